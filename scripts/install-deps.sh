@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs everything Tirnavel needs to build, run and test on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+PKGS="build-essential cmake ninja-build pkg-config qtbase5-dev qttools5-dev qttools5-dev-tools \
+qtwebengine5-dev libqt5svg5-dev libogre-1.12-dev libtinyxml-dev libminizip-dev zlib1g-dev \
+libboost-thread-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+libgl1-mesa-dri mesa-utils fonts-dejavu-core fonts-wqy-microhei locales"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,56 @@
+// Small operating-system layer: loading libraries by name, the program
+// folder, profile-string reads of ini files and the GB2312 text boundary.
+// Plain C++ with no Qt, so both run-time libraries can use it.
+#pragma once
+
+#include <string>
+
+namespace ZelPlatform {
+
+// ---- Libraries -----------------------------------------------------------
+// File name of a shared library from its bare name: "ZelEffect" (or
+// "ZelEffect.dll", as the program names it) gives "libZelEffect.so".
+std::string sharedLibraryFileName(const std::string& bareName);
+
+// Loads a library of the program folder by its bare name. Returns a handle,
+// or nullptr with the loader's reason in *error.
+void* loadLibrary(const std::string& bareName, std::string* error = nullptr);
+// Loads a library from an explicit path.
+void* loadLibraryPath(const std::string& path, std::string* error = nullptr);
+// Resolves an exported C symbol; nullptr when the library lacks it.
+void* resolveSymbol(void* library, const char* symbol, std::string* error = nullptr);
+void freeLibrary(void* library);
+
+// ---- Program folder --------------------------------------------------------
+// Folder of the running executable (from /proc/self/exe) with a trailing '/'.
+std::string programFolder();
+// Full path of the running executable.
+std::string programPath();
+
+// ---- Profile strings (ini files) ---------------------------------------------
+// Reads key in [section] of an ini file as the Windows profile functions do:
+// section and key compared without case, blanks around names and values
+// trimmed, one pair of surrounding quotes removed; defaultValue when the file,
+// section or key is missing.
+std::string getProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, const std::string& iniPath);
+int getProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                  const std::string& iniPath);
+
+// ---- Text ------------------------------------------------------------------
+// Stored files keep GB2312 text; it is read as GB18030 (its superset) and
+// written back as GB18030, which is byte-identical for GB2312 characters.
+// Invalid input bytes become U+FFFD (reading) or '?' (writing), never an error.
+std::string gbToUtf8(const std::string& gb);
+std::string utf8ToGb(const std::string& utf8);
+// True when the text is valid UTF-8.
+bool isValidUtf8(const std::string& text);
+// Cuts a UTF-8 text to at most maxBytes bytes without splitting a character.
+std::string truncateUtf8(const std::string& text, std::size_t maxBytes);
+// Cuts a GB18030 text to at most maxBytes bytes without splitting a character.
+std::string truncateGb(const std::string& text, std::size_t maxBytes);
+
+// Lower-case of ASCII letters only (names compared without case).
+std::string toLowerAscii(std::string text);
+
+} // namespace ZelPlatform

@@ -1,0 +1,132 @@
+#include "ZelPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ZelPlatform;
+namespace fs = std::filesystem;
+
+TEST(Library, FileNameFromBareName)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"ZelEffect", "libZelEffect.so"},
+        {"ZelEffect.dll", "libZelEffect.so"},
+        {"ZelDataInterface.DLL", "libZelDataInterface.so"},
+        {"libfoo.so", "libfoo.so"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sharedLibraryFileName(c.in), c.out) << c.in;
+}
+
+TEST(Library, LoadsByNameFromProgramFolderAndResolves)
+{
+    std::string error;
+    void* lib = loadLibrary("ZelTestPlugin", &error);
+    ASSERT_NE(lib, nullptr) << error;
+    auto fn = reinterpret_cast<int (*)()>(resolveSymbol(lib, "ZelTestPluginAnswer"));
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(), 42);
+    EXPECT_EQ(resolveSymbol(lib, "NoSuchExport", &error), nullptr);
+    EXPECT_NE(error.find("NoSuchExport"), std::string::npos);
+    freeLibrary(lib);
+}
+
+TEST(Library, MissingOrPathLikeNamesFail)
+{
+    for (const char* name : {"NoSuchLibrary", "", "../ZelTestPlugin", "/usr/lib/libc"}) {
+        std::string error;
+        EXPECT_EQ(loadLibrary(name, &error), nullptr) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+}
+
+TEST(ProgramFolder, IsFolderOfThisExecutable)
+{
+    std::string folder = programFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::exists(folder + "platform_tests"));
+    EXPECT_EQ(programPath(), folder + "platform_tests");
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = (fs::temp_directory_path() / ("zel_profile_" + std::to_string(::getpid()) + ".ini")).string();
+    }
+    void TearDown() override { fs::remove(path); }
+    void write(const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string path;
+};
+
+TEST_F(ProfileTest, ReadsLikeWindowsProfileFunctions)
+{
+    write("\xEF\xBB\xBF; comment\r\n[Other]\r\nserver=wrong\r\n[ ServerIP ]\r\n  SERVER =  http://127.0.0.1:8080/  \r\n"
+          "quoted=\"a b\"\r\nnum= 12 \r\nbad=x1\r\n");
+    struct Case { const char* section; const char* key; const char* expect; };
+    const Case cases[] = {
+        {"ServerIP", "server", "http://127.0.0.1:8080/"},
+        {"serverip", "Server", "http://127.0.0.1:8080/"},
+        {"Other", "server", "wrong"},
+        {"ServerIP", "quoted", "a b"},
+        {"ServerIP", "missing", "dflt"},
+        {"Nope", "server", "dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(getProfileString(c.section, c.key, "dflt", path), c.expect) << c.section << "/" << c.key;
+    EXPECT_EQ(getProfileInt("ServerIP", "num", 5, path), 12);
+    EXPECT_EQ(getProfileInt("ServerIP", "bad", 5, path), 5);
+    EXPECT_EQ(getProfileInt("ServerIP", "missing", 7, path), 7);
+}
+
+TEST_F(ProfileTest, MissingFileGivesDefault)
+{
+    EXPECT_EQ(getProfileString("ServerIP", "server", "http://default/", path + ".none"), "http://default/");
+}
+
+TEST(Text, Gb2312RoundTrip)
+{
+    // "在售" in GB2312 is D4 DA CA DB.
+    const std::string gb = "\xD4\xDA\xCA\xDB";
+    const std::string utf8 = u8"在售";
+    EXPECT_EQ(gbToUtf8(gb), utf8);
+    EXPECT_EQ(utf8ToGb(utf8), gb);
+    for (const char* s : {u8"模型", u8"本地资源库 chair_01.zip", "plain ascii", ""})
+        EXPECT_EQ(gbToUtf8(utf8ToGb(s)), s) << s;
+}
+
+TEST(Text, InvalidBytesAreReplacedNotLost)
+{
+    // A lone lead byte at the end and an invalid UTF-8 byte.
+    EXPECT_EQ(gbToUtf8("ab\xD4"), "ab\xEF\xBF\xBD");
+    EXPECT_EQ(utf8ToGb("a\xFFz"), "a?z");
+}
+
+TEST(Text, TruncationKeepsWholeCharacters)
+{
+    const std::string utf8 = u8"ab模型";  // 2 + 3 + 3 bytes
+    EXPECT_EQ(truncateUtf8(utf8, 8), utf8);
+    EXPECT_EQ(truncateUtf8(utf8, 7), u8"ab模");
+    EXPECT_EQ(truncateUtf8(utf8, 4), "ab");
+    EXPECT_TRUE(isValidUtf8(truncateUtf8(utf8, 6)));
+    const std::string gb = utf8ToGb(utf8);  // 2 + 2 + 2 bytes
+    EXPECT_EQ(gb.size(), 6u);
+    EXPECT_EQ(truncateGb(gb, 5), gb.substr(0, 4));
+    EXPECT_EQ(truncateGb(gb, 3), "ab");
+    EXPECT_EQ(truncateGb(gb, 0), "");
+}
+
+TEST(Text, Utf8Validation)
+{
+    EXPECT_TRUE(isValidUtf8(u8"模型"));
+    EXPECT_FALSE(isValidUtf8("\xD4\xDA"));
+    EXPECT_FALSE(isValidUtf8("\xE6\xA8"));
+    EXPECT_FALSE(isValidUtf8("\xC0\x80"));
+}

@@ -1,0 +1,362 @@
+#include "OgreEditorSystem.h"
+
+#include "LibraryBinding.h"
+#include "ZelPlatform.h"
+
+#include <IZelEffectManager.h>
+#include <ZelDataInterface.h>
+
+#include <Ogre.h>
+
+
+template <>
+ZelCore::OgreEditorSystem* Ogre::Singleton<ZelCore::OgreEditorSystem>::msSingleton = nullptr;
+
+namespace ZelCore {
+
+namespace {
+
+const char* const kEffectLibrary = "ZelEffect.dll";
+const char* const kDataLibrary = "ZelDataInterface.dll";
+
+const Ogre::ColourValue kAmbient(0.3372549f, 0.3372549f, 0.3372549f, 1.0f);
+
+} // namespace
+
+OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
+{
+    // Step 3 of construction (zip archive, skins, scene loader) joins here
+    // with the scene-file classes.
+    m_poterListener = listener;
+    m_effectMgr = loadEffectLibrary();
+    m_exePath = folderOfPath(ZelPlatform::programPath());
+}
+
+OgreEditorSystem::~OgreEditorSystem()
+{
+    Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
+    if (log)
+        log->logMessage("m_OpObject");
+    if (m_effectMgr) {
+        if (log)
+            log->logMessage("m_effectMgr");
+        m_effectMgr->release();
+        m_effectMgr = nullptr;
+        m_effectLib.object = nullptr;
+    }
+    if (m_root) {
+        if (log)
+            log->logMessage("Root");
+        if (m_sceneMgr) {
+            m_sceneMgr->clearScene();
+            m_root->destroySceneManager(m_sceneMgr);
+            m_sceneMgr = nullptr;
+        }
+        delete m_root;
+        m_root = nullptr;
+    }
+    delete m_logManager;
+    m_logManager = nullptr;
+    freeBinding(m_dataLib);
+    m_dataInterface = nullptr;
+    freeBinding(m_effectLib);
+}
+
+OgreEditorSystem& OgreEditorSystem::getSingleton()
+{
+    assert(msSingleton);
+    return *msSingleton;
+}
+
+OgreEditorSystem* OgreEditorSystem::getSingletonPtr()
+{
+    return msSingleton;
+}
+
+const char* OgreEditorSystem::renderSystemName()
+{
+    return "OpenGL Rendering Subsystem";
+}
+
+std::string OgreEditorSystem::folderOfPath(const std::string& path)
+{
+    std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return std::string();
+    return path.substr(0, cut + 1);
+}
+
+void OgreEditorSystem::logBanner(const std::string& title)
+{
+    Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
+    if (!log)
+        return;
+    std::string padded = title;
+    if (padded.size() < 70)
+        padded.append(70 - padded.size(), ' ');
+    const std::string stars(72, '*');
+    log->logMessage("NORMAL:\n" + stars + "\n" + std::string(12, ' ') + padded + "\n" + stars + "\n",
+                    Ogre::LML_NORMAL);
+}
+
+IZelEffectManager* OgreEditorSystem::loadEffectLibrary()
+{
+    const LibraryErrors errors = {"Can not load ZelEffect.dll",
+                                  "Can not GetProcAddress('CreateIGetZelEffectManager')",
+                                  "CreateIGetZelEffectManager() error"};
+    return bindLibrary(m_effectLib,
+                       ZelPlatform::programFolder() + ZelPlatform::sharedLibraryFileName(kEffectLibrary),
+                       "CreateIGetZelEffectManager", errors, &m_libraryError);
+}
+
+Zel::ZelDataInterface* OgreEditorSystem::loadDataLibrary()
+{
+    const LibraryErrors errors = {"Can not load ZelDateInterface.dll",
+                                  "Can not GetProcAddress('CreateZelDataInterface')",
+                                  "CreateZelDataInterface() error"};
+    return bindLibrary(m_dataLib,
+                       ZelPlatform::programFolder() + ZelPlatform::sharedLibraryFileName(kDataLibrary),
+                       "CreateZelDataInterface", errors, &m_libraryError);
+}
+
+bool OgreEditorSystem::initProductXML()
+{
+    if (m_dataInterface)
+        return false;
+    m_dataInterface = loadDataLibrary();
+    if (!m_dataInterface)
+        return false;
+    if (!m_dataInterface->init())
+        return false;
+    return m_dataInterface->loadCatalog() != 0;
+}
+
+void OgreEditorSystem::addLocalResource(const std::string& name)
+{
+    m_localResources[ZelPlatform::toLowerAscii(name)] = name;
+}
+
+bool OgreEditorSystem::isDownloaded(const std::string& name) const
+{
+    return m_localResources.count(ZelPlatform::toLowerAscii(name)) != 0;
+}
+
+bool OgreEditorSystem::removeLocalRes(const std::string& name)
+{
+    return m_localResources.erase(ZelPlatform::toLowerAscii(name)) != 0;
+}
+
+std::string OgreEditorSystem::localResourceName(const std::string& name) const
+{
+    auto it = m_localResources.find(ZelPlatform::toLowerAscii(name));
+    return it == m_localResources.end() ? std::string() : it->second;
+}
+
+} // namespace ZelCore
+
+namespace ZelCore {
+
+bool OgreEditorSystem::setupOgre()
+{
+    // The log goes to "Ogre.log" and the log window, not to the console.
+    if (!Ogre::LogManager::getSingletonPtr()) {
+        m_logManager = new Ogre::LogManager;
+        m_logManager->createLog("Ogre.log", true, false, false);
+    }
+    try {
+        m_root = new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log");
+        Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_NORMAL);
+        return true;
+    } catch (const Ogre::Exception& e) {
+        m_root = nullptr;
+        m_startError = e.getFullDescription();
+        Ogre::LogManager::getSingleton().logMessage(
+            "Failed to create the Ogre::Root object. This is a fatal error and the application will now exit. "
+            "There are a few known reasons why this can occur:\n\n"
+            "    1) Ensure your plugins.cfg has the correct path to the plugins.\n"
+            "    2) In plugins.cfg, use unix style directorary serperators. I.e '/' rather than '\\'.\n"
+            "    3) If your plugins.cfg is trying to load the Direct3D plugin, make sure you have DirectX "
+            "installed on your machine.\n\nThe message returned by Ogre was:\n\n"
+                + e.getFullDescription(),
+            Ogre::LML_CRITICAL);
+        // The caller tells the user and ends the program.
+        return false;
+    }
+}
+
+bool OgreEditorSystem::createRenderWindow(unsigned long handle, int width, int height)
+{
+    if (!m_root)
+        return false;
+    Ogre::LogManager& log = Ogre::LogManager::getSingleton();
+    m_renderSystem = m_root->getRenderSystemByName(renderSystemName());
+    if (!m_renderSystem) {
+        log.logMessage("NORMAL:\nNo rendering subsystems found");
+        log.logMessage("NORMAL:\nNo rendering subsystems found. Please ensure that your 'plugins.cfg' "
+                       "(or 'plugins_d.cfg') is correct and can be found by the executable.");
+        // Without a render system OGRE cannot start: stop here so the caller
+        // can report it instead of crashing inside OGRE.
+        log.logMessage(std::string("ERROR:The render system '") + renderSystemName()
+                           + "' is not available; check plugins.cfg.",
+                       Ogre::LML_CRITICAL);
+        return false;
+    }
+    try {
+        m_root->setRenderSystem(m_renderSystem);
+        if (!m_root->isInitialised())
+            m_root->initialise(false, "OGRE Render Window");
+
+        if (m_poterListener)
+            m_poterListener->setRenderOptions(m_renderSystem->getConfigOptions());
+
+        Ogre::NameValuePairList params;
+        if (m_poterListener) {
+            params["FSAA"] = m_poterListener->getFSAA();
+            params["vsync"] = m_poterListener->getVsync();
+            params["vsyncInterval"] = m_poterListener->getVsyncInterval();
+        }
+        // Empty settings would be read as "0"/"false" by OGRE; leave them out.
+        for (auto it = params.begin(); it != params.end();) {
+            if (it->second.empty())
+                it = params.erase(it);
+            else
+                ++it;
+        }
+        params["parentWindowHandle"] = Ogre::StringConverter::toString(handle);
+        m_renderWindow = m_root->createRenderWindow("OgreWindow", static_cast<unsigned int>(width),
+                                                    static_cast<unsigned int>(height), false, &params);
+
+        if (!m_sceneMgr)
+            m_sceneMgr = m_root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+                                                    "GenericSceneManager");
+        if (!m_camera) {
+            m_camera = m_sceneMgr->createCamera("MainCamera");
+            m_camera->setNearClipDistance(0.01f);
+            m_camera->setCastShadows(false);
+            m_camera->setOrthoWindow(30, 30);
+            m_camera->setFOVy(Ogre::Degree(60));
+        }
+        m_camera->setAspectRatio(height > 0 ? static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height)
+                                            : 1.0f);
+        m_viewport = m_renderWindow->addViewport(m_camera, 0, 0, 0, 1, 1);
+
+        Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_ANISOTROPIC);
+        Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);
+    } catch (const Ogre::Exception& e) {
+        log.logMessage("ERROR:" + e.getFullDescription(), Ogre::LML_CRITICAL);
+        return false;
+    }
+    setIsInitialised(true);
+    return true;
+}
+
+bool OgreEditorSystem::setupResources(const std::string& file)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::ConfigFile config;
+    try {
+        config.load(file, "\t:=", true);
+    } catch (const Ogre::Exception& e) {
+        Ogre::LogManager::getSingleton().logMessage("ERROR:Cannot read " + file + ": " + e.getDescription(),
+                                                     Ogre::LML_CRITICAL);
+        return false;
+    }
+    bool ok = true;
+    for (const auto& section : config.getSettingsBySection()) {
+        for (const auto& setting : section.second) {
+            try {
+                groups.addResourceLocation(setting.second, setting.first, section.first, false);
+            } catch (const Ogre::Exception& e) {
+                Ogre::LogManager::getSingleton().logMessage(
+                    "ERROR:Bad resource location '" + setting.second + "' in " + file + ": " + e.getDescription(),
+                    Ogre::LML_CRITICAL);
+                ok = false;
+            }
+        }
+    }
+    if (!groups.resourceGroupExists("EditorResources"))
+        groups.createResourceGroup("EditorResources", true);
+    if (!groups.resourceGroupExists("tempPic")) {
+        groups.createResourceGroup("tempPic", true);
+        groups.addResourceLocation("./", "FileSystem", "tempPic", false);
+    }
+    if (!groups.resourceLocationExists("./Module/Pic/", "ProjectResources"))
+        groups.addResourceLocation("./Module/Pic/", "FileSystem", "ProjectResources", false);
+    if (!groups.resourceLocationExists("./User/UserPic/", "ProjectResources"))
+        groups.addResourceLocation("./User/UserPic/", "FileSystem", "ProjectResources", false);
+    return ok;
+}
+
+void OgreEditorSystem::loadResources(const std::string& group, const std::vector<std::string>& locations)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!locations.empty() && groups.resourceGroupExists(group))
+        groups.clearResourceGroup(group);
+    for (const std::string& location : locations)
+        groups.addResourceLocation(location, "Zip", group, false);
+    if (!group.empty())
+        groups.initialiseResourceGroup(group);
+    else
+        groups.initialiseAllResourceGroups();
+}
+
+void OgreEditorSystem::createScene(const std::string& path)
+{
+    if (!m_sceneMgr || !m_camera)
+        return;
+    if (m_viewport)
+        m_viewport->setCamera(m_camera);
+    if (m_effectMgr) {
+        logBanner("_RELEASESINGLE ZelEffectsManager");
+        m_effectMgr->clearAllEffects();
+    }
+    logBanner("Clear Scene");
+    if (m_camera->getParentSceneNode())
+        m_camera->detachFromParent();
+    m_sceneMgr->clearScene();
+    m_cameraNode = nullptr;
+
+    m_sceneMgr->setAmbientLight(kAmbient);
+    try {
+        m_sceneMgr->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                               Ogre::RGN_DEFAULT);
+    } catch (const Ogre::Exception& e) {
+        // A missing sky material leaves the sky black; the scene still works.
+        Ogre::LogManager::getSingleton().logMessage("ERROR:" + e.getDescription(), Ogre::LML_CRITICAL);
+    }
+
+    m_cameraNode = m_sceneMgr->getRootSceneNode()->createChildSceneNode("MainCamera", Ogre::Vector3::ZERO,
+                                                                         Ogre::Quaternion::IDENTITY);
+    m_cameraNode->attachObject(m_camera);
+    m_cameraOrigin = m_cameraNode->getOrientation();
+
+    Ogre::Light* light = m_sceneMgr->createLight("mainlight");
+    light->setCastShadows(false);
+    light->setDiffuseColour(kAmbient);
+    light->setSpecularColour(Ogre::ColourValue(76.0f / 255, 76.0f / 255, 76.0f / 255, 1));
+    light->setVisible(true);
+    light->setType(Ogre::Light::LT_POINT);
+    light->setAttenuation(100, 1.0f, 0.45f, 0.75f);
+    m_cameraNode->createChildSceneNode("mainlight_child", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY)
+        ->attachObject(light);
+
+    if (m_effectMgr) {
+        m_effectMgr->init(m_sceneMgr, m_viewport);
+        logBanner("New ZelEffectsManager");
+    }
+    logBanner("Load ResourceGroup And Scene");
+
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists("tempPic"))
+        groups.clearResourceGroup("tempPic");
+
+    if (path.empty()) {
+        m_initScene = true;
+        m_isInitEffect = true;
+        return;
+    }
+    m_initScene = false;
+    m_isInitEffect = false;
+}
+
+} // namespace ZelCore

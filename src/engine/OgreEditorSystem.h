@@ -1,0 +1,167 @@
+// The one engine object of the editor: OGRE start-up, the scene manager and
+// render window, the engine-side objects of the current scene, the two
+// run-time libraries and the local-resource map.
+#pragma once
+
+#include "Poterlistener.h"
+
+#include <OgreQuaternion.h>
+#include <OgreSingleton.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Ogre {
+class Root;
+class LogManager;
+class RenderSystem;
+class RenderWindow;
+class SceneManager;
+class Viewport;
+class Camera;
+class SceneNode;
+}
+
+struct IZelEffectManager;
+namespace Zel {
+class ZelDataInterface;
+}
+
+// Scene state shared by the GUI thread and the scene-loading thread.
+enum SCENESTATE : int {
+    SCENE_INITIAL = 0,
+    SCENE_LOADING = 1,
+    SCENE_LOADED = 2,
+    SCENE_LOAD_REQUESTED = 3,
+};
+
+namespace ZelCore {
+
+class ZelFileAccess;
+class OperateObject;
+class CHouseSkin;
+class ZelZipArchive;
+
+// A run-time library bound by name: the interface its factory filled in and
+// the module handle (null when none is loaded).
+template <class Interface>
+struct LibraryBinding {
+    Interface* object = nullptr;
+    void* module = nullptr;
+};
+
+class OgreEditorSystem : public Ogre::Singleton<OgreEditorSystem>
+{
+public:
+    explicit OgreEditorSystem(Poterlistener* listener);
+    virtual ~OgreEditorSystem();
+
+    static OgreEditorSystem& getSingleton();
+    static OgreEditorSystem* getSingletonPtr();
+
+    // OGRE start-up and scene creation.
+    bool setupOgre();
+    bool createRenderWindow(unsigned long handle, int width, int height);
+    bool setupResources(const std::string& file);
+    void loadResources(const std::string& group, const std::vector<std::string>& locations);
+    void createScene(const std::string& path);
+
+    // Binds the catalogue library; true only when it is bound and its
+    // catalogue loaded.
+    bool initProductXML();
+
+    // Local-resource map: bare file names compared without case.
+    void addLocalResource(const std::string& name);
+    bool isDownloaded(const std::string& name) const;
+    bool removeLocalRes(const std::string& name);
+    // The on-disk spelling of a name in the map (empty when absent).
+    std::string localResourceName(const std::string& name) const;
+
+    SCENESTATE getSceneState() const { return m_sceneState.load(std::memory_order_acquire); }
+    void setSceneState(SCENESTATE state) { m_sceneState.store(state, std::memory_order_release); }
+    std::string getFilePath() const { return m_filePath; }
+    void setFilePath(const std::string& path) { m_filePath = path; }
+    std::string getExePath() const { return m_exePath; }
+    bool getIsInitialised() const { return m_isInitialised.load(std::memory_order_acquire); }
+    void setIsInitialised(bool on) { m_isInitialised.store(on, std::memory_order_release); }
+    bool getInitScene() const { return m_initScene; }
+    void setInitScene(bool on) { m_initScene = on; }
+    bool getIsInitEffect() const { return m_isInitEffect; }
+    void setIsInitEffect(bool on) { m_isInitEffect = on; }
+    bool getAddEffect() const { return m_addEffect; }
+    void setAddEffect(bool on) { m_addEffect = on; }
+    std::string getCurrentUserName() const { return m_currentUserName; }
+    void setCurrentUserName(const std::string& name) { m_currentUserName = name; }
+    std::string getCurrentScene() const { return m_currentScene; }
+    void setCurrentScene(const std::string& name) { m_currentScene = name; }
+
+    Ogre::Root* getOgreRoot() const { return m_root; }
+    Ogre::RenderSystem* getOgreRenderSystem() const { return m_renderSystem; }
+    Ogre::RenderWindow* getOgreRenderWindow() const { return m_renderWindow; }
+    Ogre::SceneManager* getOgreSceneManager() const { return m_sceneMgr; }
+    Ogre::Camera* getOgreCamera() const { return m_camera; }
+    Ogre::SceneNode* getCameraNode() const { return m_cameraNode; }
+    Ogre::Quaternion getCameraOrigin() const { return m_cameraOrigin; }
+    Ogre::Viewport* getViewPort() const { return m_viewport; }
+    IZelEffectManager* getEffectsManager() const { return m_effectMgr; }
+    ZelFileAccess* getSceneLoader() const { return m_SceneLoader; }
+    OperateObject* getOperateObject() const { return m_OpObject; }
+    Zel::ZelDataInterface* getXMLDataInterface() const { return m_dataInterface; }
+    CHouseSkin* getHouseSkin() const { return m_houseSkin; }
+    ZelZipArchive* getZipArchive() const { return m_zipArchive; }
+    Poterlistener* getPoterListener() const { return m_poterListener; }
+
+    // Why the last library binding failed (empty after a success).
+    const std::string& getLibraryError() const { return m_libraryError; }
+
+    // Why OGRE could not start (empty when it did).
+    const std::string& getStartError() const { return m_startError; }
+
+    // Name of the render system the engine selects.
+    static const char* renderSystemName();
+
+    // Writes a section banner to the log at normal level.
+    static void logBanner(const std::string& title);
+    // Program folder of an executable path: cut after its last '\' or '/'.
+    static std::string folderOfPath(const std::string& path);
+
+private:
+    IZelEffectManager* loadEffectLibrary();
+    Zel::ZelDataInterface* loadDataLibrary();
+
+    std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};
+    std::string m_filePath;
+    std::string m_exePath;
+    Ogre::RenderSystem* m_renderSystem = nullptr;
+    Ogre::Root* m_root = nullptr;
+    Poterlistener* m_poterListener = nullptr;
+    ZelFileAccess* m_SceneLoader = nullptr;
+    LibraryBinding<IZelEffectManager> m_effectLib;
+    IZelEffectManager* m_effectMgr = nullptr;
+    OperateObject* m_OpObject = nullptr;
+    Zel::ZelDataInterface* m_dataInterface = nullptr;
+    LibraryBinding<Zel::ZelDataInterface> m_dataLib;
+    CHouseSkin* m_houseSkin = nullptr;
+    ZelZipArchive* m_zipArchive = nullptr;
+    Ogre::SceneManager* m_sceneMgr = nullptr;
+    Ogre::RenderWindow* m_renderWindow = nullptr;
+    Ogre::Viewport* m_viewport = nullptr;
+    Ogre::Camera* m_camera = nullptr;
+    Ogre::SceneNode* m_cameraNode = nullptr;
+    Ogre::Quaternion m_cameraOrigin{0, 0, 0, 0};
+    std::atomic<bool> m_isInitialised{false};
+    bool m_initScene = false;
+    bool m_isInitEffect = false;
+    bool m_addEffect = false;
+    // Lower-case key -> the name as it is spelt on disk.
+    std::map<std::string, std::string> m_localResources;
+    std::string m_currentUserName;
+    std::string m_currentScene;
+    std::string m_libraryError;
+    std::string m_startError;
+    Ogre::LogManager* m_logManager = nullptr;
+};
+
+} // namespace ZelCore

@@ -1,0 +1,246 @@
+#include "OgreMainWindow.h"
+
+#include "EntityViewWidget.h"
+#include "GraphicsSettingsWidget.h"
+#include "LoadingOverlay.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "ZelLogView.h"
+#include "ZelPorter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+
+Zel::OgreMainWindow* g_mainWindow = nullptr;
+
+namespace Zel {
+
+namespace {
+const char* const kTitle = "Quorvane(Beta1.0)";
+// Used when "serInfo.ini" cannot be read.
+const char* const kDefaultServer = "127.0.0.1:8080";
+}
+
+OgreMainWindow::OgreMainWindow()
+    : QMainWindow(nullptr)
+{
+    frameTimer = new QTimer(this);
+    connect(frameTimer, &QTimer::timeout, this, &OgreMainWindow::timerLoop);
+    frameTimer->setInterval(1);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+
+    graphicsSettings = new GraphicsSettingsWidget(this);
+    porter = new ZelPorter;
+    m_engine = new ZelCore::OgreEditorSystem(porter);
+
+    paintMode = 0;
+    readServerUrl();
+    sceneName = QString::fromUtf8("未命名场景");
+    sceneSource = 2;
+}
+
+OgreMainWindow::~OgreMainWindow()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    delete porter;
+    porter = nullptr;
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+void OgreMainWindow::readServerUrl()
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("serInfo.ini")));
+    QString value = QString::fromLatin1(kDefaultServer);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        QString first, second;
+        in >> first >> second;
+        if (!second.isEmpty()) {
+            const int eq = second.indexOf(QLatin1Char('='));
+            value = eq >= 0 ? second.mid(eq + 1) : second;
+        }
+    }
+    serverUrl = QStringLiteral("http://") + value + QStringLiteral("/");
+}
+
+void OgreMainWindow::scanLocalLibrary(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        m_engine->addLocalResource(it.fileName().toStdString());
+    }
+}
+
+bool OgreMainWindow::init()
+{
+    programFolder = QCoreApplication::applicationDirPath();
+    if (isFullScreen()) {
+        screenWidth = width();
+        screenHeight = height() - 60;
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenWidth = screen->availableGeometry().width();
+        screenHeight = screen->availableGeometry().height();
+    }
+    createPanels();
+    for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
+        scanLocalLibrary(programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
+    createViews();
+    setWindowTitle(QString::fromLatin1(kTitle));
+    frameTimer->start();
+    return ogreWidget != nullptr && ogreWidget->startError().isEmpty();
+}
+
+void OgreMainWindow::createPanels()
+{
+    logView = new ZelLogView(this);
+    logView->hide();
+    entityView = new EntityViewWidget(this);
+    entityView->setWindowFlags(Qt::Tool);
+    entityView->hide();
+    fpsLabel = new QLabel(this);
+    trianglesLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(fpsLabel);
+    statusBar()->addPermanentWidget(trianglesLabel);
+}
+
+void OgreMainWindow::createViews()
+{
+    m_central = new QWidget(this);
+    auto* layout = new QGridLayout(m_central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ogreWidget = new EventHandlingOgreWidget(m_central);
+    layout->addWidget(ogreWidget, 0, 0);
+    loadingOverlay = new LoadingOverlay(m_central);
+    layout->addWidget(loadingOverlay, 0, 0);
+    setCentralWidget(m_central);
+    loadingOverlay->hide();
+    // OGRE needs the native window to exist with a real size.
+    resize(1024, 768);
+    ogreWidget->winId();
+    ogreWidget->initOgre();
+}
+
+void OgreMainWindow::timerLoop()
+{
+    if (ogreWidget)
+        ogreWidget->update();
+}
+
+int OgreMainWindow::showMessage(const QString& text, int kind)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (kind == 1)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    else if (kind == 2)
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), text, buttons,
+                    QApplication::activeWindow());
+    const int answer = box.exec();
+    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
+        return 0;
+    if (answer == QMessageBox::No)
+        return 1;
+    return 2;
+}
+
+void OgreMainWindow::setSceneTitle(const QString& name)
+{
+    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral("        ") + name);
+}
+
+void OgreMainWindow::setUserName(const QString& name)
+{
+    userName = name;
+    if (m_engine)
+        m_engine->setCurrentUserName(name.toStdString());
+}
+
+void OgreMainWindow::installDownloads(float)
+{
+    // The product and house download pump runs here once the editing
+    // controller's download map and the download dialog exist.
+}
+
+void OgreMainWindow::showFrameStats(float fps, int triangles)
+{
+    if (fpsLabel)
+        fpsLabel->setText(QStringLiteral("FPS : %1").arg(fps));
+    if (trianglesLabel)
+        trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
+}
+
+void OgreMainWindow::setShadowUpdate(bool on)
+{
+    shadowUpdate = on;
+}
+
+void OgreMainWindow::hideToolWindows(bool hide)
+{
+    if (entityView && hide)
+        entityView->hide();
+}
+
+int OgreMainWindow::pendingDownloadCount() const
+{
+    return 0;
+}
+
+void OgreMainWindow::runDeferredJobs()
+{
+    if (screenshotPending)
+        screenshotPending = false;
+    if (mergePending)
+        mergePending = false;
+    if (skinSavePending) {
+        skinSavePending = false;
+        skinSaveScenePath.clear();
+        skinSaveName.clear();
+        skinSaveAccepted = false;
+    }
+}
+
+bool OgreMainWindow::closeWindow(bool ask)
+{
+    if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
+        return false;
+    graphicsSettings->store().sync();
+    delete frameTimer;
+    frameTimer = nullptr;
+    delete entityView;
+    entityView = nullptr;
+    delete logView;
+    logView = nullptr;
+    delete m_engine;
+    m_engine = nullptr;
+    delete ogreWidget;
+    ogreWidget = nullptr;
+    return true;
+}
+
+void OgreMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_engine) {
+        event->accept();
+        return;
+    }
+    // The quit question is asked only once a scene file has been opened.
+    if (closeWindow(m_engine->getIsInitialised() && !m_engine->getFilePath().empty()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace Zel

@@ -1,0 +1,326 @@
+#include "OgreWidget.h"
+
+#include "OgreEditorSystem.h"
+#include "OgreMainWindow.h"
+#include "ZelLogView.h"
+#include "EntityViewWidget.h"
+#include "LoadingOverlay.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreCamera.h>
+#include <OgreLogManager.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTimer.h>
+#include <OgreViewport.h>
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QImage>
+#include <QMutexLocker>
+#include <QPixmap>
+
+namespace Zel {
+
+OgreWidget::OgreWidget(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::SubWindow)
+{
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+OgreWidget::~OgreWidget() = default;
+
+QSize OgreWidget::pixelSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qMax(1, qRound(width() * ratio)), qMax(1, qRound(height() * ratio)));
+}
+
+bool OgreWidget::initOgre()
+{
+    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    m_startError.clear();
+    if (!engine.getOgreRoot() && !engine.setupOgre()) {
+        m_startError = QString::fromUtf8("OGRE could not start: %1\nCheck plugins.cfg in the program folder.")
+                           .arg(QString::fromStdString(engine.getStartError()));
+        return false;
+    }
+    if (g_mainWindow && g_mainWindow->logView)
+        g_mainWindow->logView->attachToOgreLog();
+
+    const QSize size = pixelSize();
+    if (!engine.createRenderWindow(static_cast<unsigned long>(winId()), size.width(), size.height())) {
+        m_startError = QString::fromUtf8("The 3D view could not start: the render system \"%1\" is not "
+                                         "available. Check plugins.cfg and Ogre.log in the program folder.")
+                           .arg(QString::fromLatin1(ZelCore::OgreEditorSystem::renderSystemName()));
+        return false;
+    }
+    if (!engine.setupResources("resources.cfg"))
+        Ogre::LogManager::getSingleton().logMessage(
+            "ERROR:resources.cfg is missing or has broken locations; materials may be missing.",
+            Ogre::LML_CRITICAL);
+    try {
+        engine.loadResources(std::string(), std::vector<std::string>());
+    } catch (const Ogre::Exception& e) {
+        Ogre::LogManager::getSingleton().logMessage("ERROR:" + e.getFullDescription(), Ogre::LML_CRITICAL);
+    }
+    resetInput();
+    engine.createScene(std::string());
+    if (IZelEffectManager* effects = engine.getEffectsManager())
+        effects->setupTextureShadows();
+    createViews();
+    m_ogreStarted = true;
+    return true;
+}
+
+bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
+{
+    // The scene writer joins here with the scene-file classes.
+    (void)path;
+    (void)asModel;
+    return false;
+}
+
+QPaintEngine* OgreWidget::paintEngine() const
+{
+    return nullptr;
+}
+
+void OgreWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !engine->getOgreRenderWindow())
+        return;
+    const QSize size = pixelSize();
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    window->resize(static_cast<unsigned int>(size.width()), static_cast<unsigned int>(size.height()));
+    if (g_mainWindow && g_mainWindow->loadingOverlay)
+        g_mainWindow->loadingOverlay->resize(this->size());
+    window->windowMovedOrResized();
+    for (unsigned short i = 0; i < window->getNumViewports(); ++i) {
+        Ogre::Viewport* viewport = window->getViewport(i);
+        if (viewport->getCamera() && viewport->getActualHeight() > 0)
+            viewport->getCamera()->setAspectRatio(static_cast<Ogre::Real>(viewport->getActualWidth())
+                                                  / static_cast<Ogre::Real>(viewport->getActualHeight()));
+    }
+}
+
+void OgreWidget::closeEvent(QCloseEvent* event)
+{
+    // The 3D view cannot be closed on its own.
+    event->ignore();
+}
+
+void OgreWidget::leaveEvent(QEvent*)
+{
+}
+
+
+QWidget* getOgreWidget()
+{
+    return g_mainWindow ? static_cast<QWidget*>(g_mainWindow->ogreWidget) : nullptr;
+}
+
+EventHandlingOgreWidget::EventHandlingOgreWidget(QWidget* parent, Qt::WindowFlags flags)
+    : OgreWidget(parent, flags)
+{
+}
+
+EventHandlingOgreWidget::~EventHandlingOgreWidget()
+{
+    for (QtEventHandler*& view : m_views) {
+        delete view;
+        view = nullptr;
+    }
+}
+
+void EventHandlingOgreWidget::createViews()
+{
+    // The four camera modes (free, front, top, left) are created here once
+    // the view handlers exist; until then the view renders without camera
+    // steps.
+}
+
+void EventHandlingOgreWidget::resetInput()
+{
+    m_collision = false;
+    setBusy(false);
+    m_orbiting = false;
+    m_currentView = 0;
+    m_trackState = nullptr;
+    m_track = nullptr;
+    m_trackKeyCount = 0;
+    m_recording = false;
+    m_viewpointCursor = 0;
+    m_frameTime = 0;
+    m_lastWheel = 0;
+    m_wheel = 0;
+    m_lastTime = 0;
+    m_time = 0;
+}
+
+QPaintEngine* EventHandlingOgreWidget::paintEngine() const
+{
+    const_cast<EventHandlingOgreWidget*>(this)->checkSceneLoad();
+    return nullptr;
+}
+
+void EventHandlingOgreWidget::checkSceneLoad()
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !m_ogreStarted)
+        return;
+    OgreMainWindow* main = g_mainWindow;
+    LoadingOverlay* overlay = main ? main->loadingOverlay : nullptr;
+    const bool initialised = engine->getIsInitialised();
+    if (initialised && overlay && !overlay->isHidden()) {
+        overlay->hide();
+        if (main) {
+            main->setShadowUpdate(true);
+            main->downloadsPending = true;
+        }
+    }
+    if (!initialised) {
+        if (overlay)
+            overlay->callFunction(QStringLiteral(
+                "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
+        if (engine->getSceneState() == SCENE_LOAD_REQUESTED) {
+            if (main)
+                main->setShadowUpdate(true);
+            if (overlay)
+                overlay->show();
+            setBusy(true);
+            engine->setSceneState(SCENE_LOADING);
+            // The scene-loading thread starts here.
+        }
+    }
+}
+
+void EventHandlingOgreWidget::handOverThumbnail()
+{
+    EntityViewWidget* panel = g_mainWindow ? g_mainWindow->entityView : nullptr;
+    if (!panel || panel->m_categoryMenuShown)
+        return;
+    QImage* image = nullptr;
+    {
+        QMutexLocker lock(&panel->m_queueLock);
+        if (panel->m_thumbQueue.isEmpty())
+            return;
+        image = panel->m_thumbQueue.takeFirst();
+    }
+    const QPixmap pixmap = QPixmap::fromImage(image->scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    {
+        QMutexLocker lock(&panel->m_listLock);
+        const int count = panel->itemCount();
+        if (panel->m_thumbCursor < count)
+            panel->setItemIcon(panel->m_thumbCursor, pixmap);
+        ++panel->m_thumbCursor;
+        if (panel->m_thumbCursor >= count)
+            panel->m_thumbCursor = 0;
+    }
+    delete image;
+}
+
+void EventHandlingOgreWidget::paintEvent(QPaintEvent*)
+{
+    renderFrame();
+}
+
+void EventHandlingOgreWidget::renderFrame()
+{
+    handOverThumbnail();
+
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
+        return;
+    Ogre::Root* root = engine->getOgreRoot();
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    Ogre::Viewport* viewport = engine->getViewPort();
+    if (!root || !window || !viewport)
+        return;
+    OgreMainWindow* main = g_mainWindow;
+
+    m_lastTime = m_time;
+    m_time = static_cast<unsigned int>(root->getTimer()->getMilliseconds());
+    m_frameTime = static_cast<float>(m_time - m_lastTime) / 1000.0f;
+    m_mouse = mapFromGlobal(QCursor::pos());
+
+    if (main)
+        main->installDownloads(static_cast<float>(m_time));
+
+    QtEventHandler* view = m_views[m_currentView];
+    if (hasFocus() && !isBusy()) {
+        // The camera step of the active view handler and the editing
+        // controller's per-frame update run here once they exist.
+        (void)view;
+    } else if (!m_keys.isEmpty()) {
+        m_keys.clear();
+    }
+
+    if (main)
+        main->showFrameStats(window->getStatistics().avgFPS, static_cast<int>(window->getStatistics().triangleCount));
+
+    if (IZelEffectManager* effects = engine->getEffectsManager()) {
+        effects->updateEffects(&m_frameEvent);
+        if (m_trackState && m_trackState->getEnabled()) {
+            m_trackState->addTime(m_frameTime);
+            Ogre::Camera* current = viewport->getCamera();
+            if (current && current != engine->getOgreCamera() && engine->getCameraNode()) {
+                engine->getCameraNode()->setPosition(current->getDerivedPosition());
+                engine->getCameraNode()->setOrientation(current->getDerivedOrientation());
+            }
+        }
+    }
+
+    if (Ogre::SceneNode* cameraNode = engine->getCameraNode()) {
+        if (cameraNode->numChildren() > 0)
+            cameraNode->getChild(0)->setPosition(engine->getOgreCamera()->getPosition());
+    }
+
+    if (main && main->logView)
+        main->logView->flushMessages();
+
+    m_frameEvent.timeSinceLastFrame = m_frameTime;
+
+    Ogre::RenderSystem* renderSystem = root->getRenderSystem();
+    root->_fireFrameStarted();
+    renderSystem->_setViewport(viewport);
+    renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
+                                   Ogre::ColourValue::Black, 1.0f, 0);
+    window->update(false);
+    window->swapBuffers();
+    root->_fireFrameRenderingQueued();
+    root->_fireFrameEnded();
+    ++m_framesRendered;
+
+    if (main && main->downloadsPending && main->pendingDownloadCount() == 0
+        && main->houseDownloadQueue.empty()) {
+        main->setShadowUpdate(false);
+        main->downloadsPending = false;
+    }
+
+    m_lastMouse = m_mouse;
+    m_lastWheel = m_wheel;
+    m_firstFrame = false;
+
+    if (main)
+        main->runDeferredJobs();
+}
+
+void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
+{
+    OgreWidget::focusOutEvent(event);
+}
+
+} // namespace Zel

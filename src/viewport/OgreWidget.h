@@ -1,0 +1,128 @@
+// The 3D view: a Qt widget that OGRE renders into directly. OgreWidget owns
+// the OGRE side (start-up on the native window, resizing); the derived
+// EventHandlingOgreWidget adds the input state and runs the frame.
+#pragma once
+
+#include <OgreFrameListener.h>
+#include <OgreVector.h>
+
+#include <QHash>
+#include <QPointF>
+#include <QWidget>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace Ogre {
+class AnimationState;
+class Animation;
+}
+
+class PFXSSAO;
+
+namespace Zel {
+
+class QtEventHandler;
+
+class OgreWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OgreWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~OgreWidget() override;
+
+    // Starts OGRE on this widget's native window with an empty scene.
+    // Returns false (after logging why) when OGRE could not start.
+    virtual bool initOgre();
+    virtual void createViews() = 0;
+    virtual void resetInput() = 0;
+
+    // Writes the current scene (or model) file; with an empty path, to the
+    // scene's own file.
+    bool saveSceneFile(const std::string& path, bool asModel);
+
+    // Why the last initOgre failed (empty after a success).
+    const QString& startError() const { return m_startError; }
+
+    bool isBusy() const { return m_busy.load(std::memory_order_acquire); }
+    void setBusy(bool on) { m_busy.store(on, std::memory_order_release); }
+
+    bool m_collision = false;
+    std::atomic<bool> m_busy{false};
+    bool m_orbiting = false;
+    PFXSSAO* m_ssao = nullptr;
+
+protected:
+    QPaintEngine* paintEngine() const override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    // Size of the widget in device pixels (what OGRE's window must match).
+    QSize pixelSize() const;
+
+    bool m_ogreStarted = false;
+    QString m_startError;
+};
+
+class EventHandlingOgreWidget : public OgreWidget
+{
+    Q_OBJECT
+public:
+    explicit EventHandlingOgreWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~EventHandlingOgreWidget() override;
+
+    void createViews() override;
+    void resetInput() override;
+
+    // Renders one frame by hand (the body of the paint event).
+    void renderFrame();
+
+    // Load check of every repaint: hands the finished load back to the GUI
+    // and starts a requested one.
+    void checkSceneLoad();
+
+    int m_viewpointCount = 0;
+    Ogre::Vector3 m_sceneSize = Ogre::Vector3::ZERO;
+    Ogre::Vector3 m_sceneCentre = Ogre::Vector3::ZERO;
+    float m_step = 0;
+    Ogre::Vector3 m_pivot = Ogre::Vector3::ZERO;
+    int m_currentView = 0;
+    QtEventHandler* m_views[4] = {nullptr, nullptr, nullptr, nullptr};
+    QHash<int, int> m_keys;
+    QPointF m_lastMouse;
+    QPointF m_mouse;
+    float m_moveSpeed = 1.0f;
+    float m_rotateSpeed = 6.0f;
+    Ogre::AnimationState* m_trackState = nullptr;
+    Ogre::Animation* m_track = nullptr;
+    int m_trackKeyCount = 0;
+    bool m_recording = false;
+    int m_viewpointCursor = 0;
+    int m_lastWheel = 0;
+    int m_wheel = 0;
+    unsigned int m_lastTime = 0;
+    unsigned int m_time = 0;
+    bool m_firstFrame = true;
+    float m_frameTime = 0;
+    Ogre::FrameEvent m_frameEvent{0, 0};
+    bool m_panelsHidden = false;
+
+    // Number of frames rendered since start-up.
+    quint64 framesRendered() const { return m_framesRendered; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QPaintEngine* paintEngine() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void handOverThumbnail();
+    quint64 m_framesRendered = 0;
+};
+
+// The main window's 3D view (null before it is created).
+QWidget* getOgreWidget();
+
+} // namespace Zel

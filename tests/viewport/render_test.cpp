@@ -1,0 +1,207 @@
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TestPorter : public ZelCore::Poterlistener
+{
+public:
+    void showToolWindows(std::string) override {}
+    void noOperation() override {}
+    void attachLog() override {}
+    void deleteFile(std::string) override {}
+    void setRenderOptions(Ogre::ConfigOptionMap options) override { optionCount = options.size(); }
+    std::string getFSAA() override { return "0"; }
+    std::string getVsync() override { return "false"; }
+    std::string getVsyncInterval() override { return "1"; }
+    void deletePlan() override {}
+    std::size_t optionCount = 0;
+};
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
+};
+
+Pixels readBack(Ogre::RenderWindow* window)
+{
+    Pixels p;
+    p.width = static_cast<int>(window->getWidth());
+    p.height = static_cast<int>(window->getHeight());
+    p.rgb.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+    Ogre::PixelBox box(p.width, p.height, 1, Ogre::PF_BYTE_RGB, p.rgb.data());
+    window->copyContentsToMemory(box, box);
+    return p;
+}
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "viewport_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = nullptr;
+    if (!instance) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        instance = new QApplication(argc, argv);
+    }
+    return *instance;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        widget.reset();
+    }
+    void renderFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            widget->renderFrame();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    TestPorter porter;
+    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
+};
+
+} // namespace
+
+TEST_F(RenderTest, EmptySceneShowsSkyDome)
+{
+    ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
+    EXPECT_GT(porter.optionCount, 0u);
+    EXPECT_TRUE(engine->getIsInitialised());
+    EXPECT_TRUE(engine->getInitScene());
+    EXPECT_TRUE(engine->getIsInitEffect());
+
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getName(), "GenericSceneManager");
+    EXPECT_TRUE(scene->isSkyDomeEnabled());
+    ASSERT_NE(engine->getCameraNode(), nullptr);
+    EXPECT_EQ(engine->getCameraNode()->getName(), "MainCamera");
+    EXPECT_TRUE(scene->hasLight("mainlight"));
+    EXPECT_EQ(scene->getLight("mainlight")->getParentSceneNode()->getName(), "mainlight_child");
+    EXPECT_EQ(scene->getLight("mainlight")->getParentSceneNode()->getParent(), engine->getCameraNode());
+    EXPECT_EQ(scene->getAmbientLight(), Ogre::ColourValue(0.3372549f, 0.3372549f, 0.3372549f, 1));
+
+    // Look up into the sky.
+    engine->getCameraNode()->pitch(Ogre::Degree(30));
+    renderFrames(5);
+    EXPECT_EQ(widget->framesRendered(), 5u);
+
+    const Pixels p = readBack(engine->getOgreRenderWindow());
+    ASSERT_GT(p.width, 0);
+    long sumBlue = 0, sumRed = 0;
+    int distinct = 0;
+    const unsigned char* first = p.at(0, 0);
+    for (int y = 0; y < p.height; y += 4) {
+        for (int x = 0; x < p.width; x += 4) {
+            const unsigned char* c = p.at(x, y);
+            sumRed += c[0];
+            sumBlue += c[2];
+            if (std::abs(c[0] - first[0]) + std::abs(c[1] - first[1]) + std::abs(c[2] - first[2]) > 12)
+                ++distinct;
+        }
+    }
+    const int samples = (p.height / 4 + (p.height % 4 ? 1 : 0)) * (p.width / 4 + (p.width % 4 ? 1 : 0));
+    // Not black, sky-coloured (more blue than red), and not one flat colour.
+    EXPECT_GT(sumBlue / samples, 60);
+    EXPECT_GT(sumBlue, sumRed);
+    EXPECT_GT(distinct, samples / 50);
+}
+
+TEST_F(RenderTest, SecondEmptySceneKeepsSceneManagerAndRecreatesNodes)
+{
+    ASSERT_TRUE(widget->initOgre());
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    Ogre::SceneNode* firstNode = engine->getCameraNode();
+    renderFrames(2);
+    engine->createScene(std::string());
+    EXPECT_EQ(engine->getOgreSceneManager(), scene);
+    ASSERT_NE(engine->getCameraNode(), nullptr);
+    EXPECT_EQ(engine->getOgreCamera()->getParentSceneNode(), engine->getCameraNode());
+    EXPECT_TRUE(scene->hasLight("mainlight"));
+    (void)firstNode;
+    renderFrames(2);
+    EXPECT_EQ(widget->framesRendered(), 4u);
+}
+
+TEST_F(RenderTest, FrameRendersNothingWhileALoadRuns)
+{
+    ASSERT_TRUE(widget->initOgre());
+    renderFrames(1);
+    engine->setIsInitialised(false);
+    renderFrames(3);
+    EXPECT_EQ(widget->framesRendered(), 1u);
+    engine->setIsInitialised(true);
+    renderFrames(1);
+    EXPECT_EQ(widget->framesRendered(), 2u);
+}
+
+// A program folder whose plugins.cfg is broken: a plug-in that cannot be
+// loaded, or no render system at all. Either is reported, never a crash.
+class StartupFailure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartupFailure, IsReportedNotCrashed)
+{
+    app();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zel_badplugins_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plugins.cfg") << GetParam();
+    QDir::setCurrent(QString::fromStdString(dir.string()));
+    TestPorter porter;
+    {
+        ZelCore::OgreEditorSystem engine(&porter);
+        Zel::EventHandlingOgreWidget widget;
+        widget.resize(64, 64);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        EXPECT_FALSE(widget.initOgre());
+        EXPECT_FALSE(widget.startError().isEmpty());
+        EXPECT_FALSE(engine.getIsInitialised());
+        widget.renderFrame();
+        EXPECT_EQ(widget.framesRendered(), 0u);
+    }
+    EXPECT_TRUE(fs::exists(dir / "Ogre.log"));
+    QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenPlugins, StartupFailure,
+                         ::testing::Values("PluginFolder=/nonexistent\nPlugin=RenderSystem_None\n",
+                                           "PluginFolder=/usr/lib/x86_64-linux-gnu/OGRE\nPlugin=Plugin_ParticleFX\n",
+                                           ""));

@@ -16,18 +16,6 @@ bool same(const char* a, const char* b)
     return std::strcmp(a, b) == 0;
 }
 
-// The texts a keyword is looked for in, joined without separators.
-void buildSearchText(const CatalogProduct& p, std::string& text)
-{
-    const char* const fields[] = {
-        p.ProductName, p.Levl_1, p.Levl_2, p.Levl_3, p.Supplier, p.Numbers,
-        p.Specifications, p.Description, p.pinpai, p.leixing, p.fengge,
-        p.shiyongfanwei, p.chandi, p.xinghao, p.yanse, p.miancenggongyi, p.huawen};
-    text.clear();
-    for (const char* field : fields)
-        text.append(field);
-}
-
 } // namespace
 
 std::vector<char*> ZelDataManipulation::getCategoryNames(const char* level1, const char* level2)
@@ -85,25 +73,21 @@ std::vector<CatalogProduct*> ZelDataManipulation::searchProducts(const char* key
         if (!word.empty())
             words.push_back(std::move(word));
     }
-    std::string text;
-    for (CatalogProduct* p : m_products) {
-        if (!ZelCatalog::passesSizeClass(sizeClass, p->miancengcaizhi))
+    for (const ZelCatalog::SearchEntry& entry : m_search) {
+        if (!ZelCatalog::passesSizeClass(sizeClass, entry.sizeValue, entry.sizeTextEmpty))
             continue;
-        if (!(maxPrice <= 0.0f || (minPrice <= p->UnitPrice && p->UnitPrice <= maxPrice)))
+        if (!(maxPrice <= 0.0f || (minPrice <= entry.price && entry.price <= maxPrice)))
             continue;
-        if (!words.empty()) {
-            buildSearchText(*p, text);
-            bool all = true;
-            for (const std::string& word : words) {
-                if (text.find(word) == std::string::npos) {
-                    all = false;
-                    break;
-                }
+        const char* text = m_searchTexts.data() + entry.textOffset;
+        bool all = true;
+        for (const std::string& word : words) {
+            if (!::memmem(text, entry.textLength, word.data(), word.size())) {
+                all = false;
+                break;
             }
-            if (!all)
-                continue;
         }
-        m_productResults.push_back(p);
+        if (all)
+            m_productResults.push_back(entry.product);
     }
     return m_productResults;
 }

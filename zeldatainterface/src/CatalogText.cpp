@@ -90,14 +90,13 @@ int sizeValue(const char* sizeText)
     return first > second ? first : second;
 }
 
-bool passesSizeClass(int sizeClass, const char* sizeText)
+bool passesSizeClass(int sizeClass, int value, bool sizeTextEmpty)
 {
-    if (sizeClass == 0)
-        return true;
-    if (sizeClass == -1)
-        return !sizeText || sizeText[0] == '\0';
-    int value = sizeValue(sizeText);
     switch (sizeClass) {
+    case 0:
+        return true;
+    case -1:
+        return sizeTextEmpty;
     case 30:
         return value <= 30;
     case 50:
@@ -111,6 +110,16 @@ bool passesSizeClass(int sizeClass, const char* sizeText)
     default:
         return false;
     }
+}
+
+void appendSearchText(const CatalogProduct& p, std::string& text)
+{
+    const char* const fields[] = {
+        p.ProductName, p.Levl_1, p.Levl_2, p.Levl_3, p.Supplier, p.Numbers,
+        p.Specifications, p.Description, p.pinpai, p.leixing, p.fengge,
+        p.shiyongfanwei, p.chandi, p.xinghao, p.yanse, p.miancenggongyi, p.huawen};
+    for (const char* field : fields)
+        text.append(field);
 }
 
 std::vector<std::string> splitKeywords(const char* keywords)

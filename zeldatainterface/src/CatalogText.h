@@ -2,6 +2,8 @@
 // the product search uses.
 #pragma once
 
+#include "ZelDataInterface.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,8 +29,14 @@ float parsePrice(const char* text);
 // start and the integer right after its first lower-case 'x'; 0 without 'x'.
 int sizeValue(const char* sizeText);
 
-// Whether a product with this size text passes the size class of a search.
-bool passesSizeClass(int sizeClass, const char* sizeText);
+// Whether a product passes the size class of a search, from its size value
+// and whether its size text is empty.
+bool passesSizeClass(int sizeClass, int sizeValue, bool sizeTextEmpty);
+
+// Appends the texts of a product that keywords are looked for in, joined
+// without separators: name, the three levels, supplier, number,
+// specifications, description and the tag texts other than the size.
+void appendSearchText(const CatalogProduct& product, std::string& text);
 
 // Keywords cut at every single space; an empty text gives one empty word.
 std::vector<std::string> splitKeywords(const char* keywords);

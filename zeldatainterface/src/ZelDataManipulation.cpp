@@ -30,10 +30,13 @@ const UserCategory kUserCategories[] = {
     {ZelCatalog::kKindMaterial, 2, "本地图库", "常用图片"},
 };
 
-std::unique_ptr<CatalogProduct> productFromElement(const TiXmlElement* e, const char* level1,
-                                                   const char* level2, const char* level3)
+using ZelCatalog::OwnedProduct;
+
+std::unique_ptr<OwnedProduct> productFromElement(const TiXmlElement* e, const char* level1,
+                                                 const char* level2, const char* level3)
 {
-    auto p = std::make_unique<CatalogProduct>();
+    auto owned = std::make_unique<OwnedProduct>();
+    CatalogProduct* p = &owned->record;
     setField(p->FileName, e->Attribute("FileName"));
     setField(p->ProductName, e->Attribute("ProductName"));
     setField(p->Levl_1, level1);
@@ -57,7 +60,7 @@ std::unique_ptr<CatalogProduct> productFromElement(const TiXmlElement* e, const 
     setField(p->yanse, e->Attribute("yanse"));
     setField(p->miancenggongyi, e->Attribute("miancenggongyi"));
     setField(p->huawen, e->Attribute("huawen"));
-    return p;
+    return owned;
 }
 
 std::unique_ptr<CatalogHouse> houseFromElement(const TiXmlElement* e)
@@ -83,9 +86,10 @@ std::unique_ptr<CatalogHouse> houseFromElement(const TiXmlElement* e)
     return h;
 }
 
-std::unique_ptr<CatalogProduct> productFromUserFile(const ZelCatalog::ScanEntry& entry)
+std::unique_ptr<OwnedProduct> productFromUserFile(const ZelCatalog::ScanEntry& entry)
 {
-    auto p = std::make_unique<CatalogProduct>();
+    auto owned = std::make_unique<OwnedProduct>();
+    CatalogProduct* p = &owned->record;
     setField(p->FileName, entry.relativePath.c_str());
     setField(p->ProductName, entry.title.c_str());
     setField(p->Numbers, entry.title.c_str());
@@ -101,7 +105,7 @@ std::unique_ptr<CatalogProduct> productFromUserFile(const ZelCatalog::ScanEntry&
             setField(p->Levl_3, category.level3);
         }
     }
-    return p;
+    return owned;
 }
 
 // The catalogue's root: the document's first element named "Zel".
@@ -160,6 +164,9 @@ void ZelDataManipulation::clear()
     m_categoryResults.clear();
     m_productResults.clear();
     m_products.clear();
+    m_search.clear();
+    m_searchTexts.clear();
+    m_listTextsEnd = 0;
     m_houseResults.clear();
     m_houses.clear();
     m_formerHouses.clear();
@@ -183,7 +190,7 @@ int ZelDataManipulation::loadCatalog()
         if (!root)
             return 0;
 
-        std::vector<std::unique_ptr<CatalogProduct>> products;
+        std::vector<std::unique_ptr<OwnedProduct>> products;
         for (const TiXmlElement* l1 = root->FirstChildElement("Levl_1"); l1;
              l1 = l1->NextSiblingElement("Levl_1")) {
             for (const TiXmlElement* l2 = l1->FirstChildElement("Levl_2"); l2;
@@ -207,10 +214,14 @@ int ZelDataManipulation::loadCatalog()
         }
 
         // Everything is read: only now does the object change.
-        m_listProducts.reserve(m_listProducts.size() + products.size());
+        const std::size_t first = m_listProducts.size();
+        m_listProducts.reserve(first + products.size());
         m_formerHouses.reserve(m_formerHouses.size() + m_houses.size());
         for (auto& p : products)
             m_listProducts.push_back(std::move(p));
+        m_searchTexts.resize(m_listTextsEnd);
+        poolSearchTexts(m_listProducts, first);
+        m_listTextsEnd = m_searchTexts.size();
         for (auto& h : m_houses)
             m_formerHouses.push_back(std::move(h));
         m_houses = std::move(houses);
@@ -338,6 +349,7 @@ int ZelDataManipulation::scanUserResources()
 
     m_scanEntries.clear();
     m_products.clear();
+    m_search.clear();
     m_productResults.clear();
     m_categoryResults.clear();
     m_userProducts.clear();
@@ -350,6 +362,8 @@ int ZelDataManipulation::scanUserResources()
         const std::string& path = entry.relativePath;
         m_recordedNumbers.push_back(entry.title + path.substr(path.size() - 4));
     }
+    m_searchTexts.resize(m_listTextsEnd);
+    poolSearchTexts(m_userProducts, 0);
     rebuildProductList();
     return 1;
 }
@@ -357,11 +371,28 @@ int ZelDataManipulation::scanUserResources()
 void ZelDataManipulation::rebuildProductList()
 {
     m_products.clear();
+    m_search.clear();
     m_products.reserve(m_listProducts.size() + m_userProducts.size());
-    for (const auto& p : m_listProducts)
-        m_products.push_back(p.get());
-    for (const auto& p : m_userProducts)
-        m_products.push_back(p.get());
+    m_search.reserve(m_products.capacity());
+    for (const auto* owners : {&m_listProducts, &m_userProducts}) {
+        for (const auto& owned : *owners) {
+            CatalogProduct* p = &owned->record;
+            m_products.push_back(p);
+            m_search.push_back({p, owned->textOffset, owned->textLength, p->UnitPrice,
+                                ZelCatalog::sizeValue(p->miancengcaizhi), p->miancengcaizhi[0] == '\0'});
+        }
+    }
+}
+
+void ZelDataManipulation::poolSearchTexts(
+    const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products, std::size_t first)
+{
+    for (std::size_t i = first; i < products.size(); ++i) {
+        ZelCatalog::OwnedProduct& owned = *products[i];
+        owned.textOffset = m_searchTexts.size();
+        ZelCatalog::appendSearchText(owned.record, m_searchTexts);
+        owned.textLength = m_searchTexts.size() - owned.textOffset;
+    }
 }
 
 } // namespace Zel

@@ -8,6 +8,29 @@
 #include <string>
 #include <vector>
 
+namespace ZelCatalog {
+
+// A product record as the library keeps it: the record the host reads, and
+// where its search text lies in the object's text pool (worked out once: the
+// host never changes a record).
+struct OwnedProduct {
+    CatalogProduct record{};
+    std::size_t textOffset = 0;
+    std::size_t textLength = 0;
+};
+
+// What one pass of the search reads of a product, kept side by side.
+struct SearchEntry {
+    CatalogProduct* product;
+    std::size_t textOffset;
+    std::size_t textLength;
+    float price;
+    int sizeValue;
+    bool sizeTextEmpty;
+};
+
+} // namespace ZelCatalog
+
 namespace Zel {
 
 class ZelDataManipulation : public ZelDataInterface {
@@ -42,6 +65,9 @@ private:
     std::string recordPath() const;
     void readRecordedNumbers();
     void rebuildProductList();
+    // Appends the search texts of these products to the pool.
+    void poolSearchTexts(const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products,
+                         std::size_t first);
 
     std::string m_folder;
 
@@ -50,6 +76,12 @@ private:
     std::vector<CatalogProduct*> m_productResults;
     // Every product query works on this list: list.xml products, then user files.
     std::vector<CatalogProduct*> m_products;
+    // The search's view of m_products, in the same order.
+    std::vector<ZelCatalog::SearchEntry> m_search;
+    // The search texts side by side: list.xml products up to m_listTextsEnd,
+    // then the user-file products of the last scan.
+    std::string m_searchTexts;
+    std::size_t m_listTextsEnd = 0;
     std::unique_ptr<CatalogTags> m_tags;
     std::vector<std::unique_ptr<CatalogHouse>> m_houses;
     // Houses of an earlier loadCatalog: out of the list, kept alive until clear
@@ -57,8 +89,8 @@ private:
     std::vector<std::unique_ptr<CatalogHouse>> m_formerHouses;
     std::vector<CatalogHouse*> m_houseResults;
     // The owners of the product records.
-    std::vector<std::unique_ptr<CatalogProduct>> m_userProducts;
-    std::vector<std::unique_ptr<CatalogProduct>> m_listProducts;
+    std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>> m_userProducts;
+    std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>> m_listProducts;
     std::vector<ZelCatalog::ScanEntry> m_scanEntries;
 };
 

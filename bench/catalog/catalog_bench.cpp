@@ -1,6 +1,7 @@
 // Loading, searching and scanning generated catalogues through the library
 // as the program loads it. Prints the time per product and the library's
 // heap memory per product.
+#include "CatalogLibrary.h"
 #include "ZelDataInterface.h"
 #include "ZelPlatform.h"
 
@@ -9,6 +10,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,14 +26,12 @@ CreateZelDataInterfaceFunc factory()
 {
     static CreateZelDataInterfaceFunc create = [] {
         std::string error;
-        void* library = ZelPlatform::loadLibraryPath(
-            std::string(ZEL_TEST_BIN_DIR) + "/libZelDataInterface.so", &error);
-        if (!library) {
+        CreateZelDataInterfaceFunc found = CatalogTest::loadCatalogFactory(&error);
+        if (!found) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
         }
-        return reinterpret_cast<CreateZelDataInterfaceFunc>(
-            ZelPlatform::resolveSymbol(library, "CreateZelDataInterface"));
+        return found;
     }();
     return create;
 }

@@ -1,5 +1,7 @@
 #include "CatalogTestSupport.h"
 
+#include "CatalogLibrary.h"
+
 #include "ZelPlatform.h"
 
 #include <unistd.h>
@@ -15,14 +17,10 @@ CreateZelDataInterfaceFunc factory()
 {
     static CreateZelDataInterfaceFunc create = [] {
         std::string error;
-        void* library = ZelPlatform::loadLibraryPath(
-            std::string(ZEL_TEST_BIN_DIR) + "/libZelDataInterface.so", &error);
-        if (!library) {
+        CreateZelDataInterfaceFunc found = loadCatalogFactory(&error);
+        if (!found)
             ADD_FAILURE() << error;
-            return CreateZelDataInterfaceFunc(nullptr);
-        }
-        return reinterpret_cast<CreateZelDataInterfaceFunc>(
-            ZelPlatform::resolveSymbol(library, "CreateZelDataInterface", &error));
+        return found;
     }();
     return create;
 }

@@ -102,10 +102,13 @@ TEST_F(CatalogFixture, ClearEmptiesEverythingAndReloadGivesTheSameCatalogue)
 TEST_F(CatalogFixture, ASecondLoadAddsTheListProductsAgain)
 {
     writeList(smallCatalog());
+    userFile("凳子.zip");
     ASSERT_EQ(catalog->loadCatalog(), 1);
     ASSERT_EQ(catalog->loadCatalog(), 1);
     EXPECT_EQ(numbersOf(catalog->searchProducts("", 0, 0, 0)),
-              (std::vector<std::string>{"S-1", "T-1", "L-1", "S-1", "T-1", "L-1"}));
+              (std::vector<std::string>{"S-1", "T-1", "L-1", "S-1", "T-1", "L-1", "凳子"}));
+    EXPECT_EQ(numbersOf(catalog->searchProducts("茶几", 0, 0, 0)), (std::vector<std::string>{"T-1", "T-1"}));
+    EXPECT_EQ(numbersOf(catalog->searchProducts("凳子", 0, 0, 0)), (std::vector<std::string>{"凳子"}));
     // Houses are read afresh, not added.
     EXPECT_EQ(catalog->getHouses("公寓").size(), 1u);
 }

@@ -138,6 +138,11 @@ TEST_F(CatalogFixture, ListProductsComeFirstAndRescansRepeatTheList)
     fs::remove(folder() / "User" / "0first.zip");
     ASSERT_EQ(catalog->scanUserResources(), 1);
     EXPECT_EQ(numbersOf(catalog->searchProducts("", 0, 0, 0)), (std::vector<std::string>{"S-1", "S-2", "a", "b"}));
+    // Keywords find list and user products alike after the rescan.
+    EXPECT_EQ(numbersOf(catalog->searchProducts("沙发二", 0, 0, 0)), (std::vector<std::string>{"S-2"}));
+    EXPECT_EQ(numbersOf(catalog->searchProducts("常用图片", 0, 0, 0)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(numbersOf(catalog->searchProducts("本地资源库b", 0, 0, 0)), (std::vector<std::string>{}));
+    EXPECT_EQ(numbersOf(catalog->searchProducts("常用图片b无", 0, 0, 0)), (std::vector<std::string>{"b"}));
     // Names recorded by earlier scans stay recorded.
     EXPECT_EQ(catalog->isProductRecorded("0first.zip"), 1);
 }

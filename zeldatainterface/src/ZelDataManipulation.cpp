@@ -213,19 +213,21 @@ int ZelDataManipulation::loadCatalog()
                 houses.push_back(houseFromElement(e));
         }
 
-        // Everything is read: only now does the object change.
-        const std::size_t first = m_listProducts.size();
-        m_listProducts.reserve(first + products.size());
+        // The new products' search texts go after the list.xml texts held so far.
+        std::string texts = m_searchTexts.substr(0, m_listTextsEnd);
+        poolSearchTexts(products, texts);
+        m_listProducts.reserve(m_listProducts.size() + products.size());
         m_formerHouses.reserve(m_formerHouses.size() + m_houses.size());
+
+        // Everything is read: only now does the object change.
         for (auto& p : products)
             m_listProducts.push_back(std::move(p));
-        m_searchTexts.resize(m_listTextsEnd);
-        poolSearchTexts(m_listProducts, first);
-        m_listTextsEnd = m_searchTexts.size();
         for (auto& h : m_houses)
             m_formerHouses.push_back(std::move(h));
         m_houses = std::move(houses);
         m_houseResults.clear();
+        m_searchTexts.swap(texts);
+        m_listTextsEnd = m_searchTexts.size();
     } catch (const std::exception&) {
         return 0;
     }
@@ -346,24 +348,26 @@ int ZelDataManipulation::isProductRecorded(const char* number)
 int ZelDataManipulation::scanUserResources()
 {
     std::vector<ZelCatalog::ScanEntry> entries = ZelCatalog::scanUserFolder(m_folder);
+    std::vector<std::unique_ptr<OwnedProduct>> products;
+    products.reserve(entries.size());
+    for (const ZelCatalog::ScanEntry& entry : entries)
+        products.push_back(productFromUserFile(entry));
+    std::string texts = m_searchTexts.substr(0, m_listTextsEnd);
+    poolSearchTexts(products, texts);
+    m_recordedNumbers.reserve(m_recordedNumbers.size() + entries.size());
 
-    m_scanEntries.clear();
-    m_products.clear();
-    m_search.clear();
+    // The records of the previous scan go; results that pointed at them too.
     m_productResults.clear();
     m_categoryResults.clear();
-    m_userProducts.clear();
-
+    m_userProducts = std::move(products);
     m_scanEntries = std::move(entries);
-    m_userProducts.reserve(m_scanEntries.size());
-    m_recordedNumbers.reserve(m_recordedNumbers.size() + m_scanEntries.size());
+    m_searchTexts.swap(texts);
     for (const ZelCatalog::ScanEntry& entry : m_scanEntries) {
-        m_userProducts.push_back(productFromUserFile(entry));
+        // The name is recorded as the title and the last four characters of
+        // the path: chair.zip stays chair.zip, wall.tiff becomes walltiff.
         const std::string& path = entry.relativePath;
         m_recordedNumbers.push_back(entry.title + path.substr(path.size() - 4));
     }
-    m_searchTexts.resize(m_listTextsEnd);
-    poolSearchTexts(m_userProducts, 0);
     rebuildProductList();
     return 1;
 }
@@ -385,13 +389,12 @@ void ZelDataManipulation::rebuildProductList()
 }
 
 void ZelDataManipulation::poolSearchTexts(
-    const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products, std::size_t first)
+    const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products, std::string& texts)
 {
-    for (std::size_t i = first; i < products.size(); ++i) {
-        ZelCatalog::OwnedProduct& owned = *products[i];
-        owned.textOffset = m_searchTexts.size();
-        ZelCatalog::appendSearchText(owned.record, m_searchTexts);
-        owned.textLength = m_searchTexts.size() - owned.textOffset;
+    for (const auto& owned : products) {
+        owned->textOffset = texts.size();
+        ZelCatalog::appendSearchText(owned->record, texts);
+        owned->textLength = texts.size() - owned->textOffset;
     }
 }
 

@@ -65,9 +65,10 @@ private:
     std::string recordPath() const;
     void readRecordedNumbers();
     void rebuildProductList();
-    // Appends the search texts of these products to the pool.
-    void poolSearchTexts(const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products,
-                         std::size_t first);
+    // Appends the search texts of these products to a text pool and notes
+    // where each lies.
+    static void poolSearchTexts(const std::vector<std::unique_ptr<ZelCatalog::OwnedProduct>>& products,
+                                std::string& texts);
 
     std::string m_folder;
 

@@ -80,8 +80,8 @@ CatalogBuilder& CatalogBuilder::house(Attrs attrs)
 std::string CatalogBuilder::xml() const
 {
     std::string out = "<Zel>\n";
-    const CatalogProductSpec* open = nullptr;
-    for (const CatalogProductSpec& p : products) {
+    const CatalogProductEntry* open = nullptr;
+    for (const CatalogProductEntry& p : products) {
         int keep = 0; // levels still open that this product shares
         if (open) {
             keep = open->level1 != p.level1 ? 0 : open->level2 != p.level2 ? 1

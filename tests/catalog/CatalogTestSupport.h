@@ -31,7 +31,7 @@ enum class Storage {
     Utf8,             // UTF-8 with encoding="UTF-8"
 };
 
-struct CatalogProductSpec {
+struct CatalogProductEntry {
     std::string level1, level2, level3;
     Attrs attrs;
 };
@@ -39,7 +39,7 @@ struct CatalogProductSpec {
 // A list.xml in the making. Consecutive products of the same levels share
 // their Levl_1 / Levl_2 / Levl_3 elements.
 struct CatalogBuilder {
-    std::vector<CatalogProductSpec> products;
+    std::vector<CatalogProductEntry> products;
     std::vector<Attrs> houses;
     std::vector<std::pair<std::string, std::vector<std::string>>> tags;
     bool withHouse = true;

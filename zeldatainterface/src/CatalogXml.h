@@ -1,0 +1,32 @@
+// Reading and writing the catalogue's XML files. The files keep the encoding
+// their XML declaration names (GB2312 and its relatives when it names one or
+// has none, UTF-8 when it says so); inside the library every text is UTF-8.
+#pragma once
+
+#include <tinyxml.h>
+
+#include <string>
+
+namespace ZelCatalog {
+
+struct XmlFile {
+    TiXmlDocument document; // parsed from the UTF-8 form of the file
+    bool utf8 = false;      // stored as UTF-8 (else GB18030, GB2312's superset)
+    bool byteOrderMark = false;
+};
+
+// Loads and parses a whole file. False when it cannot be read, is empty or is
+// not well-formed XML (a truncated file included); `file` is then unusable.
+bool readXmlFile(const std::string& path, XmlFile& file);
+
+// Writes the document back in the file's own encoding through a temporary
+// file in the same folder that replaces the old one only once it is complete.
+// False, with the old file untouched, when that fails.
+bool writeXmlFile(const std::string& path, const XmlFile& file);
+
+// True when the bytes are to be read as UTF-8: a UTF-8 byte order mark, or an
+// XML declaration whose encoding is UTF-8. Exposed for the tests of the
+// reading rules.
+bool declaresUtf8(const std::string& bytes);
+
+} // namespace ZelCatalog

@@ -1,0 +1,803 @@
+#include "ZelEffectsManager.h"
+
+#include <OgreCamera.h>
+#include <OgreCompositorChain.h>
+#include <OgreCompositorManager.h>
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+#include <OgreViewport.h>
+
+#include <algorithm>
+#include <array>
+
+namespace ZelCore {
+
+namespace {
+
+// Entry i names the effect bit 1 << i; the empty entries take no part in
+// getEffectNameIndex.
+const std::array<const char*, 64> kEffectNames = {
+    "no_effect", "cubemap",     "glass",      "mirror",    "spherical_map", "ceramics",
+    "crystal",   "transparent", "reflection", "billboard", "billboard_y",   "no_collision",
+};
+
+constexpr int kFirstCompositorKind = EFFECT_GLOW;
+
+// Empties a registry first, then deletes its objects: an effect's destructor
+// restores its material and may call back into the manager.
+template <typename Registry>
+void deleteAll(Registry& registry)
+{
+    Registry taken;
+    taken.swap(registry);
+    for (auto& entry : taken)
+        delete entry.second;
+}
+
+} // namespace
+
+ZelEffectsManager::ZelEffectsManager() = default;
+
+ZelEffectsManager::~ZelEffectsManager()
+{
+    // The GPU program library and the G-buffer manager, once they exist, are
+    // deleted here first.
+    clearAllEffects();
+    if (m_sceneManager)
+        m_sceneManager->removeListener(&m_shadowListener);
+}
+
+// ---- Scene binding and lifecycle ------------------------------------------------
+
+bool ZelEffectsManager::init(Ogre::SceneManager* sceneManager, Ogre::Viewport* viewport)
+{
+    if (!sceneManager || !viewport)
+        return false;
+    m_sceneManager = sceneManager;
+    m_viewport = viewport;
+
+    // The GPU program library (which also makes the "Glow" compositor) is
+    // created here on the first call once its class is part of the library.
+
+    // Shadow textures are set up anew for every scene.
+    m_sceneManager->setShadowTextureCount(0);
+    m_sceneManager->setShadowTextureCount(1);
+
+    // Still to come with their classes: the G-buffer manager (first call
+    // only), the "Glow" compositor at the end of the viewport's chain, and the
+    // glow material listener for all schemes.
+    return true;
+}
+
+void ZelEffectsManager::release()
+{
+    delete this;
+}
+
+void ZelEffectsManager::clearAllEffects()
+{
+    deleteAll(m_effects);
+
+    std::map<Ogre::Material*, std::vector<ZelCompositorEffects*>> compositors;
+    compositors.swap(m_compositorEffects);
+    for (auto& entry : compositors)
+        for (ZelCompositorEffects* effect : entry.second)
+            delete effect;
+
+    removeAllMeasures();
+    forgetShadowLights();
+    releaseBackupMaterials();
+    m_highlightModes.clear();
+}
+
+int ZelEffectsManager::forgetShadowLights()
+{
+    m_shadowLightCount = 0;
+    m_shadowLights.clear();
+    if (!m_sceneManager)
+        return 0;
+    if (m_sceneManager->getShadowTextureConfigList().size() > 1)
+        m_sceneManager->setShadowTextureSettings(512, 1, Ogre::PF_FLOAT16_RGB);
+    return 1;
+}
+
+// ---- Shader generator, shadows, attributes ----------------------------------------
+// These operations belong to the shadow, material-attribute and shader-generator
+// parts of the library, which are still to come; until then they keep their
+// documented neutral results and change nothing.
+
+bool ZelEffectsManager::initRTShaderSystem()
+{
+    // The run-time shader generator comes with the shader-generator listeners.
+    return false;
+}
+
+void ZelEffectsManager::reservedA()
+{
+}
+
+void ZelEffectsManager::shutdownRTShaderSystem()
+{
+    // Nothing is started by initRTShaderSystem yet.
+}
+
+int ZelEffectsManager::setupTextureShadows()
+{
+    // The texture-shadow configuration comes with the shadows.
+    return 1;
+}
+
+int ZelEffectsManager::refreshShadows(int)
+{
+    // The shadow update switch comes with the shadows.
+    return 1;
+}
+
+int ZelEffectsManager::setSceneShadowValue(float& stored, float value)
+{
+    if (value < 0.0f || value > 1.0f || value == stored)
+        return 0;
+    stored = value;
+    // Highlighted materials take the new value into their shaders once the
+    // highlight is part of the library; until then no material is highlighted.
+    return 1;
+}
+
+int ZelEffectsManager::setShadowParam(float value)
+{
+    return setSceneShadowValue(m_shadowParam, value);
+}
+
+float ZelEffectsManager::getShadowParam()
+{
+    return m_shadowParam;
+}
+
+int ZelEffectsManager::setShadowSoft(float value)
+{
+    return setSceneShadowValue(m_shadowSoft, value);
+}
+
+float ZelEffectsManager::getShadowSoft()
+{
+    return m_shadowSoft;
+}
+
+int ZelEffectsManager::addShadowLight(Ogre::Light*)
+{
+    // Shadow lights are registered once the shadows are part of the library.
+    return 0;
+}
+
+int ZelEffectsManager::removeShadowLight(Ogre::Light*)
+{
+    // No light is registered before the shadows are part of the library.
+    return 0;
+}
+
+int ZelEffectsManager::reservedB()
+{
+    return 0;
+}
+
+int ZelEffectsManager::getEffectAttrib(Ogre::SubEntity* sub, EffectAttribInfo* out)
+{
+    if (!sub || !out) {
+        setLastError(ErrorNullArgument);
+        return 0;
+    }
+    // Reading the attributes comes with the material attributes.
+    return 0;
+}
+
+int ZelEffectsManager::setEffectAttrib(Ogre::SubEntity* sub, const EffectAttribInfo* in)
+{
+    if (!sub || !in) {
+        setLastError(ErrorNullArgument);
+        return 0;
+    }
+    // Applying the attributes comes with the material attributes.
+    return 0;
+}
+
+int ZelEffectsManager::setAmbientColour(float r, float g, float b, float a)
+{
+    m_ambientColour = Ogre::ColourValue(r, g, b, a);
+    // Passing the colour to every entity of the scene comes with the
+    // material attributes.
+    return 1;
+}
+
+int ZelEffectsManager::getAmbientColour(Ogre::ColourValue* out)
+{
+    if (out)
+        *out = m_ambientColour;
+    return 1;
+}
+
+double ZelEffectsManager::getSubEntityArea(Ogre::SubEntity*)
+{
+    // The mesh utilities come with the material attributes.
+    return 0.0;
+}
+
+std::string ZelEffectsManager::createColourTexture(Ogre::SubEntity*, int, int, int, int)
+{
+    // Solid-colour textures come with the material attributes.
+    return std::string();
+}
+
+void ZelEffectsManager::setupPSSMShadows()
+{
+    // Parallel-split shadows come with the shadows and the shader generator.
+}
+
+void ZelEffectsManager::reservedC(int)
+{
+}
+
+void ZelEffectsManager::reservedD(int)
+{
+}
+
+void ZelEffectsManager::setGlowEnabled(bool enabled)
+{
+    // Only a viewport whose chain holds "Glow" is touched; the compositor is
+    // added by init once the glow resources are part of the library.
+    if (!m_viewport)
+        return;
+    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+    if (!compositors.hasCompositorChain(m_viewport))
+        return;
+    Ogre::CompositorChain* chain = compositors.getCompositorChain(m_viewport);
+    const size_t position = chain->getCompositorPosition("Glow");
+    if (position != Ogre::CompositorChain::NPOS)
+        chain->setCompositorEnabled(position, enabled);
+}
+
+// ---- Names ----------------------------------------------------------------------
+
+int ZelEffectsManager::nameContains(std::string part, std::string text)
+{
+    return text.find(part) != std::string::npos ? 1 : 0;
+}
+
+int ZelEffectsManager::getEffectNameIndex(std::string text)
+{
+    for (size_t i = 0; i < kEffectNames.size(); ++i) {
+        const char* name = kEffectNames[i];
+        if (name && *name && text.find(name) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return 1;
+}
+
+// ---- Effects ----------------------------------------------------------------------
+
+int ZelEffectsManager::updateEffects(void* frameEvent)
+{
+    for (auto& entry : m_effects)
+        entry.second->update(frameEvent);
+    for (auto& entry : m_measures)
+        entry.second->update(frameEvent);
+    return 1;
+}
+
+int ZelEffectsManager::hasEffect(Ogre::SubEntity* sub)
+{
+    return m_effects.count(materialOf(sub)) ? 1 : 0;
+}
+
+int ZelEffectsManager::hasHighlight(Ogre::SubEntity* sub)
+{
+    return m_highlightModes.count(materialOf(sub)) ? 1 : 0;
+}
+
+int ZelEffectsManager::getHighlightMode(Ogre::SubEntity* sub, int* mode)
+{
+    auto it = m_highlightModes.find(materialOf(sub));
+    if (it == m_highlightModes.end())
+        return 0;
+    if (mode)
+        *mode = it->second + 1;
+    return 1;
+}
+
+int ZelEffectsManager::hasCompositorEffects(Ogre::SubEntity* sub)
+{
+    return m_compositorEffects.count(materialOf(sub)) ? 1 : 0;
+}
+
+int ZelEffectsManager::takeCompositorEffectsOff(Ogre::Material* mat)
+{
+    auto it = m_compositorEffects.find(mat);
+    if (it == m_compositorEffects.end())
+        return 0;
+    std::vector<ZelCompositorEffects*> list;
+    list.swap(it->second);
+    m_compositorEffects.erase(it);
+    int bits = 0;
+    for (ZelCompositorEffects* effect : list) {
+        bits |= effect->getKind();
+        delete effect;
+    }
+    return bits;
+}
+
+int ZelEffectsManager::reapplyCompositorEffects(Ogre::SubEntity* sub, int bits)
+{
+    return (bits & EFFECT_GLOW) ? createGlow(sub) : 0;
+}
+
+int ZelEffectsManager::applyEffect(EffectRequest* request)
+{
+    if (!request || !request->subEntity)
+        return 0;
+    Ogre::SubEntity* sub = request->subEntity;
+    Ogre::Material* mat = materialOf(sub);
+
+    const bool hadCompositors = request->kind < kFirstCompositorKind && m_compositorEffects.count(mat);
+    const int compositorBits = hadCompositors ? takeCompositorEffectsOff(mat) : 0;
+
+    int result = 0;
+    switch (request->kind) {
+    case EFFECT_CUBEMAP: result = createCubemap(sub, request->camera, request->value); break;
+    case EFFECT_GLASS: result = createGlass(sub, request->camera, request->value); break;
+    case EFFECT_MIRROR: result = createMirror(sub, request->camera); break;
+    case EFFECT_SPHERICAL_MAP: result = createSphericalMap(sub, 1); break;
+    case EFFECT_CERAMICS: result = createSphericalMap(sub, 0); break;
+    case EFFECT_TRANSPARENT: result = createTransparent(sub, request->value); break;
+    case EFFECT_REFLECTION: result = createReflection(sub, request->camera, request->value); break;
+    case EFFECT_BILLBOARD: result = createBillboard(sub); break;
+    case EFFECT_BILLBOARD_Y: result = createBillboardY(sub); break;
+    case EFFECT_NO_HIGHLIGHT: result = setHighlight(sub, 0); break;
+    case EFFECT_HIGHLIGHT_1: result = setHighlight(sub, 1); break;
+    case EFFECT_HIGHLIGHT_2: result = setHighlight(sub, 2); break;
+    case EFFECT_GLASS_X2: result = createGlassX2(sub, request->value); break;
+    case EFFECT_DARK_LIGHT: result = createDarkLight(sub); break;
+    case EFFECT_GLOW: result = createGlow(sub); break;
+    default: result = 0; break; // no effect behind this kind
+    }
+
+    if (hadCompositors)
+        return reapplyCompositorEffects(sub, compositorBits);
+    return result;
+}
+
+ZelEffects* ZelEffectsManager::newExclusiveEffect(int, float)
+{
+    // The effect classes (glass, mirror, reflection, cube and sphere maps,
+    // billboards, transparency, dark light) join the library later; until
+    // then no exclusive effect can be made.
+    return nullptr;
+}
+
+ZelCompositorEffects* ZelEffectsManager::newCompositorEffect(int)
+{
+    // The glow effect class joins the library later.
+    return nullptr;
+}
+
+ZelEffectMeasure* ZelEffectsManager::newMeasure()
+{
+    // The dimension-label drawing joins the library later.
+    return nullptr;
+}
+
+bool ZelEffectsManager::clearWayForEffect(Ogre::SubEntity* sub)
+{
+    if (hasHighlight(sub) && !removeHighlight(sub))
+        return false;
+    if (hasEffect(sub) && !removeEffect(sub))
+        return false;
+    return true;
+}
+
+int ZelEffectsManager::createAndRegister(Ogre::SubEntity* sub, ZelEffects* effect,
+                                         FailedCreate onFailure)
+{
+    effect->subEntity = sub;
+    const int result = effect->create();
+    if (!result && onFailure == FailedCreate::Delete) {
+        delete effect;
+        return 0;
+    }
+    m_effects[materialOf(sub)] = effect;
+    return result;
+}
+
+int ZelEffectsManager::createBillboardKind(Ogre::SubEntity* sub, int kind)
+{
+    // Billboards do not clear the way: an occupied material refuses them.
+    if (hasHighlight(sub) || hasEffect(sub))
+        return 0;
+    ZelEffects* effect = newExclusiveEffect(kind, 0.0f);
+    return effect ? (createAndRegister(sub, effect, FailedCreate::Delete) ? 1 : 0) : 0;
+}
+
+int ZelEffectsManager::createBillboard(Ogre::SubEntity* sub)
+{
+    return createBillboardKind(sub, EFFECT_BILLBOARD);
+}
+
+int ZelEffectsManager::createBillboardY(Ogre::SubEntity* sub)
+{
+    return createBillboardKind(sub, EFFECT_BILLBOARD_Y);
+}
+
+ZelEffects* ZelEffectsManager::newClearedEffect(Ogre::SubEntity* sub, int kind, float param)
+{
+    return clearWayForEffect(sub) ? newExclusiveEffect(kind, param) : nullptr;
+}
+
+void ZelEffectsManager::setViewCamera(ZelEffects* effect, Ogre::Camera* camera)
+{
+    effect->camera = camera;
+    effect->useCameraNode = 0;
+}
+
+int ZelEffectsManager::createCubemap(Ogre::SubEntity* sub, Ogre::Camera* camera, float blend)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_CUBEMAP, 0.0f);
+    if (!effect)
+        return 0;
+    setViewCamera(effect, camera);
+    effect->sceneNode = sub->getParent()->getParentSceneNode();
+    effect->blend = blend;
+    return createAndRegister(sub, effect, FailedCreate::Delete) ? 1 : 0;
+}
+
+int ZelEffectsManager::createGlass(Ogre::SubEntity* sub, Ogre::Camera* camera, float blend)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_GLASS, 0.0f);
+    if (!effect)
+        return 0;
+    setViewCamera(effect, camera);
+    effect->blend = blend;
+    return createAndRegister(sub, effect, FailedCreate::Keep);
+}
+
+int ZelEffectsManager::createMirror(Ogre::SubEntity* sub, Ogre::Camera* camera)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_MIRROR, 0.0f);
+    if (!effect)
+        return 0;
+    setViewCamera(effect, camera);
+    return createAndRegister(sub, effect, FailedCreate::Keep);
+}
+
+int ZelEffectsManager::createSphericalMap(Ogre::SubEntity* sub, int variant)
+{
+    const int kind = variant == 1 ? EFFECT_SPHERICAL_MAP : EFFECT_CERAMICS;
+    ZelEffects* effect = newClearedEffect(sub, kind, static_cast<float>(variant));
+    return effect && createAndRegister(sub, effect, FailedCreate::Delete) ? 1 : 0;
+}
+
+int ZelEffectsManager::createGlassX2(Ogre::SubEntity* sub, float value)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_GLASS_X2, value);
+    return effect ? createAndRegister(sub, effect, FailedCreate::Keep) : 0;
+}
+
+int ZelEffectsManager::createTransparent(Ogre::SubEntity* sub, float value)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_TRANSPARENT, value);
+    if (!effect)
+        return 0;
+    // The transparency is registered before its create runs and stays
+    // registered whatever create reports.
+    effect->subEntity = sub;
+    m_effects[materialOf(sub)] = effect;
+    return effect->create();
+}
+
+int ZelEffectsManager::createDarkLight(Ogre::SubEntity* sub)
+{
+    ZelEffects* effect = newClearedEffect(sub, EFFECT_DARK_LIGHT, 0.0f);
+    return effect && createAndRegister(sub, effect, FailedCreate::Delete) ? 1 : 0;
+}
+
+int ZelEffectsManager::createReflection(Ogre::SubEntity* sub, Ogre::Camera* camera, float blend)
+{
+    // A reflection keeps the highlight: it is rebuilt with the reflection.
+    int mode = 0;
+    const bool highlighted = getHighlightMode(sub, &mode) != 0;
+    // The earlier exclusive effect goes, also on a highlighted material (where
+    // it can only be an earlier reflection), so no material ever has two.
+    if (hasEffect(sub) && !removeEffect(sub))
+        return 0;
+    ZelEffects* effect = newExclusiveEffect(EFFECT_REFLECTION, 0.0f);
+    if (!effect)
+        return 0;
+    setViewCamera(effect, camera);
+    effect->blend = blend;
+    if (!createAndRegister(sub, effect, FailedCreate::Delete))
+        return 0;
+    if (highlighted)
+        setHighlight(sub, mode);
+    effect->setBlend(blend);
+    return 1;
+}
+
+int ZelEffectsManager::createGlow(Ogre::SubEntity* sub)
+{
+    Ogre::Material* mat = materialOf(sub);
+    if (!mat)
+        return 0;
+    auto it = m_compositorEffects.find(mat);
+    if (it != m_compositorEffects.end()) {
+        for (ZelCompositorEffects* effect : it->second)
+            if (effect->getKind() == EFFECT_GLOW)
+                return 1;
+    }
+    ZelCompositorEffects* glow = newCompositorEffect(EFFECT_GLOW);
+    int result = 0;
+    if (glow) {
+        glow->subEntity = sub;
+        result = glow->create();
+    }
+    if (!result) {
+        zelLog(mat->getName() + " create glow effect failed.");
+        delete glow;
+        return 0;
+    }
+    m_compositorEffects[mat].push_back(glow);
+    return result;
+}
+
+int ZelEffectsManager::removeEffect(Ogre::SubEntity* sub)
+{
+    Ogre::Material* mat = materialOf(sub);
+    auto it = m_effects.find(mat);
+    if (it == m_effects.end())
+        return 0;
+    const int compositorBits = takeCompositorEffectsOff(mat);
+    int mode = 0;
+    const bool highlighted = getHighlightMode(sub, &mode) != 0;
+
+    ZelEffects* effect = it->second;
+    m_effects.erase(it);
+    delete effect;
+
+    if (highlighted)
+        setHighlight(sub, mode);
+    if (compositorBits)
+        reapplyCompositorEffects(sub, compositorBits);
+    return 1;
+}
+
+int ZelEffectsManager::removeHighlight(Ogre::SubEntity* sub)
+{
+    return setHighlight(sub, 0);
+}
+
+int ZelEffectsManager::setHighlight(Ogre::SubEntity* sub, int mode)
+{
+    if (mode == 0 && !hasHighlight(sub))
+        return 0;
+    // Applying, changing and removing the per-pixel highlight comes with the
+    // highlight shaders; until then no material becomes highlighted.
+    return 0;
+}
+
+int ZelEffectsManager::removeCompositorEffect(Ogre::SubEntity* sub, int kind)
+{
+    auto it = m_compositorEffects.find(materialOf(sub));
+    if (it == m_compositorEffects.end())
+        return 0;
+    std::vector<ZelCompositorEffects*>& list = it->second;
+    auto found = std::find_if(list.begin(), list.end(),
+                              [kind](ZelCompositorEffects* e) { return e->getKind() == kind; });
+    if (found != list.end()) {
+        ZelCompositorEffects* effect = *found;
+        list.erase(found);
+        if (list.empty())
+            m_compositorEffects.erase(it);
+        delete effect;
+    }
+    return 1;
+}
+
+int ZelEffectsManager::removeAllFromSubEntity(Ogre::SubEntity* sub)
+{
+    removeCompositorEffect(sub, EFFECT_GLOW);
+    if (hasEffect(sub))
+        removeEffect(sub);
+    if (hasHighlight(sub))
+        removeHighlight(sub);
+    return 1;
+}
+
+int ZelEffectsManager::removeAllEffects(Ogre::Entity* entity)
+{
+    if (!entity)
+        return 1;
+    for (size_t i = 0; i < entity->getNumSubEntities(); ++i)
+        removeAllFromSubEntity(entity->getSubEntity(i));
+    return 1;
+}
+
+int ZelEffectsManager::setEffectCamera(Ogre::Camera* camera, int useNode)
+{
+    for (auto& entry : m_effects) {
+        entry.second->camera = camera;
+        entry.second->useCameraNode = useNode;
+    }
+    return 1;
+}
+
+int ZelEffectsManager::getEffectFlags(Ogre::SubEntity* sub)
+{
+    Ogre::Material* mat = materialOf(sub);
+    int flags = EFFECT_NO_HIGHLIGHT;
+    auto highlight = m_highlightModes.find(mat);
+    if (highlight != m_highlightModes.end()) {
+        if (highlight->second == 0)
+            flags = EFFECT_HIGHLIGHT_1;
+        else if (highlight->second == 1)
+            flags = EFFECT_HIGHLIGHT_2;
+        else
+            flags = 0;
+    }
+    auto effect = m_effects.find(mat);
+    flags |= effect != m_effects.end() ? effect->second->getKind() : EFFECT_NO_EFFECT;
+    auto compositors = m_compositorEffects.find(mat);
+    if (compositors != m_compositorEffects.end())
+        for (ZelCompositorEffects* e : compositors->second)
+            flags |= e->getKind();
+    return flags;
+}
+
+int ZelEffectsManager::copyEffect(Ogre::SubEntity* from, Ogre::SubEntity* to)
+{
+    if (!from || !to)
+        return 0;
+    Ogre::Material* source = materialOf(from);
+    Ogre::Material* target = materialOf(to);
+    if (source == target) {
+        setLastError(ErrorSameMaterial);
+        return 0;
+    }
+    removeAllFromSubEntity(to);
+
+    // The target keeps one technique with one pass showing the source's texture.
+    std::string textureName;
+    Ogre::Pass* sourcePass = firstPass(source);
+    if (sourcePass && sourcePass->getNumTextureUnitStates() > 0)
+        textureName = sourcePass->getTextureUnitState(0)->getTextureName();
+    target->removeAllTechniques();
+    target->createTechnique()->createPass()->createTextureUnitState(textureName);
+
+    int result = 1;
+    const int flags = getEffectFlags(from);
+    for (int bit = 1; bit <= EFFECT_GLOW; bit <<= 1) {
+        if (!(flags & bit) || bit == EFFECT_NO_EFFECT || bit == EFFECT_NO_HIGHLIGHT)
+            continue;
+        EffectRequest request;
+        request.kind = bit;
+        request.subEntity = to;
+        request.camera = m_viewport ? m_viewport->getCamera() : nullptr;
+        request.value = 0.0f;
+        result = applyEffect(&request);
+    }
+
+    EffectAttribInfo attribs;
+    attribs.colourTexture = 0;
+    getEffectAttrib(from, &attribs);
+    if (sourcePass) {
+        attribs.hasAmbient = attribs.hasSelfIllumination = attribs.hasDiffuse = 1;
+        attribs.hasSpecular = attribs.hasShininess = 1;
+        attribs.ambient = sourcePass->getAmbient();
+        attribs.selfIllumination = sourcePass->getSelfIllumination();
+        attribs.diffuse = sourcePass->getDiffuse();
+        attribs.specular = sourcePass->getSpecular();
+        attribs.shininess = sourcePass->getShininess();
+    }
+    setEffectAttrib(to, &attribs);
+    return result;
+}
+
+// ---- Dimension labels ---------------------------------------------------------------
+
+int ZelEffectsManager::createMeasure(Ogre::SubEntity* sub, int showDistance, int showSize)
+{
+    if (!sub)
+        return 0;
+    Ogre::Entity* entity = sub->getParent();
+    if (measureOf(sub))
+        return 1;
+    ZelEffectMeasure* measure = newMeasure();
+    if (!measure)
+        return 0;
+    measure->subEntity = sub;
+    measure->sceneNode = entity->getParentSceneNode();
+    measure->setShowDistance(showDistance);
+    measure->setShowSize(showSize);
+    if (!measure->create()) {
+        delete measure;
+        return 0;
+    }
+    m_measures[entity] = measure;
+    return 1;
+}
+
+ZelEffectMeasure* ZelEffectsManager::measureOf(Ogre::SubEntity* sub) const
+{
+    if (!sub)
+        return nullptr;
+    auto it = m_measures.find(sub->getParent());
+    return it == m_measures.end() ? nullptr : it->second;
+}
+
+int ZelEffectsManager::setMeasureFlagB(Ogre::SubEntity* sub, int show)
+{
+    ZelEffectMeasure* measure = measureOf(sub);
+    if (measure)
+        measure->setShowSize(show);
+    return measure ? 1 : 0;
+}
+
+int ZelEffectsManager::setMeasureFlagA(Ogre::SubEntity* sub, int show)
+{
+    ZelEffectMeasure* measure = measureOf(sub);
+    if (measure)
+        measure->setShowDistance(show);
+    return measure ? 1 : 0;
+}
+
+void ZelEffectsManager::removeMeasure(Ogre::SubEntity* sub)
+{
+    if (ZelEffectMeasure* measure = measureOf(sub)) {
+        m_measures.erase(sub->getParent());
+        delete measure;
+    }
+}
+
+void ZelEffectsManager::removeAllMeasures()
+{
+    deleteAll(m_measures);
+}
+
+// ---- Own helpers ------------------------------------------------------------------------
+
+int ZelEffectsManager::hasSingleTextureUnit(Ogre::SubEntity* sub)
+{
+    Ogre::Material* mat = materialOf(sub);
+    Ogre::Pass* pass = firstPass(mat);
+    if (pass && pass->getNumTextureUnitStates() == 1)
+        return 1;
+    zelLog((mat ? mat->getName() : std::string()) + "has error number of texture unites");
+    return 0;
+}
+
+void ZelEffectsManager::releaseBackupMaterials()
+{
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    for (auto& entry : m_backupNames) {
+        if (!materials)
+            break;
+        Ogre::MaterialPtr backup = materials->getByName(entry.second, Ogre::RGN_AUTODETECT);
+        if (backup) {
+            backup->unload();
+            materials->remove(backup);
+        }
+    }
+    m_backupNames.clear();
+}
+
+int ZelEffectsManager::getLastError()
+{
+    return m_lastError;
+}
+
+void ZelEffectsManager::setLastError(int code)
+{
+    m_lastError = code;
+}
+
+} // namespace ZelCore

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -375,11 +376,44 @@ TEST_F(BrowserTest, ColourDialogCancelChangesNothing)
     chooseColour(item, QColor(200, 0, 0), false);
     EXPECT_EQ(colour->value().value<QColor>(), QColor(1, 2, 3));
     EXPECT_EQ(spy.count(), 0);
-    // The editor stays open after a cancelled dialog; Escape closes it.
+    // The editor stays open after a cancelled dialog, over the whole value
+    // cell (the row's own swatch hidden under it); Escape closes it.
     QWidget* editor = openEditors(browser.get()).value(0);
     ASSERT_NE(editor, nullptr);
+    QTreeWidget* tree = treeOf(browser.get());
+    EXPECT_EQ(editor->geometry().left(), tree->header()->sectionViewportPosition(1));
+    EXPECT_EQ(editor->geometry().width(), tree->header()->sectionSize(1));
     key(editor, Qt::Key_Escape);
     EXPECT_TRUE(openEditors(browser.get()).isEmpty());
+}
+
+// Under a window manager the browser's window can lose the focus before the
+// dialog gets it: the editor must stay open and take the chosen colour.
+TEST_F(BrowserTest, ColourEditorSurvivesLosingFocusWhileItsDialogRuns)
+{
+    QtVariantProperty* colour = add(QVariant::Color, "自发光");
+    QtBrowserItem* item = browser->addProperty(colour);
+    clickValue(item);
+    QWidget* editor = openEditors(browser.get()).value(0);
+    ASSERT_NE(editor, nullptr);
+    QToolButton* button = editor->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+
+    QTimer::singleShot(0, [editor] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(editor, &out);
+        settle();
+        dialog->setCurrentColor(QColor(5, 6, 7));
+        dialog->accept();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+
+    EXPECT_EQ(colour->value().value<QColor>(), QColor(5, 6, 7));
 }
 
 TEST_F(BrowserTest, ColourRowsEditTheColour)

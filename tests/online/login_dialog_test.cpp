@@ -324,6 +324,8 @@ TEST_F(LoginDialogTest, OnlyAnHttpOkReplyBeginningWithTrueSignsIn)
         {http("200 OK", "true"), true, QString()},
         {http("500 Internal Server Error", "true,10"), false, kNoService},
         {http("404 Not Found", "true,10"), false, kNoService},
+        {http("302 Found\r\nLocation: /elsewhere", "true,10"), false, kNoService},
+        {http("203 Non-Authoritative Information", "true,10"), false, kNoService},
         {http("200 OK", "<html>not true,10</html>"), false, kWrong},
         {http("200 OK", "false"), false, kWrong},
         {http("200 OK", ""), false, kWrong},

@@ -10,6 +10,7 @@
 #include "ui_DialogLogin.h"
 
 #include <QBitmap>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -77,6 +78,11 @@ ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& remembe
     connect(m_registerButton, &QPushButton::clicked, this, &ZelLogin::registerUser);
     connect(m_findPasswordButton, &QPushButton::clicked, this, &ZelLogin::findMyPassword);
     connect(m_closeButton, &QPushButton::clicked, this, &ZelLogin::close);
+
+    // User names differ by letter case: completion must not turn a typed
+    // "Bob" into a listed "bob".
+    if (QCompleter* completer = ui->comboBoxUserID->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
 
     m_manager = new QNetworkAccessManager(this);
     connect(ui->comboBoxUserID, &QComboBox::editTextChanged, this, &ZelLogin::editChanged);

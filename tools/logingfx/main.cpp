@@ -92,7 +92,7 @@ QImage background()
     QLinearGradient panel(0, 40, 0, H);
     panel.setColorAt(0, QColor(58, 136, 204));
     panel.setColorAt(1, QColor(30, 92, 158));
-    p.fillRect(QRect(0, 40, 150, H - 40), panel);
+    p.fillRect(QRect(0, 40, 138, H - 40), panel);
     p.restore();
 
     p.setPen(Qt::white);
@@ -102,10 +102,10 @@ QImage background()
     p.setPen(QColor(200, 224, 246));
     p.drawText(QRect(116, 0, 200, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("室内设计 · 登录"));
 
-    drawHouse(p, QRectF(28, 66, 94, 84), QColor(245, 245, 240), QColor(196, 72, 56));
+    drawHouse(p, QRectF(22, 66, 94, 84), QColor(245, 245, 240), QColor(196, 72, 56));
     p.setPen(QColor(230, 240, 250));
     p.setFont(font(13, true));
-    p.drawText(QRect(0, 160, 150, 24), Qt::AlignCenter, QStringLiteral("Tirnavel"));
+    p.drawText(QRect(0, 160, 138, 24), Qt::AlignCenter, QStringLiteral("Tirnavel"));
 
     // Captions left of the fields.
     p.setPen(QColor(40, 60, 84));

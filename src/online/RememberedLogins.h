@@ -28,8 +28,9 @@ using RememberedLoginList = QList<RememberedLogin>;
 // The record stream of `records`, in list order.
 QByteArray encodeRememberedLogins(const RememberedLoginList& records);
 // Records of a stream, in order. Reading stops at the first record that is
-// cut short or damaged (for instance a string longer than what is left, or
-// an odd byte count); the records before it are returned.
+// cut short or damaged (a string longer than what is left, an odd byte
+// count, a password length outside 0..32767); the records before it are
+// returned.
 RememberedLoginList decodeRememberedLogins(const QByteArray& bytes);
 
 // Reads a file of records; a missing or unreadable file gives none. At most

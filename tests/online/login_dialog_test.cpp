@@ -15,7 +15,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -670,4 +676,97 @@ TEST_F(LoginDialogTest, CredentialAndCheckAddressAreNeverLoggedOrShown)
             EXPECT_FALSE(box.text.contains(credential, Qt::CaseInsensitive));
         EXPECT_FALSE(service->log().contains(credential.toLatin1()));
     }
+}
+
+namespace {
+
+// An https server on the loopback address with a certificate made for the
+// test; it answers every request with `response`.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer(const QSslCertificate& certificate, const QSslKey& key, QByteArray response)
+        : m_certificate(certificate), m_key(key), m_response(std::move(response))
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    int requests = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            if (!socket->readAll().contains("HTTP/1.1\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            ++requests;
+            socket->write(m_response);
+            socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QByteArray m_response;
+};
+
+} // namespace
+
+TEST_F(LoginDialogTest, HttpsServiceIsUsedWithItsCertificateChecked)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is needed to make the test certificate";
+    QTemporaryDir keys;
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                         QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                         QStringLiteral("-keyout"), keys.filePath(QStringLiteral("key.pem")),
+                         QStringLiteral("-out"), keys.filePath(QStringLiteral("cert.pem"))});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(keys.filePath(QStringLiteral("cert.pem")));
+    ASSERT_EQ(certificates.size(), 1);
+    const QSslKey key(readFile(keys.filePath(QStringLiteral("key.pem"))), QSsl::Rsa);
+    ASSERT_FALSE(key.isNull());
+
+    TlsServer server(certificates[0], key,
+                     "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\ntrue,20");
+    QFile ini(program.filePath(QStringLiteral("serInfo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[ServerIP]\nserver=https://127.0.0.1:%1\n").arg(server.serverPort()).toLatin1());
+    ini.close();
+    shell.setServerUrl(Zel::readServerUrl(program.path()));
+    ASSERT_TRUE(shell.serverUrl().startsWith(QStringLiteral("https://")));
+
+    // A certificate nobody vouches for: no sign-in.
+    open();
+    type(QStringLiteral("alice"), QStringLiteral("secret1"));
+    loginAndWait();
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(watcher.seen.size(), 1);
+    EXPECT_EQ(watcher.seen[0].text, kNoService);
+    EXPECT_EQ(server.requests, 0);
+
+    // Trusted: the check goes over https and signs in.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(certificates[0]);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    open();
+    type(QStringLiteral("alice"), QStringLiteral("secret1"));
+    loginAndWait();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(dialog->getUserKind(), 1);
 }

@@ -1,0 +1,190 @@
+#include "DataFolder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace ZelService {
+
+bool isPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool splitPlain(const std::string& relative, std::vector<std::string>& parts)
+{
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part =
+            relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!isPlainName(part))
+            return false;
+        parts.push_back(part);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return !parts.empty();
+}
+
+bool isPrefixPath(const fs::path& base, const fs::path& path)
+{
+    auto b = base.begin(), p = path.begin();
+    for (; b != base.end(); ++b, ++p) {
+        if (p == path.end() || *b != *p)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DataFolder::DataFolder(fs::path root) : m_root(std::move(root)) {}
+
+bool DataFolder::prepare(std::string* error) const
+{
+    std::error_code ec;
+    fs::create_directories(filesRoot(), ec);
+    if (ec || !fs::is_directory(filesRoot())) {
+        if (error)
+            *error = "cannot create " + filesRoot().string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool DataFolder::insideFiles(const fs::path& path) const
+{
+    std::error_code ec;
+    const fs::path base = fs::canonical(filesRoot(), ec);
+    if (ec)
+        return false;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    return real != base && isPrefixPath(base, real);
+}
+
+std::optional<fs::path> DataFolder::existingFile(const std::string& relative) const
+{
+    std::vector<std::string> parts;
+    if (!splitPlain(relative, parts))
+        return std::nullopt;
+    fs::path path = filesRoot();
+    for (const std::string& part : parts)
+        path /= fs::u8path(part);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || !insideFiles(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> DataFolder::findFile(const std::string& fileName) const
+{
+    if (!isPlainName(fileName))
+        return std::nullopt;
+    std::vector<std::string> matches;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(filesRoot(), fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code statError;
+        if (!entry.is_regular_file(statError) || entry.is_symlink(statError))
+            continue;
+        if (entry.path().filename().u8string() != fileName)
+            continue;
+        const fs::path relative = entry.path().lexically_relative(m_root);
+        matches.push_back(relative.generic_u8string());
+    }
+    if (matches.empty())
+        return std::nullopt;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+bool DataFolder::store(const std::vector<std::string>& folders, const std::string& fileName,
+                       const std::string& bytes, std::string* error) const
+{
+    fs::path folder = filesRoot();
+    for (const std::string& part : folders) {
+        if (!isPlainName(part)) {
+            if (error)
+                *error = "bad folder name";
+            return false;
+        }
+        folder /= fs::u8path(part);
+    }
+    if (!isPlainName(fileName)) {
+        if (error)
+            *error = "bad file name";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path target = folder / fs::u8path(fileName);
+    if (ec || !insideFiles(target)) {
+        if (error)
+            *error = "cannot use folder";
+        return false;
+    }
+    return writeFileAtomically(target, bytes, fs::perms::owner_read | fs::perms::owner_write
+                                   | fs::perms::group_read | fs::perms::others_read,
+                               error);
+}
+
+bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::perms perms,
+                         std::string* error)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    static std::mutex rngLock;
+    std::uint64_t tag;
+    {
+        std::lock_guard<std::mutex> lock(rngLock);
+        tag = rng();
+    }
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(tag);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            if (error)
+                *error = "cannot create " + temp.string();
+            return false;
+        }
+        std::error_code ec;
+        fs::permissions(temp, perms, ec);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out || ec) {
+            out.close();
+            fs::remove(temp, ec);
+            if (error)
+                *error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        if (error)
+            *error = "cannot rename into " + target.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZelService

@@ -1,0 +1,55 @@
+// The service's data folder: users file and the files it serves and stores.
+// Every name that comes from a request is checked so that nothing outside the
+// folder is ever read or written.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZelService {
+
+// A single path component that names an entry inside its folder: not empty,
+// not "." or "..", no "/" or "\\", no control characters, at most 255 bytes.
+bool isPlainName(const std::string& name);
+
+class DataFolder {
+public:
+    explicit DataFolder(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path usersFile() const { return m_root / "users.txt"; }
+    // Root of everything downloadable: <data>/UploadFiles.
+    std::filesystem::path filesRoot() const { return m_root / "UploadFiles"; }
+
+    // Creates the folder and its UploadFiles folder; false on failure.
+    bool prepare(std::string* error) const;
+
+    // The existing regular file at `relative` ("a/b/c.zip", below
+    // UploadFiles), or nothing when a component is not a plain name, the
+    // file is missing, or it resolves outside UploadFiles.
+    std::optional<std::filesystem::path> existingFile(const std::string& relative) const;
+
+    // Path "UploadFiles/<folders>/<fileName>" of the first file of that name
+    // below UploadFiles (in name order), or nothing.
+    std::optional<std::string> findFile(const std::string& fileName) const;
+
+    // Stores `bytes` at UploadFiles/<folders...>/<fileName>, creating the
+    // folders; every folder and the file name must be plain names. The file
+    // is written to a temporary name and renamed into place.
+    bool store(const std::vector<std::string>& folders, const std::string& fileName,
+               const std::string& bytes, std::string* error) const;
+
+private:
+    bool insideFiles(const std::filesystem::path& path) const;
+
+    std::filesystem::path m_root;
+};
+
+// Writes `bytes` to `target` through a temporary file in the same folder and
+// a rename, with the given permissions for the new file.
+bool writeFileAtomically(const std::filesystem::path& target, const std::string& bytes,
+                         std::filesystem::perms perms, std::string* error);
+
+} // namespace ZelService

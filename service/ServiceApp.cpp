@@ -1,0 +1,145 @@
+#include "ServiceApp.h"
+
+#include "Pages.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace ZelService {
+
+namespace {
+
+const char* const kTextType = "text/plain; charset=gb2312";
+
+std::string contentTypeOf(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".html" || ext == ".htm")
+        return "text/html; charset=utf-8";
+    return "application/octet-stream";
+}
+
+void reply(httplib::Response& res, int status, const std::string& text)
+{
+    res.status = status;
+    res.set_content(text, kTextType);
+}
+
+} // namespace
+
+ServiceApp::ServiceApp(ServiceOptions options)
+    : m_options(std::move(options))
+    , m_data(m_options.dataFolder)
+    , m_users(m_data.usersFile())
+{
+}
+
+void ServiceApp::install(httplib::Server& server)
+{
+    // Requests that only the program may send carry its marker.
+    auto fromProgram = [this](const httplib::Request& req) {
+        return req.get_header_value("checkuser") == m_options.clientMarker;
+    };
+
+    // Sign-in check: "true,<account code>" for a known user with the right
+    // credential, "false" otherwise.
+    server.Post(R"(/+home/checkuser)", [this, fromProgram](const httplib::Request& req, httplib::Response& res) {
+        if (!fromProgram(req))
+            return reply(res, 403, "false");
+        const auto code = m_users.check(req.get_param_value("username"), req.get_param_value("password"));
+        if (!code)
+            return reply(res, 200, "false");
+        reply(res, 200, "true," + std::to_string(*code));
+    });
+
+    // Where a file is held: its path below the service root, or "Not Exist".
+    server.Post(R"(/+home/checkfile)", [this, fromProgram](const httplib::Request& req, httplib::Response& res) {
+        if (!fromProgram(req))
+            return reply(res, 403, "Not Exist");
+        const auto path = m_data.findFile(req.get_param_value("fileName"));
+        reply(res, 200, path ? *path : std::string("Not Exist"));
+    });
+
+    // Downloads of products, pictures and house packages.
+    server.Get(R"(/+UploadFiles/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto file = m_data.existingFile(req.matches[1].str());
+        if (!file)
+            return reply(res, 404, "Not Found");
+        std::error_code ec;
+        const auto size = static_cast<size_t>(std::filesystem::file_size(*file, ec));
+        auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
+        if (ec || !*stream)
+            return reply(res, 404, "Not Found");
+        res.status = 200;
+        if (size == 0)
+            return res.set_content(std::string(), contentTypeOf(*file));
+        res.set_content_provider(size, contentTypeOf(*file),
+                                 [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     char buffer[64 * 1024];
+                                     stream->seekg(static_cast<std::streamoff>(offset));
+                                     const size_t chunk = std::min(length, sizeof buffer);
+                                     stream->read(buffer, static_cast<std::streamsize>(chunk));
+                                     const auto got = stream->gcount();
+                                     if (got <= 0)
+                                         return false;
+                                     return sink.write(buffer, static_cast<size_t>(got));
+                                 });
+    });
+
+    // Uploads: the whole file is the body, its name the raw "filename"
+    // header (UTF-8). Each kind lands where the downloads find it again.
+    auto upload = [this](const httplib::Request& req, httplib::Response& res,
+                         const std::vector<std::string>& folders) {
+        std::string error;
+        if (!m_data.store(folders, req.get_header_value("filename"), req.body, &error))
+            return reply(res, 400, "Bad Request: " + error);
+        reply(res, 200, "OK");
+    };
+    // A house id names one folder.
+    auto idFolder = [](const std::string& id, std::vector<std::string> folders) {
+        if (!isPlainName(id))
+            return std::vector<std::string>();
+        folders.push_back(id);
+        return folders;
+    };
+    auto withId = [upload, idFolder](std::vector<std::string> base) {
+        return [upload, idFolder, base](const httplib::Request& req, httplib::Response& res) {
+            const auto folders = idFolder(req.get_param_value("id"), base);
+            if (folders.empty())
+                return reply(res, 400, "Bad Request: missing id");
+            upload(req, res, folders);
+        };
+    };
+    server.Post(R"(/+home/UpPicList)", withId({"Pic", "list"}));
+    server.Post(R"(/+home/UpMax)", withId({"Max"}));
+    server.Post(R"(/+home/UpHousePic)", [upload](const httplib::Request& req, httplib::Response& res) {
+        upload(req, res, {"Pic", "house"});
+    });
+    server.Post(R"(/+home/UpHouseFile/(.*))", [upload, idFolder](const httplib::Request& req, httplib::Response& res) {
+        const auto folders = idFolder(req.matches[1].str(), {"Pic", "file"});
+        if (folders.empty())
+            return reply(res, 400, "Bad Request: missing id");
+        upload(req, res, folders);
+    });
+
+    installPages(server);
+
+    if (m_options.logRequests) {
+        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            std::fprintf(stderr, "zel-service: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        });
+    }
+}
+
+} // namespace ZelService

@@ -1,0 +1,327 @@
+#include "ZelLogin.h"
+
+#include "ImageButton.h"
+#include "LoginCredential.h"
+#include "MessageBoxes.h"
+#include "OnlineRequest.h"
+#include "OnlineResources.h"
+#include "ShellServices.h"
+#include "ZelPlatform.h"
+#include "ui_DialogLogin.h"
+
+#include <QBitmap>
+#include <QCompleter>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextCodec>
+
+namespace Zel {
+
+namespace {
+
+const char* const kLoginNormal = ":/login1.png";
+const char* const kLoginHover = ":/login2.png";
+const char* const kLoginPressed = ":/login3.png";
+
+QString defaultRememberedLoginsPath()
+{
+    return QString::fromStdString(ZelPlatform::programFolder()) + QStringLiteral("media/halvorinth.db");
+}
+
+QTextCodec* gbCodec()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+} // namespace
+
+ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& rememberedLoginsPath)
+    : QDialog(parent)
+    , ui(new Ui::DialogLogin)
+    , m_shell(shell)
+    , m_dbPath(rememberedLoginsPath.isEmpty() ? defaultRememberedLoginsPath() : rememberedLoginsPath)
+{
+    initOnlineResources();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ui->labelNetState->hide();
+
+    m_background = QPixmap(QStringLiteral(":/login_bg.png"));
+    setFixedSize(m_background.size());
+    setMask(m_background.mask());
+
+    auto makeButton = [this](const char* name, const QRect& geometry, const char* normal,
+                             const char* hover, const char* pressed, bool takesFocus) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(geometry);
+        button->setFlat(true);
+        button->setAutoFillBackground(true);
+        setButtonImages(button, QLatin1String(normal), QLatin1String(hover), QLatin1String(pressed));
+        if (!takesFocus)
+            button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    m_loginButton = makeButton("pushButtonLogin", QRect(149, 175, 96, 34), kLoginNormal, kLoginHover,
+                               kLoginPressed, true);
+    m_registerButton = makeButton("pushButtonRegister", QRect(315, 132, 65, 26), ":/reg1.png",
+                                  ":/reg2.png", ":/reg3.png", false);
+    m_findPasswordButton = makeButton("pushButtonFindPassword", QRect(245, 131, 59, 26),
+                                      ":/find_pw1.png", ":/find_pw2.png", ":/find_pw3.png", false);
+    m_closeButton = makeButton("pushButtonClose", QRect(365, 6, 15, 15), ":/OpenButton/btn_close.png",
+                               ":/OpenButton/btn_close2.png", ":/OpenButton/btn_close3.png", true);
+    connect(m_loginButton, &QPushButton::clicked, this, &ZelLogin::loginOK);
+    connect(m_registerButton, &QPushButton::clicked, this, &ZelLogin::registerUser);
+    connect(m_findPasswordButton, &QPushButton::clicked, this, &ZelLogin::findMyPassword);
+    connect(m_closeButton, &QPushButton::clicked, this, &ZelLogin::close);
+
+    // User names differ by letter case: completion must not turn a typed
+    // "Bob" into a listed "bob".
+    if (QCompleter* completer = ui->comboBoxUserID->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+
+    m_manager = new QNetworkAccessManager(this);
+    connect(ui->comboBoxUserID, &QComboBox::editTextChanged, this, &ZelLogin::editChanged);
+    connect(ui->comboBoxUserID, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { curIndexChanged(ui->comboBoxUserID->itemText(index)); });
+    connect(m_manager, &QNetworkAccessManager::finished, this, &ZelLogin::replyFinished);
+
+    readRememberedLogins();
+}
+
+ZelLogin::~ZelLogin()
+{
+    abandonPendingReply();
+    delete ui;
+}
+
+bool ZelLogin::parseCheckUserReply(const QString& text, int* userKind)
+{
+    const QString reply = text.trimmed();
+    if (reply != QLatin1String("true") && !reply.startsWith(QLatin1String("true,")))
+        return false;
+    const int comma = reply.indexOf(QLatin1Char(','));
+    bool isNumber = false;
+    const uint code = (comma < 0 ? reply : reply.mid(comma + 1)).toUInt(&isNumber);
+    if (isNumber && userKind) {
+        switch (code) {
+        case 10: *userKind = 0; break;
+        case 20: *userKind = 1; break;
+        case 30: *userKind = 2; break;
+        case 40: *userKind = 3; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool ZelLogin::checkUserKind(bool showMessage)
+{
+    if (m_userKind != 3)
+        return true;
+    if (showMessage)
+        showErrorMessage(QStringLiteral("店铺用户无法操作此功能!"));
+    return false;
+}
+
+void ZelLogin::readRememberedLogins()
+{
+    m_records = readRememberedLoginFile(m_dbPath);
+
+    int select = -1;
+    int firstLastUsed = -1;
+    for (int i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].lastUsed) {
+            firstLastUsed = i;
+            break;
+        }
+    }
+    QComboBox* combo = ui->comboBoxUserID;
+    for (int i = m_records.size() - 1; i >= 0; --i) {
+        combo->addItem(m_records[i].userName);
+        if (i == firstLastUsed)
+            select = combo->count() - 1;
+    }
+    if (combo->count() > 0)
+        combo->setCurrentIndex(select >= 0 ? select : 0);
+}
+
+void ZelLogin::editChanged(const QString&)
+{
+    ui->lineEditPassword->clear();
+}
+
+void ZelLogin::curIndexChanged(const QString& name)
+{
+    for (int i = 0; i < m_records.size(); ++i) {
+        const RememberedLogin& r = m_records[i];
+        if (r.userName == name) {
+            m_selected = i;
+            ui->lineEditPassword->setText(QString(qMax(0, r.passwordLength), QLatin1Char('1')));
+            ui->checkBoxRecordPwd->setChecked(r.remember);
+            return;
+        }
+    }
+}
+
+void ZelLogin::loginOK()
+{
+    if (m_busy)
+        return;
+    const QString userName = ui->comboBoxUserID->currentText();
+    const QString password = ui->lineEditPassword->text();
+    if (password.isEmpty() || userName.isEmpty()) {
+        showErrorMessage(QStringLiteral("用户名或密码不能为空!"));
+        setLoginButtonBusy(false);
+        return;
+    }
+
+    // Each attempt starts from a plain account; the reply sets the kind.
+    m_userKind = 0;
+    const RememberedLogin* selected =
+        (m_selected >= 0 && m_selected < m_records.size()) ? &m_records[m_selected] : nullptr;
+    if (selected && selected->userName == userName && selected->remember
+        && selected->passwordLength != 0) {
+        m_credential = selected->credential;
+        m_passwordLength = selected->passwordLength;
+    } else {
+        m_passwordLength = password.size();
+        m_credential = QString::fromStdString(loginCredentialOfUtf8(password.toStdString()));
+    }
+
+    sendCheckUser(userName);
+    m_busy = true;
+    setLoginButtonBusy(true);
+}
+
+void ZelLogin::sendCheckUser(const QString& userName)
+{
+    const QUrl url = serviceUrl(m_shell->serverUrl(), QStringLiteral("home/checkuser"),
+                                {{QStringLiteral("username"), userName},
+                                 {QStringLiteral("password"), m_credential}});
+    m_pending = m_manager->post(serviceRequest(url, true), QByteArray());
+}
+
+void ZelLogin::replyFinished(QNetworkReply* reply)
+{
+    if (!reply)
+        return;
+    if (reply != m_pending) {
+        reply->deleteLater();
+        return;
+    }
+    m_pending = nullptr;
+    const bool transferred = reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    const QString text = transferred ? gbCodec()->toUnicode(reply->readAll()) : QString();
+    reply->deleteLater();
+    m_busy = false;
+    setLoginButtonBusy(false);
+
+    if (!transferred) {
+        showErrorMessage(QStringLiteral("连接服务器失败!"));
+        return;
+    }
+    if (!parseCheckUserReply(text, &m_userKind)) {
+        showInfoMessage(QStringLiteral("用户名或密码错误!"));
+        return;
+    }
+
+    RememberedLogin login;
+    login.userName = ui->comboBoxUserID->currentText();
+    login.remember = ui->checkBoxRecordPwd->isChecked();
+    login.reserved = false;
+    if (login.remember) {
+        login.credential = m_credential;
+        login.passwordLength = m_passwordLength;
+    }
+    m_shell->setUserName(login.userName);
+    saveRememberedLogin(login);
+    accept();
+}
+
+void ZelLogin::saveRememberedLogin(const RememberedLogin& login)
+{
+    bool found = false;
+    for (RememberedLogin& r : m_records) {
+        if (r.userName == login.userName) {
+            r.credential = login.credential;
+            r.remember = login.remember;
+            r.reserved = login.reserved;
+            r.passwordLength = login.passwordLength;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m_records.append(login);
+    for (RememberedLogin& r : m_records)
+        r.lastUsed = r.userName == login.userName;
+    writeRememberedLoginFile(m_dbPath, m_records);
+}
+
+void ZelLogin::registerUser()
+{
+    QDesktopServices::openUrl(serviceUrl(m_shell->serverUrl(), QStringLiteral("member/reg")));
+}
+
+void ZelLogin::findMyPassword()
+{
+    QDesktopServices::openUrl(serviceUrl(m_shell->serverUrl(), QStringLiteral("member/forget")));
+}
+
+void ZelLogin::abandonPendingReply()
+{
+    if (!m_pending)
+        return;
+    QNetworkReply* reply = m_pending;
+    m_pending = nullptr;
+    reply->abort();
+    reply->deleteLater();
+    m_busy = false;
+    setLoginButtonBusy(false);
+}
+
+void ZelLogin::done(int result)
+{
+    // Closing the dialog while a check runs drops that check: its answer
+    // must not sign anyone in behind a closed dialog.
+    abandonPendingReply();
+    QDialog::done(result);
+}
+
+void ZelLogin::setLoginButtonBusy(bool busy)
+{
+    if (busy)
+        setButtonImages(m_loginButton, QLatin1String(kLoginPressed), QLatin1String(kLoginPressed),
+                        QLatin1String(kLoginPressed));
+    else
+        setButtonImages(m_loginButton, QLatin1String(kLoginNormal), QLatin1String(kLoginHover),
+                        QLatin1String(kLoginPressed));
+}
+
+void ZelLogin::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void ZelLogin::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+    QDialog::mousePressEvent(event);
+}
+
+void ZelLogin::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPos() - m_dragOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+} // namespace Zel

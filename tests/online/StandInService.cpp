@@ -1,0 +1,155 @@
+#include "StandInService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+QString standInProgram()
+{
+    return QStringLiteral(ZEL_TEST_BIN_DIR "/zel-service");
+}
+
+StandInService::StandInService() = default;
+
+StandInService::~StandInService()
+{
+    stop();
+}
+
+bool StandInService::start(QString* error)
+{
+    m_process.start(standInProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
+                                       QStringLiteral("--port"), QStringLiteral("0")});
+    if (!m_process.waitForStarted(10000)) {
+        *error = QStringLiteral("cannot start ") + standInProgram() + QStringLiteral(": ") + m_process.errorString();
+        return false;
+    }
+    QByteArray out;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
+        const auto match = listening.match(QString::fromLatin1(out));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return m_port != 0;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+    }
+    *error = QStringLiteral("the service did not report its port: ") + QString::fromLocal8Bit(out + log());
+    return false;
+}
+
+void StandInService::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool StandInService::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+bool StandInService::addUser(const QString& name, const QString& password, unsigned kind,
+                             QString* error) const
+{
+    QProcess add;
+    add.start(standInProgram(), {QStringLiteral("add-user"), QStringLiteral("--data"), m_data.path(),
+                                 QStringLiteral("--user"), name, QStringLiteral("--kind"),
+                                 QString::number(kind)});
+    if (!add.waitForStarted(10000))
+        return false;
+    add.write(password.toUtf8() + '\n');
+    add.closeWriteChannel();
+    const bool finished = add.waitForFinished(30000);
+    if (error)
+        *error = QString::fromLocal8Bit(add.readAllStandardError());
+    return finished && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+}
+
+QString StandInService::serverUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QByteArray StandInService::log()
+{
+    m_log += m_process.readAllStandardError();
+    return m_log;
+}
+
+ScriptedServer::ScriptedServer(QByteArray response, int delayMs)
+    : m_response(std::move(response))
+    , m_delayMs(delayMs)
+{
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QByteArray request = socket->readAll();
+                m_requests += request.count("HTTP/1.1\r\n");
+                if (m_response.isEmpty() || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                QTimer::singleShot(m_delayMs, socket, [socket, this] {
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                });
+            });
+        }
+    });
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QString ScriptedServer::serverUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort());
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+SyncReply syncRequest(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    SyncReply result;
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.errorString = reply->errorString();
+    result.body = reply->readAll();
+    delete reply;
+    return result;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return done();
+}

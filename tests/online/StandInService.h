@@ -1,0 +1,74 @@
+// Test helpers: the stand-in service run as its own process on a free
+// loopback port with a temporary data folder, small scripted HTTP servers,
+// and a synchronous request through Qt's network stack.
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+QString standInProgram();
+
+class StandInService {
+public:
+    StandInService();
+    ~StandInService();
+
+    // Starts "zel-service serve" with port 0 and waits for its port.
+    bool start(QString* error);
+    void stop();
+    bool isRunning() const;
+    // Runs "zel-service add-user" with the password on its standard input.
+    bool addUser(const QString& name, const QString& password, unsigned kind = 10,
+                 QString* error = nullptr) const;
+
+    quint16 port() const { return m_port; }
+    QString serverUrl() const;
+    QString dataFolder() const { return m_data.path(); }
+    // Everything the service wrote to its standard error so far.
+    QByteArray log();
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    QByteArray m_log;
+    quint16 m_port = 0;
+};
+
+// A loopback TCP server that counts requests and answers them as told: with
+// `response` after `delayMs`, or never when `response` is empty.
+class ScriptedServer : public QTcpServer {
+public:
+    explicit ScriptedServer(QByteArray response = QByteArray(), int delayMs = 0);
+    QString serverUrl() const;
+    int requestCount() const { return m_requests; }
+
+private:
+    QByteArray m_response;
+    int m_delayMs;
+    int m_requests = 0;
+};
+
+// A loopback port on which nothing listens.
+quint16 closedPort();
+
+struct SyncReply {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QString errorString;
+    QByteArray body;
+};
+// Runs one request to its end (verb "GET" or "POST").
+SyncReply syncRequest(const QByteArray& verb, const QNetworkRequest& request,
+                      const QByteArray& body = QByteArray());
+
+// Processes events until `done` or `timeoutMs` passes; returns done().
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);

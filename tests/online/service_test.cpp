@@ -1,0 +1,407 @@
+// The stand-in service over HTTP, run as its own process on a free port.
+#include "LoginCredential.h"
+#include "OnlineRequest.h"
+#include "StandInService.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <sys/stat.h>
+
+#include <random>
+
+namespace {
+
+std::string credentialOf(const QString& password)
+{
+    return Zel::loginCredentialOfUtf8(password.toStdString());
+}
+
+QByteArray randomBytes(int size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file below the folder, relative.
+QSet<QString> filesBelow(const QString& folder)
+{
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(QDir(folder).relativeFilePath(it.next()));
+    return files;
+}
+
+} // namespace
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.addUser(QStringLiteral("alice"), QStringLiteral("secret1"), 10, &error)) << error.toStdString();
+        ASSERT_TRUE(service.addUser(QStringLiteral("shop"), QStringLiteral("shop-pw"), 40, &error)) << error.toStdString();
+        ASSERT_TRUE(service.addUser(QStringLiteral("a&b #c+d 中"), QStringLiteral("密码 +&#"), 20, &error))
+            << error.toStdString();
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        client = std::make_unique<httplib::Client>("127.0.0.1", service.port());
+        client->set_url_encode(false);
+    }
+
+    QString data(const QString& relative) const { return service.dataFolder() + QLatin1Char('/') + relative; }
+
+    // POST through the program's own request helpers.
+    SyncReply post(const QString& path, const Zel::QueryItems& query, bool marker = true,
+                   const QByteArray& body = QByteArray(), const QByteArray& fileName = QByteArray())
+    {
+        QNetworkRequest request = Zel::serviceRequest(Zel::serviceUrl(service.serverUrl(), path, query), marker);
+        if (!fileName.isNull())
+            request.setRawHeader("filename", fileName);
+        return syncRequest("POST", request, body);
+    }
+    SyncReply get(const QString& path)
+    {
+        return syncRequest("GET", Zel::serviceRequest(Zel::serviceUrl(service.serverUrl(), path), false));
+    }
+
+    StandInService service;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ServiceTest, CheckUserAnswersByCredential)
+{
+    struct Case {
+        const char* user;
+        QString password;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"alice", QStringLiteral("secret1"), "true,10"},
+        {"shop", QStringLiteral("shop-pw"), "true,40"},
+        {"a&b #c+d 中", QStringLiteral("密码 +&#"), "true,20"},
+        {"alice", QStringLiteral("secret2"), "false"},
+        {"alice", QStringLiteral("shop-pw"), "false"},
+        {"Alice", QStringLiteral("secret1"), "false"},
+        {"nobody", QStringLiteral("secret1"), "false"},
+        {"a&b", QStringLiteral("密码 +&#"), "false"},
+    };
+    for (const Case& c : cases) {
+        const SyncReply r = post(QStringLiteral("home/checkuser"),
+                                 {{QStringLiteral("username"), QString::fromUtf8(c.user)},
+                                  {QStringLiteral("password"), QString::fromStdString(credentialOf(c.password))}});
+        EXPECT_EQ(r.error, QNetworkReply::NoError) << c.user << ' ' << r.errorString.toStdString();
+        EXPECT_EQ(r.status, 200) << c.user;
+        EXPECT_EQ(r.body, QByteArray(c.reply)) << c.user;
+    }
+}
+
+TEST_F(ServiceTest, CheckUserDecodesRawPercentEncodedQuery)
+{
+    // The name "a&b #c+d 中" written out by hand.
+    const std::string path = "/home/checkuser?username=a%26b%20%23c%2Bd%20%E4%B8%AD&password="
+        + credentialOf(QStringLiteral("密码 +&#"));
+    const auto res = client->Post(path.c_str(), {{"checkuser", Zel::clientMarker().toStdString()}}, "",
+                                  "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "true,20");
+}
+
+TEST_F(ServiceTest, CheckRequestsNeedTheClientMarker)
+{
+    const std::string path = "/home/checkuser?username=alice&password=" + credentialOf(QStringLiteral("secret1"));
+    for (const char* marker : {"", "wrong", "TirnavelX"}) {
+        httplib::Headers headers;
+        if (*marker)
+            headers.emplace("checkuser", marker);
+        const auto res = client->Post(path.c_str(), headers, "", "application/octet-stream");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << marker;
+        EXPECT_EQ(res->body.find("true"), std::string::npos) << marker;
+    }
+    const SyncReply noMarker = post(QStringLiteral("home/checkfile"), {{QStringLiteral("fileName"), QStringLiteral("a.zip")}}, false);
+    EXPECT_EQ(noMarker.status, 403);
+}
+
+TEST_F(ServiceTest, UsersFileHoldsNoPasswordOrCredentialAndIsOwnerOnly)
+{
+    const QByteArray users = readFile(data(QStringLiteral("users.txt")));
+    ASSERT_TRUE(users.contains("alice")) << users.toStdString();
+    for (const QString& password : {QStringLiteral("secret1"), QStringLiteral("shop-pw"), QStringLiteral("密码 +&#")}) {
+        const QByteArray credential = QByteArray::fromStdString(credentialOf(password));
+        EXPECT_FALSE(users.contains(password.toUtf8())) << password.toStdString();
+        EXPECT_FALSE(users.toUpper().contains(credential)) << password.toStdString();
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(data(QStringLiteral("users.txt"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ServiceTest, AddingAUserAgainReplacesThePassword)
+{
+    QString error;
+    ASSERT_TRUE(service.addUser(QStringLiteral("alice"), QStringLiteral("new-secret"), 30, &error)) << error.toStdString();
+    auto check = [this](const QString& password) {
+        return post(QStringLiteral("home/checkuser"),
+                    {{QStringLiteral("username"), QStringLiteral("alice")},
+                     {QStringLiteral("password"), QString::fromStdString(credentialOf(password))}})
+            .body;
+    };
+    EXPECT_EQ(check(QStringLiteral("secret1")), QByteArray("false"));
+    EXPECT_EQ(check(QStringLiteral("new-secret")), QByteArray("true,30"));
+    EXPECT_EQ(readFile(data(QStringLiteral("users.txt"))).count("alice"), 1);
+}
+
+TEST_F(ServiceTest, AddUserRefusesBadInput)
+{
+    struct Case { QStringList args; QByteArray stdinText; const char* what; };
+    const QString folder = service.dataFolder();
+    const Case cases[] = {
+        {{QStringLiteral("--user"), QStringLiteral("empty")}, "\n", "empty password"},
+        {{QStringLiteral("--user"), QStringLiteral("")}, "pw\n", "empty name"},
+        {{QStringLiteral("--user"), QStringLiteral("tab\tname")}, "pw\n", "control character"},
+        {{QStringLiteral("--user"), QStringLiteral("k"), QStringLiteral("--kind"), QStringLiteral("-1")}, "pw\n", "bad kind"},
+        {{QStringLiteral("--user")}, "pw\n", "missing value"},
+    };
+    const QByteArray before = readFile(data(QStringLiteral("users.txt")));
+    for (const Case& c : cases) {
+        QProcess add;
+        add.start(standInProgram(), QStringList{QStringLiteral("add-user"), QStringLiteral("--data"), folder} + c.args);
+        ASSERT_TRUE(add.waitForStarted());
+        add.write(c.stdinText);
+        add.closeWriteChannel();
+        ASSERT_TRUE(add.waitForFinished(30000));
+        EXPECT_NE(add.exitCode(), 0) << c.what;
+    }
+    EXPECT_EQ(readFile(data(QStringLiteral("users.txt"))), before);
+}
+
+TEST_F(ServiceTest, CheckFileNamesTheStoredPathOrNotExist)
+{
+    writeFile(data(QStringLiteral("UploadFiles/Products/file/2011/a.zip")), "zip");
+    writeFile(data(QStringLiteral("UploadFiles/Products/pic/2011/a.jpg")), "jpg");
+    struct Case { const char* name; const char* reply; };
+    const Case cases[] = {
+        {"a.zip", "UploadFiles/Products/file/2011/a.zip"},
+        {"a.jpg", "UploadFiles/Products/pic/2011/a.jpg"},
+        {"b.zip", "Not Exist"},
+        {"users.txt", "Not Exist"},
+        {"../users.txt", "Not Exist"},
+        {"2011/a.zip", "Not Exist"},
+        {"..", "Not Exist"},
+        {"", "Not Exist"},
+    };
+    for (const Case& c : cases) {
+        const SyncReply r = post(QStringLiteral("home/checkfile"), {{QStringLiteral("fileName"), QString::fromUtf8(c.name)}});
+        EXPECT_EQ(r.status, 200) << c.name;
+        EXPECT_EQ(r.body, QByteArray(c.reply)) << c.name;
+    }
+}
+
+TEST_F(ServiceTest, DownloadsServeBytesAndMissingFilesAreNotFound)
+{
+    const QByteArray big = randomBytes(700 * 1024 + 3, 7);
+    writeFile(data(QStringLiteral("UploadFiles/Products/file/2011/chair.zip")), big);
+    writeFile(data(QStringLiteral("UploadFiles/Pic/file/42/房子_1.zip")), "house");
+    writeFile(data(QStringLiteral("UploadFiles/Products/pic/2011/empty.jpg")), QByteArray());
+
+    struct Case { QString path; QByteArray body; };
+    const Case found[] = {
+        {QStringLiteral("UploadFiles/Products/file/2011/chair.zip"), big},
+        {QStringLiteral("UploadFiles/Pic/file/42/房子_1.zip"), QByteArray("house")},
+        {QStringLiteral("UploadFiles/Products/pic/2011/empty.jpg"), QByteArray()},
+    };
+    for (const Case& c : found) {
+        const SyncReply r = get(c.path);
+        EXPECT_EQ(r.error, QNetworkReply::NoError) << c.path.toStdString() << ' ' << r.errorString.toStdString();
+        EXPECT_EQ(r.status, 200) << c.path.toStdString();
+        EXPECT_TRUE(r.body == c.body) << c.path.toStdString() << ": " << r.body.size() << " bytes";
+    }
+
+    // The download window looks for "Not Found" in the error text.
+    const SyncReply missing = get(QStringLiteral("UploadFiles/Products/file/2011/none.zip"));
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.error, QNetworkReply::ContentNotFoundError);
+    EXPECT_TRUE(missing.errorString.contains(QStringLiteral("Not Found"))) << missing.errorString.toStdString();
+}
+
+TEST_F(ServiceTest, DownloadsNeverLeaveTheFilesFolder)
+{
+    writeFile(data(QStringLiteral("secret.txt")), "SECRET-OUTSIDE");
+    writeFile(data(QStringLiteral("UploadFiles/ok.txt")), "inside");
+    ASSERT_EQ(::symlink(QFile::encodeName(data(QStringLiteral("secret.txt"))).constData(),
+                        QFile::encodeName(data(QStringLiteral("UploadFiles/link.txt"))).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(service.dataFolder()).constData(),
+                        QFile::encodeName(data(QStringLiteral("UploadFiles/up"))).constData()),
+              0);
+
+    const auto ok = client->Get("/UploadFiles/ok.txt");
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->body, "inside");
+
+    const char* attacks[] = {
+        "/UploadFiles/../secret.txt",
+        "/UploadFiles/%2e%2e/secret.txt",
+        "/UploadFiles/..%2fsecret.txt",
+        "/UploadFiles/Products/../../secret.txt",
+        "/UploadFiles/./../secret.txt",
+        "/UploadFiles/..\\secret.txt",
+        "/UploadFiles//ok.txt/../../secret.txt",
+        "/UploadFiles/link.txt",
+        "/UploadFiles/up/secret.txt",
+        "/UploadFiles/up/users.txt",
+        "/UploadFiles/%2fetc%2fpasswd",
+        "/UploadFiles/",
+        "/users.txt",
+    };
+    for (const char* path : attacks) {
+        const auto res = client->Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 404) << path;
+        EXPECT_EQ(res->body.find("SECRET"), std::string::npos) << path;
+        EXPECT_EQ(res->body.find("alice"), std::string::npos) << path;
+    }
+}
+
+TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
+{
+    const QByteArray package = randomBytes(300 * 1024, 3);
+    struct Case {
+        QString path;
+        Zel::QueryItems query;
+        QByteArray fileName;
+        QByteArray body;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/home/UpHouseFile/77"), {}, "房子.zip", package, QStringLiteral("UploadFiles/Pic/file/77/房子.zip")},
+        {QStringLiteral("/home/UpHousePic"), {}, "alice_0611.jpg", "jpeg", QStringLiteral("UploadFiles/Pic/house/alice_0611.jpg")},
+        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}, {QStringLiteral("yanse"), QStringLiteral("白")}},
+         "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/5/shot.jpg")},
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), QStringLiteral("9")}}, "model.zip", "max", QStringLiteral("UploadFiles/Max/9/model.zip")},
+        {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
+    };
+    for (const Case& c : cases) {
+        const SyncReply r = post(c.path, c.query, false, c.body, c.fileName);
+        EXPECT_EQ(r.error, QNetworkReply::NoError) << c.stored.toStdString() << ' ' << r.errorString.toStdString();
+        EXPECT_TRUE(readFile(data(c.stored)) == c.body) << c.stored.toStdString();
+        const SyncReply back = get(c.stored);
+        EXPECT_TRUE(back.body == c.body) << c.stored.toStdString();
+    }
+
+    // The program joins "http://host/" and "/home/..." into a double slash.
+    const auto res = client->Post("//home/UpHousePic", {{"filename", "double.jpg"}}, "dbl", "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/house/double.jpg"))), QByteArray("dbl"));
+}
+
+TEST_F(ServiceTest, UploadsRefuseNamesThatLeaveTheFolder)
+{
+    const QSet<QString> before = filesBelow(service.dataFolder());
+    struct Case { const char* path; const char* fileName; };
+    const Case cases[] = {
+        {"/home/UpHousePic", "../../evil.txt"},
+        {"/home/UpHousePic", ".."},
+        {"/home/UpHousePic", "a/b.jpg"},
+        {"/home/UpHousePic", "a\\b.jpg"},
+        {"/home/UpHousePic", ""},
+        {"/home/UpHouseFile/..", "evil.zip"},
+        {"/home/UpHouseFile/%2e%2e", "evil.zip"},
+        {"/home/UpHouseFile/a%2f..%2f..%2f..", "evil.zip"},
+        {"/home/UpHouseFile/", "evil.zip"},
+        {"/home/UpMax?id=../..", "evil.zip"},
+        {"/home/UpMax", "evil.zip"},
+        {"/home/UpPicList?id=..", "evil.jpg"},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (*c.fileName)
+            headers.emplace("filename", c.fileName);
+        const auto res = client->Post(c.path, headers, "EVIL", "application/octet-stream");
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 400) << c.path << ' ' << c.fileName;
+    }
+    EXPECT_EQ(filesBelow(service.dataFolder()), before);
+}
+
+TEST_F(ServiceTest, ServicePagesOfTheSignInWindow)
+{
+    for (const char* path : {"member/reg", "member/forget"}) {
+        const SyncReply r = get(QString::fromLatin1(path));
+        EXPECT_EQ(r.status, 200) << path;
+        EXPECT_TRUE(r.body.contains("<html")) << path;
+    }
+}
+
+TEST_F(ServiceTest, LogShowsNoQuery)
+{
+    const std::string credential = credentialOf(QStringLiteral("secret1"));
+    post(QStringLiteral("home/checkuser"), {{QStringLiteral("username"), QStringLiteral("alice")},
+                                            {QStringLiteral("password"), QString::fromStdString(credential)}});
+    ASSERT_TRUE(waitUntil([this] { return service.log().contains("checkuser"); }, 5000)) << service.log().toStdString();
+    EXPECT_FALSE(service.log().contains(QByteArray::fromStdString(credential)));
+    EXPECT_FALSE(service.log().contains("username"));
+}
+
+TEST(ServiceProcess, ReportsItsPortInAFileAndStopsOnTerm)
+{
+    QTemporaryDir folder;
+    const QString portFile = folder.filePath(QStringLiteral("port"));
+    QProcess process;
+    process.start(standInProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), folder.filePath(QStringLiteral("data")),
+                                     QStringLiteral("--port-file"), portFile, QStringLiteral("--quiet")});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }));
+    const QByteArray line = process.readLine();
+    ASSERT_TRUE(line.startsWith("zel-service listening on 127.0.0.1:")) << line.toStdString();
+    const int port = line.mid(line.lastIndexOf(':') + 1).trimmed().toInt();
+    EXPECT_GT(port, 0);
+    EXPECT_EQ(readFile(portFile).trimmed().toInt(), port);
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("data/UploadFiles"))).isDir());
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(ServiceProcess, RefusesBadCommandLines)
+{
+    const QStringList bad[] = {
+        {},
+        {QStringLiteral("serve")},
+        {QStringLiteral("serve"), QStringLiteral("--data"), QStringLiteral("/tmp/x"), QStringLiteral("--port"), QStringLiteral("70000")},
+        {QStringLiteral("serve"), QStringLiteral("--data"), QStringLiteral("/tmp/x"), QStringLiteral("--host"), QStringLiteral("0.0.0.0")},
+        {QStringLiteral("launch")},
+    };
+    for (const QStringList& args : bad) {
+        QProcess process;
+        process.start(standInProgram(), args);
+        ASSERT_TRUE(process.waitForFinished(5000)) << args.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << args.join(' ').toStdString();
+    }
+}

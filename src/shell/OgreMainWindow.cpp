@@ -7,18 +7,18 @@
 #include "OgreWidget.h"
 #include "ZelLogView.h"
 #include "ZelPorter.h"
+#include "OnlineRequest.h"
+#include "ZelLogin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextStream>
 #include <QTimer>
 
 Zel::OgreMainWindow* g_mainWindow = nullptr;
@@ -27,8 +27,6 @@ namespace Zel {
 
 namespace {
 const char* const kTitle = "Quorvane(Beta1.0)";
-// Used when "serInfo.ini" cannot be read.
-const char* const kDefaultServer = "127.0.0.1:8080";
 }
 
 OgreMainWindow::OgreMainWindow()
@@ -41,6 +39,7 @@ OgreMainWindow::OgreMainWindow()
 
     graphicsSettings = new GraphicsSettingsWidget(this);
     porter = new ZelPorter;
+    login = new ZelLogin(this);
     m_engine = new ZelCore::OgreEditorSystem(porter);
 
     paintMode = 0;
@@ -51,6 +50,8 @@ OgreMainWindow::OgreMainWindow()
 
 OgreMainWindow::~OgreMainWindow()
 {
+    delete login;
+    login = nullptr;
     delete m_engine;
     m_engine = nullptr;
     delete porter;
@@ -61,18 +62,7 @@ OgreMainWindow::~OgreMainWindow()
 
 void OgreMainWindow::readServerUrl()
 {
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("serInfo.ini")));
-    QString value = QString::fromLatin1(kDefaultServer);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        QString first, second;
-        in >> first >> second;
-        if (!second.isEmpty()) {
-            const int eq = second.indexOf(QLatin1Char('='));
-            value = eq >= 0 ? second.mid(eq + 1) : second;
-        }
-    }
-    serverUrl = QStringLiteral("http://") + value + QStringLiteral("/");
+    m_serverUrl = Zel::readServerUrl(QCoreApplication::applicationDirPath());
 }
 
 void OgreMainWindow::scanLocalLibrary(const QString& folder)
@@ -163,7 +153,7 @@ void OgreMainWindow::setSceneTitle(const QString& name)
 
 void OgreMainWindow::setUserName(const QString& name)
 {
-    userName = name;
+    m_userName = name;
     if (m_engine)
         m_engine->setCurrentUserName(name.toStdString());
 }

@@ -3,6 +3,8 @@
 // frame.
 #pragma once
 
+#include "ShellServices.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -26,7 +28,7 @@ class EventHandlingOgreWidget;
 class EntityViewWidget;
 class LoadingOverlay;
 
-class OgreMainWindow : public QMainWindow
+class OgreMainWindow : public QMainWindow, public ShellServices
 {
     Q_OBJECT
 public:
@@ -43,7 +45,11 @@ public:
 
     int showMessage(const QString& text, int kind);
     void setSceneTitle(const QString& name);
-    void setUserName(const QString& name);
+
+    // The service's base address and the signed-in user.
+    QString serverUrl() const override { return m_serverUrl; }
+    QString userName() const override { return m_userName; }
+    void setUserName(const QString& name) override;
 
     // Frame services.
     void installDownloads(float time);
@@ -63,9 +69,7 @@ public:
     bool screenshotPending = false;
     std::list<QString> houseDownloadQueue;
     bool mergePending = false;
-    QString userName;
     bool skinOnlyChange = false;
-    QString serverUrl;
     bool sceneOpen = false;
     bool downloadsPending = false;
     bool skinSavePending = false;
@@ -104,6 +108,8 @@ private:
     void createViews();
 
     ZelCore::OgreEditorSystem* m_engine = nullptr;
+    QString m_serverUrl;
+    QString m_userName;
     QWidget* m_central = nullptr;
 };
 

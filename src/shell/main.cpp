@@ -1,5 +1,6 @@
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
+#include "ZelLogin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,12 @@ int main(int argc, char** argv)
     // so that files are written and read the same everywhere.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+
+    if (window->login->exec() != QDialog::Accepted) {
+        QApplication::closeAllWindows();
+        delete window;
+        return 0;
+    }
 
     if (!window->init()) {
         window->showMessage(window->ogreWidget ? window->ogreWidget->startError()

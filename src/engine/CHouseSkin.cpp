@@ -158,6 +158,10 @@ bool CHouseSkin::replaceFloorWall(std::string skinName)
 
 void CHouseSkin::changeSkinPic(std::vector<FloorWallSkin*> records)
 {
+    // Without a scene there is nothing to lay the records on, and no reason
+    // to drop any of them.
+    if (!m_sceneMgr)
+        return;
     House* skin = m_skinIter != m_houseInfo.end() ? *m_skinIter : nullptr;
     if (records.empty()) {
         if (!skin)

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace ZelCore {
 
@@ -1234,6 +1235,11 @@ bool ZelFileAccess::writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode
 {
     TiXmlElement* list = addElement(parent, "entities");
     SceneProbe& scene = probe();
+    // The effect records of each object, in list order (one pass over the
+    // records instead of one search per object).
+    std::unordered_map<std::string, std::vector<ZelEntityEffect*>> effectsOf;
+    for (ZelEntityEffect* fx : sceneInfo.effects)
+        effectsOf[fx->name].push_back(fx);
     for (const ZelEntityNode* node : entities) {
         const ZelEntityFix* fix = node ? node->entity : nullptr;
         if (!fix)
@@ -1246,7 +1252,10 @@ bool ZelFileAccess::writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode
         e->SetAttribute("CastShadows", yesNo(fix->castShadows));
         e->SetAttribute("ReceiveShadows", yesNo(fix->receiveShadows));
         writeFRS(e, fix->position, fix->orientation, fix->scale);
-        writeEffects(addElement(e, "subentities"), sceneInfo.findEffects(fix->name, -1), "subentity");
+        auto found = effectsOf.find(fix->name);
+        writeEffects(addElement(e, "subentities"),
+                     found == effectsOf.end() ? std::vector<ZelEntityEffect*>() : found->second,
+                     "subentity");
 
         ZelLight light;
         if (std::strncmp(fix->name, "light", 5) == 0 && scene.lightRecord(fix->name, light)) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ZelCore;
 using scenetest::FakeEffects;
@@ -131,9 +132,16 @@ public:
         }
         const std::string dir = std::string(ZEL_TEST_BUILD_DIR) + "/test-locales";
         std::filesystem::create_directories(dir);
-        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (!std::filesystem::exists(dir + "/de_DE.UTF-8/LC_NUMERIC"))
+        if (!std::filesystem::exists(dir + "/de_DE.UTF-8/LC_NUMERIC")) {
+            // Built aside and moved into place, so that test processes
+            // running side by side never see a half-built locale.
+            const std::string aside = dir + "/building-" + std::to_string(::getpid());
+            const std::string cmd = "localedef -i de_DE -f UTF-8 '" + aside + "' >/dev/null 2>&1";
             (void)std::system(cmd.c_str());
+            std::error_code ec;
+            std::filesystem::rename(aside, dir + "/de_DE.UTF-8", ec);
+            std::filesystem::remove_all(aside, ec);
+        }
         ::setenv("LOCPATH", dir.c_str(), 1);
         m_usedLocPath = true;
         m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;

@@ -12,6 +12,36 @@
 
 namespace ZelCore {
 
+namespace {
+
+// Destroys the first record of the list that matches and removes it.
+template <class T, class Match>
+void destroyFirst(std::vector<T*>& list, Match match)
+{
+    auto it = std::find_if(list.begin(), list.end(), match);
+    if (it != list.end()) {
+        delete *it;
+        list.erase(it);
+    }
+}
+
+// The colours that are given (not ZERO) replace the record's.
+void takeGivenColours(ZelEntityEffect* e, const Ogre::ColourValue& emissive,
+                      const Ogre::ColourValue& diffuse, const Ogre::ColourValue& ambient,
+                      const Ogre::ColourValue& specular)
+{
+    if (emissive != Ogre::ColourValue::ZERO)
+        e->emissive = emissive;
+    if (diffuse != Ogre::ColourValue::ZERO)
+        e->diffuse = diffuse;
+    if (ambient != Ogre::ColourValue::ZERO)
+        e->ambient = ambient;
+    if (specular != Ogre::ColourValue::ZERO)
+        e->specular = specular;
+}
+
+} // namespace
+
 ZelEntityNode::~ZelEntityNode()
 {
     delete entity;
@@ -102,13 +132,7 @@ bool ZelSceneInfo::updateEntityTransform(Ogre::Node* node)
 
 bool ZelSceneInfo::removeEntity(std::string name)
 {
-    auto it = std::find_if(entities.begin(), entities.end(), [&](ZelEntityNode* n) {
-        return n->entity && name == n->entity->name;
-    });
-    if (it != entities.end()) {
-        delete *it;
-        entities.erase(it);
-    }
+    destroyFirst(entities, [&](ZelEntityNode* n) { return n->entity && name == n->entity->name; });
     return true;
 }
 
@@ -146,14 +170,7 @@ std::string ZelSceneInfo::setEffect(std::string name, std::string material, int 
             e->lighttype = lighttype;
         if (type != -1)
             e->type = type;
-        if (emissive != Ogre::ColourValue::ZERO)
-            e->emissive = emissive;
-        if (diffuseColour != Ogre::ColourValue::ZERO)
-            e->diffuse = diffuseColour;
-        if (ambientColour != Ogre::ColourValue::ZERO)
-            e->ambient = ambientColour;
-        if (specularColour != Ogre::ColourValue::ZERO)
-            e->specular = specularColour;
+        takeGivenColours(e, emissive, diffuseColour, ambientColour, specularColour);
         return e->material;
     }
     addEffect(name, material, index, type, lighttype, blend, shininess, brightness, anisotropy,
@@ -179,14 +196,7 @@ bool ZelSceneInfo::addEffect(std::string name, std::string material, int index, 
     e->coltex = coltex;
     if (lighttype != -1)
         e->lighttype = lighttype;
-    if (emissive != Ogre::ColourValue::ZERO)
-        e->emissive = emissive;
-    if (diffuseColour != Ogre::ColourValue::ZERO)
-        e->diffuse = diffuseColour;
-    if (ambientColour != Ogre::ColourValue::ZERO)
-        e->ambient = ambientColour;
-    if (specularColour != Ogre::ColourValue::ZERO)
-        e->specular = specularColour;
+    takeGivenColours(e, emissive, diffuseColour, ambientColour, specularColour);
     effects.push_back(e);
     return true;
 }
@@ -231,23 +241,13 @@ bool ZelSceneInfo::getEffectInfo(std::string name, int index, OSM_Effect_Info* i
 
 bool ZelSceneInfo::removeLight(std::string name)
 {
-    auto it = std::find_if(lights.begin(), lights.end(),
-                           [&](ZelLight* l) { return name == l->name; });
-    if (it != lights.end()) {
-        delete *it;
-        lights.erase(it);
-    }
+    destroyFirst(lights, [&](ZelLight* l) { return name == l->name; });
     return true;
 }
 
 bool ZelSceneInfo::removeCamera(std::string name)
 {
-    auto it = std::find_if(cameras.begin(), cameras.end(),
-                           [&](ZelCamera* c) { return name == c->name; });
-    if (it != cameras.end()) {
-        delete *it;
-        cameras.erase(it);
-    }
+    destroyFirst(cameras, [&](ZelCamera* c) { return name == c->name; });
     return true;
 }
 

@@ -81,7 +81,11 @@ public:
 
     template <class Manager>
     void setEffectMgr(Manager* manager) { setSceneEffects(makeSceneEffects(manager)); }
-    void setSceneEffects(std::unique_ptr<SceneEffects> effects) { m_effects = std::move(effects); }
+    void setSceneEffects(std::unique_ptr<SceneEffects> effects)
+    {
+        m_defaultProbe.reset();
+        m_effects = std::move(effects);
+    }
     SceneEffects* sceneEffects() const { return m_effects.get(); }
     void setSceneMgr(Ogre::SceneManager* manager);
     void setCamera(Ogre::Camera* cam) { camera = cam; }

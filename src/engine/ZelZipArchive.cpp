@@ -380,6 +380,10 @@ void ZelZipArchive::loadScrambledTexture(std::string picturePath, std::string te
 {
     if (m_textureStreams.count(textureName))
         return;
+    if (!Ogre::TextureManager::getSingletonPtr()) {
+        fail("picture \"" + textureName + "\" not loaded: no render system");
+        return;
+    }
     std::vector<char> bytes;
     if (!readScrambledFile(picturePath, bytes) || bytes.empty())
         return;

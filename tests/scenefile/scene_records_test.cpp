@@ -1,7 +1,10 @@
 // The scene model's own operations (those without a live scene).
+#include "ZelSceneEffects.h"
 #include "ZelSceneRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace ZelCore;
 
@@ -228,4 +231,89 @@ TEST(SceneRecords, ClearEmptiesEverything)
     EXPECT_TRUE(info.effects.empty());
     EXPECT_TRUE(info.resources.empty());
     EXPECT_TRUE(info.lights.empty());
+}
+
+// ---- The bridge to the effects library --------------------------------------------
+
+namespace {
+
+// An attribute record and manager of the library's shape.
+struct LibraryAttrib {
+    LibraryAttrib() { colourTexture = 1; }
+    int hasAmbient = 0, hasDiffuse = 0, hasSpecular = 0, hasSelfIllumination = 0, hasShininess = 0,
+        hasLightBri = 0, hasBlend = 0, hasShadowSoft = 0, hasShadowParam = 0, hasCastShadows = 0,
+        hasReceiveShadows = 0, hasTextureName = 0, hasUScale = 0, hasVScale = 0, hasUvRotate = 0,
+        hasUScroll = 0, hasVScroll = 0;
+    float shadowSoft = 0, shadowParam = 0;
+    int colourTexture = 0;
+    char textureName[64] = {};
+    float uScale = 0, vScale = 0, uvRotate = 0, uScroll = 0, vScroll = 0;
+};
+
+struct LibraryShapedManager {
+    virtual ~LibraryShapedManager() = default;
+    virtual int setShadowParam(float v) { param = v; return 1; }
+    virtual float getShadowParam() { return param; }
+    virtual int setShadowSoft(float v) { soft = v; return 1; }
+    virtual float getShadowSoft() { return soft; }
+    virtual int getEffectAttrib(Ogre::SubEntity*, LibraryAttrib* info)
+    {
+        asked = *info;
+        info->shadowSoft = 0.25f;
+        info->shadowParam = 0.75f;
+        return 1;
+    }
+    virtual int setEffectAttrib(Ogre::SubEntity*, const LibraryAttrib* info)
+    {
+        given.push_back(*info);
+        return 1;
+    }
+    virtual int getEffectFlags(Ogre::SubEntity*) { return 0x1000001; }
+
+    float param = 0.4f, soft = 0.04f;
+    LibraryAttrib asked;
+    std::vector<LibraryAttrib> given;
+};
+
+} // namespace
+
+TEST(SceneEffectsBridge, ForwardsToTheLibrarysOperationsAndRecords)
+{
+    LibraryShapedManager manager;
+    std::unique_ptr<SceneEffects> fx = makeSceneEffects(&manager);
+    ASSERT_TRUE(fx);
+    fx->setShadowParam(0.6f);
+    fx->setShadowSoft(0.1f);
+    EXPECT_FLOAT_EQ(0.6f, fx->getShadowParam());
+    EXPECT_FLOAT_EQ(0.1f, fx->getShadowSoft());
+    EXPECT_EQ(0x1000001, fx->getEffectFlags(nullptr));
+
+    float soft = 0, param = 0;
+    ASSERT_TRUE(fx->getShadowAttribs(nullptr, soft, param));
+    EXPECT_FLOAT_EQ(0.25f, soft);
+    EXPECT_FLOAT_EQ(0.75f, param);
+    EXPECT_EQ(1, manager.asked.hasShadowSoft);
+    EXPECT_EQ(1, manager.asked.hasShadowParam);
+    EXPECT_EQ(0, manager.asked.hasDiffuse);
+    EXPECT_EQ(1, manager.asked.colourTexture);
+
+    ASSERT_TRUE(fx->setTextureLayout(nullptr, "wall.jpg", 0.5f, 0.25f, 90));
+    ASSERT_TRUE(fx->setTextureScale(nullptr, 2, 3));
+    ASSERT_EQ(2u, manager.given.size());
+    const LibraryAttrib& layout = manager.given[0];
+    EXPECT_STREQ("wall.jpg", layout.textureName);
+    EXPECT_EQ(1, layout.hasTextureName);
+    EXPECT_EQ(1, layout.hasUScroll);
+    EXPECT_FLOAT_EQ(1.0f, layout.uScale);
+    EXPECT_FLOAT_EQ(90.0f, layout.uvRotate);
+    EXPECT_FLOAT_EQ(0.25f, layout.vScroll);
+    const LibraryAttrib& scale = manager.given[1];
+    EXPECT_EQ(0, scale.hasTextureName);
+    EXPECT_EQ(1, scale.hasUScale);
+    EXPECT_FLOAT_EQ(3.0f, scale.vScale);
+
+    EXPECT_FALSE(fx->setTextureLayout(nullptr, std::string(64, 'p') + ".jpg", 0, 0, 0))
+        << "a name longer than the library's record is not cut";
+    EXPECT_EQ(2u, manager.given.size());
+    EXPECT_EQ(nullptr, makeSceneEffects(static_cast<LibraryShapedManager*>(nullptr)));
 }

@@ -1,0 +1,221 @@
+// Reading and writing a generated scene of 1,000 and 10,000 placed objects
+// (each with sub-entity records, every 50th a light, skins and a camera
+// track), beside TinyXML alone loading and printing the same file. The
+// "ratio" counter is our time divided by TinyXML's: our overhead.
+#include "CHouseSkin.h"
+#include "ZelFileAccess.h"
+
+#include <tinyxml.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+using namespace ZelCore;
+
+namespace {
+
+// A live scene in which every recorded object exists.
+class WholeScene : public SceneProbe {
+public:
+    bool hasEntity(const std::string&) override { return true; }
+    bool subEntityLook(const std::string&, int index, SubEntityLook& look) override
+    {
+        look = SubEntityLook();
+        look.halo = index == 1;
+        return true;
+    }
+    bool lightRecord(const std::string& name, ZelLight& light) override
+    {
+        light = ZelLight();
+        setName(light.name, name);
+        setName(light.nodeName, name.substr(0, 20) + "_node");
+        light.type = 2;
+        light.on = true;
+        light.innerAngle = 30;
+        light.outerAngle = 45;
+        light.range = 100;
+        light.constant = 1;
+        light.diffuse = Ogre::ColourValue(1, 0.9f, 0.8f);
+        return true;
+    }
+    float shadowParam() override { return 0.4f; }
+    float shadowSoft() override { return 0.04f; }
+};
+
+std::string folder()
+{
+    static const std::string dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / "zel-scenefile-bench";
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    return dir;
+}
+
+// Builds the model of a scene of `objects` placed objects.
+void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
+{
+    access.clear();
+    access.setFileContent(CONTENT_ENTITIES | CONTENT_LIGHTS);
+    ZelSceneInfo& info = access.sceneInfo;
+    info.sceneName = "bench_house";
+    info.ambient = Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1);
+    std::vector<FloorWallSkin*> skin;
+    ZelSingleResource* product = nullptr;
+    for (int i = 0; i < objects; ++i) {
+        const bool light = i % 50 == 0;
+        const std::string name = (light ? "light_" : "p" + std::to_string(i / 10) + "_") + std::to_string(i);
+        if (i % 10 == 0) {
+            product = new ZelSingleResource;
+            setName(product->name, "p" + std::to_string(i / 10) + ".zip");
+            setName(product->path, "Module/Mesh/");
+            info.resources.push_back(product);
+        }
+        product->entityNames.push_back(name);
+        product->meshNames.push_back("p" + std::to_string(i / 10) + ".mesh");
+
+        auto* node = new ZelEntityNode;
+        node->entity = new ZelEntityFix;
+        setName(node->entity->name, name);
+        setName(node->entity->meshFile, light ? "scbLight_Direct.mesh" : "p.mesh");
+        node->entity->visible = true;
+        node->entity->castShadows = true;
+        node->entity->position = Ogre::Vector3(i * 0.5f, 0, -i * 0.25f);
+        node->entity->scale = Ogre::Vector3::UNIT_SCALE;
+        info.entities.push_back(node);
+        for (int s = 0; s < 2; ++s)
+            info.addEffect(name, name + "_m" + std::to_string(s), s, s ? 3 : -1, s, 0.3f, 20, 1.2f, 4,
+                           s ? 1 : -1, Ogre::ColourValue::ZERO, Ogre::ColourValue(0.5f, 0.4f, 0.3f, 1),
+                           Ogre::ColourValue::ZERO, Ogre::ColourValue(1, 1, 1, 1));
+        if (i % 10 == 0) {
+            auto* rec = new FloorWallSkin;
+            rec->subidx = 0;
+            setName(rec->name, name);
+            setName(rec->texture, "wall.jpg");
+            rec->uscale = rec->vscale = 2;
+            skin.push_back(rec);
+        }
+    }
+    skins.clearHouseInfo();
+    skins.writeSkinInfo("bench skin", skin);
+    auto* track = new ZelCamera;
+    setName(track->name, "CameraTrack");
+    track->hasAnimation = true;
+    track->animation = new ZelNodeAnimation;
+    setName(track->animation->name, "track");
+    for (int k = 0; k < 100; ++k) {
+        ZelNodeKey key;
+        key.time = k * 0.5f;
+        key.translate = Ogre::Vector3(k, 1.6f, 0);
+        key.rotation = Ogre::Quaternion::IDENTITY;
+        track->animation->keys.push_back(key);
+    }
+    info.cameras.push_back(track);
+}
+
+// Writes the generated scene once and returns its path.
+std::string sceneFile(int objects)
+{
+    static std::map<int, std::string> made;
+    auto it = made.find(objects);
+    if (it != made.end())
+        return it->second;
+    ZelFileAccess access;
+    CHouseSkin skins;
+    access.setHouseSkin(&skins);
+    fillScene(access, skins, objects);
+    WholeScene scene;
+    const std::string path = folder() + "/bench_house_" + std::to_string(objects) + ".osm";
+    access.writeXmlFile(path.c_str(), scene);
+    made[objects] = path;
+    return path;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Mean time of `fn` over enough runs to be steady.
+template <class Fn>
+double meanSeconds(Fn fn, int runs)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i)
+        fn();
+    return seconds(Clock::now() - start) / runs;
+}
+
+void report(benchmark::State& state, double ours, double tinyxml)
+{
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["tinyxml_ms"] = tinyxml * 1e3;
+    state.counters["ratio"] = tinyxml > 0 ? ours / tinyxml : 0;
+}
+
+void BM_ReadScene(benchmark::State& state)
+{
+    const std::string path = sceneFile(static_cast<int>(state.range(0)));
+    ZelFileAccess access;
+    CHouseSkin skins;
+    access.setHouseSkin(&skins);
+    Clock::duration spent{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        access.clear();
+        const bool ok = access.readSceneFile(path);
+        spent += Clock::now() - start;
+        if (!ok)
+            state.SkipWithError("the generated scene was refused");
+        benchmark::DoNotOptimize(access.sceneInfo.entities.data());
+    }
+    const int runs = static_cast<int>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double tinyxml = meanSeconds(
+        [&] {
+            TiXmlDocument doc;
+            doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY);
+            benchmark::DoNotOptimize(doc.RootElement());
+        },
+        runs);
+    report(state, seconds(spent) / runs, tinyxml);
+}
+
+void BM_WriteScene(benchmark::State& state)
+{
+    const int objects = static_cast<int>(state.range(0));
+    const std::string in = sceneFile(objects);
+    const std::string out = folder() + "/bench_out_" + std::to_string(objects) + ".osm";
+    ZelFileAccess access;
+    CHouseSkin skins;
+    access.setHouseSkin(&skins);
+    fillScene(access, skins, objects);
+    WholeScene scene;
+    Clock::duration spent{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool ok = access.writeXmlFile(out.c_str(), scene);
+        spent += Clock::now() - start;
+        if (!ok)
+            state.SkipWithError("the scene could not be written");
+    }
+    const int runs = static_cast<int>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    TiXmlDocument doc;
+    doc.LoadFile(in.c_str(), TIXML_ENCODING_LEGACY);
+    const std::string printed = folder() + "/bench_tinyxml_" + std::to_string(objects) + ".osm";
+    const double tinyxml = meanSeconds([&] { doc.SaveFile(printed.c_str()); }, runs);
+    report(state, seconds(spent) / runs, tinyxml);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,381 @@
+#include "CHouseSkin.h"
+
+#include "ZelSceneLog.h"
+#include "ZelSceneRecords.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ZelCore {
+
+namespace {
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Pass 0 of the sub-entity's technique, or null when it has none.
+Ogre::Pass* firstPass(Ogre::SubEntity* sub)
+{
+    if (!sub || !sub->getMaterial())
+        return nullptr;
+    Ogre::Technique* tech = sub->getTechnique();
+    if (!tech || tech->getNumPasses() == 0)
+        return nullptr;
+    return tech->getPass(0);
+}
+
+// Texture unit 0 of pass 0, created when the pass has none.
+Ogre::TextureUnitState* firstUnit(Ogre::SubEntity* sub)
+{
+    Ogre::Pass* pass = firstPass(sub);
+    if (!pass)
+        return nullptr;
+    if (pass->getNumTextureUnitStates() == 0)
+        pass->createTextureUnitState();
+    return pass->getTextureUnitState(0);
+}
+
+Ogre::SubEntity* subEntityAt(Ogre::Entity* entity, int index)
+{
+    if (!entity || index < 0 || static_cast<std::size_t>(index) >= entity->getNumSubEntities())
+        return nullptr;
+    return entity->getSubEntity(static_cast<std::size_t>(index));
+}
+
+} // namespace
+
+House::~House()
+{
+    destroyAll(skins);
+}
+
+CHouseSkin::~CHouseSkin()
+{
+    clearHouseInfo();
+    clearChangedPics();
+}
+
+Ogre::Entity* CHouseSkin::sceneEntity(const std::string& name) const
+{
+    if (!m_sceneMgr || !m_sceneMgr->hasEntity(name))
+        return nullptr;
+    return m_sceneMgr->getEntity(name);
+}
+
+std::vector<House*>::iterator& CHouseSkin::getSkinInfo(const char* skinName)
+{
+    m_skinIter = m_houseInfo.end();
+    if (!skinName)
+        return m_skinIter;
+    m_skinIter = std::find_if(m_houseInfo.begin(), m_houseInfo.end(),
+                              [&](House* h) { return std::strcmp(h->name, skinName) == 0; });
+    return m_skinIter;
+}
+
+House* CHouseSkin::currentSkin()
+{
+    auto& it = getSkinInfo(m_currentSkinName.c_str());
+    return it == m_houseInfo.end() ? nullptr : *it;
+}
+
+bool CHouseSkin::writeSkinInfo(const char* skinName, std::vector<FloorWallSkin*> records)
+{
+    const std::string name = skinName ? skinName : "";
+    auto& it = getSkinInfo(name.c_str());
+    if (it != m_houseInfo.end()) {
+        House* house = *it;
+        // Records present in both lists stay; the others of the old list go.
+        for (FloorWallSkin* old : house->skins)
+            if (std::find(records.begin(), records.end(), old) == records.end())
+                delete old;
+        house->skins = std::move(records);
+        return true;
+    }
+    auto* house = new House;
+    if (!setNameCut(house->name, name))
+        SceneLog::critical("ERROR:skin name too long, cut: " + name);
+    house->skins = std::move(records);
+    m_houseInfo.push_back(house);
+    m_skinIter = m_houseInfo.end();
+    m_currentSkinName = house->name;
+    return false;
+}
+
+void CHouseSkin::entityToSkin(Ogre::Entity* entity, std::vector<FloorWallSkin*>& records)
+{
+    if (!entity)
+        return;
+    for (std::size_t i = 0; i < entity->getNumSubEntities(); ++i) {
+        Ogre::TextureUnitState* unit = firstUnit(entity->getSubEntity(i));
+        auto* rec = new FloorWallSkin;
+        rec->subidx = static_cast<int>(i);
+        setNameCut(rec->name, entity->getName());
+        if (unit) {
+            setNameCut(rec->texture, unit->getTextureName());
+            rec->uscale = unit->getTextureUScale();
+            rec->vscale = unit->getTextureVScale();
+            rec->uscroll = unit->getTextureUScroll();
+            rec->vscroll = unit->getTextureVScroll();
+            rec->uvrotate = unit->getTextureRotate().valueDegrees();
+        }
+        records.push_back(rec);
+    }
+}
+
+std::vector<std::string> CHouseSkin::getSkinAlias() const
+{
+    std::vector<std::string> names;
+    for (const House* h : m_houseInfo)
+        names.push_back(h->name);
+    return names;
+}
+
+bool CHouseSkin::replaceFloorWall(std::string skinName)
+{
+    SceneLog::normal("NORMAL:初始化墙纸");
+    initSkin();
+    House* house = nullptr;
+    auto& it = getSkinInfo(skinName.c_str());
+    if (it != m_houseInfo.end())
+        house = *it;
+    if (!house)
+        return false;
+    m_currentSkinName = skinName;
+    changeSkinPic(house->skins);
+    return true;
+}
+
+void CHouseSkin::changeSkinPic(std::vector<FloorWallSkin*> records)
+{
+    // Without a scene there is nothing to lay the records on, and no reason
+    // to drop any of them.
+    if (!m_sceneMgr)
+        return;
+    House* skin = m_skinIter != m_houseInfo.end() ? *m_skinIter : nullptr;
+    if (records.empty()) {
+        if (!skin)
+            return;
+        records = skin->skins;
+    }
+    // Records of a skin of the list may be dropped from it; records the
+    // caller owns are only skipped.
+    const bool ownedBySkin = skin && std::all_of(records.begin(), records.end(), [&](FloorWallSkin* r) {
+        return std::find(skin->skins.begin(), skin->skins.end(), r) != skin->skins.end();
+    });
+
+    for (std::size_t i = 0; i < records.size();) {
+        FloorWallSkin* rec = records[i];
+        Ogre::Entity* entity = sceneEntity(rec->name);
+        if (entity) {
+            if (Ogre::SubEntity* sub = subEntityAt(entity, rec->subidx)) {
+                if (Ogre::TextureUnitState* unit = firstUnit(sub)) {
+                    saveChangePic(rec->name, unit->getTextureName(), rec->subidx);
+                    scaleImage(entity, sub, rec);
+                }
+            }
+            ++i;
+            continue;
+        }
+        if (!ownedBySkin) {
+            ++i;
+            continue;
+        }
+        const std::string gone = rec->name;
+        removeEntitySkin(records, gone, -1);
+        skin->skins = records;
+    }
+}
+
+void CHouseSkin::setSkin(std::string entityName)
+{
+    House* skin = currentSkin();
+    if (!skin)
+        return;
+    std::vector<FloorWallSkin*> copy = skin->skins;
+    auto rec = std::find_if(copy.begin(), copy.end(),
+                            [&](FloorWallSkin* r) { return entityName == r->name; });
+    if (rec == copy.end())
+        return;
+    Ogre::Entity* entity = sceneEntity(entityName);
+    if (!entity)
+        return;
+    Ogre::SubEntity* sub = subEntityAt(entity, (*rec)->subidx);
+    if (!sub) {
+        SceneLog::normal("NORMAL:\n删除该子物体皮肤");
+        SceneLog::normal(entityName);
+        removeEntitySkin(copy, entityName, -1);
+        skin->skins = copy;
+        return;
+    }
+    Ogre::Pass* pass = firstPass(sub);
+    if (pass && pass->getNumTextureUnitStates() > 0)
+        scaleImage(entity, sub, *rec);
+}
+
+void CHouseSkin::setImgSkin(std::string textureName)
+{
+    House* skin = currentSkin();
+    if (!skin)
+        return;
+    for (FloorWallSkin* rec : skin->skins) {
+        if (textureName != rec->texture)
+            continue;
+        Ogre::Entity* entity = sceneEntity(rec->name);
+        Ogre::SubEntity* sub = subEntityAt(entity, rec->subidx);
+        if (!sub)
+            continue;
+        Ogre::TextureUnitState* unit = firstUnit(sub);
+        if (!unit)
+            continue;
+        if (m_sceneInfo) {
+            if (ZelSingleResource* res = m_sceneInfo->findResource(rec->texture)) {
+                if (std::find(res->entityNames.begin(), res->entityNames.end(), rec->name)
+                    == res->entityNames.end()) {
+                    res->entityNames.push_back(rec->name);
+                    res->meshNames.push_back(rec->texture);
+                }
+            }
+        }
+        saveChangePic(rec->name, unit->getTextureName(), rec->subidx);
+        scaleImage(entity, sub, rec);
+    }
+}
+
+void CHouseSkin::scaleImage(Ogre::Entity* entity, Ogre::SubEntity* sub, FloorWallSkin* record)
+{
+    if (!entity || !sub || !record)
+        return;
+    const bool picture = startsWith(entity->getName().c_str(), "pic");
+    if (picture && m_sceneInfo) {
+        for (ZelSingleResource* res : m_sceneInfo->resources) {
+            if (std::find(res->entityNames.begin(), res->entityNames.end(), entity->getName())
+                == res->entityNames.end())
+                continue;
+            const std::string& size = res->resourceText;
+            if (!size.empty()) {
+                const std::size_t x = size.find('x');
+                const double first = leadingReal(size.substr(0, x));
+                const double second = x == std::string::npos ? 0.0 : leadingReal(size.substr(x + 1));
+                if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+                    node->setScale(1, 1, 1);
+                    node->setScale(static_cast<Ogre::Real>(first / 50.0), 1,
+                                   static_cast<Ogre::Real>(second / 50.0));
+                }
+            }
+            break;
+        }
+    }
+    const bool withoutTiling = picture || startsWith(entity->getName().c_str(), "Ditan");
+    Ogre::Technique* tech = sub->getMaterial() ? sub->getTechnique() : nullptr;
+    if (!tech || !m_effects)
+        return;
+    for (unsigned short p = 0; p < tech->getNumPasses(); ++p) {
+        if (!m_effects->setTextureLayout(sub, record->texture, record->uscroll, record->vscroll,
+                                         record->uvrotate)) {
+            SceneLog::critical(std::string("ERROR:skin picture not laid: ") + record->texture);
+            continue;
+        }
+        if (!withoutTiling)
+            m_effects->setTextureScale(sub, record->uscale, record->vscale);
+    }
+}
+
+bool CHouseSkin::saveChangePic(std::string entityName, std::string textureName, int index)
+{
+    std::vector<ChangedPic*>& pics = m_changedPics[entityName];
+    const bool known = std::any_of(pics.begin(), pics.end(),
+                                   [&](ChangedPic* p) { return p->index == index; });
+    if (!known) {
+        auto* pic = new ChangedPic;
+        pic->index = index;
+        pic->texture = textureName;
+        pics.push_back(pic);
+    }
+    return true;
+}
+
+void CHouseSkin::initSkin()
+{
+    for (const auto& entry : m_changedPics) {
+        Ogre::Entity* entity = sceneEntity(entry.first);
+        if (!entity)
+            continue;
+        for (const ChangedPic* pic : entry.second) {
+            Ogre::SubEntity* sub = subEntityAt(entity, pic->index);
+            Ogre::Technique* tech = sub && sub->getMaterial() ? sub->getTechnique() : nullptr;
+            if (!tech)
+                continue;
+            for (unsigned short p = 0; p < tech->getNumPasses(); ++p) {
+                Ogre::Pass* pass = tech->getPass(p);
+                if (pass->getNumTextureUnitStates() == 0)
+                    continue;
+                Ogre::TextureUnitState* unit = pass->getTextureUnitState(0);
+                unit->setTextureName(pic->texture, Ogre::TEX_TYPE_2D);
+                unit->setTextureScale(1, 1);
+            }
+        }
+    }
+}
+
+std::vector<FloorWallSkin*>::iterator CHouseSkin::removeEntitySkin(
+    std::vector<FloorWallSkin*>& records, std::string entityName, int index)
+{
+    auto it = records.begin();
+    auto after = records.end();
+    bool removed = false;
+    while (it != records.end()) {
+        if (entityName != (*it)->name || (index != -1 && (*it)->subidx != index)) {
+            ++it;
+            continue;
+        }
+        delete *it;
+        it = records.erase(it);
+        after = it;
+        removed = true;
+        if (index != -1)
+            break;
+    }
+    return removed ? after : records.end();
+}
+
+void CHouseSkin::removeHouseSkin(std::string skinName)
+{
+    auto& it = getSkinInfo(skinName.c_str());
+    if (it == m_houseInfo.end())
+        return;
+    House* house = *it;
+    if (!m_currentSkinName.empty()) {
+        initSkin();
+        m_currentSkinName.clear();
+    }
+    m_houseInfo.erase(it);
+    delete house;
+    m_skinIter = m_houseInfo.end();
+}
+
+void CHouseSkin::clearHouseInfo()
+{
+    m_currentSkinName.clear();
+    destroyAll(m_houseInfo);
+    m_skinIter = m_houseInfo.end();
+}
+
+void CHouseSkin::clearChangedPics()
+{
+    for (auto& entry : m_changedPics)
+        destroyAll(entry.second);
+    m_changedPics.clear();
+}
+
+} // namespace ZelCore

@@ -1,0 +1,116 @@
+// Floor and wall skins: named sets of finishes (picture and its layout) of
+// the house's sub-entities, applied to the scene and reverted to the house's
+// own pictures.
+#pragma once
+
+#include "ZelSceneEffects.h"
+#include "ZelSceneText.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ogre {
+class Entity;
+class SceneManager;
+class SubEntity;
+} // namespace Ogre
+
+namespace ZelCore {
+
+class ZelSceneInfo;
+
+// The finish of one sub-entity.
+struct FloorWallSkin {
+    int subidx = 0;
+    char name[kLongNameRoom] = {};      // entity name
+    char texture[kLongNameRoom] = {};   // picture file name
+    float uscroll = 0.0f;
+    float vscroll = 0.0f;
+    float uscale = 0.0f;
+    float vscale = 0.0f;
+    float uvrotate = 0.0f;   // degrees
+};
+
+// One skin: a name and its finishes, which it owns.
+struct House {
+    House() = default;
+    ~House();
+    House(const House&) = delete;
+    House& operator=(const House&) = delete;
+
+    char name[kShortNameRoom] = {};
+    std::vector<FloorWallSkin*> skins;
+};
+
+// The picture a sub-entity showed before a skin changed it.
+struct ChangedPic {
+    int index = 0;
+    std::string texture;
+};
+
+class CHouseSkin {
+public:
+    CHouseSkin() = default;
+    virtual ~CHouseSkin();
+    CHouseSkin(const CHouseSkin&) = delete;
+    CHouseSkin& operator=(const CHouseSkin&) = delete;
+
+    // The scene the skins act on: its scene manager, the scene records
+    // (picture sizes) and the effects library. Set by the engine for every
+    // scene; any may be null, and then nothing is laid on the scene.
+    void setSceneMgr(Ogre::SceneManager* sceneMgr) { m_sceneMgr = sceneMgr; }
+    void setSceneInfo(ZelSceneInfo* sceneInfo) { m_sceneInfo = sceneInfo; }
+    template <class Manager>
+    void setEffectMgr(Manager* manager) { m_effects = makeSceneEffects(manager); }
+    void setSceneEffects(std::unique_ptr<SceneEffects> effects) { m_effects = std::move(effects); }
+
+    std::string getCurrentSkinName() const { return m_currentSkinName; }
+    std::vector<House*>& getHouseInfo() { return m_houseInfo; }
+
+    // Moves the skin iterator to the first skin of that name (or the end).
+    std::vector<House*>::iterator& getSkinInfo(const char* skinName);
+    // Replaces the records of the skin of that name and returns true, or
+    // appends a new skin (which becomes current) and returns false. Takes
+    // ownership of the records either way.
+    bool writeSkinInfo(const char* skinName, std::vector<FloorWallSkin*> records);
+    // Appends one record per sub-entity from its current material.
+    void entityToSkin(Ogre::Entity* entity, std::vector<FloorWallSkin*>& records);
+    std::vector<std::string> getSkinAlias() const;
+
+    bool replaceFloorWall(std::string skinName);
+    void changeSkinPic(std::vector<FloorWallSkin*> records);
+    void setSkin(std::string entityName);
+    void setImgSkin(std::string textureName);
+    void scaleImage(Ogre::Entity* entity, Ogre::SubEntity* sub, FloorWallSkin* record);
+    bool saveChangePic(std::string entityName, std::string textureName, int index);
+    void initSkin();
+    std::vector<FloorWallSkin*>::iterator removeEntitySkin(std::vector<FloorWallSkin*>& records,
+                                                          std::string entityName, int index);
+    void removeHouseSkin(std::string skinName);
+    void clearHouseInfo();
+    // Forgets the remembered pictures without restoring them (the scene
+    // they belonged to is gone).
+    void clearChangedPics();
+
+    const std::map<std::string, std::vector<ChangedPic*>>& changedPics() const
+    {
+        return m_changedPics;
+    }
+
+private:
+    House* currentSkin();
+    Ogre::Entity* sceneEntity(const std::string& name) const;
+
+    std::map<std::string, std::vector<ChangedPic*>> m_changedPics;
+    std::string m_currentSkinName;
+    std::vector<House*> m_houseInfo;
+    std::vector<House*>::iterator m_skinIter = m_houseInfo.end();
+
+    Ogre::SceneManager* m_sceneMgr = nullptr;
+    ZelSceneInfo* m_sceneInfo = nullptr;
+    std::unique_ptr<SceneEffects> m_effects;
+};
+
+} // namespace ZelCore

@@ -1,0 +1,112 @@
+#include "ZelAtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZelCore {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string fileOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+}
+
+bool AtomicFile::fail(const std::string& what)
+{
+    m_error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+int AtomicFile::create()
+{
+    if (m_target.empty() || m_target.back() == '/') {
+        m_error = "no file name in \"" + m_target + "\"";
+        return -1;
+    }
+    struct stat st {};
+    const bool exists = ::stat(m_target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_error = "\"" + m_target + "\" exists and is not a regular file";
+        return -1;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(m_target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof(suffix), ".tmp%ld.%u", static_cast<long>(::getpid()),
+                      counter.fetch_add(1));
+        std::string candidate = folder + "/." + fileOf(m_target) + suffix;
+        m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_tempPath = candidate;
+            if (exists)
+                ::fchmod(m_fd, st.st_mode & 07777);
+            return m_fd;
+        }
+        if (errno != EEXIST) {
+            fail("cannot create a file in \"" + folder + "\"");
+            return -1;
+        }
+    }
+    fail("cannot create a temporary file beside \"" + m_target + "\"");
+    return -1;
+}
+
+bool AtomicFile::commit()
+{
+    if (m_tempPath.empty()) {
+        m_error = "nothing written";
+        return false;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    const int fd = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot reopen \"" + m_tempPath + "\"");
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return fail("cannot flush \"" + m_tempPath + "\" to disk");
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        return fail("cannot replace \"" + m_target + "\"");
+    m_committed = true;
+    const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace ZelCore

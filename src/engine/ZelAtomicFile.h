@@ -1,0 +1,41 @@
+// Replacing a file without ever leaving it half written: the new content
+// goes to a temporary file in the same folder, which is flushed to disk and
+// then renamed over the target. Until commit() succeeds the target is
+// untouched; a temporary file that is not committed is removed.
+#pragma once
+
+#include <string>
+
+namespace ZelCore {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file (readable like the target, or as the
+    // process's file-creation mask allows for a new target) and returns its
+    // descriptor, or -1 with the reason in error().
+    int create();
+    const std::string& tempPath() const { return m_tempPath; }
+    const std::string& target() const { return m_target; }
+    // Gives up the descriptor (the caller closes it or hands it to stdio).
+    void releaseDescriptor() { m_fd = -1; }
+
+    // Flushes the temporary file to disk and renames it over the target.
+    bool commit();
+    const std::string& error() const { return m_error; }
+
+private:
+    bool fail(const std::string& what);
+
+    std::string m_target;
+    std::string m_tempPath;
+    std::string m_error;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+} // namespace ZelCore

@@ -1,0 +1,176 @@
+// The scene reader and writer: holds the scene model and turns it into the
+// scene file (.osm) and back.
+//
+// Text in scene files is 8-bit GB2312 (read as GB18030); in memory it is
+// UTF-8. Numbers are written "%f" and read in the C locale. A file that is
+// not a sound scene document (not XML, truncated, nested absurdly deep,
+// numbers that are not numbers or not finite, names too long for their
+// fields, resource names that are paths or name one of the program's
+// resource groups) is refused as a whole: an "ERROR:" log line, lastError(),
+// and the model, the skins and the effects stay as they were.
+#pragma once
+
+#include "ZelResource.h"
+#include "ZelSceneEffects.h"
+#include "ZelSceneProbe.h"
+#include "ZelSceneRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace Ogre {
+class Camera;
+class SceneManager;
+class SubEntity;
+} // namespace Ogre
+
+namespace ZelCore {
+
+class CHouseSkin;
+struct FloorWallSkin;
+struct House;
+
+// Bits of ZelFileAccess::fileContent: the parts the scene was read from.
+enum : std::uint32_t {
+    CONTENT_LIGHTS = 0x2,
+    CONTENT_ENTITIES = 0x8,
+    CONTENT_CAMERAS = 0x10,
+    CONTENT_RESOURCES = 0x400,
+    CONTENT_SKINS = 0x800,
+    CONTENT_EFFECTS = 0x1000,
+};
+
+// Limits of the document check done before a scene file is parsed.
+constexpr long long kMaxSceneFileBytes = 256LL * 1024 * 1024;
+constexpr int kMaxSceneDepth = 64;
+constexpr int kMaxAttributesPerElement = 64;
+
+// Loads a scene, model or effect file as a TinyXML document: the file's
+// size and nesting are checked first, a file in UTF-8 (byte-order mark or
+// declaration) is brought to the stored code page, and the document is
+// parsed in TinyXML's 8-bit mode. False with a readable reason otherwise;
+// the file is only read.
+bool loadSceneDocument(const std::string& path, TiXmlDocument& doc, std::string* error);
+// The same for a document held in memory (e.g. a member of a package).
+bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* error);
+
+class ZelFileAccess : public ZelResource {
+public:
+    ZelFileAccess();
+    ~ZelFileAccess() override;
+    ZelFileAccess(const ZelFileAccess&) = delete;
+    ZelFileAccess& operator=(const ZelFileAccess&) = delete;
+
+    // ---- The model ------------------------------------------------------------
+    ZelSceneInfo sceneInfo;
+    // material name -> names of the entities whose effect records use it
+    // (only materials used by two or more records).
+    std::map<std::string, std::vector<std::string>> sharedMaterials;
+    std::uint32_t fileContent = 0;
+    Ogre::SceneManager* sceneMgr = nullptr;
+    Ogre::Camera* camera = nullptr;
+    std::vector<std::string> selectedNames;
+
+    template <class Manager>
+    void setEffectMgr(Manager* manager) { setSceneEffects(makeSceneEffects(manager)); }
+    void setSceneEffects(std::unique_ptr<SceneEffects> effects)
+    {
+        m_defaultProbe.reset();
+        m_effects = std::move(effects);
+    }
+    SceneEffects* sceneEffects() const { return m_effects.get(); }
+    void setSceneMgr(Ogre::SceneManager* manager);
+    void setCamera(Ogre::Camera* cam) { camera = cam; }
+    Ogre::Camera* getCamera() const { return camera; }
+    void setFileContent(std::uint32_t bits) { fileContent |= bits; }
+    void clear();
+
+    void setEffectColor(Ogre::SubEntity* sub, Ogre::ColourValue colour, EFFECTKIND kind);
+    void setEffectValue(Ogre::SubEntity* sub, float value, EFFECTKIND kind);
+
+    // ---- What reading needs of the engine ----------------------------------------
+    // The skins that a file's "skins" element fills and the writer stores.
+    void setHouseSkin(CHouseSkin* skins) { m_houseSkin = skins; }
+    CHouseSkin* getHouseSkin() const { return m_houseSkin; }
+    // Whether a product or picture file is on disk: (name, known) -> present;
+    // by default true only when known (the engine's local-resource map is
+    // hooked in by the engine).
+    using ResourceCheck = std::function<bool(const std::string& name, bool known)>;
+    void setResourceCheck(ResourceCheck check) { m_resourceCheck = std::move(check); }
+    // Whether a resource group holds a file: (group, file) -> bool; by
+    // default asks OGRE's resource group manager.
+    using GroupFileCheck = std::function<bool(const std::string& group, const std::string& file)>;
+    void setGroupFileCheck(GroupFileCheck check) { m_groupFileCheck = std::move(check); }
+
+    // ---- Reading ----------------------------------------------------------------
+    // Reads the whole document into the model. False (nothing changed) when
+    // the document is refused.
+    bool parseXml(const char* path, const char* sceneName, TiXmlElement* root) override;
+    // Loads the file (loadSceneDocument) and reads it with the scene name
+    // taken from the path.
+    bool readSceneFile(const std::string& path);
+
+    bool parseResGroup(TiXmlElement* element, std::vector<ZelSingleResource*>& out);
+    bool parseEntity(TiXmlElement* element, std::vector<ZelEntityNode*>& nodes,
+                     std::vector<ZelEntityEffect*>& effects, Ogre::Vector3 offset);
+    bool parseEffects(TiXmlElement* element, std::vector<ZelEntityEffect*>& out, std::string name);
+    bool parseLights(TiXmlElement* element, std::vector<ZelLight*>& out);
+    bool parseSkins(TiXmlElement* element);
+    bool parseCamera(TiXmlElement* element);
+    bool createAnimation(ZelNodeAnimation* animation, TiXmlElement* element);
+    bool parsePRS(TiXmlElement* element, Ogre::Vector3& position, Ogre::Quaternion& orientation,
+                  Ogre::Vector3& scale);
+
+    // ---- Writing ----------------------------------------------------------------
+    // Writes the scene to path, asking the engine's scene manager and
+    // effects library about the live scene. False when nothing was written.
+    bool writeXmlFile(const char* path) override;
+    // The same with the live scene given by a probe.
+    bool writeXmlFile(const char* path, SceneProbe& probe);
+    // Builds the document of the whole scene without saving it.
+    void buildSceneDocument(TiXmlDocument& doc, SceneProbe& probe);
+
+    bool writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
+                       std::vector<House*> skins);
+    bool writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode*> entities);
+    bool writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffect*> effects,
+                      std::string elementName);
+    bool writeXmlLights(TiXmlElement* parent);
+    bool writeSkins(TiXmlElement* parent, std::vector<House*> skins);
+    bool writeXmlCameras(TiXmlElement* parent);
+    bool writeAnimation(ZelNodeAnimation* animation, TiXmlElement* parent);
+    bool writeFRS(TiXmlElement* element, Ogre::Vector3 position, Ogre::Quaternion orientation,
+                  Ogre::Vector3 scale);
+
+    // Why the last read or write was refused or failed.
+    const std::string& lastError() const { return m_lastError; }
+
+private:
+    struct Staged;
+    class Reader;
+    friend class Reader;
+
+    bool refuse(const std::string& message);
+    SceneProbe& probe();
+    std::vector<House*> currentSkins() const;
+    void rebuildSharedMaterials();
+
+    std::unique_ptr<SceneEffects> m_effects;
+    CHouseSkin* m_houseSkin = nullptr;
+    ResourceCheck m_resourceCheck;
+    GroupFileCheck m_groupFileCheck;
+    SceneProbe* m_probe = nullptr;              // the live scene while a write runs
+    std::unique_ptr<SceneProbe> m_defaultProbe; // the engine's scene otherwise
+    ZelSceneInfo* m_readInto = nullptr;         // model the reading pieces fill
+    std::string m_lastError;
+};
+
+} // namespace ZelCore

@@ -1,0 +1,28 @@
+#include "ZelSceneLog.h"
+
+#include <OgreLogManager.h>
+
+namespace ZelCore {
+namespace SceneLog {
+
+void normal(const std::string& text)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(text, Ogre::LML_NORMAL);
+}
+
+void critical(const std::string& text)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(text, Ogre::LML_CRITICAL);
+}
+
+std::string banner(const std::string& title, int trailingBlanks)
+{
+    const std::string stars(72, '*');
+    return "NORMAL:\n" + stars + "\n" + std::string(12, ' ') + title
+         + std::string(trailingBlanks > 0 ? trailingBlanks : 0, ' ') + "\n" + stars + "\n";
+}
+
+} // namespace SceneLog
+} // namespace ZelCore

@@ -1,0 +1,128 @@
+#include "ZelSceneProbe.h"
+
+#include "ZelSceneEffects.h"
+
+#include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreLight.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+namespace ZelCore {
+
+namespace {
+
+// Default scene-wide shadow values of the effects library.
+constexpr float kDefaultShadowParam = 0.4f;
+constexpr float kDefaultShadowSoft = 0.04f;
+
+// One value of a named fragment-program constant of a pass, when the pass
+// has a fragment program that exposes it.
+bool fragmentConstant(Ogre::Pass* pass, const char* name, float& value)
+{
+    if (!pass->hasFragmentProgram())
+        return false;
+    Ogre::GpuProgramParametersSharedPtr params = pass->getFragmentProgramParameters();
+    if (!params)
+        return false;
+    const Ogre::GpuConstantDefinition* def = params->_findNamedConstantDefinition(name);
+    if (!def)
+        return false;
+    if (def->isFloat()) {
+        value = *params->getFloatPointer(def->physicalIndex);
+        return true;
+    }
+    if (def->isInt()) {
+        value = static_cast<float>(*params->getIntPointer(def->physicalIndex));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+OgreSceneProbe::OgreSceneProbe(Ogre::SceneManager* sceneMgr, SceneEffects* effects)
+    : m_sceneMgr(sceneMgr), m_effects(effects)
+{
+}
+
+bool OgreSceneProbe::hasEntity(const std::string& name)
+{
+    return m_sceneMgr && m_sceneMgr->hasEntity(name);
+}
+
+bool OgreSceneProbe::subEntityLook(const std::string& entityName, int index, SubEntityLook& look)
+{
+    if (!hasEntity(entityName) || index < 0)
+        return false;
+    Ogre::Entity* entity = m_sceneMgr->getEntity(entityName);
+    if (static_cast<std::size_t>(index) >= entity->getNumSubEntities())
+        return false;
+    Ogre::SubEntity* sub = entity->getSubEntity(static_cast<std::size_t>(index));
+
+    look = SubEntityLook();
+    if (m_effects) {
+        float soft = 0.0f, param = 0.0f;
+        if (m_effects->getShadowAttribs(sub, soft, param)) {
+            look.ssoft = soft;
+            look.slight = param;
+        }
+    }
+    Ogre::Technique* tech = sub->getMaterial() ? sub->getTechnique() : nullptr;
+    if (tech && tech->getNumPasses() == 2) {
+        Ogre::Pass* pass0 = tech->getPass(0);
+        Ogre::Pass* pass1 = tech->getPass(1);
+        look.shininess = pass0->getShininess();
+        if (pass0->getNumTextureUnitStates() > 0)
+            look.anisotropy = static_cast<int>(pass0->getTextureUnitState(0)->getTextureAnisotropy());
+        float brightness = 0.0f, highlight = 0.0f;
+        if (fragmentConstant(pass1, "lightBri", brightness))
+            look.brightness = brightness;
+        fragmentConstant(pass1, "useHighlight", highlight);
+        look.lighttype = static_cast<int>(highlight) + 1;
+    }
+    if (m_effects)
+        look.halo = (m_effects->getEffectFlags(sub) & kEffectGlow) != 0;
+    return true;
+}
+
+bool OgreSceneProbe::lightRecord(const std::string& name, ZelLight& light)
+{
+    if (!m_sceneMgr || !m_sceneMgr->hasLight(name))
+        return false;
+    Ogre::Light* l = m_sceneMgr->getLight(name);
+    light = ZelLight();
+    if (Ogre::SceneNode* node = l->getParentSceneNode()) {
+        setNameCut(light.nodeName, node->getName());
+        if (Ogre::Node* parent = node->getParent())
+            setNameCut(light.name, parent->getName());
+    }
+    light.type = static_cast<int>(l->getType());
+    light.castShadows = l->getCastShadows();
+    light.on = l->getVisible();
+    light.innerAngle = l->getSpotlightInnerAngle().valueDegrees();
+    light.outerAngle = l->getSpotlightOuterAngle().valueDegrees();
+    light.range = l->getAttenuationRange();
+    light.constant = l->getAttenuationConstant();
+    light.linear = l->getAttenuationLinear();
+    light.quadratic = l->getAttenuationQuadric();
+    light.diffuse = l->getDiffuseColour();
+    light.specular = l->getSpecularColour();
+    return true;
+}
+
+float OgreSceneProbe::shadowParam()
+{
+    return m_effects ? m_effects->getShadowParam() : kDefaultShadowParam;
+}
+
+float OgreSceneProbe::shadowSoft()
+{
+    return m_effects ? m_effects->getShadowSoft() : kDefaultShadowSoft;
+}
+
+} // namespace ZelCore

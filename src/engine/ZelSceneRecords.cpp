@@ -1,0 +1,340 @@
+#include "ZelSceneRecords.h"
+
+#include "ZelSceneLog.h"
+
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+namespace ZelCore {
+
+namespace {
+
+// Destroys the first record of the list that matches and removes it.
+template <class T, class Match>
+void destroyFirst(std::vector<T*>& list, Match match)
+{
+    auto it = std::find_if(list.begin(), list.end(), match);
+    if (it != list.end()) {
+        delete *it;
+        list.erase(it);
+    }
+}
+
+// The colours that are given (not ZERO) replace the record's.
+void takeGivenColours(ZelEntityEffect* e, const Ogre::ColourValue& emissive,
+                      const Ogre::ColourValue& diffuse, const Ogre::ColourValue& ambient,
+                      const Ogre::ColourValue& specular)
+{
+    if (emissive != Ogre::ColourValue::ZERO)
+        e->emissive = emissive;
+    if (diffuse != Ogre::ColourValue::ZERO)
+        e->diffuse = diffuse;
+    if (ambient != Ogre::ColourValue::ZERO)
+        e->ambient = ambient;
+    if (specular != Ogre::ColourValue::ZERO)
+        e->specular = specular;
+}
+
+} // namespace
+
+ZelEntityNode::~ZelEntityNode()
+{
+    delete entity;
+    delete animation;
+}
+
+ZelCamera::~ZelCamera()
+{
+    delete animation;
+}
+
+ZelSceneInfo::~ZelSceneInfo()
+{
+    clear();
+}
+
+void ZelSceneInfo::clear()
+{
+    version.clear();
+    filePath.clear();
+    sceneName.clear();
+    sceneManager = nullptr;
+    selfIllumination = ambient = diffuse = specular = Ogre::ColourValue::ZERO;
+    destroyAll(lights);
+    destroyAll(entities);
+    destroyAll(cameras);
+    destroyAll(resources);
+    destroyAll(effects);
+}
+
+ZelEntityNode* ZelSceneInfo::findEntity(const std::string& name) const
+{
+    for (ZelEntityNode* node : entities)
+        if (node && node->entity && name == node->entity->name)
+            return node;
+    return nullptr;
+}
+
+ZelSingleResource* ZelSceneInfo::findResource(const std::string& name) const
+{
+    for (ZelSingleResource* res : resources)
+        if (name == res->name)
+            return res;
+    return nullptr;
+}
+
+bool ZelSceneInfo::addEntity(Ogre::Entity* entity)
+{
+    if (!entity)
+        return false;
+    Ogre::SceneNode* node = entity->getParentSceneNode();
+    if (node ? updateEntityTransform(node) : findEntity(entity->getName()) != nullptr)
+        return false;
+
+    auto* fix = new ZelEntityFix;
+    if (!setNameCut(fix->name, entity->getName()))
+        SceneLog::critical("ERROR:entity name too long, cut: " + entity->getName());
+    if (entity->getMesh())
+        setNameCut(fix->meshFile, entity->getMesh()->getName());
+    fix->visible = entity->getVisible();
+    fix->castShadows = entity->getCastShadows();
+    fix->receiveShadows = false;
+    if (node) {
+        fix->position = node->getPosition();
+        fix->orientation = node->getOrientation();
+        fix->scale = node->getScale();
+    }
+    auto* record = new ZelEntityNode;
+    record->entity = fix;
+    entities.push_back(record);
+    return true;
+}
+
+bool ZelSceneInfo::updateEntityTransform(Ogre::Node* node)
+{
+    if (!node)
+        return false;
+    ZelEntityNode* record = findEntity(node->getName());
+    if (!record)
+        return false;
+    record->entity->position = node->getPosition();
+    record->entity->orientation = node->getOrientation();
+    record->entity->scale = node->getScale();
+    if (sceneManager && sceneManager->hasEntity(node->getName()))
+        record->entity->castShadows = sceneManager->getEntity(node->getName())->getCastShadows();
+    return true;
+}
+
+bool ZelSceneInfo::removeEntity(std::string name)
+{
+    destroyFirst(entities, [&](ZelEntityNode* n) { return n->entity && name == n->entity->name; });
+    return true;
+}
+
+std::vector<ZelEntityEffect*> ZelSceneInfo::findEffects(std::string name, int index)
+{
+    std::vector<ZelEntityEffect*> found;
+    for (ZelEntityEffect* e : effects)
+        if (e->name == name && (index == -1 || e->index == index))
+            found.push_back(e);
+    return found;
+}
+
+std::string ZelSceneInfo::setEffect(std::string name, std::string material, int index, int type,
+                                    int lighttype, float blend, float shininess, float brightness,
+                                    int anisotropy, int coltex, Ogre::ColourValue emissive,
+                                    Ogre::ColourValue diffuseColour, Ogre::ColourValue ambientColour,
+                                    Ogre::ColourValue specularColour)
+{
+    for (ZelEntityEffect* e : effects) {
+        if (e->name != name || e->index != index)
+            continue;
+        if (!material.empty())
+            e->material = material;
+        if (blend != 0.0f)
+            e->blend = blend;
+        if (shininess != 0.0f)
+            e->shininess = shininess;
+        if (brightness != 0.0f)
+            e->brightness = brightness;
+        if (anisotropy != 0)
+            e->anisotropy = anisotropy;
+        if (coltex != -1)
+            e->coltex = coltex;
+        if (lighttype != -1)
+            e->lighttype = lighttype;
+        if (type != -1)
+            e->type = type;
+        takeGivenColours(e, emissive, diffuseColour, ambientColour, specularColour);
+        return e->material;
+    }
+    addEffect(name, material, index, type, lighttype, blend, shininess, brightness, anisotropy,
+              coltex, emissive, diffuseColour, ambientColour, specularColour);
+    return material;
+}
+
+bool ZelSceneInfo::addEffect(std::string name, std::string material, int index, int type,
+                             int lighttype, float blend, float shininess, float brightness,
+                             int anisotropy, int coltex, Ogre::ColourValue emissive,
+                             Ogre::ColourValue diffuseColour, Ogre::ColourValue ambientColour,
+                             Ogre::ColourValue specularColour)
+{
+    auto* e = new ZelEntityEffect;
+    e->name = name;
+    e->material = material;
+    e->index = index;
+    e->type = type;
+    e->blend = blend;
+    e->shininess = shininess;
+    e->brightness = brightness;
+    e->anisotropy = anisotropy;
+    e->coltex = coltex;
+    if (lighttype != -1)
+        e->lighttype = lighttype;
+    takeGivenColours(e, emissive, diffuseColour, ambientColour, specularColour);
+    effects.push_back(e);
+    return true;
+}
+
+bool ZelSceneInfo::removeEffects(std::string name, int /*index*/)
+{
+    auto keep = std::stable_partition(effects.begin(), effects.end(),
+                                      [&](ZelEntityEffect* e) { return e->name != name; });
+    for (auto it = keep; it != effects.end(); ++it)
+        delete *it;
+    effects.erase(keep, effects.end());
+    return true;
+}
+
+bool ZelSceneInfo::getEffectInfo(std::string name, int index, OSM_Effect_Info* info)
+{
+    if (!info)
+        return false;
+    for (ZelEntityEffect* e : effects) {
+        if (e->name != name || e->index != index)
+            continue;
+        info->index = e->index;
+        info->type = e->type;
+        info->lighttype = e->lighttype;
+        info->blend = e->blend;
+        info->shininess = e->shininess;
+        info->coltex = e->coltex;
+        info->material = e->material;
+        info->emissive = e->emissive;
+        info->diffuse = e->diffuse;
+        info->ambient = e->ambient;
+        info->specular = e->specular;
+        info->brightness = e->brightness;
+        info->halo = e->halo;
+        info->anisotropy = e->anisotropy;
+        info->ssoft = e->ssoft;
+        info->slight = e->slight;
+        return true;
+    }
+    return false;
+}
+
+bool ZelSceneInfo::removeLight(std::string name)
+{
+    destroyFirst(lights, [&](ZelLight* l) { return name == l->name; });
+    return true;
+}
+
+bool ZelSceneInfo::removeCamera(std::string name)
+{
+    destroyFirst(cameras, [&](ZelCamera* c) { return name == c->name; });
+    return true;
+}
+
+namespace {
+
+// The folder a finished download is recorded under: the last folder name of
+// its address, or the local folder when the address names none (or names
+// one that is not a plain relative folder).
+std::string downloadFolder(const SDownLoadedQueue& d)
+{
+    const std::string& url = d.url;
+    std::string segment;
+    const std::size_t last = url.rfind('/');
+    if (last == std::string::npos) {
+        segment = url;
+    } else {
+        const std::size_t prev = last == 0 ? std::string::npos : url.rfind('/', last - 1);
+        const std::size_t from = prev == std::string::npos ? 0 : prev + 1;
+        segment = url.substr(from, last - from);
+    }
+    if (segment.empty() || !isRelativeFolder(segment) || !nameFits(segment, kLongNameStored))
+        return d.folder;
+    return segment;
+}
+
+} // namespace
+
+bool ZelSceneInfo::updateResource(SDownLoadedQueue* download)
+{
+    if (!download)
+        return false;
+    const std::string folder = downloadFolder(*download);
+
+    if (ZelSingleResource* res = findResource(download->fileName)) {
+        if (download->kind == 1 && !download->entityNames.empty()
+            && std::find(res->entityNames.begin(), res->entityNames.end(),
+                         download->entityNames.front()) == res->entityNames.end()) {
+            res->entityNames.push_back(download->entityNames.front());
+            res->meshNames.push_back(download->meshNames.empty() ? std::string()
+                                                                 : download->meshNames.front());
+        }
+        res->present = true;
+        res->loaded = true;
+        if (!setName(res->path, folder))
+            SceneLog::critical("ERROR:download folder does not fit: " + folder);
+        res->resourceText = download->resourceText;
+        return true;
+    }
+
+    auto* res = new ZelSingleResource;
+    if (!setName(res->name, download->fileName)) {
+        SceneLog::critical("ERROR:downloaded file name too long: " + download->fileName);
+        delete res;
+        return false;
+    }
+    res->entityNames = download->entityNames;
+    res->meshNames = download->meshNames;
+    res->present = true;
+    res->loaded = true;
+    setName(res->path, folder);
+    res->resourceText = download->resourceText;
+    resources.push_back(res);
+    if (!download->entityNames.empty() && sceneManager
+        && sceneManager->hasEntity(download->entityNames.front()))
+        addEntity(sceneManager->getEntity(download->entityNames.front()));
+    return false;
+}
+
+void ZelSceneInfo::getLightInfo(Ogre::Light* light, OSM_Light_Info* info)
+{
+    if (!light || !info)
+        return;
+    info->type = static_cast<int>(light->getType());
+    info->shadowFarClipDistance = light->getShadowFarClipDistance();
+    info->shadowFarDistance = light->getShadowFarDistance();
+    info->shadowNearClipDistance = light->getShadowNearClipDistance();
+    info->visible = light->getVisible();
+    info->castShadows = light->getCastShadows();
+    info->diffuse = light->getDiffuseColour();
+    info->specular = light->getSpecularColour();
+    info->rangeCopy = light->getAttenuationRange();
+    info->innerAngle = light->getSpotlightInnerAngle().valueRadians();
+    info->outerAngle = light->getSpotlightOuterAngle().valueRadians();
+    info->range = light->getAttenuationRange();
+    info->constant = light->getAttenuationConstant();
+    info->linear = light->getAttenuationLinear();
+    info->quadratic = light->getAttenuationQuadric();
+}
+
+} // namespace ZelCore

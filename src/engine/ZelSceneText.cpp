@@ -1,0 +1,189 @@
+#include "ZelSceneText.h"
+
+#include "ZelPlatform.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace ZelCore {
+
+namespace {
+
+locale_t cLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+bool onlyBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    return *p == '\0';
+}
+
+} // namespace
+
+bool isAscii(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string storedToUtf8(const std::string& stored)
+{
+    if (isAscii(stored.data(), stored.size()))
+        return stored;
+    return ZelPlatform::gbToUtf8(stored);
+}
+
+std::string utf8ToStored(const std::string& utf8)
+{
+    if (isAscii(utf8.data(), utf8.size()))
+        return utf8;
+    return ZelPlatform::utf8ToGb(utf8);
+}
+
+bool isFiniteReal(double value)
+{
+    return std::isfinite(value);
+}
+
+std::string formatReal(double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buf[512];
+    const locale_t previous = uselocale(cLocale());
+    const int n = std::snprintf(buf, sizeof(buf), "%f", value);
+    uselocale(previous);
+    if (n < 0)
+        return "0.000000";
+    if (static_cast<std::size_t>(n) >= sizeof(buf))
+        return std::string(buf, sizeof(buf) - 1);
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool parseReal(const char* text, float& out)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = strtod_l(text, &end, cLocale());
+    if (end == text || !onlyBlanks(end) || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool parseInt(const char* text, int& out)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = strtol_l(text, &end, 10, cLocale());
+    if (end == text || !onlyBlanks(end) || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+double leadingReal(const std::string& text)
+{
+    const char* p = text.c_str();
+    char* end = nullptr;
+    const double v = strtod_l(p, &end, cLocale());
+    if (end == p || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+bool nameFits(const std::string& utf8, std::size_t storedCapacity)
+{
+    if (utf8.find('\0') != std::string::npos)
+        return false;
+    if (isAscii(utf8.data(), utf8.size()))
+        return utf8.size() + 1 <= storedCapacity;
+    return utf8.size() + 1 <= nameRoom(storedCapacity)
+        && ZelPlatform::utf8ToGb(utf8).size() + 1 <= storedCapacity;
+}
+
+std::string cutNameToFit(const std::string& utf8, std::size_t storedCapacity)
+{
+    std::string cut = utf8.substr(0, utf8.find('\0'));
+    cut = ZelPlatform::truncateUtf8(cut, nameRoom(storedCapacity) - 1);
+    while (!cut.empty() && !nameFits(cut, storedCapacity))
+        cut = ZelPlatform::truncateUtf8(cut, cut.size() - 1);
+    return cut;
+}
+
+bool isBareFileName(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+bool isRelativeFolder(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+        return false;
+    if (path[0] == '/')
+        return false;
+    if (path.size() >= 2 && path[1] == ':')
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (path.compare(start, slash - start, "..") == 0)
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool isReservedGroupName(const std::string& group)
+{
+    static const char* const reserved[] = {
+        "General", "Internal", "OgreInternal", "Autodetect", "OgreAutodetect",
+        "EditorResources", "tempPic", "ProjectResources",
+    };
+    if (group.empty())
+        return true;
+    const std::string lower = ZelPlatform::toLowerAscii(group);
+    for (const char* r : reserved)
+        if (lower == ZelPlatform::toLowerAscii(r))
+            return true;
+    return false;
+}
+
+std::string groupOfResourceName(const std::string& name)
+{
+    return name.substr(0, name.find('.'));
+}
+
+std::string sceneNameOfPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos)
+        file.erase(dot);
+    return file;
+}
+
+} // namespace ZelCore

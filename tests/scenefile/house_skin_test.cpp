@@ -1,0 +1,107 @@
+// The skin list itself (laying skins on a scene is tested with OGRE).
+#include "CHouseSkin.h"
+#include "ZelSceneRecords.h"
+
+#include <gtest/gtest.h>
+
+using namespace ZelCore;
+
+namespace {
+
+FloorWallSkin* record(const char* entity, int subidx, const char* texture = "t.jpg")
+{
+    auto* r = new FloorWallSkin;
+    setName(r->name, entity);
+    setName(r->texture, texture);
+    r->subidx = subidx;
+    return r;
+}
+
+} // namespace
+
+TEST(HouseSkinList, WriteSkinInfoAddsOrReplaces)
+{
+    CHouseSkin skins;
+    EXPECT_FALSE(skins.writeSkinInfo("A", {record("e", 0)}));
+    EXPECT_EQ("A", skins.getCurrentSkinName());
+    EXPECT_FALSE(skins.writeSkinInfo("B", {record("e", 1)}));
+    EXPECT_EQ("B", skins.getCurrentSkinName());
+
+    EXPECT_TRUE(skins.writeSkinInfo("A", {record("f", 0), record("f", 1)}));
+    EXPECT_EQ("B", skins.getCurrentSkinName()) << "replacing a skin leaves the current one";
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), skins.getSkinAlias());
+    auto& it = skins.getSkinInfo("A");
+    ASSERT_NE(skins.getHouseInfo().end(), it);
+    ASSERT_EQ(2u, (*it)->skins.size());
+    EXPECT_STREQ("f", (*it)->skins[0]->name);
+    EXPECT_EQ(skins.getHouseInfo().end(), skins.getSkinInfo("a")) << "names compare byte for byte";
+}
+
+TEST(HouseSkinList, RemoveEntitySkinByIndexOrAll)
+{
+    CHouseSkin skins;
+    std::vector<FloorWallSkin*> list = {record("a", 0), record("b", 0), record("a", 1), record("a", 2)};
+
+    auto after = skins.removeEntitySkin(list, "a", 1);
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ(2, (*after)->subidx) << "the position after the removed record";
+    EXPECT_EQ(list.end(), skins.removeEntitySkin(list, "a", 7));
+    EXPECT_EQ(3u, list.size());
+
+    skins.removeEntitySkin(list, "a", -1);
+    ASSERT_EQ(1u, list.size());
+    EXPECT_STREQ("b", list[0]->name);
+    destroyAll(list);
+}
+
+TEST(HouseSkinList, FirstRememberedPictureStays)
+{
+    CHouseSkin skins;
+    EXPECT_TRUE(skins.saveChangePic("wall", "original.jpg", 0));
+    EXPECT_TRUE(skins.saveChangePic("wall", "from_skin_a.jpg", 0));
+    EXPECT_TRUE(skins.saveChangePic("wall", "other.jpg", 1));
+    const auto& pics = skins.changedPics().at("wall");
+    ASSERT_EQ(2u, pics.size());
+    EXPECT_EQ("original.jpg", pics[0]->texture);
+    EXPECT_EQ(1, pics[1]->index);
+
+    skins.clearChangedPics();
+    EXPECT_TRUE(skins.changedPics().empty());
+}
+
+TEST(HouseSkinList, RemoveAndClearSkins)
+{
+    CHouseSkin skins;
+    skins.writeSkinInfo("A", {record("e", 0)});
+    skins.writeSkinInfo("B", {record("e", 0)});
+    skins.removeHouseSkin("nothing");
+    EXPECT_EQ(2u, skins.getHouseInfo().size());
+    skins.removeHouseSkin("A");
+    EXPECT_EQ((std::vector<std::string>{"B"}), skins.getSkinAlias());
+    EXPECT_EQ("", skins.getCurrentSkinName()) << "removing a skin while one is current restores the house";
+    skins.clearHouseInfo();
+    EXPECT_TRUE(skins.getHouseInfo().empty());
+    EXPECT_EQ(skins.getHouseInfo().end(), skins.getSkinInfo("B"));
+}
+
+TEST(HouseSkinList, WithoutASceneNothingIsAppliedOrDropped)
+{
+    CHouseSkin skins;
+    skins.writeSkinInfo("A", {record("gone", 0), record("gone", 1)});
+    EXPECT_TRUE(skins.replaceFloorWall("A"));
+    EXPECT_EQ("A", skins.getCurrentSkinName());
+    EXPECT_EQ(2u, skins.getHouseInfo()[0]->skins.size());
+    skins.setSkin("gone");
+    skins.setImgSkin("t.jpg");
+    EXPECT_EQ(2u, skins.getHouseInfo()[0]->skins.size());
+    EXPECT_FALSE(skins.replaceFloorWall("missing"));
+}
+
+TEST(HouseSkinList, OverlongSkinNameIsCutNotOverflowed)
+{
+    CHouseSkin skins;
+    const std::string name(200, 's');
+    skins.writeSkinInfo(name.c_str(), {});
+    ASSERT_EQ(1u, skins.getHouseInfo().size());
+    EXPECT_EQ(std::string(31, 's'), skins.getHouseInfo()[0]->name);
+}

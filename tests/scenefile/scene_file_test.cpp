@@ -1,0 +1,610 @@
+// Reading and writing scene files: the golden round trip, the reading rules
+// and defaults, the writer's conditions, text encoding, locales and saving.
+#include "SceneTestSupport.h"
+
+#include "CHouseSkin.h"
+#include "ZelFileAccess.h"
+#include "ZelPlatform.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ZelCore;
+using scenetest::FakeEffects;
+using scenetest::FakeScene;
+using scenetest::TempDir;
+using scenetest::dataPath;
+using scenetest::readBytes;
+using scenetest::writeBytes;
+
+namespace {
+
+// A scene loader wired as the engine wires it, with stand-ins for the
+// effects library and the live scene.
+struct Loader {
+    ZelFileAccess access;
+    CHouseSkin skins;
+    FakeEffects* effects = new FakeEffects;
+    FakeScene scene{effects};
+
+    Loader()
+    {
+        access.setHouseSkin(&skins);
+        access.setSceneEffects(std::unique_ptr<SceneEffects>(effects));
+        access.setResourceCheck([](const std::string& name, bool known) {
+            return known || name == "10001.zip";
+        });
+    }
+
+    // The scene that loading the golden scene builds: which objects exist,
+    // with how many sub-entities, and the look of the highlighted one.
+    void buildGoldenScene()
+    {
+        scene.entities = {{"10001_2", 2}, {"house_house", 1}, {"pic_1", 1},
+                          {"沙发_2", 1},  {"light_1", 1},     {"light_2", 1}};
+        SubEntityLook lit;
+        lit.halo = true;
+        lit.lighttype = 2;
+        lit.anisotropy = 4;
+        lit.shininess = 25.0f;
+        lit.brightness = 1.5f;
+        lit.ssoft = 0.2f;
+        lit.slight = 0.6f;
+        scene.looks[{"10001_2", 0}] = lit;
+        scene.takeLightsFrom(access.sceneInfo);
+    }
+
+    bool read(const std::string& path) { return access.readSceneFile(path); }
+    bool write(const std::string& path) { return access.writeXmlFile(path.c_str(), scene); }
+};
+
+std::string goldenBytes()
+{
+    return readBytes(dataPath("full_scene_golden.osm"));
+}
+
+// Loads `input` as "<dir>/in/demo_house.osm" and saves it as
+// "<dir>/out/demo_house.osm"; returns the bytes written.
+std::string loadAndSave(const std::string& input, const TempDir& dir)
+{
+    std::filesystem::create_directories(dir.file("in"));
+    std::filesystem::create_directories(dir.file("out"));
+    writeBytes(dir.file("in/demo_house.osm"), input);
+    Loader loader;
+    EXPECT_TRUE(loader.read(dir.file("in/demo_house.osm"))) << loader.access.lastError();
+    loader.buildGoldenScene();
+    EXPECT_TRUE(loader.write(dir.file("out/demo_house.osm"))) << loader.access.lastError();
+    return readBytes(dir.file("out/demo_house.osm"));
+}
+
+void expectSameText(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return;
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    const std::size_t from = at > 80 ? at - 80 : 0;
+    ADD_FAILURE() << "files differ at byte " << at << "\nexpected: ..."
+                  << ZelPlatform::gbToUtf8(expected.substr(from, 200)) << "\nactual:   ..."
+                  << ZelPlatform::gbToUtf8(actual.substr(from, 200));
+}
+
+} // namespace
+
+TEST(SceneFileGolden, LoadThenSaveGivesTheGoldenBytes)
+{
+    TempDir dir;
+    expectSameText(goldenBytes(), loadAndSave(readBytes(dataPath("full_scene_in.osm")), dir));
+}
+
+TEST(SceneFileGolden, SavingTheGoldenFileAgainChangesNoByte)
+{
+    TempDir first, second;
+    const std::string once = loadAndSave(goldenBytes(), first);
+    const std::string twice = loadAndSave(once, second);
+    expectSameText(goldenBytes(), once);
+    expectSameText(once, twice);
+}
+
+// ---- Numbers under a decimal-comma locale ---------------------------------
+
+namespace {
+
+// Switches the whole process to de_DE.UTF-8, compiling the locale into a
+// folder of the build when the system does not have it.
+class GermanLocale {
+public:
+    GermanLocale()
+    {
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            m_active = true;
+            return;
+        }
+        const std::string dir = std::string(ZEL_TEST_BUILD_DIR) + "/test-locales";
+        std::filesystem::create_directories(dir);
+        if (!std::filesystem::exists(dir + "/de_DE.UTF-8/LC_NUMERIC")) {
+            // Built aside and moved into place, so that test processes
+            // running side by side never see a half-built locale.
+            const std::string aside = dir + "/building-" + std::to_string(::getpid());
+            const std::string cmd = "localedef -i de_DE -f UTF-8 '" + aside + "' >/dev/null 2>&1";
+            (void)std::system(cmd.c_str());
+            std::error_code ec;
+            std::filesystem::rename(aside, dir + "/de_DE.UTF-8", ec);
+            std::filesystem::remove_all(aside, ec);
+        }
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        m_usedLocPath = true;
+        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        if (m_usedLocPath)
+            ::unsetenv("LOCPATH");
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+    bool m_usedLocPath = false;
+};
+
+} // namespace
+
+TEST(SceneFileLocale, DecimalCommaLocaleGivesTheSameBytes)
+{
+    GermanLocale german;
+    if (!german.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not available and localedef could not build it";
+    char probe[32];
+    std::snprintf(probe, sizeof(probe), "%f", 1.5);
+    ASSERT_STREQ("1,500000", probe) << "the locale does not use a decimal comma";
+
+    TempDir first, second;
+    const std::string once = loadAndSave(readBytes(dataPath("full_scene_in.osm")), first);
+    expectSameText(goldenBytes(), once);
+    expectSameText(once, loadAndSave(once, second));
+}
+
+TEST(SceneFileLocale, NumbersWithACommaAreRefusedUnderEveryLocale)
+{
+    GermanLocale german;
+    TempDir dir;
+    writeBytes(dir.file("s.osm"), "<oe_scene verison=\"1.0\"><cameras><camera name=\"c\" "
+                                  "FOV=\"0,5\" /></cameras></oe_scene>");
+    Loader loader;
+    EXPECT_FALSE(loader.read(dir.file("s.osm")));
+    EXPECT_NE(std::string::npos, loader.access.lastError().find("FOV"));
+}
+
+// ---- Text encoding ------------------------------------------------------------
+
+TEST(SceneFileText, ChineseNamesAreUtf8InMemoryAndGb2312OnDisk)
+{
+    Loader loader;
+    ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm"))) << loader.access.lastError();
+    ZelSceneInfo& info = loader.access.sceneInfo;
+
+    ASSERT_NE(nullptr, info.findEntity("沙发_2"));
+    EXPECT_STREQ("沙发.mesh", info.findEntity("沙发_2")->entity->meshFile);
+    ASSERT_NE(nullptr, info.findResource("沙发.zip"));
+    ASSERT_EQ(3u, info.lights.size());
+    EXPECT_STREQ("灯光节点", info.lights[1]->nodeName);
+    EXPECT_EQ((std::vector<std::string>{"客厅方案", "empty"}), loader.skins.getSkinAlias());
+    EXPECT_STREQ("墙纸01.jpg", loader.skins.getHouseInfo()[0]->skins[0]->texture);
+
+    loader.buildGoldenScene();
+    TempDir dir;
+    ASSERT_TRUE(loader.write(dir.file("demo_house.osm")));
+    const std::string written = readBytes(dir.file("demo_house.osm"));
+    for (const char* name : {"沙发_2", "灯光节点", "客厅方案", "墙纸01.jpg"}) {
+        EXPECT_NE(std::string::npos, written.find(ZelPlatform::utf8ToGb(name))) << name;
+        EXPECT_EQ(std::string::npos, written.find(name)) << name << " written as UTF-8";
+    }
+}
+
+TEST(SceneFileText, Utf8DocumentWithByteOrderMarkIsReadAsUtf8)
+{
+    TempDir dir;
+    writeBytes(dir.file("u.osm"), "\xEF\xBB\xBF<oe_scene verison=\"1.0\"><entities>"
+                                  "<entity name=\"沙发_9\" filename=\"沙发.mesh\" />"
+                                  "</entities></oe_scene>");
+    Loader loader;
+    ASSERT_TRUE(loader.read(dir.file("u.osm"))) << loader.access.lastError();
+    EXPECT_NE(nullptr, loader.access.sceneInfo.findEntity("沙发_9"));
+}
+
+// ---- Reading rules and defaults ----------------------------------------------------
+
+namespace {
+
+ZelSceneInfo& readInto(Loader& loader, const TempDir& dir, const std::string& body)
+{
+    writeBytes(dir.file("t.osm"), "<oe_scene verison=\"1.0\">" + body + "</oe_scene>");
+    EXPECT_TRUE(loader.read(dir.file("t.osm"))) << loader.access.lastError();
+    return loader.access.sceneInfo;
+}
+
+} // namespace
+
+TEST(SceneFileRead, EntityFlagsFollowTheirWordsWhateverTheCase)
+{
+    struct Case {
+        const char* attributes;
+        bool visible, castShadows, receiveShadows;
+    };
+    const Case cases[] = {
+        {"", true, true, false},
+        {"hidden=\"false\"", false, true, false},
+        {"hidden=\"FALSE\"", false, true, false},
+        {"hidden=\"true\"", true, true, false},
+        {"hidden=\"no\"", true, true, false},
+        {"CastShadows=\"no\"", true, false, false},
+        {"CastShadows=\"No\"", true, false, false},
+        {"CastShadows=\"false\"", true, true, false},
+        {"ReceiveShadows=\"yes\"", true, true, true},
+        {"ReceiveShadows=\"YES\"", true, true, true},
+        {"ReceiveShadows=\"true\"", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Loader loader;
+        ZelSceneInfo& info = readInto(loader, dir, std::string("<entities><entity name=\"e\" ")
+                                                       + c.attributes + " /></entities>");
+        ASSERT_EQ(1u, info.entities.size()) << c.attributes;
+        const ZelEntityFix* e = info.entities[0]->entity;
+        EXPECT_EQ(c.visible, e->visible) << c.attributes;
+        EXPECT_EQ(c.castShadows, e->castShadows) << c.attributes;
+        EXPECT_EQ(c.receiveShadows, e->receiveShadows) << c.attributes;
+        EXPECT_EQ(ENTITY_READ, e->flags & ENTITY_READ);
+    }
+}
+
+TEST(SceneFileRead, EntityKindComesFromItsMarkerChildren)
+{
+    TempDir dir;
+    Loader loader;
+    ZelSceneInfo& info = readInto(loader, dir,
+                                  "<entities><entity name=\"a\" />"
+                                  "<entity name=\"b\"><billboard /></entity>"
+                                  "<entity name=\"c\"><areades /></entity>"
+                                  "<entity name=\"d\"><areades /><billboard /></entity></entities>");
+    ASSERT_EQ(4u, info.entities.size());
+    EXPECT_EQ(0x1u, info.entities[0]->entity->flags);
+    EXPECT_EQ(0x3u, info.entities[1]->entity->flags);
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityBillBoard*>(info.entities[1]->entity));
+    EXPECT_EQ(0x5u, info.entities[2]->entity->flags);
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDes*>(info.entities[2]->entity));
+    EXPECT_EQ(0x7u, info.entities[3]->entity->flags);
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDesWithBillBoard*>(info.entities[3]->entity));
+}
+
+TEST(SceneFileRead, MissingValuesTakeTheirDefaults)
+{
+    TempDir dir;
+    Loader loader;
+    ZelSceneInfo& info = readInto(
+        loader, dir,
+        "<entities><entity name=\"e\"><position x=\"1\" /><subentities><subentity /></subentities>"
+        "</entity></entities>"
+        "<lights><light name=\"n\" parent=\"light_1\" type=\"omni\" inner=\"5\" /></lights>"
+        "<cameras><camera name=\"c\" /></cameras>");
+    const ZelEntityFix* e = info.entities.at(0)->entity;
+    EXPECT_EQ(Ogre::Vector3(1, 0, 0), e->position);
+    EXPECT_EQ(Ogre::Quaternion::IDENTITY, e->orientation);
+    EXPECT_EQ(Ogre::Vector3::ZERO, e->scale);
+    EXPECT_STREQ("", e->parent);
+
+    const ZelEntityEffect* fx = info.effects.at(0);
+    EXPECT_EQ("e", fx->name);
+    EXPECT_EQ(0, fx->index);
+    EXPECT_EQ("", fx->material);
+    EXPECT_FALSE(fx->clone);
+    EXPECT_FALSE(fx->halo);
+    EXPECT_EQ(0, fx->type);
+    EXPECT_EQ(0, fx->lighttype);
+    EXPECT_EQ(0, fx->coltex);
+    EXPECT_EQ(10, fx->anisotropy);
+    EXPECT_FLOAT_EQ(1.0f, fx->brightness);
+    EXPECT_FLOAT_EQ(0.1f, fx->blend);
+    EXPECT_FLOAT_EQ(0.0f, fx->shininess);
+    EXPECT_EQ(Ogre::ColourValue::ZERO, fx->diffuse);
+
+    const ZelLight* l = info.lights.at(0);
+    EXPECT_FLOAT_EQ(0.0f, l->innerAngle) << "angles are read for spotlights only";
+    EXPECT_FALSE(l->on);
+    EXPECT_TRUE(l->castShadows);
+    EXPECT_EQ(Ogre::Quaternion(0, 0, 0, 0), l->orientation);
+
+    const ZelCamera* c = info.cameras.at(0);
+    EXPECT_FLOAT_EQ(0.05f, c->nearClip);
+    EXPECT_FLOAT_EQ(100.0f, c->farClip);
+    EXPECT_FLOAT_EQ(0.0f, c->fovY);
+    EXPECT_FALSE(c->hasAnimation);
+    EXPECT_EQ(nullptr, c->animation);
+}
+
+TEST(SceneFileRead, LightTypesAndSwitches)
+{
+    struct Case {
+        const char* type;
+        int expected;
+    };
+    const Case cases[] = {{"omni", 0}, {"Spot", 2}, {"DIRECTIONAL", 1}, {"point", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        Loader loader;
+        ZelSceneInfo& info = readInto(loader, dir,
+                                      std::string("<lights><light name=\"n\" type=\"") + c.type
+                                          + "\" on=\"TRUE\" CastShadows=\"NO\" inner=\"12\" "
+                                            "outer=\"24\"><color r=\"1\" g=\"0.5\" b=\"0.25\" />"
+                                            "</light></lights>");
+        const ZelLight* l = info.lights.at(0);
+        EXPECT_EQ(c.expected, l->type) << c.type;
+        EXPECT_TRUE(l->on);
+        EXPECT_FALSE(l->castShadows);
+        EXPECT_FLOAT_EQ(c.expected == 2 ? 24.0f : 0.0f, l->outerAngle) << c.type;
+        EXPECT_EQ(Ogre::ColourValue(1, 0.5f, 0.25f, 0), l->diffuse);
+    }
+}
+
+TEST(SceneFileRead, TopLevelEffectsReplaceTheObjectsRecords)
+{
+    TempDir dir;
+    Loader loader;
+    ZelSceneInfo& info = readInto(
+        loader, dir,
+        "<entities><entity name=\"a\"><subentities><subentity index=\"0\" material=\"m1\" />"
+        "<subentity index=\"1\" material=\"m2\" /></subentities></entity></entities>"
+        "<effects><effectsingle name=\"a\" subidx=\"2\" material=\"shared\" />"
+        "<effectsingle name=\"b\" index=\"0\" material=\"shared\" />"
+        "<x name=\"c\" index=\"0\" material=\"own\" /></effects>");
+    ASSERT_EQ(3u, info.effects.size());
+    EXPECT_EQ("a", info.effects[0]->name);
+    EXPECT_EQ(2, info.effects[0]->index);
+    EXPECT_EQ("c", info.effects[2]->name);
+    ASSERT_EQ(1u, loader.access.sharedMaterials.size());
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), loader.access.sharedMaterials["shared"]);
+    EXPECT_EQ(CONTENT_ENTITIES | CONTENT_EFFECTS, loader.access.fileContent);
+}
+
+TEST(SceneFileRead, ResourcesKnowWhereTheyLieAndWhetherTheyArePresent)
+{
+    TempDir dir;
+    Loader loader;
+    ZelSceneInfo& info = readInto(
+        loader, dir,
+        "<resourcesgroup><resource path=\"Module/Mesh/\" name=\"10001.zip\">"
+        "<entity name=\"10001_2\" mesh=\"10001.mesh\" /><entity name=\"10001_3\" mesh=\"10001.mesh\" />"
+        "</resource><resource name=\"h.zip\" /><resource path=\"User/UserZip/\" name=\"u.zip\" />"
+        "<resource path=\"Module/Mesh/\" name=\"missing.zip\" /></resourcesgroup>");
+    ASSERT_EQ(4u, info.resources.size());
+    EXPECT_TRUE(info.resources[0]->present);
+    EXPECT_EQ((std::vector<std::string>{"10001_2", "10001_3"}), info.resources[0]->entityNames);
+    EXPECT_EQ((std::vector<std::string>{"10001.mesh", "10001.mesh"}), info.resources[0]->meshNames);
+    EXPECT_TRUE(info.resources[1]->noPath);
+    EXPECT_STREQ("", info.resources[1]->path);
+    EXPECT_TRUE(info.resources[2]->present) << "the user's own library counts as present";
+    EXPECT_FALSE(info.resources[3]->present);
+    EXPECT_FALSE(info.resources[3]->loaded);
+}
+
+TEST(SceneFileRead, VersionlessFileDerivesItsProductsFromTheObjects)
+{
+    TempDir dir;
+    writeBytes(dir.file("old.osm"), "<oe_scene><entities>"
+                                    "<entity name=\"h\" filename=\"house.mesh\" />"
+                                    "<entity name=\"a\" filename=\"chair.mesh\" />"
+                                    "<entity name=\"b\" filename=\"chair.mesh\" />"
+                                    "<entity name=\"w\" filename=\"wall.mesh\" />"
+                                    "</entities></oe_scene>");
+    Loader loader;
+    loader.access.setGroupFileCheck([](const std::string& group, const std::string& file) {
+        return group == "old" && (file == "house.mesh" || file == "wall.mesh");
+    });
+    ASSERT_TRUE(loader.read(dir.file("old.osm"))) << loader.access.lastError();
+    const ZelSceneInfo& info = loader.access.sceneInfo;
+    ASSERT_EQ(2u, info.resources.size());
+    EXPECT_STREQ("old.zip", info.resources[0]->name);
+    EXPECT_TRUE(info.resources[0]->present);
+    EXPECT_EQ((std::vector<std::string>{"h", "w"}), info.resources[0]->entityNames);
+    EXPECT_STREQ("chair.zip", info.resources[1]->name);
+    EXPECT_STREQ("Module/Mesh/", info.resources[1]->path);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), info.resources[1]->entityNames);
+    EXPECT_FALSE(info.resources[1]->present);
+}
+
+TEST(SceneFileRead, SeveralAnimationsOfOneCameraFillOneAnimation)
+{
+    TempDir dir;
+    Loader loader;
+    ZelSceneInfo& info = readInto(
+        loader, dir,
+        "<cameras><camera name=\"CameraTrack\"><animations>"
+        "<animation name=\"first\" loop=\"true\" length=\"3\"><keyframe time=\"1\" /></animation>"
+        "<animation name=\"second\" loop=\"false\"><keyframe time=\"2\"><position x=\"4\" />"
+        "</keyframe></animation></animations></camera></cameras>");
+    const ZelNodeAnimation* a = info.cameras.at(0)->animation;
+    ASSERT_NE(nullptr, a);
+    EXPECT_STREQ("second", a->name);
+    EXPECT_FALSE(a->loop);
+    EXPECT_FLOAT_EQ(0.0f, a->length);
+    ASSERT_EQ(2u, a->keys.size());
+    EXPECT_FLOAT_EQ(2.0f, a->keys[1].time);
+    EXPECT_EQ(Ogre::Vector3(4, 0, 0), a->keys[1].translate);
+    EXPECT_EQ(Ogre::Quaternion(0, 0, 0, 0), a->keys[0].rotation);
+}
+
+TEST(SceneFileRead, ShadowValuesReachTheEffectsLibraryOnlyWhenPresent)
+{
+    TempDir dir;
+    Loader loader;
+    readInto(loader, dir, "<Shadow soft=\"0.25\" />");
+    EXPECT_EQ(0, loader.effects->setParamCalls);
+    EXPECT_EQ(1, loader.effects->setSoftCalls);
+    EXPECT_FLOAT_EQ(0.25f, loader.effects->shadowSoft);
+}
+
+TEST(SceneFileRead, ParsePiecesOffsetAGroupOntoAPoint)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(parseSceneDocument("<entities><entity name=\"a\"><position x=\"10\" y=\"0\" z=\"5\" />"
+                                   "</entity><entity name=\"b\"><position x=\"12\" y=\"1\" z=\"5\" />"
+                                   "</entity></entities>",
+                                   doc, nullptr));
+    ZelFileAccess access;
+    std::vector<ZelEntityNode*> nodes;
+    std::vector<ZelEntityEffect*> effects;
+    access.sceneInfo.version = "1.0";
+    ASSERT_TRUE(access.parseEntity(doc.RootElement(), nodes, effects, Ogre::Vector3(1, 2, 3)));
+    ASSERT_EQ(2u, nodes.size());
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), nodes[0]->entity->position);
+    EXPECT_EQ(Ogre::Vector3(3, 3, 3), nodes[1]->entity->position);
+    destroyAll(nodes);
+    destroyAll(effects);
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+TEST(SceneFileWrite, SceneMadeFromNothingHasNoColoursOrShadow)
+{
+    Loader loader;
+    TempDir dir;
+    ASSERT_TRUE(loader.write(dir.file("new.osm")));
+    EXPECT_EQ("<oe_scene verison=\"1.0\">\n"
+              "    <sceneManager type=\"1\" />\n"
+              "    <resourcesgroup />\n"
+              "    <entities />\n"
+              "    <lights />\n"
+              "    <skins />\n"
+              "    <cameras />\n"
+              "</oe_scene>\n",
+              readBytes(dir.file("new.osm")));
+}
+
+TEST(SceneFileWrite, LightsAreRebuiltFromTheSceneAtEverySave)
+{
+    TempDir dir;
+    Loader loader;
+    ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm")));
+    loader.buildGoldenScene();
+    ASSERT_TRUE(loader.write(dir.file("a.osm")));
+    EXPECT_TRUE(loader.access.sceneInfo.lights.empty()) << "light records are released once written";
+    ASSERT_TRUE(loader.write(dir.file("b.osm")));
+    const std::string a = readBytes(dir.file("a.osm"));
+    EXPECT_EQ(a, readBytes(dir.file("b.osm")));
+    EXPECT_NE(std::string::npos, a.find("parent=\"light_2\""));
+    EXPECT_EQ(std::string::npos, a.find("light_9")) << "a light without marker object is dropped";
+
+    loader.scene.lights.clear();
+    ASSERT_TRUE(loader.write(dir.file("c.osm")));
+    EXPECT_NE(std::string::npos, readBytes(dir.file("c.osm")).find("    <lights />\n"));
+}
+
+TEST(SceneFileWrite, SavingUnderAnotherNameRenamesTheHousePackageOnce)
+{
+    TempDir dir;
+    writeBytes(dir.file("A.osm"), "<oe_scene verison=\"1.0\"><resourcesgroup>"
+                                  "<resource path=\"\" name=\"A.zip\"><entity name=\"house_house\" "
+                                  "mesh=\"A.mesh\" /></resource></resourcesgroup></oe_scene>");
+    Loader loader;
+    ASSERT_TRUE(loader.read(dir.file("A.osm")));
+    loader.scene.entities["house_house"] = 1;
+    ASSERT_TRUE(loader.write(dir.file("B.osm")));
+    EXPECT_STREQ("B.zip", loader.access.sceneInfo.resources[0]->name);
+    EXPECT_NE(std::string::npos, readBytes(dir.file("B.osm")).find("name=\"B.zip\""));
+    EXPECT_EQ("A", loader.access.sceneInfo.sceneName);
+
+    ASSERT_TRUE(loader.write(dir.file("C.osm")));
+    EXPECT_STREQ("B.zip", loader.access.sceneInfo.resources[0]->name)
+        << "the scene is still named A: no resource named A.zip is left to rename";
+}
+
+TEST(SceneFileWrite, EffectRecordsOfMissingObjectsKeepOnlyTheirOwnValues)
+{
+    Loader loader;
+    loader.access.sceneInfo.addEffect("gone", "m", 0, 5, 2, 0.5f, 3.0f, 2.0f, 8, 1,
+                                      Ogre::ColourValue::ZERO, Ogre::ColourValue(1, 0, 0, 1),
+                                      Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
+    TiXmlDocument doc;
+    TiXmlElement parent("subentities");
+    loader.access.writeEffects(&parent, loader.access.sceneInfo.findEffects("gone", -1), "effectsingle");
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    parent.Accept(&printer);
+    EXPECT_EQ("<subentities><effectsingle name=\"gone\" index=\"0\" material=\"m\" clone=\"no\" "
+              "type=\"5\"><diffuse r=\"1.000000\" g=\"0.000000\" b=\"0.000000\" a=\"1.000000\" />"
+              "</effectsingle></subentities>",
+              std::string(printer.CStr()));
+}
+
+// ---- Saving safely --------------------------------------------------------------------
+
+TEST(SceneFileSave, FailedSavesReportFailureAndLeaveTheTargetAlone)
+{
+    TempDir dir;
+    writeBytes(dir.file("keep.osm"), "old content");
+    std::filesystem::create_directories(dir.file("a_folder.osm"));
+    Loader loader;
+
+    EXPECT_FALSE(loader.write(dir.file("no/such/folder/x.osm")));
+    EXPECT_FALSE(loader.write(dir.file("a_folder.osm")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a_folder.osm")));
+    EXPECT_FALSE(loader.access.writeXmlFile(nullptr, loader.scene));
+    EXPECT_FALSE(loader.write(dir.file("General.osm"))) << "a scene named like a resource group";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("General.osm")));
+    EXPECT_EQ("old content", readBytes(dir.file("keep.osm")));
+    EXPECT_EQ(2u, std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()))
+        << "no temporary file is left behind";
+}
+
+TEST(SceneFileSave, WriteThatRunsOutOfSpaceKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string old(100, 'x');
+    writeBytes(dir.file("scene.osm"), old);
+    Loader loader;
+    ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm")));
+    loader.buildGoldenScene();
+
+    // Files may not grow beyond 1 KiB while the save runs.
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    const bool saved = loader.write(dir.file("scene.osm"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(loader.access.lastError().empty());
+    EXPECT_EQ(old, readBytes(dir.file("scene.osm")));
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()));
+}
+
+TEST(SceneFileSave, ReplacedFileKeepsItsPermissions)
+{
+    TempDir dir;
+    writeBytes(dir.file("s.osm"), "old");
+    ::chmod(dir.file("s.osm").c_str(), 0640);
+    Loader loader;
+    ASSERT_TRUE(loader.write(dir.file("s.osm")));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(dir.file("s.osm").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777u);
+    EXPECT_NE("old", readBytes(dir.file("s.osm")));
+}

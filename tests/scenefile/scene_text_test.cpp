@@ -1,0 +1,167 @@
+// Numbers, name fields and name checks of the scene files.
+#include "ZelSceneText.h"
+
+#include "ZelPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ZelCore;
+
+TEST(SceneNumbers, RealsAreWrittenWithSixDecimals)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0.000000"},         {1.5, "1.500000"},        {-2.25, "-2.250000"},
+        {0.1f, "0.100000"},        {1e-7, "0.000000"},       {123456.75, "123456.750000"},
+        {NAN, "0.000000"},         {INFINITY, "0.000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, formatReal(c.value)) << c.value;
+}
+
+TEST(SceneNumbers, RealsAreReadWholeAndFinite)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5f},     {" -2.25 ", true, -2.25f}, {"3", true, 3.0f},
+        {"1e3", true, 1000.0f},  {"0.000000", true, 0.0f},  {"1,5", false, 0},
+        {"abc", false, 0},       {"", false, 0},            {"1.5x", false, 0},
+        {"nan", false, 0},       {"inf", false, 0},         {"1e39", false, 0},
+        {"-1e400", false, 0},
+    };
+    for (const Case& c : cases) {
+        float v = -99.0f;
+        EXPECT_EQ(c.ok, parseReal(c.text, v)) << c.text;
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(c.value, v) << c.text;
+        } else {
+            EXPECT_FLOAT_EQ(-99.0f, v) << c.text << " changed the target";
+        }
+    }
+    float v = 0;
+    EXPECT_FALSE(parseReal(nullptr, v));
+}
+
+TEST(SceneNumbers, IntegersAreReadWholeAndInRange)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"-1", true, -1},          {" 42 ", true, 42},
+        {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"-2147483649", false, 0},
+        {"1.0", false, 0},       {"x", false, 0},           {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        int v = -7;
+        EXPECT_EQ(c.ok, parseInt(c.text, v)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.value, v) << c.text;
+        }
+    }
+}
+
+TEST(SceneNumbers, LenientReadingTakesTheLeadingNumber)
+{
+    EXPECT_DOUBLE_EQ(100.0, leadingReal("100"));
+    EXPECT_DOUBLE_EQ(2.5, leadingReal("2.5cm"));
+    EXPECT_DOUBLE_EQ(0.0, leadingReal("abc"));
+    EXPECT_DOUBLE_EQ(0.0, leadingReal(""));
+}
+
+TEST(SceneNames, FieldsTakeNamesThatFitTheStoredFormat)
+{
+    const std::string han = "汉";   // two bytes stored, three in memory
+    struct Case {
+        std::string name;
+        std::size_t capacity;
+        bool fits;
+    };
+    const Case cases[] = {
+        {std::string(127, 'a'), kLongNameStored, true},
+        {std::string(128, 'a'), kLongNameStored, false},
+        {std::string(31, 'a'), kShortNameStored, true},
+        {std::string(32, 'a'), kShortNameStored, false},
+        {[&] { std::string s; for (int i = 0; i < 63; ++i) s += han; return s; }(), kLongNameStored, true},
+        {[&] { std::string s; for (int i = 0; i < 64; ++i) s += han; return s; }(), kLongNameStored, false},
+        {[&] { std::string s; for (int i = 0; i < 15; ++i) s += han; return s; }(), kShortNameStored, true},
+        {[&] { std::string s; for (int i = 0; i < 15; ++i) s += han; return s + "a"; }(), kShortNameStored, true},
+        {[&] { std::string s; for (int i = 0; i < 16; ++i) s += han; return s; }(), kShortNameStored, false},
+        {std::string("a\0b", 3), kLongNameStored, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, nameFits(c.name, c.capacity)) << c.name.size() << " bytes";
+}
+
+TEST(SceneNames, SetNameCopiesOnlyWhatFits)
+{
+    char shortField[kShortNameRoom] = "keep";
+    std::string longest;
+    for (int i = 0; i < 15; ++i)
+        longest += "客";
+    longest += "x";
+    EXPECT_TRUE(setName(shortField, longest));
+    EXPECT_EQ(longest, shortField);
+    EXPECT_EQ(31u, ZelPlatform::utf8ToGb(shortField).size());
+
+    EXPECT_FALSE(setName(shortField, longest + "y"));
+    EXPECT_EQ(longest, shortField) << "a name that does not fit leaves the field alone";
+
+    char field[kShortNameRoom] = {};
+    EXPECT_FALSE(setNameCut(field, longest + "厅厅"));
+    EXPECT_TRUE(ZelPlatform::isValidUtf8(field));
+    EXPECT_TRUE(nameFits(field, kShortNameStored));
+    EXPECT_EQ(longest, field);
+}
+
+TEST(SceneNames, FileNamesFoldersAndGroups)
+{
+    for (const char* ok : {"10001.zip", "沙发.mesh", "a..b.jpg", ".hidden", "x"})
+        EXPECT_TRUE(isBareFileName(ok)) << ok;
+    for (const char* bad : {"a/b.zip", "a\\b.zip", "..", ".", "/abs.zip", "../x.zip"})
+        EXPECT_FALSE(isBareFileName(bad)) << bad;
+
+    for (const char* ok : {"", "Module/Mesh/", "User/UserZip/", "Mesh", "a/./b/", "a..b/"})
+        EXPECT_TRUE(isRelativeFolder(ok)) << ok;
+    for (const char* bad : {"/etc/", "../Module/", "Module/../../", "..", "C:/x/", "Module\\Mesh\\", "a/.."})
+        EXPECT_FALSE(isRelativeFolder(bad)) << bad;
+
+    for (const char* reserved : {"General", "general", "Internal", "OgreInternal", "OgreAutodetect",
+                                 "EditorResources", "tempPic", "TEMPPIC", "ProjectResources", ""})
+        EXPECT_TRUE(isReservedGroupName(reserved)) << reserved;
+    for (const char* free : {"10001", "General2", "demo_house", "Generals"})
+        EXPECT_FALSE(isReservedGroupName(free)) << free;
+
+    EXPECT_EQ("General", groupOfResourceName("General.zip"));
+    EXPECT_EQ("a", groupOfResourceName("a.b.zip"));
+    EXPECT_EQ("", groupOfResourceName(".zip"));
+}
+
+TEST(SceneNames, SceneNameIsTheFileNameWithoutItsLastExtension)
+{
+    EXPECT_EQ("house", sceneNameOfPath("User/UserOsm/house.osm"));
+    EXPECT_EQ("my.house", sceneNameOfPath("/data/v1.2/my.house.osm"));
+    EXPECT_EQ("plain", sceneNameOfPath("/data/v1.2/plain"));
+    EXPECT_EQ("房子", sceneNameOfPath("房子.osm"));
+}
+
+TEST(SceneText, StoredTextRoundTripsThroughUtf8)
+{
+    const std::string utf8 = "客厅 sofa 沙发_2";
+    const std::string stored = utf8ToStored(utf8);
+    EXPECT_EQ(ZelPlatform::utf8ToGb(utf8), stored);
+    EXPECT_NE(utf8, stored);
+    EXPECT_EQ(utf8, storedToUtf8(stored));
+    EXPECT_EQ("plain ascii", utf8ToStored("plain ascii"));
+}

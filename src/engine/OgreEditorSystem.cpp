@@ -1,12 +1,17 @@
 #include "OgreEditorSystem.h"
 
+#include "CHouseSkin.h"
 #include "LibraryBinding.h"
+#include "ZelFileAccess.h"
 #include "ZelPlatform.h"
+#include "ZelSceneText.h"
+#include "ZelZipArchive.h"
 
 #include <IZelEffectManager.h>
 #include <ZelDataInterface.h>
 
 #include <Ogre.h>
+#include <tinyxml.h>
 
 
 template <>
@@ -25,8 +30,12 @@ const Ogre::ColourValue kAmbient(0.3372549f, 0.3372549f, 0.3372549f, 1.0f);
 
 OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
 {
-    // Step 3 of construction (zip archive, skins, scene loader) joins here
-    // with the scene-file classes.
+    m_zipArchive = new ZelZipArchive;
+    m_houseSkin = new CHouseSkin;
+    m_SceneLoader = new ZelFileAccess;
+    m_SceneLoader->setHouseSkin(m_houseSkin);
+    m_SceneLoader->setResourceCheck(
+        [this](const std::string& name, bool known) { return known || isDownloaded(name); });
     m_poterListener = listener;
     m_effectMgr = loadEffectLibrary();
     m_exePath = folderOfPath(ZelPlatform::programPath());
@@ -34,6 +43,12 @@ OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
 
 OgreEditorSystem::~OgreEditorSystem()
 {
+    delete m_zipArchive;
+    m_zipArchive = nullptr;
+    delete m_houseSkin;
+    m_houseSkin = nullptr;
+    if (m_SceneLoader)
+        m_SceneLoader->setHouseSkin(nullptr);
     Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
     if (log)
         log->logMessage("m_OpObject");
@@ -54,6 +69,11 @@ OgreEditorSystem::~OgreEditorSystem()
         }
         delete m_root;
         m_root = nullptr;
+    }
+    if (m_SceneLoader) {
+        m_SceneLoader->clear();
+        delete m_SceneLoader;
+        m_SceneLoader = nullptr;
     }
     delete m_logManager;
     m_logManager = nullptr;
@@ -346,17 +366,89 @@ void OgreEditorSystem::createScene(const std::string& path)
     }
     logBanner("Load ResourceGroup And Scene");
 
+    if (m_houseSkin) {
+        m_houseSkin->clearChangedPics();
+        m_houseSkin->clearHouseInfo();
+        m_houseSkin->setSceneMgr(m_sceneMgr);
+        m_houseSkin->setSceneInfo(&m_SceneLoader->sceneInfo);
+        m_houseSkin->setEffectMgr(m_effectMgr);
+    }
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (groups.resourceGroupExists("tempPic"))
         groups.clearResourceGroup("tempPic");
+    if (m_zipArchive)
+        m_zipArchive->clearTextureStreams();
+
+    // The product groups of the previous scene go with it. A name that is
+    // one of the program's own groups never destroys that group.
+    for (ZelSingleResource* resource : m_SceneLoader->sceneInfo.resources) {
+        const std::string group = groupOfResourceName(resource->name);
+        if (!group.empty() && !isReservedGroupName(group) && groups.resourceGroupExists(group))
+            groups.destroyResourceGroup(group);
+    }
+
+    m_SceneLoader->clear();
+    m_SceneLoader->setSceneMgr(m_sceneMgr);
+    m_SceneLoader->setEffectMgr(m_effectMgr);
+    m_SceneLoader->setCamera(m_camera);
 
     if (path.empty()) {
         m_initScene = true;
         m_isInitEffect = true;
         return;
     }
+
+    // The scene's group is the file name without its last extension; its
+    // package is the zip of that name beside the file.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = fileName.rfind('.');
+    const std::string group = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    const std::string packagePath = folder + "/" + group + ".zip";
+    const bool ownGroup = !group.empty() && !isReservedGroupName(group);
+    if (ownGroup && groups.resourceGroupExists(group))
+        groups.clearResourceGroup(group);
+
+    TiXmlDocument document;
+    std::string why;
+    if (!loadSceneDocument(path, document, &why) || !document.RootElement()) {
+        Ogre::LogManager::getSingleton().logMessage("ERROR:Load xml file error", Ogre::LML_CRITICAL);
+        if (!why.empty())
+            Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": " + why, Ogre::LML_CRITICAL);
+        return;
+    }
+    TiXmlElement* root = document.RootElement();
+    std::string version;
+    if (const char* v = root->Attribute("verison")) {
+        version = v;
+    } else if (ownGroup && isDownloaded(group + ".zip")) {
+        try {
+            groups.addResourceLocation(packagePath, "Zip", group, false);
+            groups.initialiseResourceGroup(group);
+        } catch (const Ogre::Exception& e) {
+            Ogre::LogManager::getSingleton().logMessage("ERROR:" + e.getDescription(), Ogre::LML_CRITICAL);
+        }
+    }
+
+    if (path.find(".osm") != std::string::npos || !version.empty()) {
+        if (!m_SceneLoader->parseXml(path.c_str(), group.c_str(), root))
+            Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": " + m_SceneLoader->lastError(),
+                                                         Ogre::LML_CRITICAL);
+        else
+            buildParsedScene();
+    } else {
+        Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": dotScene files cannot be opened yet.",
+                                                     Ogre::LML_CRITICAL);
+    }
     m_initScene = false;
     m_isInitEffect = false;
+}
+
+void OgreEditorSystem::buildParsedScene()
+{
+    // The parsed objects, cameras and lights become OGRE objects here once
+    // the scene builder joins.
 }
 
 } // namespace ZelCore

@@ -129,6 +129,8 @@ public:
 
 private:
     IZelEffectManager* loadEffectLibrary();
+    // Turns the freshly parsed scene model into OGRE objects.
+    void buildParsedScene();
     Zel::ZelDataInterface* loadDataLibrary();
 
     std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};

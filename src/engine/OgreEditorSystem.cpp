@@ -1,6 +1,7 @@
 #include "OgreEditorSystem.h"
 
 #include "LibraryBinding.h"
+#include "OperateObject.h"
 #include "ZelPlatform.h"
 
 #include <IZelEffectManager.h>
@@ -37,6 +38,8 @@ OgreEditorSystem::~OgreEditorSystem()
     Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
     if (log)
         log->logMessage("m_OpObject");
+    delete m_OpObject;
+    m_OpObject = nullptr;
     if (m_effectMgr) {
         if (log)
             log->logMessage("m_effectMgr");
@@ -310,6 +313,11 @@ void OgreEditorSystem::createScene(const std::string& path)
         logBanner("_RELEASESINGLE ZelEffectsManager");
         m_effectMgr->clearAllEffects();
     }
+    if (m_OpObject) {
+        logBanner("_RELEASESINGLE OperateObject");
+        delete m_OpObject;
+        m_OpObject = nullptr;
+    }
     logBanner("Clear Scene");
     if (m_camera->getParentSceneNode())
         m_camera->detachFromParent();
@@ -344,6 +352,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_effectMgr->init(m_sceneMgr, m_viewport);
         logBanner("New ZelEffectsManager");
     }
+    m_OpObject = new OperateObject(m_sceneMgr, m_renderWindow);
     logBanner("Load ResourceGroup And Scene");
 
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();

@@ -8,6 +8,8 @@
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
 #include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -472,6 +474,48 @@ TEST_F(GizmoPick, ColourPanelReportsTheCellUnderTheRay)
         EXPECT_EQ(cell, cellIndex);
         EXPECT_EQ(axis, -7);
     }
+}
+
+TEST_F(Gizmo, MoveHeadsAreDrawnOverTheSceneOnlyWithTheMoveTool)
+{
+    // Count lit pixels just above the X axis near the arrow head (x 3.0 to
+    // 3.3, where the head's cone is about 0.2 thick and the axis line has
+    // ended) as the camera sees them from (0, 0, 30).
+    scene()->getSceneNode("GridNode")->setVisible(false);
+    selectBoxAt(Ogre::Vector3::ZERO);
+    putCamera(Ogre::Vector3(0, 0, 30));
+    Ogre::Camera* camera = engine->getOgreCamera();
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    const auto toPixel = [&](const Ogre::Vector3& p) {
+        const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * p);
+        return std::make_pair(static_cast<int>((ndc.x + 1) / 2 * window->getWidth()),
+                              static_cast<int>((1 - ndc.y) / 2 * window->getHeight()));
+    };
+    const auto litNearHead = [&]() {
+        for (int i = 0; i < 3; ++i)
+            widget->renderFrame();
+        std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(window->getWidth()) * window->getHeight());
+        Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, rgb.data());
+        window->copyContentsToMemory(box, box);
+        const auto from = toPixel(Ogre::Vector3(3.0f, 0.15f, 0));
+        const auto to = toPixel(Ogre::Vector3(3.3f, 0.08f, 0));
+        int lit = 0;
+        for (int y = from.second; y <= to.second; ++y) {
+            for (int x = from.first; x <= to.first; ++x) {
+                const unsigned char* c = &rgb[3 * (static_cast<std::size_t>(y) * window->getWidth() + x)];
+                if (c[0] + c[1] + c[2] > 60)
+                    ++lit;
+            }
+        }
+        return lit;
+    };
+    const int before = widget->framesRendered();
+    op()->Update();
+    EXPECT_EQ(litNearHead(), 0);
+    EXPECT_EQ(static_cast<int>(widget->framesRendered()), before + 3);
+    op()->SetEditorTool(2);
+    op()->Update();
+    EXPECT_GT(litNearHead(), 0);
 }
 
 } // namespace

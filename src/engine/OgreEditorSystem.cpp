@@ -2,6 +2,7 @@
 
 #include "CHouseSkin.h"
 #include "LibraryBinding.h"
+#include "OperateObject.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
@@ -52,6 +53,8 @@ OgreEditorSystem::~OgreEditorSystem()
     Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
     if (log)
         log->logMessage("m_OpObject");
+    delete m_OpObject;
+    m_OpObject = nullptr;
     if (m_effectMgr) {
         if (log)
             log->logMessage("m_effectMgr");
@@ -330,6 +333,11 @@ void OgreEditorSystem::createScene(const std::string& path)
         logBanner("_RELEASESINGLE ZelEffectsManager");
         m_effectMgr->clearAllEffects();
     }
+    if (m_OpObject) {
+        logBanner("_RELEASESINGLE OperateObject");
+        delete m_OpObject;
+        m_OpObject = nullptr;
+    }
     logBanner("Clear Scene");
     if (m_camera->getParentSceneNode())
         m_camera->detachFromParent();
@@ -364,6 +372,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_effectMgr->init(m_sceneMgr, m_viewport);
         logBanner("New ZelEffectsManager");
     }
+    m_OpObject = new OperateObject(m_sceneMgr, m_renderWindow);
     logBanner("Load ResourceGroup And Scene");
 
     if (m_houseSkin) {

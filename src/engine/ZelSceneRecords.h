@@ -42,6 +42,7 @@ struct SDownLoadedQueue {
     int kind = 0;                          // 0 house, 1 model package, 2 picture, 3 module
     std::string url;                       // address on the online service
     std::string resourceText;              // e.g. a picture's size "100x50"
+    std::string serverPath;                // the folder the service reported for the file
 };
 
 // Undo snapshot of one sub-entity's material and effect state.

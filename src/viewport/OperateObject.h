@@ -1,0 +1,268 @@
+// The per-scene editing controller of the 3D view: edit tool, gizmo axis,
+// selection and its centre node, ground grid, axis gizmo, ray casts, the
+// product being placed, pending product downloads and the undo list.
+// One controller lives per scene: the engine creates it in createScene and
+// deletes it at the next createScene and at shutdown. No Qt here; names and
+// paths are std::string.
+#pragma once
+
+#include "Operate.h"
+#include "RayCollision.h"
+
+#include <OgrePlane.h>
+#include <OgrePrerequisites.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+// Kind of the product being placed.
+enum DataAttribute {
+    DATA_NONE = 0,
+    DATA_MODEL = 1,   // a product package (".zip" under "Module/Mesh/")
+    DATA_PICTURE = 2, // a surface picture (".jpg" under "Module/Pic/")
+    DATA_MODULE = 3,  // a grouped product scene (".osm" under "Module/Group/")
+};
+
+// Edit tool. Any other value shows only the gizmo's axis lines.
+typedef unsigned int EDITORTOOL;
+enum : EDITORTOOL {
+    TOOL_MATERIAL = 0,
+    TOOL_SELECT = 1,
+    TOOL_MOVE = 2,
+    TOOL_ROTATE = 3,
+    TOOL_COLOURPANEL = 13,
+};
+
+// Bit mask of gizmo axes; the plane handles are two bits.
+typedef int GIZMOAXIS;
+enum : GIZMOAXIS {
+    AXIS_NONE = 0,
+    AXIS_X = 1,
+    AXIS_Y = 2,
+    AXIS_Z = 4,
+    AXIS_XY = 3,
+    AXIS_YZ = 6,
+    AXIS_ZX = 5,
+};
+
+namespace ZelCore {
+
+// Text before the first (beforeFirst) or after the last occurrence of the
+// separator; the whole text when the separator does not occur or is empty.
+std::string cutString(const std::string& text, const std::string& separator, bool beforeFirst);
+
+class OperateObject
+{
+public:
+    OperateObject(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window);
+    virtual ~OperateObject();
+    OperateObject(const OperateObject&) = delete;
+    OperateObject& operator=(const OperateObject&) = delete;
+
+    // ---- Virtual operations --------------------------------------------------
+    // Stores the tool and shows the gizmo parts of that tool.
+    virtual void SetEditorTool(unsigned tool);
+    // Moves the selection centre there and every selected object's node by
+    // the same world offset.
+    virtual void setDerivedPosition(Ogre::Vector3 position);
+    // Turns the selection centre to q and every selected object's node about
+    // the centre by the same relative rotation.
+    virtual void setDerivedOrientation(Ogre::Quaternion q);
+
+    // ---- Selection -------------------------------------------------------------
+    // Toggles the object in the selection (by name), then recomputes the centre.
+    void addObjToSelVector(Ogre::MovableObject* object);
+    void removeObjFromVec(Ogre::MovableObject* object);
+    bool isObjInSelVector(Ogre::MovableObject* object) const;
+    void clearVector();
+    std::vector<std::string> getAllSelVector() const;
+    Ogre::SceneNode* getFirstObj() const;
+    // Nothing in the editor hides objects for this to show again.
+    void ShowAllHiddenObject() {}
+    void setMuliSelect(bool on) { m_multiSelect = on; }
+    void setSingleObject(Ogre::Vector3 position, Ogre::Vector3 scale, Ogre::Quaternion orientation);
+    void setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add);
+    Ogre::Vector3 getRotateAngle(std::string name) const;
+    Ogre::SceneNode* getSelectionCentre() const { return m_selectionCentre; }
+
+    // ---- Per-frame update --------------------------------------------------------
+    bool Update();
+
+    // ---- Gizmo and grid ------------------------------------------------------------
+    void initGrid();
+    bool CreateGizmo();
+    void DestroyGizmo();
+    void SetGizmoMode(int mode);
+    void HighlightGizmo(int mask);
+    bool PickGizmos(Ogre::Ray& ray, int& axis, int& cell);
+    void UpdateGizmo();
+    int getGizmoMode() const { return m_gizmoMode; }
+    int getHighlightedAxes() const { return m_highlightedAxes; }
+    float getGizmoScale() const { return m_gizmoScale; }
+    void setGizmoScale(float scale) { m_gizmoScale = scale; }
+    Ogre::SceneNode* getGizmoNode() const { return m_gizmoNode[0]; }
+
+    // ---- Collision ------------------------------------------------------------------
+    bool collidesWithEntity(const Ogre::Vector3& from, const Ogre::Vector3& to, float radius, float heightLevel,
+                            unsigned queryMask);
+
+    // ---- Current resource and downloads ----------------------------------------------
+    void setCurResName(std::string name) { m_curResName = name; }
+    void setCurResNumber(std::string number) { m_curNumber = number; }
+    void setCurPathName(std::string path) { m_curPathName = path; }
+    void setCurHttpDownload(std::string url) { m_curHttpDownload = url; }
+    void setCurType(DataAttribute type) { m_curObjType = type; }
+    void setCurSize(float vExtent, float uExtent)
+    {
+        m_curSize[0] = vExtent;
+        m_curSize[1] = uExtent;
+    }
+    float getCurSizeV() const { return m_curSize[0]; }
+    float getCurSizeU() const { return m_curSize[1]; }
+    void setLocalRes(bool local) { m_localRes = local; }
+    bool getLocalRes() const { return m_localRes; }
+    bool isDownloaded(std::string name, bool known);
+    bool saveDownloaded(std::string name);
+    // Stores (or merges into) a pending download under its local target path:
+    // an existing entry gains the new entry's first entity and mesh name.
+    void addDownload(const std::string& key, const SDownLoadedQueue& entry);
+    void setResPath(std::string key, std::string serverPath);
+    std::map<std::string, SDownLoadedQueue*> getDownLoadList() const { return m_downloads; }
+    void setDowningName(std::string name) { m_downingName = name; }
+    std::string getDowningName() const { return m_downingName; }
+    void setIsDowningState(bool on) { m_downloading = on; }
+    bool getIsDowning() const { return m_downloading; }
+
+    // ---- Undo list -----------------------------------------------------------------
+    // Makes room for one new record: drops the oldest beyond 19 and the
+    // records an undo took back.
+    void operateAdd();
+    // operateAdd, then appends the record (the list owns it) and points the
+    // cursor at it.
+    void operateEnd(Operate* record);
+    const std::list<Operate*>& getOperateList() const { return m_undoList; }
+
+    // ---- Accessors -------------------------------------------------------------------
+    EDITORTOOL GetEditorTool() const { return m_editorTool; }
+    bool getWorldSpace() const { return m_worldSpace; }
+    void setWorldSpace(bool on) { m_worldSpace = on; }
+    void setColourPanelPos(Ogre::Vector3 position) { m_colourPanelPos = position; }
+    Ogre::Vector3 getColourPanelPos() const { return m_colourPanelPos; }
+    std::string getCurResName() const { return m_curResName; }
+    std::string getCurNumber() const { return m_curNumber; }
+    std::string getCurHttpDownload() const { return m_curHttpDownload; }
+    std::string getCurPathName() const { return m_curPathName; }
+    std::string getLastNodeName() const { return m_lastNodeName; }
+    DataAttribute getCurObjType() const { return m_curObjType; }
+    int getEditorAxis() const { return m_editorAxis; }
+    void setEditorAxis(int axis) { m_editorAxis = axis; }
+    int getCurSelColPanel() const { return m_colourPanelCell; }
+    void setCurSelColPanel(int cell) { m_colourPanelCell = cell; }
+    int getCurSelSubindex() const { return m_curSubIndex; }
+    void setCurSelSubindex(int index) { m_curSubIndex = index; }
+    Ogre::SceneNode* getCurSelNode() const { return m_curNode; }
+    void setCurSelNode(Ogre::SceneNode* node) { m_curNode = node; }
+    Ogre::Entity* getCurSelEnt() const { return m_curEntity; }
+    void setCurSelEnt(Ogre::Entity* entity) { m_curEntity = entity; }
+    Ogre::Plane getLastUserPlane() const { return m_lastUserPlane; }
+    void setLastUserPlane(Ogre::Plane plane) { m_lastUserPlane = plane; }
+    bool getIsLockObject() const { return m_lockObject; }
+    void setIsLockObject(bool on) { m_lockObject = on; }
+    bool getCenterObjectExist() const { return m_centreObjectExists; }
+    void setCenterObjectExist(bool on) { m_centreObjectExists = on; }
+    float setDistToColl() const { return m_distToColl; }
+    void setDistToColl(float distance) { m_distToColl = distance; }
+    Ogre::Vector3 setResult() const { return m_pickPoint; }
+    void setResult(Ogre::Vector3 point) { m_pickPoint = point; }
+    bool getIsMulSel() const { return m_multiSelect; }
+    bool getIsUpdateShadow() const { return m_updateShadow; }
+    void setIsUpdateShadow(bool on) { m_updateShadow = on; }
+    bool getShowSize() const { return m_showSize; }
+    bool getShowDistance() const { return m_showDistance; }
+
+private:
+    // One selected object.
+    struct SelectionHolder {
+        Ogre::MovableObject* object = nullptr;
+    };
+
+    void recomputeSelectionCentre();
+    void deleteRecord(Operate* record);
+    void createGizmoMaterial();
+    Ogre::Entity* createGizmoEntity(const std::string& name, const std::string& mesh, Ogre::SceneNode* node,
+                                    const std::string& material);
+
+    std::list<Operate*> m_undoList;
+    std::list<Operate*>::iterator m_undoCursor;
+    bool m_dragChanged = false;
+    bool m_lastWasUndo = false;
+    int m_colourPanelCounter = 0;
+    OperatePicture* m_pendingPicture = nullptr;
+    bool m_cloneFlag = false;
+    std::list<Ogre::Vector3> m_dragStartPositions;
+    RayCollision* m_collision = nullptr;
+    Ogre::Vector3 m_colourPanelPos = Ogre::Vector3::ZERO;
+    Ogre::SceneManager* m_sceneMgr = nullptr;
+    Ogre::Camera* m_camera = nullptr;
+    Ogre::RenderWindow* m_window = nullptr;
+    std::vector<SelectionHolder*> m_selection;
+    bool m_multiSelect = false;
+    Ogre::SceneNode* m_selectionCentre = nullptr;
+    EDITORTOOL m_editorTool = TOOL_SELECT;
+    bool m_showSize = false;
+    bool m_showDistance = false;
+    float m_gizmoScale = 1.0f;
+    // Gizmo root "scbWidgetNode" and its children "scbnwx", "scbnwy", "scbnwz".
+    Ogre::SceneNode* m_gizmoNode[4] = {nullptr, nullptr, nullptr, nullptr};
+    // X, Y, Z arrows, XY, YZ, ZX plane handles, colour panel.
+    Ogre::Entity* m_gizmoEntity[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    bool m_worldSpace = false;
+    int m_gizmoMode = 256;
+    int m_highlightedAxes = 256;
+    int m_editorAxis = AXIS_NONE;
+    std::map<std::string, Ogre::Vector3> m_rotateAngles;
+    Ogre::Plane m_lastUserPlane;
+    Ogre::Vector3 m_dragStartPoint = Ogre::Vector3::ZERO;
+    Ogre::Vector3 m_dragStartCentre = Ogre::Vector3::ZERO;
+    Ogre::Quaternion m_dragStartObjectOrientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Quaternion m_dragStartCentreOrientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Vector3 m_dragStartCentreScale = Ogre::Vector3::UNIT_SCALE;
+    Ogre::Vector3 m_lastDragIntersection = Ogre::Vector3::ZERO;
+    Ogre::SceneNode* m_curNode = nullptr;
+    Ogre::Entity* m_curEntity = nullptr;
+    Ogre::Vector3 m_lastSurfaceNormal = Ogre::Vector3::ZERO;
+    Ogre::Vector3 m_pickNormal = Ogre::Vector3::ZERO;
+    Ogre::Quaternion m_placingOrientation = Ogre::Quaternion::ZERO;
+    std::map<std::string, SDownLoadedQueue*> m_downloads;
+    SDownLoadedQueue m_placingDownload;
+    bool m_downloading = false;
+    std::string m_downingName;
+    std::string m_lastNodeName;
+    std::string m_curResName;
+    std::string m_curNumber;
+    std::string m_curPathName;
+    std::string m_curHttpDownload;
+    float m_curSize[2] = {50.0f, 50.0f};
+    DataAttribute m_curObjType = DATA_NONE;
+    bool m_localRes = false;
+    int m_curSubIndex = -1;
+    int m_colourPanelCell = -1;
+    float m_distToColl = 0.0f;
+    Ogre::Vector3 m_pickPoint = Ogre::Vector3::ZERO;
+    bool m_resourcePresent = false;
+    bool m_updateShadow = true;
+    bool m_centreObjectExists = false;
+    bool m_lockObject = false;
+    Ogre::Vector3 m_dropPosition = Ogre::Vector3::ZERO;
+
+    // Materials the gizmo parts use: the six normal ones, then the highlight.
+    std::string m_gizmoMaterials[7];
+    // Hover-pick buffers, kept between calls so hovering allocates nothing.
+    MeshTriangles m_pickTriangles;
+};
+
+} // namespace ZelCore

@@ -1,0 +1,156 @@
+#include "editing_test_support.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreLogManager.h>
+#include <OgreManualObject.h>
+#include <OgreMeshManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace editing_test {
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "editing_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = nullptr;
+    if (!instance) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        instance = new QApplication(argc, argv);
+    }
+    return *instance;
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
+}
+
+LogCapture::~LogCapture()
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->getDefaultLog()->removeListener(this);
+}
+
+void LogCapture::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&)
+{
+    lines.push_back(message);
+}
+
+bool LogCapture::contains(const std::string& text) const
+{
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void EditingScene::SetUp()
+{
+    app();
+    QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+    if (bindEffects())
+        unsetenv("ZEL_FAKE_EFFECTS_REFUSE");
+    else
+        setenv("ZEL_FAKE_EFFECTS_REFUSE", "1", 1);
+    engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+    widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    widget->resize(800, 600);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
+    if (bindEffects()) {
+        ASSERT_NE(engine->getEffectsManager(), nullptr) << "the stand-in effects library was not bound";
+    }
+    ASSERT_NE(op(), nullptr);
+}
+
+void EditingScene::TearDown()
+{
+    engine.reset();
+    widget.reset();
+    unsetenv("ZEL_FAKE_EFFECTS_REFUSE");
+}
+
+void EditingScene::makeMesh(const std::string& name, const std::vector<Section>& sections)
+{
+    Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+    if (meshes.resourceExists(name, Ogre::RGN_AUTODETECT))
+        meshes.remove(name, Ogre::RGN_AUTODETECT);
+    Ogre::SceneManager* sm = ZelCore::OgreEditorSystem::getSingleton().getOgreSceneManager();
+    Ogre::ManualObject* object = sm->createManualObject();
+    for (const Section& section : sections) {
+        object->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+        Ogre::uint32 index = 0;
+        for (const Ogre::Vector3& v : section) {
+            object->position(v);
+            object->index(index++);
+        }
+        object->end();
+    }
+    object->convertToMesh(name, Ogre::RGN_DEFAULT);
+    sm->destroyManualObject(object);
+}
+
+Ogre::Entity* EditingScene::place(const std::string& name, const std::string& mesh, const Ogre::Vector3& position,
+                                  const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, unsigned flags)
+{
+    Ogre::Entity* entity = scene()->createEntity(name, mesh);
+    entity->setQueryFlags(flags);
+    Ogre::SceneNode* node = scene()->getRootSceneNode()->createChildSceneNode(name, position, orientation);
+    node->setScale(scale);
+    node->attachObject(entity);
+    return entity;
+}
+
+Ogre::Entity* EditingScene::cube(const std::string& name, const Ogre::Vector3& position, unsigned flags)
+{
+    return place(name, "Prefab_Cube", position, Ogre::Quaternion::IDENTITY, Ogre::Vector3(0.02f, 0.02f, 0.02f),
+                 flags);
+}
+
+Section EditingScene::square(float side)
+{
+    const float h = side / 2;
+    return {Ogre::Vector3(-h, -h, 0), Ogre::Vector3(h, -h, 0), Ogre::Vector3(h, h, 0),
+            Ogre::Vector3(-h, -h, 0), Ogre::Vector3(h, h, 0), Ogre::Vector3(-h, h, 0)};
+}
+
+void EditingScene::frame() const
+{
+    scene()->getRootSceneNode()->_update(true, false);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void EditingScene::putCamera(const Ogre::Vector3& position, const Ogre::Vector3& direction)
+{
+    // The camera moves itself; its node stays at the origin.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    engine->getCameraNode()->setPosition(Ogre::Vector3::ZERO);
+    engine->getCameraNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    camera->setPosition(position);
+    camera->setDirection(direction);
+}
+
+Ogre::Vector3 EditingScene::cameraPosition() const
+{
+    return engine->getOgreCamera()->getPosition();
+}
+#pragma GCC diagnostic pop
+
+} // namespace editing_test

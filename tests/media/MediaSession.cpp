@@ -46,7 +46,7 @@ public:
 
     static bool start(Session& s)
     {
-        s.startLine = s.log.lines.size();
+        s.startLine = s.log.size();
         try {
             s.root = std::make_unique<Ogre::Root>("", "", "");
             s.root->loadPlugin(ZEL_OGRE_PLUGIN_DIR "/RenderSystem_GL");
@@ -106,21 +106,22 @@ Session* session() { return g_session; }
 
 std::string uniqueName(const std::string& prefix) { return prefix + "_" + std::to_string(++g_counter); }
 
-std::vector<std::string> LogCapture::errorsSince(size_t from) const
+std::string LogCapture::errorsSince(size_t from) const
 {
-    std::vector<std::string> errors;
-    for (size_t i = from; i < lines.size(); ++i) {
-        const std::string text = lower(lines[i].text);
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::string errors;
+    for (size_t i = from; i < mLines.size(); ++i) {
+        const std::string text = lower(mLines[i].text);
         // The render system's list of extensions names error-handling ones.
         if (text.rfind("gl_extensions", 0) == 0 || text.rfind("glx_extensions", 0) == 0)
             continue;
-        bool bad = lines[i].level == Ogre::LML_CRITICAL || text.find("error") != std::string::npos ||
+        bool bad = mLines[i].level == Ogre::LML_CRITICAL || text.find("error") != std::string::npos ||
                    text.find("exception") != std::string::npos ||
                    text.find("cannot locate") != std::string::npos ||
                    text.find("unsupported") != std::string::npos ||
                    text.find("not supported") != std::string::npos;
         if (bad)
-            errors.push_back(lines[i].text);
+            errors += mLines[i].text + "\n";
     }
     return errors;
 }

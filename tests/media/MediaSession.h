@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,17 +22,27 @@ struct LogLine {
     Ogre::LogMessageLevel level;
 };
 
+// Keeps every log line; OGRE's worker threads log too, hence the lock.
 class LogCapture : public Ogre::LogListener {
 public:
     void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel lml, bool, const Ogre::String&,
                        bool&) override
     {
-        lines.push_back({message, lml});
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back({message, lml});
     }
-    // Lines from `from` on that report an error of scripts, programs or
-    // resources.
-    std::vector<std::string> errorsSince(size_t from) const;
-    std::vector<LogLine> lines;
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines.size();
+    }
+    // The lines from `from` on that report an error of scripts, programs or
+    // resources, one per line; empty when there is none.
+    std::string errorsSince(size_t from) const;
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<LogLine> mLines;
 };
 
 struct Session {

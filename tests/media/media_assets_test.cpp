@@ -15,14 +15,6 @@ using namespace MediaTest;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& l : lines)
-        all += l + "\n";
-    return all;
-}
-
 Ogre::MaterialPtr material(const std::string& name)
 {
     return Ogre::MaterialManager::getSingleton().getByName(name, Ogre::RGN_AUTODETECT);
@@ -54,8 +46,7 @@ TEST(MediaResources, EveryConfiguredLocationExists)
 TEST(MediaResources, ScriptsAndProgramsParseWithoutErrors)
 {
     REQUIRE_OGRE();
-    const auto errors = session()->log.errorsSince(session()->startLine);
-    EXPECT_TRUE(errors.empty()) << joined(errors);
+    EXPECT_EQ(session()->log.errorsSince(session()->startLine), "");
 }
 
 // Every material the core asks for by name: found, loaded, with a technique
@@ -68,7 +59,7 @@ TEST(MediaMaterials, ExpectedMaterialsLoadWithSupportedTechnique)
                            "MAT_GIZMO_XY", "MAT_GIZMO_YZ",  "MAT_GIZMO_ZX",       "MAT_GIZMO_XY_L",
                            "Axes/grid",   "mGlowBlack",    "Dfs_Material_Black", "CloudySky",
                            "Zel/SSAO/GBuffer", "Zel/SSAO/Occlusion", "Zel/SSAO/Composite"};
-    const size_t logStart = session()->log.lines.size();
+    const size_t logStart = session()->log.size();
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Ogre::MaterialPtr mat = material(name);
@@ -85,8 +76,7 @@ TEST(MediaMaterials, ExpectedMaterialsLoadWithSupportedTechnique)
             }
         }
     }
-    const auto errors = session()->log.errorsSince(logStart);
-    EXPECT_TRUE(errors.empty()) << joined(errors);
+    EXPECT_EQ(session()->log.errorsSince(logStart), "");
 }
 
 // The per-pixel lighting template: the layout the effects library copies and

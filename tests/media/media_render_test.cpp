@@ -10,14 +10,6 @@ using namespace MediaTest;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& l : lines)
-        all += l + "\n";
-    return all;
-}
-
 // A material of one flat lit colour, made for a test.
 Ogre::MaterialPtr plainMaterial(const Ogre::ColourValue& colour)
 {
@@ -74,9 +66,9 @@ TEST(MediaRender, SkyDomeShowsGradientSkyWithClouds)
                              Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     // Looking up a little: the horizon sits low in the picture.
     view.cameraNode()->pitch(Ogre::Degree(25));
-    const size_t logStart = session()->log.lines.size();
+    const size_t logStart = session()->log.size();
     Picture pic = view.render(2);
-    EXPECT_TRUE(session()->log.errorsSince(logStart).empty()) << joined(session()->log.errorsSince(logStart));
+    EXPECT_EQ(session()->log.errorsSince(logStart), "");
 
     const Stats all = luminanceStats(pic, 0, pic.height);
     EXPECT_GT(all.mean, 0.2) << "sky too dark";
@@ -187,9 +179,9 @@ TEST(MediaRender, ShadowCasterWritesDistanceMoments)
     view.cameraNode()->setPosition(0, 3, 6);
     view.cameraNode()->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
 
-    const size_t logStart = session()->log.lines.size();
+    const size_t logStart = session()->log.size();
     ASSERT_NO_THROW(view.render());
-    EXPECT_TRUE(session()->log.errorsSince(logStart).empty()) << joined(session()->log.errorsSince(logStart));
+    EXPECT_EQ(session()->log.errorsSince(logStart), "");
     scene->removeListener(&shadowCamera);
 
     const Ogre::TexturePtr& shadow = scene->getShadowTexture(0);
@@ -254,11 +246,11 @@ TEST(MediaRender, HighlightTemplateLightsPerPixel)
     view.cameraNode()->setPosition(0, 0, 2);
     quadFacingCamera(view.scene(), mat->getName(), 0, 4);
 
-    const size_t logStart = session()->log.lines.size();
+    const size_t logStart = session()->log.size();
     Picture lit = view.render();
     lightNode->setPosition(0, 0, 50); // far beyond its range: attenuation below zero
     Picture unlit = view.render();
-    EXPECT_TRUE(session()->log.errorsSince(logStart).empty()) << joined(session()->log.errorsSince(logStart));
+    EXPECT_EQ(session()->log.errorsSince(logStart), "");
 
     // The middle of the download picture is its light face colour.
     const float litL = lit.luminance(16, 8), ambientL = unlit.luminance(16, 8);
@@ -374,11 +366,11 @@ TEST(MediaRender, AmbientOcclusionDarkensCreases)
     ASSERT_NE(ssao, nullptr);
     ssao->addListener(&values);
     ssao->setEnabled(true);
-    const size_t logStart = session()->log.lines.size();
+    const size_t logStart = session()->log.size();
     Picture occluded = view.render();
     ssao->removeListener(&values);
     Ogre::MaterialManager::getSingleton().removeListener(&scheme);
-    EXPECT_TRUE(session()->log.errorsSince(logStart).empty()) << joined(session()->log.errorsSince(logStart));
+    EXPECT_EQ(session()->log.errorsSince(logStart), "");
 
     // Floor just in front of the box's front face darkens.
     auto around = [](const Picture& p, const Ogre::Vector2& at) {

@@ -72,7 +72,7 @@ float valueNoise(float u, float v, int period, std::uint32_t seed)
 }
 
 // Colour of a bright room seen in a reflection, by direction (y up, z towards
-// the viewer). `cool` tints it for steel, else warm for glaze.
+// the viewer): cool and bright for steel, dark and warm for glaze.
 Rgb roomEnvironment(float x, float y, float z, bool steel)
 {
     const Rgb ceiling = steel ? Rgb{0.62f, 0.68f, 0.76f} : Rgb{0.10f, 0.10f, 0.11f};

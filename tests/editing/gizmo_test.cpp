@@ -241,6 +241,11 @@ TEST_F(Gizmo, MissingMediaIsLoggedAndReplacedByBuiltIns)
         if (materials.resourceExists(name, Ogre::RGN_AUTODETECT))
             materials.remove(name, Ogre::RGN_AUTODETECT);
     }
+    // The mesh must be gone from disk too: meshes load on demand from the
+    // group's folders.
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceLocationExists("./Media/models", Ogre::RGN_DEFAULT))
+        groups.removeResourceLocation("./Media/models", Ogre::RGN_DEFAULT);
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     if (meshes.resourceExists("huePanel.mesh", Ogre::RGN_AUTODETECT))
         meshes.remove("huePanel.mesh", Ogre::RGN_AUTODETECT);
@@ -482,6 +487,8 @@ TEST_F(Gizmo, MoveHeadsAreDrawnOverTheSceneOnlyWithTheMoveTool)
     // 3.3, where the head's cone is about 0.2 thick and the axis line has
     // ended) as the camera sees them from (0, 0, 30).
     scene()->getSceneNode("GridNode")->setVisible(false);
+    // Only the gizmo may light pixels: no sky behind it.
+    scene()->setSkyDome(false, "");
     selectBoxAt(Ogre::Vector3::ZERO);
     putCamera(Ogre::Vector3(0, 0, 30));
     Ogre::Camera* camera = engine->getOgreCamera();

@@ -209,6 +209,9 @@ bool OgreMainWindow::closeWindow(bool ask)
     graphicsSettings->store().sync();
     delete frameTimer;
     frameTimer = nullptr;
+    // A scene load still running finishes before the engine goes.
+    if (ogreWidget)
+        ogreWidget->waitForSceneLoad();
     delete entityView;
     entityView = nullptr;
     delete logView;

@@ -6,7 +6,12 @@
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 
+#include "OperateObject.h"
+#include "ZelFileAccess.h"
+
 #include <IZelEffectManager.h>
+
+#include <RenderSystems/GL/OgreGLContext.h>
 
 #include <OgreCamera.h>
 #include <OgreLogManager.h>
@@ -99,8 +104,15 @@ QPaintEngine* OgreWidget::paintEngine() const
 void OgreWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    applyWindowSize();
+}
+
+void OgreWidget::applyWindowSize()
+{
     ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
-    if (!engine || !engine->getOgreRenderWindow())
+    // While a load runs the render context is the loading thread's; the new
+    // size is applied when the load hands the view back.
+    if (!engine || !engine->getOgreRenderWindow() || !engine->getIsInitialised())
         return;
     const QSize size = pixelSize();
     Ogre::RenderWindow* window = engine->getOgreRenderWindow();
@@ -139,6 +151,7 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(QWidget* parent, Qt::WindowFlag
 
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
 {
+    waitForSceneLoad();
     for (QtEventHandler*& view : m_views) {
         delete view;
         view = nullptr;
@@ -184,6 +197,8 @@ void EventHandlingOgreWidget::checkSceneLoad()
     OgreMainWindow* main = g_mainWindow;
     LoadingOverlay* overlay = main ? main->loadingOverlay : nullptr;
     const bool initialised = engine->getIsInitialised();
+    if (initialised)
+        finishSceneLoad();
     if (initialised && overlay && !overlay->isHidden()) {
         overlay->hide();
         if (main) {
@@ -195,16 +210,105 @@ void EventHandlingOgreWidget::checkSceneLoad()
         if (overlay)
             overlay->callFunction(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
-        if (engine->getSceneState() == SCENE_LOAD_REQUESTED) {
+        if (engine->getSceneState() == SCENE_LOAD_REQUESTED && !isLoadRunning()) {
             if (main)
                 main->setShadowUpdate(true);
             if (overlay)
                 overlay->show();
             setBusy(true);
             engine->setSceneState(SCENE_LOADING);
-            // The scene-loading thread starts here.
+            startSceneLoad(engine->getFilePath());
         }
     }
+}
+
+namespace {
+
+Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
+{
+    Ogre::GLContext* context = nullptr;
+    if (Ogre::RenderWindow* window = engine.getOgreRenderWindow())
+        window->getCustomAttribute("GLCONTEXT", &context);
+    return context;
+}
+
+} // namespace
+
+void EventHandlingOgreWidget::startSceneLoad(const std::string& path)
+{
+    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    // OGRE's GL objects belong to the thread whose context is current: the
+    // worker borrows the view's context for the load and gives it back.
+    if (Ogre::GLContext* context = renderContext(engine)) {
+        context->endCurrent();
+        m_contextLent = true;
+    }
+    m_loader = std::thread(&EventHandlingOgreWidget::runSceneLoad, this, path);
+}
+
+void EventHandlingOgreWidget::runSceneLoad(std::string path)
+{
+    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    Ogre::GLContext* context = m_contextLent ? renderContext(engine) : nullptr;
+    if (context)
+        context->setCurrent();
+    try {
+        setBusy(true);
+        engine.createScene(path);
+        //LOADSCENEOSM
+        nextViewPoint();
+    } catch (const std::exception& e) {
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage(std::string("ERROR:Scene load failed: ") + e.what(), Ogre::LML_CRITICAL);
+    } catch (...) {
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage("ERROR:Scene load failed", Ogre::LML_CRITICAL);
+    }
+    resetInput();
+    if (context)
+        context->endCurrent();
+    engine.setSceneState(SCENE_LOADED);
+    // Last write of the worker: the GUI takes the scene back when it sees it.
+    engine.setIsInitialised(true);
+}
+
+void EventHandlingOgreWidget::finishSceneLoad()
+{
+    if (!m_loader.joinable())
+        return;
+    m_loader.join();
+    if (m_contextLent) {
+        if (Ogre::GLContext* context = renderContext(ZelCore::OgreEditorSystem::getSingleton()))
+            context->setCurrent();
+        m_contextLent = false;
+    }
+    applyWindowSize();
+}
+
+void EventHandlingOgreWidget::waitForSceneLoad()
+{
+    finishSceneLoad();
+}
+
+int EventHandlingOgreWidget::nextViewPoint()
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !engine->getSceneLoader() || !engine->getOgreCamera())
+        return 0;
+    for (ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras) {
+        if (std::string(record->name) != "CameraViewPoint")
+            continue;
+        if (!record->animation || record->animation->keys.empty())
+            return 0;
+        if (m_viewpointCursor >= static_cast<int>(record->animation->keys.size()))
+            m_viewpointCursor = 0;
+        const ZelCore::ZelNodeKey& key = record->animation->keys[static_cast<std::size_t>(m_viewpointCursor)];
+        engine->getOgreCamera()->setPosition(key.translate);
+        engine->getOgreCamera()->setOrientation(key.rotation);
+        ++m_viewpointCursor;
+        return 0;
+    }
+    return 0;
 }
 
 void EventHandlingOgreWidget::handOverThumbnail()
@@ -259,11 +363,11 @@ void EventHandlingOgreWidget::renderFrame()
     if (main)
         main->installDownloads(static_cast<float>(m_time));
 
-    QtEventHandler* view = m_views[m_currentView];
     if (hasFocus() && !isBusy()) {
-        // The camera step of the active view handler and the editing
-        // controller's per-frame update run here once they exist.
-        (void)view;
+        // The camera step of the active view handler runs here once the
+        // view handlers exist.
+        if (ZelCore::OperateObject* controller = engine->getOperateObject())
+            controller->Update();
     } else if (!m_keys.isEmpty()) {
         m_keys.clear();
     }

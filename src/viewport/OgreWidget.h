@@ -61,6 +61,8 @@ protected:
 
     // Size of the widget in device pixels (what OGRE's window must match).
     QSize pixelSize() const;
+    // Gives OGRE's window, its viewports and the overlay the widget's size.
+    void applyWindowSize();
 
     bool m_ogreStarted = false;
     QString m_startError;
@@ -82,6 +84,19 @@ public:
     // Load check of every repaint: hands the finished load back to the GUI
     // and starts a requested one.
     void checkSceneLoad();
+
+    // Starts the scene-loading thread for the file (the load check does,
+    // after it has set the loading state and the busy mark).
+    void startSceneLoad(const std::string& path);
+    // Body of the scene-loading thread.
+    void runSceneLoad(std::string path);
+    // True while a loading thread exists that the GUI has not taken back.
+    bool isLoadRunning() const { return m_loader.joinable(); }
+    // Waits for a running load and takes the 3D view back (shutdown).
+    void waitForSceneLoad();
+
+    // Moves the camera to the next recorded viewpoint; 0.
+    int nextViewPoint();
 
     int m_viewpointCount = 0;
     Ogre::Vector3 m_sceneSize = Ogre::Vector3::ZERO;
@@ -119,7 +134,11 @@ protected:
 
 private:
     void handOverThumbnail();
+    // Takes the render context back on the GUI thread once a load ended.
+    void finishSceneLoad();
     quint64 m_framesRendered = 0;
+    std::thread m_loader;
+    bool m_contextLent = false;
 };
 
 // The main window's 3D view (null before it is created).

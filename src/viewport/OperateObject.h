@@ -137,6 +137,18 @@ public:
     void setIsDowningState(bool on) { m_downloading = on; }
     bool getIsDowning() const { return m_downloading; }
 
+    // ---- Scene loading and finished downloads ------------------------------------------
+    // Applies a freshly parsed scene: products on disk replace their
+    // placeholders, effects and skins are created; missing files wait in the
+    // download map.
+    void loadSceneOsm();
+    // Resolves the scene's product packages (picturePass false) or pictures
+    // (true); true.
+    bool createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal, bool picturePass);
+    // A file of the download map is on disk now: local true when it already
+    // was (scene loading), false when it has just been downloaded.
+    void CallBackDownloadComplete(std::string key, bool local);
+
     // ---- Undo list -----------------------------------------------------------------
     // Makes room for one new record: drops the oldest beyond 19 and the
     // records an undo took back.

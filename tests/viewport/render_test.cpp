@@ -159,6 +159,42 @@ TEST_F(RenderTest, SecondEmptySceneKeepsSceneManagerAndRecreatesNodes)
     EXPECT_EQ(widget->framesRendered(), 4u);
 }
 
+TEST_F(RenderTest, RenderWindowFollowsTheWidgetSize)
+{
+    ASSERT_TRUE(widget->initOgre());
+    widget->resize(400, 300);
+    QCoreApplication::processEvents();
+    renderFrames(1);
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    const qreal ratio = widget->devicePixelRatioF();
+    EXPECT_EQ(window->getWidth(), static_cast<unsigned>(400 * ratio));
+    EXPECT_EQ(window->getHeight(), static_cast<unsigned>(300 * ratio));
+    EXPECT_NEAR(engine->getOgreCamera()->getAspectRatio(), 400.0f / 300.0f, 1e-4);
+}
+
+// The main window starts OGRE before it is first shown, while the view still
+// has its initial size: the first layout must still reach OGRE's window.
+TEST(RenderStart, ViewStartedHiddenFollowsItsFirstLayout)
+{
+    app();
+    QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+    TestPorter porter;
+    ZelCore::OgreEditorSystem engine(&porter);
+    {
+        Zel::EventHandlingOgreWidget widget;
+        widget.resize(100, 30);
+        widget.winId();
+        ASSERT_TRUE(widget.initOgre()) << widget.startError().toStdString();
+        widget.resize(400, 300);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        widget.renderFrame();
+        const qreal ratio = widget.devicePixelRatioF();
+        EXPECT_EQ(engine.getOgreRenderWindow()->getWidth(), static_cast<unsigned>(400 * ratio));
+        EXPECT_EQ(engine.getOgreRenderWindow()->getHeight(), static_cast<unsigned>(300 * ratio));
+    }
+}
+
 TEST_F(RenderTest, FrameRendersNothingWhileALoadRuns)
 {
     ASSERT_TRUE(widget->initOgre());

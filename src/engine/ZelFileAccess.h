@@ -1,5 +1,6 @@
-// The scene reader and writer: holds the scene model and turns it into the
-// scene file (.osm) and back.
+// The scene reader and writer: holds the scene model, turns it into the
+// scene file (.osm) and back, and builds the OGRE scene from it
+// (ZelSceneBuilder.cpp).
 //
 // Text in scene files is 8-bit GB2312 (read as GB18030); in memory it is
 // UTF-8. Numbers are written "%f" and read in the C locale. A file that is
@@ -25,9 +26,12 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+struct IZelEffectManager;
 
 namespace Ogre {
 class Camera;
+class MovableObject;
+class RenderWindow;
 class SceneManager;
 class SubEntity;
 } // namespace Ogre
@@ -52,6 +56,9 @@ enum : std::uint32_t {
 constexpr long long kMaxSceneFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxSceneDepth = 64;
 constexpr int kMaxAttributesPerElement = 64;
+
+// The mesh every placed object shows until its product is loaded.
+constexpr const char* kDownloadPlaceholderMesh = "DownLoadBox.mesh";
 
 // Loads a scene, model or effect file as a TinyXML document: the file's
 // size and nesting are checked first, a file in UTF-8 (byte-order mark or
@@ -78,9 +85,13 @@ public:
     Ogre::SceneManager* sceneMgr = nullptr;
     Ogre::Camera* camera = nullptr;
     std::vector<std::string> selectedNames;
+    // The effects library (not owned); building the scene talks to it
+    // directly, reading and writing through sceneEffects().
+    IZelEffectManager* effectMgr = nullptr;
 
-    template <class Manager>
-    void setEffectMgr(Manager* manager) { setSceneEffects(makeSceneEffects(manager)); }
+    // Sets effectMgr and the reader's and writer's bridge to it.
+    void setEffectMgr(IZelEffectManager* manager);
+    IZelEffectManager* getEffectMgr() const { return effectMgr; }
     void setSceneEffects(std::unique_ptr<SceneEffects> effects)
     {
         m_defaultProbe.reset();
@@ -149,6 +160,31 @@ public:
     bool writeAnimation(ZelNodeAnimation* animation, TiXmlElement* parent);
     bool writeFRS(TiXmlElement* element, Ogre::Vector3 position, Ogre::Quaternion orientation,
                   Ogre::Vector3 scale);
+
+    // ---- Building the OGRE scene ---------------------------------------------------
+    // Turns the model's cameras, placed objects and lights into OGRE objects.
+    // Placed objects show kDownloadPlaceholderMesh, light markers their own
+    // mesh. An object OGRE refuses (a mesh it cannot load, a name already
+    // used) is logged as "ERROR:..." and left out whole. False only without a
+    // scene manager. The render window is not used.
+    bool createScene(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* renderWindow);
+    // Places one object: its node is the node `name` (made under the root
+    // when missing) or, with a parent, a new child `name` of the node
+    // `parent` (made under the root when missing); then transform, the
+    // object, and the animation (made once per name). False, with nothing
+    // left behind, when OGRE refuses the node or the object.
+    bool createNode(Ogre::SceneManager* sceneManager, const char* name, const char* parent,
+                    Ogre::Vector3 position, Ogre::Quaternion orientation, Ogre::Vector3 scale,
+                    ZelNodeAnimation* animation, Ogre::MovableObject* object);
+    // Applies effect records to their sub-entities on the scene manager
+    // given by setSceneMgr (the argument only when none was). Records of
+    // missing entities or sub-entities are destroyed and leave the model and
+    // the list; records of objects that still show the placeholder stay.
+    bool createEffect(Ogre::SceneManager* sceneManager, std::vector<ZelEntityEffect*>& records);
+    // createEffect on the records of one entity; false when it has none.
+    bool createSingleEffect(std::string name);
+    // The highlight treatment of an imported scene's objects.
+    bool setImprotSceneEffect(Ogre::SceneManager* sceneManager);
 
     // Why the last read or write was refused or failed.
     const std::string& lastError() const { return m_lastError; }

@@ -1,6 +1,7 @@
 // The parts of the scene files, records and skins that act on a live OGRE
 // scene: run on OGRE's GL render system with a 1 by 1 window (Xvfb).
 #include "SceneTestSupport.h"
+#include "../support/OgreTestScene.h"
 
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
@@ -21,8 +22,7 @@ using scenetest::writeBytes;
 
 namespace {
 
-Ogre::LogManager* g_log = nullptr;
-Ogre::Root* g_root = nullptr;
+zeltest::OgreTestRoot g_ogre;
 Ogre::SceneManager* g_sceneMgr = nullptr;
 std::string g_skipReason;
 
@@ -30,38 +30,17 @@ class OgreEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY")) {
-            g_skipReason = "no X display (run under xvfb-run)";
+        g_sceneMgr = g_ogre.start(std::string(ZEL_TEST_BUILD_DIR) + "/scenefile_ogre.log",
+                                  ZEL_OGRE_PLUGIN_DIR, {"Codec_STBI"}, g_skipReason);
+        if (!g_sceneMgr)
             return;
-        }
-        try {
-            // OGRE's log goes to a file only.
-            g_log = new Ogre::LogManager;
-            g_log->createLog(std::string(ZEL_TEST_BUILD_DIR) + "/scenefile_ogre.log", true, false, false);
-            g_root = new Ogre::Root("", "", "");
-            g_root->loadPlugin(std::string(ZEL_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
-            g_root->loadPlugin(std::string(ZEL_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-            Ogre::RenderSystem* rs = g_root->getRenderSystemByName("OpenGL Rendering Subsystem");
-            if (!rs) {
-                g_skipReason = "OGRE's GL render system is not available";
-                return;
-            }
-            g_root->setRenderSystem(rs);
-            g_root->initialise(false);
-            g_root->createRenderWindow("scenefile-test", 1, 1, false);
-            g_sceneMgr = g_root->createSceneManager();
-            Ogre::ResourceGroupManager::getSingleton().createResourceGroup("tempPic");
-            Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-        } catch (const Ogre::Exception& e) {
-            g_skipReason = "OGRE could not start: " + e.getFullDescription();
-        }
+        Ogre::ResourceGroupManager::getSingleton().createResourceGroup("tempPic");
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
     }
     void TearDown() override
     {
-        delete g_root;
-        g_root = nullptr;
-        delete g_log;
-        g_log = nullptr;
+        g_sceneMgr = nullptr;
+        g_ogre.stop();
     }
 };
 
@@ -100,26 +79,7 @@ protected:
     }
 
     // A mesh of `parts` sub-meshes, made once per count.
-    static std::string meshOf(int parts)
-    {
-        const std::string name = "parts" + std::to_string(parts) + ".mesh";
-        if (Ogre::MeshManager::getSingleton().resourceExists(name))
-            return name;
-        Ogre::ManualObject mo("builder" + std::to_string(parts));
-        for (int i = 0; i < parts; ++i) {
-            mo.begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST);
-            mo.position(0, 0, static_cast<float>(i));
-            mo.textureCoord(0, 0);
-            mo.position(1, 0, static_cast<float>(i));
-            mo.textureCoord(1, 0);
-            mo.position(0, 1, static_cast<float>(i));
-            mo.textureCoord(0, 1);
-            mo.triangle(0, 1, 2);
-            mo.end();
-        }
-        mo.convertToMesh(name);
-        return name;
-    }
+    static std::string meshOf(int parts) { return zeltest::triangleMesh(parts); }
 
     // An entity of `parts` sub-entities on its own node under the root;
     // sub-entity i shows material name + "_" + i with texture "<name>_<i>.jpg".

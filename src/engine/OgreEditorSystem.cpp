@@ -456,8 +456,7 @@ void OgreEditorSystem::createScene(const std::string& path)
 
 void OgreEditorSystem::buildParsedScene()
 {
-    // The parsed objects, cameras and lights become OGRE objects here once
-    // the scene builder joins.
+    m_SceneLoader->createScene(m_sceneMgr, m_renderWindow);
 }
 
 } // namespace ZelCore

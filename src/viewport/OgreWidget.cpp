@@ -255,7 +255,8 @@ void EventHandlingOgreWidget::runSceneLoad(std::string path)
     try {
         setBusy(true);
         engine.createScene(path);
-        //LOADSCENEOSM
+        if (ZelCore::OperateObject* controller = engine.getOperateObject())
+            controller->loadSceneOsm();
         nextViewPoint();
     } catch (const std::exception& e) {
         if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())

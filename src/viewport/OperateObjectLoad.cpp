@@ -1,0 +1,258 @@
+// Loading a scene's products and finishing product downloads.
+#include "OperateObject.h"
+
+#include "CHouseSkin.h"
+#include "OgreEditorSystem.h"
+#include "ZelFileAccess.h"
+#include "ZelPlatform.h"
+#include "ZelZipArchive.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreLogManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+
+#include <cstring>
+
+namespace ZelCore {
+
+namespace {
+
+void logLine(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(text, level);
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// "http://" + the configured server + "/UploadFiles/Products/".
+std::string productBaseUrl(const std::string& programFolder)
+{
+    const std::string server
+        = ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
+    return "http://" + server + "/" + "UploadFiles/Products/";
+}
+
+} // namespace
+
+void OperateObject::loadSceneOsm()
+{
+    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    ZelFileAccess* loader = engine.getSceneLoader();
+    if (!loader)
+        return;
+    createEntityList(loader->sceneInfo.resources, true, false);
+
+    logLine("NORMAL:\n设置全局光");
+    for (ZelEntityNode* node : loader->sceneInfo.entities) {
+        if (!node || !node->entity)
+            continue;
+        const std::string name = node->entity->name;
+        if (name.compare(0, 5, "light") == 0 || !m_sceneMgr->hasEntity(name))
+            continue;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
+        for (unsigned i = 0; i < entity->getNumSubEntities(); ++i)
+            loader->setEffectColor(entity->getSubEntity(i), loader->sceneInfo.selfIllumination, EK_SELFILLUMINATION);
+    }
+
+    logLine("NORMAL:\n创建效果");
+    engine.setIsInitEffect(loader->createEffect(m_sceneMgr, loader->sceneInfo.effects));
+
+    logLine("NORMAL:\n创建皮肤");
+    createEntityList(loader->sceneInfo.resources, true, true);
+
+    if (engine.getAddEffect())
+        loader->setImprotSceneEffect(m_sceneMgr);
+
+    if (loader->sceneInfo.lights.empty() && m_sceneMgr->hasLight("mainlight"))
+        m_sceneMgr->getLight("mainlight")->setVisible(true);
+}
+
+bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal,
+                                     bool picturePass)
+{
+    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    for (ZelSingleResource* resource : resources) {
+        if (!resource || resource->loaded)
+            continue;
+        const std::string base = productBaseUrl(engine.getExePath());
+        const std::string name = resource->name;
+        const std::string path = resource->path;
+        std::string extension = name;
+        const std::size_t dot = name.rfind('.');
+        extension = dot == std::string::npos ? name : name.substr(dot + 1);
+
+        std::string key;
+        int kind = 0;
+        std::string url;
+        std::string text = resource->resourceText;
+        if (contains(path, "User") && contains(name, "zip")) {
+            if (picturePass)
+                continue;
+            key = "User/UserZip/" + name;
+            kind = 1;
+        } else if (contains(path, "User")) {
+            if (!picturePass)
+                continue;
+            key = "User/UserPic/" + name;
+            kind = 2;
+        } else if (resource->noPath) {
+            if (picturePass)
+                continue;
+            key = "Module/House/" + engine.getCurrentScene() + "/" + name;
+            kind = 1;
+            text.clear();
+        } else if (extension == "zip") {
+            if (picturePass)
+                continue;
+            key = "Module/Mesh/" + name;
+            kind = 1;
+            url = base + "file/" + path + "/" + name;
+        } else if (!contains(name, "zip")) {
+            if (!picturePass)
+                continue;
+            key = "Module/Pic/" + name;
+            kind = 2;
+            url = base + "pic/" + path + "/" + name;
+        } else {
+            continue;
+        }
+
+        if (m_downloads.find(key) == m_downloads.end()) {
+            auto* entry = new SDownLoadedQueue;
+            entry->fileName = name;
+            entry->folder = path;
+            entry->kind = kind;
+            entry->url = url;
+            entry->resourceText = text;
+            entry->entityNames = resource->entityNames;
+            entry->meshNames = resource->meshNames;
+            m_downloads[key] = entry;
+        }
+        if (resource->present) {
+            CallBackDownloadComplete(key, true);
+            resource->loaded = true;
+            if (!continueAfterLocal)
+                break;
+        }
+    }
+    engine.setInitScene(true);
+    return true;
+}
+
+void OperateObject::CallBackDownloadComplete(std::string key, bool local)
+{
+    auto found = m_downloads.find(key);
+    if (found == m_downloads.end())
+        return;
+    SDownLoadedQueue* entry = found->second;
+    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    ZelFileAccess* loader = engine.getSceneLoader();
+    try {
+        if (!local)
+            saveDownloaded(entry->fileName);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        switch (entry->kind) {
+        case 1: {
+            const std::size_t dot = entry->fileName.rfind('.');
+            const std::string group = dot == std::string::npos ? entry->fileName : entry->fileName.substr(0, dot);
+            if (!groups.resourceLocationExists(key, group)) {
+                groups.addResourceLocation(key, "Zip", group, false);
+                groups.initialiseResourceGroup(group);
+            }
+            for (std::size_t i = 0; i < entry->entityNames.size(); ++i) {
+                const std::string& placeholder = entry->entityNames[i];
+                if (!m_sceneMgr->hasEntity(placeholder) || i >= entry->meshNames.size())
+                    continue;
+                try {
+                    Ogre::Entity* old = m_sceneMgr->getEntity(placeholder);
+                    Ogre::SceneNode* node = old->getParentSceneNode();
+                    if (!node)
+                        continue;
+                    const std::string nodeName = node->getName();
+                    const Ogre::Vector3 position = node->_getDerivedPosition();
+                    const Ogre::Vector3 scale = node->_getDerivedScale();
+                    const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+                    const bool visible = old->getVisible();
+                    const bool castShadows = old->getCastShadows();
+                    const Ogre::uint32 flags = old->getQueryFlags();
+                    node->detachAllObjects();
+                    m_sceneMgr->destroyEntity(old);
+                    Ogre::Entity* entity = m_sceneMgr->createEntity(nodeName, entry->meshNames[i],
+                                                                    Ogre::RGN_AUTODETECT);
+                    entity->setCastShadows(castShadows);
+                    entity->setQueryFlags(flags);
+                    node->setVisible(visible, true);
+                    node->setPosition(position);
+                    node->setOrientation(orientation);
+                    node->setScale(scale);
+                    node->attachObject(entity);
+                    if (local)
+                        continue;
+                    if (!loader || !loader->createSingleEffect(nodeName))
+                        engine.getZipArchive()->loadEffectScripts("Module/Mesh/" + entry->fileName,
+                                                                  entity->getMesh()->getName(), nodeName);
+                    if (CHouseSkin* skins = engine.getHouseSkin())
+                        skins->setSkin(nodeName);
+                    if (loader)
+                        loader->sceneInfo.addEntity(entity);
+                } catch (const std::exception&) {
+                    logLine("ERROR:替换模型错误!", Ogre::LML_CRITICAL);
+                    logLine(placeholder, Ogre::LML_CRITICAL);
+                }
+            }
+            if (IZelEffectManager* effects = engine.getEffectsManager())
+                effects->refreshShadows(0);
+            break;
+        }
+        case 2: {
+            if (CHouseSkin* skins = engine.getHouseSkin()) {
+                std::string folder = "Module/Pic/";
+                if (!entry->folder.empty() && entry->folder[0] == '.') {
+                    const std::size_t backslash = entry->folder.find('\\');
+                    folder.clear();
+                    if (backslash != std::string::npos)
+                        for (char c : entry->folder.substr(backslash + 1))
+                            if (c != '.')
+                                folder += c;
+                }
+                if (contains(key, "User"))
+                    folder = "User/UserPic/";
+                engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + folder + entry->fileName,
+                                                             entry->fileName);
+                skins->setImgSkin(entry->fileName);
+            }
+            break;
+        }
+        case 0: {
+            std::string name = key.substr(key.rfind('/') + 1);
+            name = name.substr(0, name.find('.'));
+            if (engine.isDownloaded(name + ".zip") && engine.isDownloaded(name + ".osm")) {
+                engine.setIsInitialised(false);
+                engine.setSceneState(SCENE_LOAD_REQUESTED);
+                engine.setFilePath("Module/House/" + name + ".osm");
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if ((entry->kind == 1 || entry->kind == 2) && loader)
+            loader->sceneInfo.updateResource(entry);
+        delete entry;
+        m_downloads.erase(found);
+    } catch (const std::exception&) {
+        logLine("CallBackDownloadComplete Error!", Ogre::LML_CRITICAL);
+    }
+}
+
+} // namespace ZelCore

@@ -305,7 +305,8 @@ bool PolygonPartition::splitMonotone(const PartitionPolygonList& polys, Partitio
         if (cleaned.back().getNumPoints() < 3)
             return false;
     }
-    if (cleaned.empty())
+    PartitionPolygonList region(cleaned.begin(), cleaned.end());
+    if (!isValidRegion(region))
         return false;
     MonotoneSweep sweep;
     return sweep.run(cleaned, pieces);
@@ -317,7 +318,7 @@ bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, P
         return false;
     const PartitionPolygon piece = withoutRepeatedPoints(input);
     const int n = piece.getNumPoints();
-    if (n < 3)
+    if (n < 3 || !isValidRegion(PartitionPolygonList{piece}))
         return false;
     if (n == 3) {
         triangles.push_back(piece);

@@ -50,13 +50,14 @@ bool isDiagonal(const PartitionPolygon& poly, int i, int j)
     return true;
 }
 
-// Cleaned copy of the input, or false when it cannot be partitioned at all.
+// Cleaned copy of the input, or false when it is not a simple
+// counter-clockwise polygon.
 bool prepare(const PartitionPolygon& input, PartitionPolygon& poly)
 {
     if (!PP::hasFiniteCoordinates(input))
         return false;
     poly = PP::withoutRepeatedPoints(input);
-    return poly.getNumPoints() >= 3;
+    return poly.getNumPoints() >= 3 && PP::isValidRegion(PartitionPolygonList{poly});
 }
 
 PartitionPolygon triangleOf(const PartitionPolygon& poly, int a, int b, int c)
@@ -438,8 +439,6 @@ bool PolygonPartition::ConvexPartition_MinPieces(const PartitionPolygon& input, 
         return false;
     // A triangle is its own single convex piece.
     if (poly.getNumPoints() == 3) {
-        if (poly.getOrientation() != 1)
-            return false;
         parts.push_back(poly);
         return true;
     }

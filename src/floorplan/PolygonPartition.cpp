@@ -234,6 +234,8 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
     if (n < 3)
         return false;
     if (n == 3) {
+        if (poly.getOrientation() == 0)
+            return false;
         triangles.push_back(poly);
         return true;
     }
@@ -270,7 +272,9 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
             break;
         }
     }
-    return true;
+    // Ears can run out only part-way on a polygon that crosses itself or runs
+    // clockwise; when they do not, the result must still say so.
+    return isValidRegion(PartitionPolygonList{poly});
 }
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
@@ -292,6 +296,8 @@ bool PolygonPartition::mergeHoles(const PartitionPolygonList& polys, PartitionPo
 {
     // Every polygon must be usable: finite, and at least three distinct
     // consecutive points once zero-length edges are dropped.
+    if (polys.empty())
+        return false;
     PartitionPolygonList work;
     bool anyHole = false;
     for (const PartitionPolygon& poly : polys) {
@@ -404,7 +410,7 @@ bool PolygonPartition::ConvexPartition_Merge(const PartitionPolygon& input, Part
         return false;
     const PartitionPolygon poly = withoutRepeatedPoints(input);
     const int n = poly.getNumPoints();
-    if (n < 3 || poly.getOrientation() == 0)
+    if (n < 3 || !isValidRegion(PartitionPolygonList{poly}))
         return false;
 
     bool anyReflex = false;

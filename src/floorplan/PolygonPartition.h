@@ -12,7 +12,10 @@
 //    appended);
 //  - runs of consecutive equal points (zero-length edges, including the
 //    closing edge of a list given closed) are collapsed to one point before
-//    the work; the polygon then counts as having that many fewer points.
+//    the work; the polygon then counts as having that many fewer points;
+//  - boundaries that cross one another or run the wrong way round give
+//    false: the ear clipping decides this after its work (the triangles it
+//    cut stay in the output), the other operations before it.
 #pragma once
 
 #include <list>
@@ -128,6 +131,15 @@ public:
     static bool Triangulate_Monotone(const PartitionPolygon& poly, PartitionPolygonList& triangles);
     static bool splitMonotone(const PartitionPolygonList& polys, PartitionPolygonList& pieces);
     static bool triangulateMonotonePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles);
+
+    // --- input checks ----------------------------------------------------
+    // No two edges of the boundaries meet (edges meeting only at a shared
+    // corner point are fine, so bridged holes pass).
+    static bool isSimple(const PartitionPolygonList& polys);
+    // A region the partitions accept: every boundary finite with at least
+    // three points and non-zero area, no two edges meeting, and boundaries
+    // nested an even number of times counter-clockwise, the others clockwise.
+    static bool isValidRegion(const PartitionPolygonList& polys);
 
     // --- input hygiene (used by every operation above) ------------------
     // True when every coordinate is finite.

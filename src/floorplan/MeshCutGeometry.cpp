@@ -4,6 +4,7 @@
 #include <OgreMath.h>
 #include <OgreRay.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,26 +16,16 @@ bool samePosition(const Ogre::Vector3& a, const Ogre::Vector3& b)
     return a.positionEquals(b, kTol);
 }
 
-int firstEqual(const std::vector<Ogre::Vector3>& list, const Ogre::Vector3& p)
-{
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (samePosition(list[i], p))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // Keeps the first of every group of equal positions: each entry is compared
 // with the entries kept so far, so every dropped entry has a kept equal.
 void makeUnique(std::vector<Ogre::Vector3>& list)
 {
-    std::vector<Ogre::Vector3> kept;
-    kept.reserve(list.size());
+    CutPositionList kept(kTol);
     for (const Ogre::Vector3& p : list) {
-        if (firstEqual(kept, p) < 0)
-            kept.push_back(p);
+        if (kept.find(p) < 0)
+            kept.add(p);
     }
-    list.swap(kept);
+    list = kept.positions();
 }
 
 bool isFinite(const Ogre::Vector3& v)
@@ -50,7 +41,7 @@ Ogre::Vector3 faceNormal(const Ogre::Vector3& a, const Ogre::Vector3& b, const O
 // Adds a triangle to one side, wound like the face it was cut from: its
 // corners in the given order when its normal makes an angle below 90 degrees
 // with the reference normal, otherwise in reverse order.
-bool addOriented(CutSide& side, const Ogre::Vector3& reference, const Ogre::Vector3& a, const Ogre::Vector3& b,
+bool addOriented(CutSide& side, const CutPositionList& lookup, const Ogre::Vector3& reference, const Ogre::Vector3& a, const Ogre::Vector3& b,
                  const Ogre::Vector3& c)
 {
     const bool keep = faceNormal(a, b, c).dotProduct(reference) > 0.0f;
@@ -58,7 +49,7 @@ bool addOriented(CutSide& side, const Ogre::Vector3& reference, const Ogre::Vect
     if (!keep)
         std::swap(corners[0], corners[2]);
     for (const Ogre::Vector3* p : corners) {
-        const int index = firstEqual(side.positions, *p);
+        const int index = lookup.find(*p);
         if (index < 0)
             return false;
         side.indices.push_back(static_cast<std::uint32_t>(index));
@@ -80,6 +71,66 @@ bool shareEdgeRecord(const CutTriangle& t, const Ogre::Vector3& p, const Ogre::V
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Position list
+
+void CutPositionList::clear()
+{
+    mPositions.clear();
+    mCells.clear();
+}
+
+size_t CutPositionList::CellHash::operator()(const Cell& c) const
+{
+    size_t h = std::hash<long long>()(c.x);
+    h = h * 1000003u ^ std::hash<long long>()(c.y);
+    h = h * 1000003u ^ std::hash<long long>()(c.z);
+    return h;
+}
+
+CutPositionList::Cell CutPositionList::cellOf(const Ogre::Vector3& p) const
+{
+    // Cells of twice the tolerance: positions within the tolerance of each
+    // other fall into the same or neighbouring cells. Far-out coordinates
+    // share the outermost cells, which stays correct, only slower.
+    const double size = 2.0 * mTolerance;
+    const double limit = 1e15;
+    auto axis = [&](float v) {
+        const double c = std::floor(static_cast<double>(v) / size);
+        return static_cast<long long>(std::max(-limit, std::min(limit, std::isnan(c) ? 0.0 : c)));
+    };
+    return Cell{axis(p.x), axis(p.y), axis(p.z)};
+}
+
+int CutPositionList::find(const Ogre::Vector3& position) const
+{
+    const Cell c = cellOf(position);
+    int best = -1;
+    for (long long dx = -1; dx <= 1; ++dx) {
+        for (long long dy = -1; dy <= 1; ++dy) {
+            for (long long dz = -1; dz <= 1; ++dz) {
+                const auto it = mCells.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+                if (it == mCells.end())
+                    continue;
+                for (int i : it->second) {
+                    if ((best < 0 || i < best) &&
+                        mPositions[static_cast<size_t>(i)].positionEquals(position, mTolerance))
+                        best = i;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+int CutPositionList::add(const Ogre::Vector3& position)
+{
+    const int index = static_cast<int>(mPositions.size());
+    mPositions.push_back(position);
+    mCells[cellOf(position)].push_back(index);
+    return index;
+}
+
+// ---------------------------------------------------------------------------
 // Vertex map
 
 void CutVertexMap::clear()
@@ -93,7 +144,7 @@ bool CutVertexMap::add(const Ogre::Vector3& position, const Ogre::Vector2& uv, c
 {
     if (find(position) >= 0)
         return false;
-    mPositions.push_back(position);
+    mPositions.add(position);
     mUvs.push_back(uv);
     if (mHasNormals)
         mNormals.push_back(normal);
@@ -102,7 +153,7 @@ bool CutVertexMap::add(const Ogre::Vector3& position, const Ogre::Vector2& uv, c
 
 int CutVertexMap::find(const Ogre::Vector3& position) const
 {
-    return firstEqual(mPositions, position);
+    return mPositions.find(position);
 }
 
 Ogre::Vector2 CutVertexMap::textureCoord(const Ogre::Vector3& position) const
@@ -210,6 +261,65 @@ CutTriangle ZelMeshCuter::triangleRecord(size_t first) const
     return t;
 }
 
+namespace {
+
+// Cut point of the edge from corner a to corner b, found as the ray test of
+// intersectTriangle finds it, and its edge record.
+void cutEdge(CutTriangle& t, int slot, int a, int b, const Ogre::Plane& plane)
+{
+    const Ogre::Vector3 delta = t.corners[b] - t.corners[a];
+    const float length = delta.length();
+    Ogre::Vector3 direction = delta;
+    direction.normalise();
+    const Ogre::RayTestResult hit = Ogre::Math::intersects(Ogre::Ray(t.corners[a], direction), plane);
+    const float along = std::max(0.0f, std::min(length, hit.first ? hit.second : 0.0f));
+    const float r = length > 0.0f ? along / length : 0.0f;
+    t.cutPoints[slot] = t.corners[a] + direction * along;
+    t.cutUvs[slot] = t.uvs[a] + (t.uvs[b] - t.uvs[a]) * r;
+    t.cutNormals[slot] = t.normals[a] + (t.normals[b] - t.normals[a]) * r;
+    t.edges[slot][0] = t.corners[a];
+    t.edges[slot][1] = t.corners[b];
+    t.edges[slot][2] = t.cutPoints[slot];
+}
+
+// A triangle the plane really divides has corners strictly on both sides.
+// Its cut edges are the two whose ends lie on different sides, taken in the
+// order 0-1, 1-2, 2-0. (Going by the ray test alone, a plane passing within
+// the tolerance of a corner can make the wrong pair of edges count as cut.)
+// A plane through a corner or along an edge only touches the triangle,
+// which then stays whole on its side.
+bool dividesTriangle(CutTriangle& t, const Ogre::Plane& plane)
+{
+    bool above = false, below = false;
+    for (int c = 0; c < 3; ++c) {
+        const float d = plane.normal.dotProduct(t.corners[c]) + plane.d;
+        above = above || d > 0.0f;
+        below = below || d < 0.0f;
+        t.sides[c] = ZelMeshCuter::isOnPositiveSide(t.corners[c], plane) ? 1 : 0;
+    }
+    if (!above || !below)
+        return false;
+    int slot = 0;
+    for (int e = 0; e < 3 && slot < 2; ++e) {
+        if (t.sides[e] != t.sides[(e + 1) % 3])
+            cutEdge(t, slot++, e, (e + 1) % 3, plane);
+    }
+    return slot == 2;
+}
+
+// Side of a triangle the plane does not divide: positive when any corner
+// lies strictly on the positive side (none lies strictly on the other).
+bool wholeOnPositiveSide(const CutTriangle& t, const Ogre::Plane& plane)
+{
+    for (const Ogre::Vector3& corner : t.corners) {
+        if (ZelMeshCuter::isOnPositiveSide(corner, plane))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutSide& positive)
 {
     negative = CutSide();
@@ -225,7 +335,7 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
     bool anyCrossing = false;
     for (size_t i = 0; i < indexCount && !anyCrossing; i += 3) {
         CutTriangle t = triangleRecord(i);
-        anyCrossing = intersectTriangle(t, plane);
+        anyCrossing = dividesTriangle(t, plane);
     }
     if (!anyCrossing)
         return false;
@@ -238,9 +348,9 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
     std::vector<CutTriangle> crossing, onPositive, onNegative;
     for (size_t i = 0; i < indexCount; i += 3) {
         CutTriangle t = triangleRecord(i);
-        if (intersectTriangle(t, plane))
+        if (dividesTriangle(t, plane))
             crossing.push_back(t);
-        else if (isOnPositiveSide(t.corners[0], plane))
+        else if (wholeOnPositiveSide(t, plane))
             onPositive.push_back(t);
         else
             onNegative.push_back(t);
@@ -251,11 +361,9 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
         negative.positions.insert(negative.positions.end(), std::begin(t.corners), std::end(t.corners));
     for (const CutTriangle& t : onPositive)
         positive.positions.insert(positive.positions.end(), std::begin(t.corners), std::end(t.corners));
-    for (CutTriangle& t : crossing) {
-        for (int c = 0; c < 3; ++c) {
-            t.sides[c] = isOnPositiveSide(t.corners[c], plane) ? 1 : 0;
+    for (const CutTriangle& t : crossing) {
+        for (int c = 0; c < 3; ++c)
             (t.sides[c] ? positive : negative).positions.push_back(t.corners[c]);
-        }
         negative.positions.push_back(t.cutPoints[0]);
         negative.positions.push_back(t.cutPoints[1]);
         positive.positions.push_back(t.cutPoints[0]);
@@ -263,12 +371,17 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
     }
     makeUnique(negative.positions);
     makeUnique(positive.positions);
+    CutPositionList negativeLookup(kTol), positiveLookup(kTol);
+    for (const Ogre::Vector3& p : negative.positions)
+        negativeLookup.add(p);
+    for (const Ogre::Vector3& p : positive.positions)
+        positiveLookup.add(p);
 
     // Whole triangles keep their corner order.
-    auto addWhole = [this](const std::vector<CutTriangle>& triangles, CutSide& side) {
+    auto addWhole = [this](const std::vector<CutTriangle>& triangles, CutSide& side, const CutPositionList& lookup) {
         for (const CutTriangle& t : triangles) {
             for (int c = 0; c < 3; ++c) {
-                const int index = firstEqual(side.positions, t.corners[c]);
+                const int index = lookup.find(t.corners[c]);
                 if (index < 0)
                     return false;
                 side.indices.push_back(static_cast<std::uint32_t>(index));
@@ -277,11 +390,12 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
         }
         return true;
     };
-    if (!addWhole(onNegative, negative) || !addWhole(onPositive, positive))
+    if (!addWhole(onNegative, negative, negativeLookup) || !addWhole(onPositive, positive, positiveLookup))
         return false;
 
-    // Crossing triangles: one triangle on the side of the lone corner, two
-    // over the quad on the other side.
+    // Divided triangles: one triangle on the side of the lone corner, two
+    // over the quad on the other side, each wound like the triangle it was
+    // cut from.
     for (const CutTriangle& t : crossing) {
         mVertexMap.add(t.cutPoints[0], t.cutUvs[0], t.cutNormals[0]);
         mVertexMap.add(t.cutPoints[1], t.cutUvs[1], t.cutNormals[1]);
@@ -293,29 +407,23 @@ bool ZelMeshCuter::cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutS
         const Ogre::Vector3& c1 = t.cutPoints[1];
         const Ogre::Vector3 reference = faceNormal(t.corners[0], t.corners[1], t.corners[2]);
 
-        CutSide* lone = nullptr;
-        CutSide* pair = nullptr;
-        const std::vector<Ogre::Vector3>* loneCorners = nullptr;
-        const std::vector<Ogre::Vector3>* pairCorners = nullptr;
-        if (neg.size() == 1 && pos.size() == 2) {
-            lone = &negative, loneCorners = &neg;
-            pair = &positive, pairCorners = &pos;
-        } else if (neg.size() == 2 && pos.size() == 1) {
-            lone = &positive, loneCorners = &pos;
-            pair = &negative, pairCorners = &neg;
-        } else {
-            continue;
-        }
-        const Ogre::Vector3& first = (*pairCorners)[0];
-        const Ogre::Vector3& second = (*pairCorners)[1];
-        bool ok = addOriented(*lone, reference, (*loneCorners)[0], c0, c1) &&
-                  addOriented(*pair, reference, first, c0, c1);
+        const bool loneNegative = neg.size() == 1;
+        CutSide& lone = loneNegative ? negative : positive;
+        CutSide& pair = loneNegative ? positive : negative;
+        const CutPositionList& loneLookup = loneNegative ? negativeLookup : positiveLookup;
+        const CutPositionList& pairLookup = loneNegative ? positiveLookup : negativeLookup;
+        const Ogre::Vector3& loneCorner = loneNegative ? neg[0] : pos[0];
+        const Ogre::Vector3& first = loneNegative ? pos[0] : neg[0];
+        const Ogre::Vector3& second = loneNegative ? pos[1] : neg[1];
+
+        bool ok = addOriented(lone, loneLookup, reference, loneCorner, c0, c1) &&
+                  addOriented(pair, pairLookup, reference, first, c0, c1);
         if (shareEdgeRecord(t, second, c0))
-            ok = ok && addOriented(*pair, reference, first, c0, second);
+            ok = ok && addOriented(pair, pairLookup, reference, first, c0, second);
         else if (shareEdgeRecord(t, second, c1))
-            ok = ok && addOriented(*pair, reference, first, second, c1);
+            ok = ok && addOriented(pair, pairLookup, reference, first, second, c1);
         else
-            ok = ok && addOriented(*pair, reference, first, c0, c1);
+            ok = ok && addOriented(pair, pairLookup, reference, first, c0, c1);
         if (!ok)
             return false;
     }

@@ -15,12 +15,46 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ogre {
 class Node;
 class SubMesh;
 }
+
+// A list of positions searched with a tolerance per component: find()
+// returns the first entry (lowest index) equal to a position within the
+// tolerance. Entries are bucketed on a grid of twice the tolerance, so a
+// search looks at the 27 buckets around the position only.
+class CutPositionList
+{
+public:
+    explicit CutPositionList(float tolerance = 0.001f) : mTolerance(tolerance) {}
+
+    void clear();
+    int find(const Ogre::Vector3& position) const;
+    // Appends the position (equal ones included) and returns its index.
+    int add(const Ogre::Vector3& position);
+    const std::vector<Ogre::Vector3>& positions() const { return mPositions; }
+    size_t size() const { return mPositions.size(); }
+
+private:
+    struct Cell
+    {
+        long long x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CellHash
+    {
+        size_t operator()(const Cell& c) const;
+    };
+    Cell cellOf(const Ogre::Vector3& p) const;
+
+    float mTolerance;
+    std::vector<Ogre::Vector3> mPositions;
+    std::unordered_map<Cell, std::vector<int>, CellHash> mCells;
+};
 
 // Positions made unique within 0.001 per component, each with the texture
 // coordinate and normal of the first vertex met at that position.
@@ -44,7 +78,7 @@ public:
 
 private:
     bool mHasNormals = false;
-    std::vector<Ogre::Vector3> mPositions;
+    CutPositionList mPositions;
     std::vector<Ogre::Vector2> mUvs;
     std::vector<Ogre::Vector3> mNormals;
 };

@@ -147,6 +147,7 @@ bool MonotoneSweep::removeEdgeOf(int v)
     if (e < 0 || !mLive[static_cast<size_t>(e)])
         return false;
     mEdges.erase(mEntry[static_cast<size_t>(e)]);
+    mEntry[static_cast<size_t>(e)] = mEdges.end();  // never keep an erased entry's iterator
     mLive[static_cast<size_t>(e)] = 0;
     return true;
 }

@@ -50,9 +50,13 @@ protected:
         mLogs.reset();
     }
 
+    // Loaded at once (a manual mesh without loader loads empty), so that
+    // unloading it at tear-down frees the sub-meshes the tests add.
     Ogre::MeshPtr newMesh(const char* name)
     {
-        return Ogre::MeshManager::getSingleton().createManual(name, Ogre::RGN_DEFAULT);
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, Ogre::RGN_DEFAULT);
+        mesh->load();
+        return mesh;
     }
 
     std::unique_ptr<Ogre::LogManager> mLogs;

@@ -65,7 +65,9 @@ public:
     bool run(const std::vector<PartitionPolygon>& polys, PartitionPolygonList& pieces);
 
 private:
-    typedef std::set<SweepEdge, EdgeOrder> EdgeSet;
+    // A multiset: edges the order holds equivalent (edges from a shared
+    // corner) still get an entry each, so erasing one never frees another's.
+    typedef std::multiset<SweepEdge, EdgeOrder> EdgeSet;
 
     // Adds the diagonal a-b and returns the new copy of a, or -1 when it cannot.
     int addDiagonal(int a, int b);
@@ -126,7 +128,7 @@ void MonotoneSweep::insertEdge(int from, int anchor)
 {
     const size_t f = static_cast<size_t>(from);
     SweepEdge e{from, mVerts[f].p, mVerts[static_cast<size_t>(mVerts[f].next)].p};
-    mEntry[f] = mEdges.insert(e).first;
+    mEntry[f] = mEdges.insert(e);
     mLive[f] = 1;
     mAnchor[f] = anchor;
     mEdgeOf[f] = from;
@@ -415,7 +417,9 @@ bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, P
             emit(stack[j + 1], stack[j], bottom);
     }
 
-    triangles.insert(triangles.end(), found.begin(), found.end());
+    if (!isTilingOf(PartitionPolygonList{piece}, found))
+        return false;
+    triangles.splice(triangles.end(), found);
     return true;
 }
 
@@ -424,10 +428,16 @@ bool PolygonPartition::Triangulate_Monotone(const PartitionPolygonList& polys, P
     PartitionPolygonList pieces;
     if (!splitMonotone(polys, pieces))
         return false;
+    PartitionPolygonList found;
     for (const PartitionPolygon& piece : pieces) {
-        if (!triangulateMonotonePiece(piece, triangles))
+        if (!triangulateMonotonePiece(piece, found)) {
+            triangles.splice(triangles.end(), found);  // earlier pieces' triangles stay
             return false;
+        }
     }
+    if (!isTilingOf(polys, found))
+        return false;
+    triangles.splice(triangles.end(), found);
     return true;
 }
 

@@ -124,22 +124,31 @@ bool PolygonPartition::Triangulate_MinLength(const PartitionPolygon& input, Part
         }
     }
 
+    PartitionPolygonList found;
     std::deque<std::pair<int, int>> queue;
     queue.emplace_back(0, n - 1);
-    while (!queue.empty()) {
+    bool complete = true;
+    while (!queue.empty() && complete) {
         const int a = queue.front().first;
         const int b = queue.front().second;
         queue.pop_front();
         const int k = table[at(a, b)].best;
-        if (k == -1)
-            return false;
-        triangles.push_back(triangleOf(poly, a, k, b));
+        if (k == -1) {
+            complete = false;
+            break;
+        }
+        found.push_back(triangleOf(poly, a, k, b));
         if (k > a + 1)
             queue.emplace_back(a, k);
         if (b > k + 1)
             queue.emplace_back(k, b);
     }
-    return true;
+    // An early end keeps the triangles found so far, as the queue order gives them.
+    const bool valid = complete && PP::isTilingOf(PartitionPolygonList{poly}, found);
+    if (complete && !valid)
+        return false;
+    triangles.splice(triangles.end(), found);
+    return valid;
 }
 
 // ---------------------------------------------------------------------------
@@ -427,7 +436,11 @@ bool MinPieces::run(PartitionPolygonList& parts)
 
     if (!checkPass())
         return false;
-    return outputPass(parts);
+    PartitionPolygonList found;
+    if (!outputPass(found) || !PP::isTilingOf(PartitionPolygonList{mPoly}, found))
+        return false;
+    parts.splice(parts.end(), found);
+    return true;
 }
 
 }  // namespace

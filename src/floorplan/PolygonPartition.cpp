@@ -225,24 +225,44 @@ PartitionPolygon makeTriangle(const PartitionPoint& a, const PartitionPoint& b, 
 
 }  // namespace
 
+namespace {
+
+bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles);
+
+}  // namespace
+
 bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
     if (!hasFiniteCoordinates(input))
         return false;
     const PartitionPolygon poly = withoutRepeatedPoints(input);
-    const int n = poly.getNumPoints();
-    if (n < 3)
-        return false;
-    if (n == 3) {
+    if (poly.getNumPoints() == 3) {
         if (poly.getOrientation() == 0)
             return false;
         triangles.push_back(poly);
         return true;
     }
+    PartitionPolygonList cut;
+    const bool done = earClip(poly, cut);
+    const PartitionPolygonList region{poly};
+    const bool valid = done && isValidRegion(region) && isTilingOf(region, cut);
+    triangles.splice(triangles.end(), cut);
+    return valid;
+}
+
+namespace {
+
+// The ear clipping itself; the triangles cut before a failure stay in the list.
+bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles)
+{
+    typedef PolygonPartition PP;
+    const int n = poly.getNumPoints();
+    if (n < 3)
+        return false;
 
     std::vector<ClipVertex> vertices = makeWorkingVertices(poly);
     for (int i = 0; i < n; ++i)
-        updateEarState(&vertices[static_cast<size_t>(i)], vertices.data(), n);
+        PP::updateEarState(&vertices[static_cast<size_t>(i)], vertices.data(), n);
 
     for (int k = 0; k <= n - 4; ++k) {
         ClipVertex* ear = nullptr;
@@ -262,8 +282,8 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
 
         if (k == n - 4)
             break;
-        updateEarState(ear->previous, vertices.data(), n);
-        updateEarState(ear->next, vertices.data(), n);
+        PP::updateEarState(ear->previous, vertices.data(), n);
+        PP::updateEarState(ear->next, vertices.data(), n);
     }
 
     for (ClipVertex& v : vertices) {
@@ -272,10 +292,10 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
             break;
         }
     }
-    // Ears can run out only part-way on a polygon that crosses itself or runs
-    // clockwise; when they do not, the result must still say so.
-    return isValidRegion(PartitionPolygonList{poly});
+    return true;
 }
+
+}  // namespace
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
 {
@@ -469,6 +489,8 @@ bool PolygonPartition::ConvexPartition_Merge(const PartitionPolygon& input, Part
         }
     }
 
+    if (!isTilingOf(PartitionPolygonList{poly}, pieces))
+        return false;
     parts.insert(parts.end(), pieces.begin(), pieces.end());
     return true;
 }

@@ -15,7 +15,10 @@
 //    the work; the polygon then counts as having that many fewer points;
 //  - boundaries that cross one another or run the wrong way round give
 //    false: the ear clipping decides this after its work (the triangles it
-//    cut stay in the output), the other operations before it.
+//    cut stay in the output), the other operations before it;
+//  - every result is checked to tile its polygon before it is reported as
+//    a success (a polygon touching itself at a corner can mislead the
+//    algorithms).
 #pragma once
 
 #include <list>
@@ -140,6 +143,10 @@ public:
     // three points and non-zero area, no two edges meeting, and boundaries
     // nested an even number of times counter-clockwise, the others clockwise.
     static bool isValidRegion(const PartitionPolygonList& polys);
+    // Whether convex pieces (triangles included) tile the region exactly:
+    // each runs counter-clockwise without a reflex corner, and their edges,
+    // those shared by two pieces cancelling, make up the region's boundary.
+    static bool isTilingOf(const PartitionPolygonList& region, const PartitionPolygonList& pieces);
 
     // --- input hygiene (used by every operation above) ------------------
     // True when every coordinate is finite.

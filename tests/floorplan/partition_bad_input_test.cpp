@@ -4,6 +4,7 @@
 // edges are dropped instead, and the rest of the polygon is partitioned.
 #include "PartitionChecks.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -249,6 +250,114 @@ TEST(PartitionRegionCheck, AcceptsBridgedAndNestedRegionsOnly)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PP::isValidRegion(c.region), c.valid);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Random point lists on a small integer grid: mostly self-crossing, often
+// with repeated and collinear points. Every operation either refuses or
+// returns a valid partition of the polygon.
+TEST(PartitionBadInput, RandomGridPolygonsAreRefusedOrPartitionedCorrectly)
+{
+    polygen::Rng rng(2024);
+    std::uniform_int_distribution<int> coord(0, 8), count(3, 16);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<double> xy;
+        const int n = count(rng);
+        for (int i = 0; i < 2 * n; ++i)
+            xy.push_back(coord(rng));
+        const PartitionPolygon poly = fromXY(xy);
+        const PartitionPolygonList clean{PP::withoutRepeatedPoints(poly)};
+        SCOPED_TRACE(::testing::PrintToString(xy));
+
+        // A polygon touching itself at a corner splits into loops there;
+        // its triangulations then need fewer than n - 2 triangles.
+        std::vector<std::pair<double, double>> corners;
+        for (const PartitionPoint& p : clean.front().points())
+            corners.emplace_back(p.x, p.y);
+        std::sort(corners.begin(), corners.end());
+        const bool pinched = std::adjacent_find(corners.begin(), corners.end()) != corners.end();
+        auto triangulates = [&](const PartitionPolygonList& triangles) {
+            if (!pinched)
+                return checks::isTriangulation(clean, triangles);
+            for (const PartitionPolygon& t : triangles) {
+                if (t.getNumPoints() != 3)
+                    return ::testing::AssertionFailure() << "piece of " << t.getNumPoints() << " points";
+            }
+            return checks::tiles(clean, triangles, false);
+        };
+
+        PartitionPolygonList ears, monotone, minLength, merged, fewest;
+        if (PP::Triangulate_EC(poly, ears)) {
+            ++accepted;
+            if (clean.front().getNumPoints() == 3) {
+                // A triangle comes back as it is, whichever way it runs.
+                ASSERT_EQ(ears.size(), 1u);
+                ASSERT_EQ(ears.front().points().size(), 3u);
+            } else {
+                ASSERT_TRUE(triangulates(ears));
+            }
+        }
+        if (PP::Triangulate_Monotone(poly, monotone)) {
+            ASSERT_TRUE(triangulates(monotone));
+        }
+        if (PP::Triangulate_MinLength(poly, minLength)) {
+            ASSERT_TRUE(triangulates(minLength));
+        }
+        if (PP::ConvexPartition_Merge(poly, merged)) {
+            ASSERT_TRUE(checks::tiles(clean, merged, true));
+        }
+        if (PP::ConvexPartition_MinPieces(poly, fewest)) {
+            ASSERT_TRUE(checks::tiles(clean, fewest, true));
+        }
+    }
+    EXPECT_GT(accepted, 50) << "some of the polygons are simple and must be accepted";
+}
+
+}  // namespace
+
+namespace {
+
+// The same with a hole or two: random boundaries on a grid, the first an
+// outer one. List forms refuse or tile the region.
+TEST(PartitionBadInput, RandomGridRegionsWithHolesAreRefusedOrTiled)
+{
+    polygen::Rng rng(77);
+    std::uniform_int_distribution<int> coord(0, 8), count(3, 6), holes(1, 2);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        PartitionPolygonList region;
+        // A fixed outer square keeps some regions valid; random holes in it.
+        region.push_back(fromXY({0, 0, 8, 0, 8, 8, 0, 8}));
+        const int h = holes(rng);
+        for (int k = 0; k < h; ++k) {
+            std::vector<double> xy;
+            const int n = count(rng);
+            for (int i = 0; i < 2 * n; ++i)
+                xy.push_back(coord(rng));
+            region.push_back(fromXY(xy, true));
+        }
+        PartitionPolygonList clean;
+        for (const PartitionPolygon& p : region)
+            clean.push_back(PP::withoutRepeatedPoints(p));
+        SCOPED_TRACE(round);
+
+        PartitionPolygonList ears, monotone, merged;
+        if (PP::Triangulate_EC(region, ears)) {
+            ++accepted;
+            ASSERT_TRUE(checks::tiles(clean, ears, false));
+        }
+        if (PP::Triangulate_Monotone(region, monotone)) {
+            ASSERT_TRUE(checks::tiles(clean, monotone, false));
+        }
+        if (PP::ConvexPartition_Merge(region, merged)) {
+            ASSERT_TRUE(checks::tiles(clean, merged, true));
+        }
+    }
+    EXPECT_GT(accepted, 50);
 }
 
 }  // namespace

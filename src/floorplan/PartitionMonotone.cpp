@@ -317,12 +317,10 @@ bool PolygonPartition::splitMonotone(const PartitionPolygonList& polys, Partitio
 
 bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
-    if (!hasFiniteCoordinates(input))
+    PartitionPolygon piece;
+    if (!cleanSimplePolygon(input, piece))
         return false;
-    const PartitionPolygon piece = withoutRepeatedPoints(input);
     const int n = piece.getNumPoints();
-    if (n < 3 || !isValidRegion(PartitionPolygonList{piece}))
-        return false;
     if (n == 3) {
         triangles.push_back(piece);
         return true;

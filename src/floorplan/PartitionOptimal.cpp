@@ -50,16 +50,6 @@ bool isDiagonal(const PartitionPolygon& poly, int i, int j)
     return true;
 }
 
-// Cleaned copy of the input, or false when it is not a simple
-// counter-clockwise polygon.
-bool prepare(const PartitionPolygon& input, PartitionPolygon& poly)
-{
-    if (!PP::hasFiniteCoordinates(input))
-        return false;
-    poly = PP::withoutRepeatedPoints(input);
-    return poly.getNumPoints() >= 3 && PP::isValidRegion(PartitionPolygonList{poly});
-}
-
 PartitionPolygon triangleOf(const PartitionPolygon& poly, int a, int b, int c)
 {
     PartitionPolygon t;
@@ -75,7 +65,7 @@ PartitionPolygon triangleOf(const PartitionPolygon& poly, int a, int b, int c)
 bool PolygonPartition::Triangulate_MinLength(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
     PartitionPolygon poly;
-    if (!prepare(input, poly))
+    if (!cleanSimplePolygon(input, poly))
         return false;
     const int n = poly.getNumPoints();
     if (n < 3)
@@ -448,7 +438,7 @@ bool MinPieces::run(PartitionPolygonList& parts)
 bool PolygonPartition::ConvexPartition_MinPieces(const PartitionPolygon& input, PartitionPolygonList& parts)
 {
     PartitionPolygon poly;
-    if (!prepare(input, poly))
+    if (!cleanSimplePolygon(input, poly))
         return false;
     // A triangle is its own single convex piece.
     if (poly.getNumPoints() == 3) {

@@ -242,3 +242,11 @@ bool PolygonPartition::isTilingOf(const PartitionPolygonList& region, const Part
     }
     return true;
 }
+
+bool PolygonPartition::cleanSimplePolygon(const PartitionPolygon& input, PartitionPolygon& poly)
+{
+    if (!hasFiniteCoordinates(input))
+        return false;
+    poly = withoutRepeatedPoints(input);
+    return poly.getNumPoints() >= 3 && isValidRegion(PartitionPolygonList{poly});
+}

@@ -297,16 +297,30 @@ bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles)
 
 }  // namespace
 
-bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
+namespace {
+
+// List form of a single-polygon operation: holes merged first, then the
+// operation on each resulting polygon, stopping at the first failure.
+template <class Operation>
+bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& out, Operation operation)
 {
     PartitionPolygonList merged;
-    if (!mergeHoles(polys, merged))
+    if (!PolygonPartition::mergeHoles(polys, merged))
         return false;
     for (const PartitionPolygon& poly : merged) {
-        if (!Triangulate_EC(poly, triangles))
+        if (!operation(poly, out))
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
+{
+    return onMergedPolygons(polys, triangles, [](const PartitionPolygon& poly, PartitionPolygonList& out) {
+        return Triangulate_EC(poly, out);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -426,12 +440,10 @@ bool PolygonPartition::mergeHoles(const PartitionPolygonList& polys, PartitionPo
 
 bool PolygonPartition::ConvexPartition_Merge(const PartitionPolygon& input, PartitionPolygonList& parts)
 {
-    if (!hasFiniteCoordinates(input))
+    PartitionPolygon poly;
+    if (!cleanSimplePolygon(input, poly))
         return false;
-    const PartitionPolygon poly = withoutRepeatedPoints(input);
     const int n = poly.getNumPoints();
-    if (n < 3 || !isValidRegion(PartitionPolygonList{poly}))
-        return false;
 
     bool anyReflex = false;
     for (int i = 0; i < n && !anyReflex; ++i)
@@ -497,14 +509,9 @@ bool PolygonPartition::ConvexPartition_Merge(const PartitionPolygon& input, Part
 
 bool PolygonPartition::ConvexPartition_Merge(const PartitionPolygonList& polys, PartitionPolygonList& parts)
 {
-    PartitionPolygonList merged;
-    if (!mergeHoles(polys, merged))
-        return false;
-    for (const PartitionPolygon& poly : merged) {
-        if (!ConvexPartition_Merge(poly, parts))
-            return false;
-    }
-    return true;
+    return onMergedPolygons(polys, parts, [](const PartitionPolygon& poly, PartitionPolygonList& out) {
+        return ConvexPartition_Merge(poly, out);
+    });
 }
 
 // ---------------------------------------------------------------------------

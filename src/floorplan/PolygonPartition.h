@@ -143,6 +143,10 @@ public:
     // three points and non-zero area, no two edges meeting, and boundaries
     // nested an even number of times counter-clockwise, the others clockwise.
     static bool isValidRegion(const PartitionPolygonList& polys);
+    // Cleaned copy (see withoutRepeatedPoints) of a polygon the single-polygon
+    // operations accept: finite, at least three points, simple and
+    // counter-clockwise. False when the polygon is none of that.
+    static bool cleanSimplePolygon(const PartitionPolygon& input, PartitionPolygon& poly);
     // Whether convex pieces (triangles included) tile the region exactly:
     // each runs counter-clockwise without a reflex corner, and their edges,
     // those shared by two pieces cancelling, make up the region's boundary.

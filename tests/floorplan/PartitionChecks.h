@@ -128,6 +128,21 @@ inline double diagonalLength(const PartitionPolygon& poly, const PartitionPolygo
     return (sum - perimeter(poly)) / 2.0;
 }
 
+// The x and y of every point, polygon by polygon, for exact comparisons.
+inline std::vector<std::vector<double>> xyOf(const PartitionPolygonList& list)
+{
+    std::vector<std::vector<double>> out;
+    for (const PartitionPolygon& poly : list) {
+        std::vector<double> xy;
+        for (const PartitionPoint& p : poly.points()) {
+            xy.push_back(p.x);
+            xy.push_back(p.y);
+        }
+        out.push_back(xy);
+    }
+    return out;
+}
+
 inline PartitionPolygonList single(const PartitionPolygon& poly)
 {
     return PartitionPolygonList{poly};

@@ -1,4 +1,5 @@
 // Geometry of the mesh cutter on plain arrays.
+#include "MeshFixtures.h"
 #include "ZelMeshCuter.h"
 
 #include <gtest/gtest.h>
@@ -14,37 +15,7 @@ namespace {
 using Ogre::Vector2;
 using Ogre::Vector3;
 
-struct Mesh
-{
-    std::vector<Vector3> positions;
-    std::vector<Vector2> uvs;
-    std::vector<Vector3> normals;
-    std::vector<std::uint32_t> indices;
-};
-
-// Planes are built as OGRE does: Plane(normal, c) is the plane normal . p = c.
-
-// A flat grid in the z = 0 plane facing +z; uv = position / size.
-Mesh grid(int cellsX, int cellsY, float cell)
-{
-    Mesh m;
-    const float sizeX = cellsX * cell, sizeY = cellsY * cell;
-    for (int y = 0; y <= cellsY; ++y) {
-        for (int x = 0; x <= cellsX; ++x) {
-            m.positions.emplace_back(x * cell, y * cell, 0.0f);
-            m.uvs.emplace_back(x * cell / sizeX, y * cell / sizeY);
-            m.normals.emplace_back(0.0f, 0.0f, 1.0f);
-        }
-    }
-    const std::uint32_t row = static_cast<std::uint32_t>(cellsX + 1);
-    for (int y = 0; y < cellsY; ++y) {
-        for (int x = 0; x < cellsX; ++x) {
-            const std::uint32_t a = static_cast<std::uint32_t>(y) * row + static_cast<std::uint32_t>(x);
-            m.indices.insert(m.indices.end(), {a, a + 1, a + row + 1, a, a + row + 1, a + row});
-        }
-    }
-    return m;
-}
+typedef MeshArrays Mesh;
 
 Mesh triangle(const Vector3& a, const Vector3& b, const Vector3& c)
 {
@@ -53,6 +24,15 @@ Mesh triangle(const Vector3& a, const Vector3& b, const Vector3& c)
     m.uvs = {Vector2(0, 0), Vector2(1, 0), Vector2(0, 1)};
     m.indices = {0, 1, 2};
     return m;
+}
+
+CutTriangle record(const Vector3& a, const Vector3& b, const Vector3& c)
+{
+    CutTriangle t;
+    t.corners[0] = a;
+    t.corners[1] = b;
+    t.corners[2] = c;
+    return t;
 }
 
 Vector3 faceNormal(const CutSide& side, size_t t)
@@ -211,10 +191,7 @@ TEST(MeshCutter, EdgeOvershootWithinToleranceStillCounts)
     const Case cases[] = {{1.0005f, true}, {1.0f, true}, {1.002f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.planeX);
-        CutTriangle t;
-        t.corners[0] = Vector3(0, 0, 0);
-        t.corners[1] = Vector3(1, 0, 0);
-        t.corners[2] = Vector3(0, 1, 0);
+        CutTriangle t = record(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
         ZelMeshCuter::intersectTriangle(t, Ogre::Plane(Vector3::UNIT_X, c.planeX));
         EXPECT_EQ(t.cutPoints[0].x, c.cut ? c.planeX : 0.0f);
         EXPECT_EQ(t.edges[0][1], c.cut ? Vector3(1, 0, 0) : Vector3::ZERO);
@@ -236,10 +213,7 @@ TEST(MeshCutter, IntersectTriangleNeedsTwoCutEdges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CutTriangle t;
-        t.corners[0] = Vector3(0, 0, 0);
-        t.corners[1] = Vector3(2, 0, 0);
-        t.corners[2] = Vector3(0, 2, 0);
+        CutTriangle t = record(Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(0, 2, 0));
         t.normals[0] = Vector3(0, 0, 1);
         t.normals[1] = Vector3(0, 0, 3);
         EXPECT_EQ(ZelMeshCuter::intersectTriangle(t, Ogre::Plane(Vector3::UNIT_X, c.planeX)), c.crosses);

@@ -2,6 +2,7 @@
 // the mesh cutter's buffer reading and writing), run without a window: an
 // OGRE root without render system and OGRE's in-memory buffer manager.
 #include "ManualCreateRoom.h"
+#include "MeshFixtures.h"
 #include "PlanGeometry.h"
 #include "ZelMeshCuter.h"
 
@@ -175,34 +176,7 @@ TEST_F(OgreLayer, MeshBuilderRefusesArraysItWouldReadPast)
 
 // --- mesh cutter ------------------------------------------------------------
 
-struct Source
-{
-    std::vector<Vector3> positions;
-    std::vector<Vector2> uvs;
-    std::vector<Vector3> normals;
-    std::vector<std::uint32_t> indices;
-};
-
-// Flat grid at z = 0 facing +z; uv = position / size.
-Source grid(int cellsX, int cellsY, float cell)
-{
-    Source s;
-    for (int y = 0; y <= cellsY; ++y) {
-        for (int x = 0; x <= cellsX; ++x) {
-            s.positions.emplace_back(x * cell, y * cell, 0.0f);
-            s.uvs.emplace_back(static_cast<float>(x) / cellsX, static_cast<float>(y) / cellsY);
-            s.normals.emplace_back(0.0f, 0.0f, 1.0f);
-        }
-    }
-    const std::uint32_t row = static_cast<std::uint32_t>(cellsX + 1);
-    for (int y = 0; y < cellsY; ++y) {
-        for (int x = 0; x < cellsX; ++x) {
-            const std::uint32_t a = static_cast<std::uint32_t>(y) * row + static_cast<std::uint32_t>(x);
-            s.indices.insert(s.indices.end(), {a, a + 1, a + row + 1, a, a + row + 1, a + row});
-        }
-    }
-    return s;
-}
+typedef MeshArrays Source;
 
 // A sub-mesh with its own vertex data: positions and uvs in source 0, normals
 // (when wanted) in source 1, indices 16-bit when they fit.

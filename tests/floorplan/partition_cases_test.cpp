@@ -18,19 +18,7 @@ PartitionPoint P(double x, double y, double z = 0.0)
     return PartitionPoint(x, y, z);
 }
 
-std::vector<std::vector<double>> xyOf(const PartitionPolygonList& list)
-{
-    std::vector<std::vector<double>> out;
-    for (const PartitionPolygon& poly : list) {
-        std::vector<double> xy;
-        for (const PartitionPoint& p : poly.points()) {
-            xy.push_back(p.x);
-            xy.push_back(p.y);
-        }
-        out.push_back(xy);
-    }
-    return out;
-}
+using checks::xyOf;
 
 const std::vector<double> kSquare{0, 0, 1, 0, 1, 1, 0, 1};
 

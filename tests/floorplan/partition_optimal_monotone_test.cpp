@@ -9,31 +9,45 @@ namespace {
 typedef PolygonPartition PP;
 using polygen::fromXY;
 
-std::vector<std::vector<double>> xyOf(const PartitionPolygonList& list)
-{
-    std::vector<std::vector<double>> out;
-    for (const PartitionPolygon& poly : list) {
-        std::vector<double> xy;
-        for (const PartitionPoint& p : poly.points()) {
-            xy.push_back(p.x);
-            xy.push_back(p.y);
-        }
-        out.push_back(xy);
-    }
-    return out;
-}
+using checks::xyOf;
 
 typedef std::vector<std::vector<double>> Pieces;
 
+// --- input that is one piece already ----------------------------------------
+
+TEST(OptimalAndMonotone, PolygonThatIsOnePieceComesBackAsItIs)
+{
+    typedef bool (*Operation)(const PartitionPolygon&, PartitionPolygonList&);
+    const PartitionPolygon triangle = fromXY({0, 0, 3, 0, 0, 2});
+    const PartitionPolygon hexagon = fromXY({2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1});
+    struct Case
+    {
+        const char* what;
+        Operation operation;
+        const PartitionPolygon* poly;
+    };
+    const Case cases[] = {
+        {"minimum-length triangulation of a triangle", &PP::Triangulate_MinLength, &triangle},
+        {"fewest convex pieces of a triangle", &PP::ConvexPartition_MinPieces, &triangle},
+        // one piece, its corners in ascending index order
+        {"fewest convex pieces of a convex hexagon", &PP::ConvexPartition_MinPieces, &hexagon},
+        {"monotone pieces of a convex hexagon",
+         [](const PartitionPolygon& p, PartitionPolygonList& out) {
+             return PP::splitMonotone(PartitionPolygonList{p}, out);
+         },
+         &hexagon},
+        {"triangulation of a three-point monotone piece", &PP::triangulateMonotonePiece, &triangle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartitionPolygonList out;
+        ASSERT_TRUE(c.operation(*c.poly, out));
+        EXPECT_EQ(xyOf(out), xyOf({*c.poly}));
+    }
+}
+
 // --- minimum-length triangulation -----------------------------------------
 
-TEST(MinLengthTriangulation, TriangleIsItsOwnTriangulation)
-{
-    const PartitionPolygon tri = fromXY({0, 0, 3, 0, 0, 2});
-    PartitionPolygonList out;
-    ASSERT_TRUE(PP::Triangulate_MinLength(tri, out));
-    EXPECT_EQ(xyOf(out), xyOf({tri}));
-}
 
 TEST(MinLengthTriangulation, QuadrilateralIsSplitAlongItsShorterDiagonal)
 {
@@ -67,21 +81,7 @@ TEST(MinLengthTriangulation, ReflexCornerKeepsEveryTriangleInside)
 
 // --- minimum-piece convex partition ----------------------------------------
 
-TEST(MinPiecesPartition, ConvexPolygonIsOnePieceInAscendingOrder)
-{
-    const PartitionPolygon hexagon = fromXY({2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1});
-    PartitionPolygonList out;
-    ASSERT_TRUE(PP::ConvexPartition_MinPieces(hexagon, out));
-    EXPECT_EQ(xyOf(out), xyOf({hexagon}));
-}
 
-TEST(MinPiecesPartition, TriangleIsOnePiece)
-{
-    const PartitionPolygon tri = fromXY({0, 0, 3, 0, 0, 2});
-    PartitionPolygonList out;
-    ASSERT_TRUE(PP::ConvexPartition_MinPieces(tri, out));
-    EXPECT_EQ(xyOf(out), xyOf({tri}));
-}
 
 TEST(MinPiecesPartition, LShapedHexagonIsTwoConvexPieces)
 {
@@ -122,13 +122,6 @@ TEST(MinPiecesPartition, CrossIsTiledByNoMorePiecesThanMerging)
 
 // --- monotone triangulation ----------------------------------------------
 
-TEST(MonotoneTriangulation, ConvexPolygonStaysOnePiece)
-{
-    const PartitionPolygon hexagon = fromXY({2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1});
-    PartitionPolygonList pieces;
-    ASSERT_TRUE(PP::splitMonotone(PartitionPolygonList{hexagon}, pieces));
-    EXPECT_EQ(xyOf(pieces), xyOf({hexagon}));
-}
 
 TEST(MonotoneTriangulation, SplitVertexIsJoinedToTheAnchorOfTheEdgeLeftOfIt)
 {
@@ -164,13 +157,6 @@ TEST(MonotoneTriangulation, OuterPolygonWithOneHoleNeedsNoBridge)
     EXPECT_TRUE(checks::isTriangulation(region, triangles));
 }
 
-TEST(MonotoneTriangulation, ThreePointPieceIsAppendedOnceUnchanged)
-{
-    const PartitionPolygon tri = fromXY({0, 0, 3, 1, 1, 4});
-    PartitionPolygonList out;
-    ASSERT_TRUE(PP::triangulateMonotonePiece(tri, out));
-    EXPECT_EQ(xyOf(out), xyOf({tri}));
-}
 
 TEST(MonotoneTriangulation, PieceWhoseChainGoesUpAndDownAgainFails)
 {

@@ -223,34 +223,6 @@ PartitionPolygon makeTriangle(const PartitionPoint& a, const PartitionPoint& b, 
     return t;
 }
 
-}  // namespace
-
-namespace {
-
-bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles);
-
-}  // namespace
-
-bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
-{
-    if (!hasFiniteCoordinates(input))
-        return false;
-    const PartitionPolygon poly = withoutRepeatedPoints(input);
-    if (poly.getNumPoints() == 3) {
-        if (poly.getOrientation() == 0)
-            return false;
-        triangles.push_back(poly);
-        return true;
-    }
-    PartitionPolygonList cut;
-    const bool done = earClip(poly, cut);
-    const PartitionPolygonList region{poly};
-    const bool valid = done && isValidRegion(region) && isTilingOf(region, cut);
-    triangles.splice(triangles.end(), cut);
-    return valid;
-}
-
-namespace {
 
 // The ear clipping itself; the triangles cut before a failure stay in the list.
 bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles)
@@ -296,6 +268,25 @@ bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles)
 }
 
 }  // namespace
+
+bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
+{
+    if (!hasFiniteCoordinates(input))
+        return false;
+    const PartitionPolygon poly = withoutRepeatedPoints(input);
+    if (poly.getNumPoints() == 3) {
+        if (poly.getOrientation() == 0)
+            return false;
+        triangles.push_back(poly);
+        return true;
+    }
+    PartitionPolygonList cut;
+    const bool done = earClip(poly, cut);
+    const PartitionPolygonList region{poly};
+    const bool valid = done && isValidRegion(region) && isTilingOf(region, cut);
+    triangles.splice(triangles.end(), cut);
+    return valid;
+}
 
 namespace {
 

@@ -112,11 +112,14 @@ public:
     ~ZelMeshCuter();
 
     // --- OGRE layer ------------------------------------------------------
-    // Splits the sub-mesh; true when it was split. False (sub-mesh untouched)
-    // when an argument is missing, the plane's normal is zero or not finite,
-    // the sub-mesh cannot be read (see loadSubMesh) or no triangle crosses the
-    // plane. A sub-mesh on shared vertex data raises OGRE's not-implemented
-    // exception.
+    // Splits the sub-mesh; true when it was split: the negative side stays in
+    // it, the positive side goes to a new sub-mesh of that name (own vertex
+    // data, material not set), both in world coordinates. Index buffers are
+    // 32-bit whenever a side's count or positions outgrow 16 bits. False
+    // (sub-mesh untouched) when an argument is missing, the plane's normal is
+    // zero or not finite, the sub-mesh cannot be read (see loadSubMesh) or no
+    // triangle is divided. A sub-mesh on shared vertex data raises OGRE's
+    // not-implemented exception.
     bool cut(Ogre::Node* node, Ogre::SubMesh* subMesh, const Ogre::Plane& plane, const std::string& newName);
     // Reads the sub-mesh into world-space arrays. False when it has no float3
     // position or float2 first texture coordinate, a normal that is not
@@ -134,13 +137,22 @@ public:
     bool setGeometry(const std::vector<Ogre::Vector3>& positions, const std::vector<Ogre::Vector2>& uvs,
                      const std::vector<Ogre::Vector3>& normals, const std::vector<std::uint32_t>& indices);
     // Cuts the loaded geometry into the two sides; false when the plane is
-    // unusable or crosses no triangle. Fills the vertex map.
+    // unusable or divides no triangle. A triangle is divided when it has
+    // corners strictly on both sides; it is cut across the two edges whose
+    // ends lie on different sides, and each piece keeps the triangle's
+    // facing. A triangle the plane only touches (at a corner or along an
+    // edge) stays whole on its side. Side indices are 32-bit values, so a
+    // side may hold any number of positions. Fills the vertex map.
     bool cutGeometry(const Ogre::Plane& plane, CutSide& negative, CutSide& positive);
     // Interleaved vertices of a side (position, uv, normal when present),
     // from the vertex map; false when a position is not in the map.
     bool packSideVertices(const std::vector<Ogre::Vector3>& positions, std::vector<float>& packed) const;
 
+    // Ray test of the edges 0-1, 1-2, 2-0 (each from its start corner; a hit
+    // up to 0.001 beyond the end counts): true when two edges are cut, their
+    // cut points, interpolated values and edge records filled in order.
     static bool intersectTriangle(CutTriangle& triangle, const Ogre::Plane& plane);
+    // normal . point + d > 0
     static bool isOnPositiveSide(const Ogre::Vector3& point, const Ogre::Plane& plane);
 
     bool hasNormals() const { return mHasNormals; }

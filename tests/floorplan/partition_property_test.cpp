@@ -1,0 +1,137 @@
+// Property tests over generated simple polygons, with and without holes.
+#include "PartitionChecks.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+typedef PolygonPartition PP;
+
+struct Family
+{
+    const char* name;
+    std::function<PartitionPolygonList(int n, polygen::Rng&)> make;
+    bool holes;
+};
+
+const Family kFamilies[] = {
+    {"star", [](int n, polygen::Rng& rng) { return checks::single(polygen::star(n, rng)); }, false},
+    {"comb", [](int n, polygen::Rng& rng) { return checks::single(polygen::comb(n, rng)); }, false},
+    {"room", [](int n, polygen::Rng& rng) { return checks::single(polygen::room(n, rng)); }, false},
+    {"room with windows", [](int n, polygen::Rng& rng) { return polygen::roomWithWindows(1 + n % 9, rng); },
+     true},
+    {"star with holes", [](int n, polygen::Rng& rng) { return polygen::starWithHoles(n, 1 + n % 5, rng); },
+     true},
+};
+
+// Sizes 3 to 40 for each family, several seeds each: a few thousand regions.
+template <class Check>
+void forEachRegion(int seedsPerSize, Check check)
+{
+    for (const Family& family : kFamilies) {
+        for (int n = 3; n <= 40; ++n) {
+            for (int seed = 0; seed < seedsPerSize; ++seed) {
+                polygen::Rng rng(static_cast<unsigned>(n * 7919 + seed));
+                const PartitionPolygonList region = family.make(n, rng);
+                SCOPED_TRACE(std::string(family.name) + " n=" + std::to_string(n) + " seed=" + std::to_string(seed));
+                check(family, region);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(PartitionProperty, EarClippingTilesEveryRegion)
+{
+    forEachRegion(12, [](const Family&, const PartitionPolygonList& region) {
+        PartitionPolygonList triangles;
+        ASSERT_TRUE(PP::Triangulate_EC(region, triangles));
+        EXPECT_TRUE(checks::isTriangulation(region, triangles));
+        for (const PartitionPolygon& t : triangles)
+            ASSERT_EQ(t.getOrientation(), 1);
+    });
+}
+
+TEST(PartitionProperty, MonotoneTriangulationTilesEveryRegion)
+{
+    forEachRegion(12, [](const Family&, const PartitionPolygonList& region) {
+        PartitionPolygonList triangles;
+        ASSERT_TRUE(PP::Triangulate_Monotone(region, triangles));
+        EXPECT_TRUE(checks::isTriangulation(region, triangles));
+    });
+}
+
+TEST(PartitionProperty, MonotonePiecesAreMonotoneAndTile)
+{
+    forEachRegion(6, [](const Family&, const PartitionPolygonList& region) {
+        PartitionPolygonList pieces;
+        ASSERT_TRUE(PP::splitMonotone(region, pieces));
+        EXPECT_TRUE(checks::tiles(region, pieces, false));
+        for (const PartitionPolygon& piece : pieces) {
+            PartitionPolygonList triangles;
+            ASSERT_TRUE(PP::triangulateMonotonePiece(piece, triangles));
+            ASSERT_EQ(static_cast<int>(triangles.size()), piece.getNumPoints() - 2);
+        }
+    });
+}
+
+TEST(PartitionProperty, MergedConvexPiecesAreConvexAndTile)
+{
+    forEachRegion(12, [](const Family&, const PartitionPolygonList& region) {
+        PartitionPolygonList parts;
+        ASSERT_TRUE(PP::ConvexPartition_Merge(region, parts));
+        EXPECT_TRUE(checks::tiles(region, parts, true));
+    });
+}
+
+TEST(PartitionProperty, OptimalPartitionsAreValidAndNoWorseThanGreedy)
+{
+    forEachRegion(8, [](const Family& family, const PartitionPolygonList& region) {
+        if (family.holes)
+            return;
+        const PartitionPolygon& poly = region.front();
+
+        PartitionPolygonList minLength, ears, monotone;
+        ASSERT_TRUE(PP::Triangulate_MinLength(poly, minLength));
+        EXPECT_TRUE(checks::isTriangulation(region, minLength));
+        ASSERT_TRUE(PP::Triangulate_EC(poly, ears));
+        ASSERT_TRUE(PP::Triangulate_Monotone(poly, monotone));
+        const double best = checks::diagonalLength(poly, minLength);
+        const double slack = 1e-9 * checks::perimeter(poly);
+        EXPECT_LE(best, checks::diagonalLength(poly, ears) + slack);
+        EXPECT_LE(best, checks::diagonalLength(poly, monotone) + slack);
+
+        PartitionPolygonList fewest, merged;
+        ASSERT_TRUE(PP::ConvexPartition_MinPieces(poly, fewest));
+        EXPECT_TRUE(checks::tiles(region, fewest, true));
+        ASSERT_TRUE(PP::ConvexPartition_Merge(poly, merged));
+        EXPECT_LE(fewest.size(), merged.size());
+    });
+}
+
+// The same regions with their points starting at another index triangulate
+// just as well: no result depends on where the point list happens to start.
+TEST(PartitionProperty, RotatedStartPointKeepsEveryTriangulationValid)
+{
+    forEachRegion(2, [](const Family&, const PartitionPolygonList& region) {
+        PartitionPolygonList rotated;
+        for (const PartitionPolygon& p : region) {
+            PartitionPolygon r;
+            const int n = p.getNumPoints();
+            r.init(n);
+            for (int i = 0; i < n; ++i)
+                r[i] = p[(i + n / 2) % n];
+            r.setHole(p.isHole());
+            rotated.push_back(r);
+        }
+        PartitionPolygonList ears, monotone;
+        ASSERT_TRUE(PP::Triangulate_EC(rotated, ears));
+        EXPECT_TRUE(checks::isTriangulation(rotated, ears));
+        ASSERT_TRUE(PP::Triangulate_Monotone(rotated, monotone));
+        EXPECT_TRUE(checks::isTriangulation(rotated, monotone));
+    });
+}
+
+}  // namespace

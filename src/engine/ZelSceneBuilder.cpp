@@ -3,7 +3,7 @@
 // are loaded, and the highlight treatment of imported scenes.
 #include "ZelFileAccess.h"
 
-#include "ZelRounding.h"
+#include "RoundToInt.h"
 #include "ZelSceneLog.h"
 
 #include <IZelEffectManager.h>

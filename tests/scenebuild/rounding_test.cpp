@@ -1,4 +1,4 @@
-#include "ZelRounding.h"
+#include "RoundToInt.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-using ZelCore::roundToInt;
 
 TEST(RoundToInt, NearestWithHalvesUpward)
 {

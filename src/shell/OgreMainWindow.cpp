@@ -10,6 +10,8 @@
 #include "OnlineRequest.h"
 #include "ZelLogin.h"
 
+#include <OgreLogManager.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -88,6 +90,13 @@ bool OgreMainWindow::init()
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
+    // The product panel reads the catalogue through the engine: bind it now.
+    if (!m_engine->initProductXML() && Ogre::LogManager::getSingletonPtr())
+        Ogre::LogManager::getSingleton().logMessage(
+            "ERROR:The product catalogue could not be loaded: "
+                + (m_engine->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
+                                                       : m_engine->getLibraryError()),
+            Ogre::LML_CRITICAL);
     setWindowTitle(QString::fromLatin1(kTitle));
     frameTimer->start();
     return ogreWidget != nullptr && ogreWidget->startError().isEmpty();

@@ -1,5 +1,7 @@
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
+#include "MessageBoxes.h"
+#include "OgreEditorSystem.h"
 #include "ZelLogin.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QTextCodec>
 
 #include <clocale>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +24,15 @@ int main(int argc, char** argv)
 
     auto* window = new Zel::OgreMainWindow;
     g_mainWindow = window;
+    // Every scene needs the effects library: without it the program cannot
+    // go on, and says why.
+    if (!window->engine()->getEffectsManager()) {
+        const QString why = QString::fromStdString(window->engine()->getLibraryError());
+        std::fprintf(stderr, "Tirnavel: %s\n", why.toLocal8Bit().constData());
+        showErrorMessage(QString::fromUtf8("无法加载渲染效果库 ZelEffect，程序将退出。\n%1").arg(why));
+        delete window;
+        return 1;
+    }
     // The user's locale for messages and text; numbers stay in the C locale
     // so that files are written and read the same everywhere.
     std::setlocale(LC_ALL, "");

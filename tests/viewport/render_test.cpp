@@ -1,8 +1,11 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "ZelFileAccess.h"
 
 #include <OgrePixelFormat.h>
+#include <OgreArchive.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -193,6 +196,42 @@ TEST(RenderStart, ViewStartedHiddenFollowsItsFirstLayout)
         EXPECT_EQ(engine.getOgreRenderWindow()->getWidth(), static_cast<unsigned>(400 * ratio));
         EXPECT_EQ(engine.getOgreRenderWindow()->getHeight(), static_cast<unsigned>(300 * ratio));
     }
+}
+
+// The scene's group is the file name without its last extension, however
+// many dots its folders and name carry; a ".osm" file goes to the scene
+// reader even without the version attribute.
+TEST_F(RenderTest, SceneGroupComesFromTheFileName)
+{
+    ASSERT_TRUE(widget->initOgre());
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zel.scene.dots_" + std::to_string(::getpid())) / "v1.2";
+    fs::create_directories(dir);
+    const fs::path file = dir / "house.v2.osm";
+    std::ofstream(file) << "<oe_scene><entities><entity name=\"chair_2\" filename=\"chair.mesh\">"
+                           "<position x=\"1\" y=\"0\" z=\"2\" /></entity></entities></oe_scene>";
+    engine->createScene(file.string());
+    const ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    EXPECT_EQ(info.sceneName, "house.v2");
+    ASSERT_EQ(info.entities.size(), 1u);
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("chair_2"));
+    EXPECT_FALSE(engine->getInitScene());
+    EXPECT_FALSE(engine->getIsInitEffect());
+    fs::remove_all(dir.parent_path());
+}
+
+TEST_F(RenderTest, SetupResourcesTwiceAddsTempPicOnce)
+{
+    ASSERT_TRUE(widget->initOgre());
+    engine->setupResources("resources.cfg");
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    int count = 0;
+    for (const auto& location : groups.getResourceLocationList("tempPic"))
+        if (location.archive->getName() == "./")
+            ++count;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(groups.resourceGroupExists("EditorResources"));
+    EXPECT_TRUE(groups.resourceLocationExists("./Module/Pic/", "ProjectResources"));
 }
 
 TEST_F(RenderTest, FrameRendersNothingWhileALoadRuns)

@@ -193,8 +193,9 @@ public:
         light = found->second;
         return true;
     }
-    float shadowParam() override { return 0.0f; }
-    float shadowSoft() override { return 0.0f; }
+    // The effects library's own scene-wide shadow values.
+    float shadowParam() override { return 0.4f; }
+    float shadowSoft() override { return 0.04f; }
 
 private:
     std::set<std::string> m_entities;
@@ -249,6 +250,10 @@ void writeScene(const fs::path& path)
     ZelCore::ZelSceneInfo& info = file.sceneInfo;
     info.sceneName = kHouseName;
     info.filePath = path.string();
+    // Written as the program saves a scene it has opened: with the
+    // scene-wide colours (none set) and shadow values.
+    file.setFileContent(ZelCore::CONTENT_RESOURCES | ZelCore::CONTENT_ENTITIES | ZelCore::CONTENT_LIGHTS
+                        | ZelCore::CONTENT_SKINS | ZelCore::CONTENT_CAMERAS);
 
     // The house package first: it lies in the house's own folder.
     ZelCore::ZelSingleResource* house = addResource(info, "", std::string(kHouseName) + ".zip");

@@ -98,8 +98,8 @@ bool readPackage(const std::string& zipPath, std::vector<PackageMember>& members
         m.method = static_cast<int>(info.compression_method);
         m.dosDate = info.dosDate;
         m.content.resize(info.uncompressed_size);
-        const int read = m.content.empty() ? 0
-                                           : unzReadCurrentFile(zip, &m.content[0], static_cast<unsigned>(m.content.size()));
+        const unsigned size = static_cast<unsigned>(m.content.size());
+        const int read = size == 0 ? 0 : unzReadCurrentFile(zip, &m.content[0], size);
         // Closing checks the member's CRC.
         if (read != static_cast<int>(m.content.size()) || unzCloseCurrentFile(zip) != UNZ_OK) {
             ok = false;

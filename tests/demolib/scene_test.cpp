@@ -4,11 +4,11 @@
 // and a layout where everything stands in the room without overlapping.
 #include "DemoLibrary.h"
 #include "DemoTestSupport.h"
+#include "RecordedSceneProbe.h"
 
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
-#include "ZelSceneProbe.h"
 #include "ZelSceneText.h"
 
 #include <OgreMath.h>
@@ -140,36 +140,6 @@ bool overlap(const Ogre::AxisAlignedBox& a, const Ogre::AxisAlignedBox& b, float
             return false;
     return true;
 }
-
-// The scene as it stands in the model, for writing it again: every recorded
-// object exists, the lights are the records read, and the effects library
-// has its own shadow values.
-class RecordedScene : public SceneProbe {
-public:
-    RecordedScene(const ZelSceneInfo& info)
-    {
-        for (const ZelEntityNode* node : info.entities)
-            m_entities.insert(node->entity->name);
-        for (const ZelLight* light : info.lights)
-            m_lights[light->name] = *light;
-    }
-    bool hasEntity(const std::string& name) override { return m_entities.count(name) != 0; }
-    bool subEntityLook(const std::string&, int, SubEntityLook&) override { return false; }
-    bool lightRecord(const std::string& name, ZelLight& light) override
-    {
-        auto found = m_lights.find(name);
-        if (found == m_lights.end())
-            return false;
-        light = found->second;
-        return true;
-    }
-    float shadowParam() override { return 0.4f; }
-    float shadowSoft() override { return 0.04f; }
-
-private:
-    std::set<std::string> m_entities;
-    std::map<std::string, ZelLight> m_lights;
-};
 
 } // namespace
 
@@ -332,10 +302,11 @@ TEST_F(DemoScene, ChineseSkinNameIsStoredInGb2312)
 
 TEST_F(DemoScene, SavingItUnchangedWritesTheSameFile)
 {
-    // The demo scene is exactly what the program writes when it saves it.
+    // The demo scene is exactly what the program writes when it saves it
+    // (the effects library keeping its own shadow values).
     TempDir dir;
     const std::string again = dir.path() + "/" + ZelDemo::kHouseName + ".osm";
-    RecordedScene scene(info());
+    ZelDemo::RecordedSceneProbe scene(info());
     ASSERT_TRUE(file.writeXmlFile(again.c_str(), scene)) << file.lastError();
     EXPECT_EQ(readBytes(again), readBytes(programFolder() + ZelDemo::kScenePath));
 }

@@ -37,21 +37,8 @@ void addBlock(MeshPart& part, float x, float z, float bottom, float top, float s
     addBox(part, V(x - sizeX / 2, bottom, z - sizeZ / 2), V(x + sizeX / 2, top, z + sizeZ / 2), repeatsPerMetre);
 }
 
-ProductDesign table()
+void buildTable(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20001";
-    p.name = "现代餐桌";
-    p.level1 = "家具";
-    p.level2 = "餐厅家具";
-    p.level3 = "餐桌";
-    p.specification = "1400x800x750";
-    p.size = "140x80";
-    p.description = "橡木桌面，深色桌腿，可坐四人";
-    p.style = "现代";
-    p.colour = "原木色";
-    p.finish = "实木";
-    p.price = 2380;
     p.materials = {textured("20001_top", woodTexture(QColor(206, 164, 112), QColor(150, 104, 62), 6, 11)),
                    plain("20001_frame", QColor(58, 46, 40))};
     MeshPart& top = p.mesh.part("top", "20001_top");
@@ -64,24 +51,10 @@ ProductDesign table()
         addBlock(frame, 0.0f, z, 0.62f, 0.71f, 1.18f, 0.02f, 1.0f);
     for (float x : {-0.63f, 0.63f})
         addBlock(frame, x, 0.0f, 0.62f, 0.71f, 0.02f, 0.58f, 1.0f);
-    return p;
 }
 
-ProductDesign chair()
+void buildChair(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20002";
-    p.name = "实木餐椅";
-    p.level1 = "家具";
-    p.level2 = "餐厅家具";
-    p.level3 = "餐椅";
-    p.specification = "440x420x920";
-    p.size = "44x42";
-    p.description = "实木框架，布艺坐垫";
-    p.style = "现代";
-    p.colour = "胡桃色";
-    p.finish = "实木";
-    p.price = 460;
     p.materials = {textured("20002_wood", woodTexture(QColor(150, 98, 58), QColor(92, 56, 32), 5, 23)),
                    textured("20002_seat", fabricTexture(QColor(176, 64, 52), 29))};
     MeshPart& wood = p.mesh.part("frame", "20002_wood");
@@ -94,24 +67,10 @@ ProductDesign chair()
     addBox(wood, V(-0.175f, 0.80f, -0.195f), V(0.175f, 0.88f, -0.17f), 2.0f);
     MeshPart& seat = p.mesh.part("seat", "20002_seat");
     addBox(seat, V(-0.2f, 0.45f, -0.16f), V(0.2f, 0.5f, 0.2f), 3.0f);
-    return p;
 }
 
-ProductDesign sofa()
+void buildSofa(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20003";
-    p.name = "三人布艺沙发";
-    p.level1 = "家具";
-    p.level2 = "客厅家具";
-    p.level3 = "沙发";
-    p.specification = "2000x850x820";
-    p.size = "200x85";
-    p.description = "三人座，可拆洗布套";
-    p.style = "北欧";
-    p.colour = "灰蓝色";
-    p.finish = "布艺";
-    p.price = 3980;
     p.materials = {textured("20003_cover", fabricTexture(QColor(92, 110, 130), 37)),
                    textured("20003_cushion", fabricTexture(QColor(128, 146, 164), 41)),
                    plain("20003_feet", QColor(70, 52, 40))};
@@ -130,24 +89,10 @@ ProductDesign sofa()
         addBox(cushion, V(left, 0.40f, -0.245f), V(right, 0.52f, 0.41f), 2.0f);
         addBox(cushion, V(left, 0.52f, -0.245f), V(right, 0.80f, -0.13f), 2.0f);
     }
-    return p;
 }
 
-ProductDesign bed()
+void buildBed(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20004";
-    p.name = "双人床";
-    p.level1 = "家具";
-    p.level2 = "卧室家具";
-    p.level3 = "床";
-    p.specification = "1660x2100x1100";
-    p.size = "166x210";
-    p.description = "1.5米床垫，含床头板";
-    p.style = "简约";
-    p.colour = "白色";
-    p.finish = "板材";
-    p.price = 4560;
     p.materials = {textured("20004_wood", woodTexture(QColor(226, 204, 170), QColor(182, 150, 112), 7, 53)),
                    textured("20004_sheet", fabricTexture(QColor(236, 234, 228), 59)),
                    textured("20004_blanket", plaidTexture(QColor(64, 92, 72), QColor(180, 160, 96),
@@ -164,24 +109,10 @@ ProductDesign bed()
         addBlock(sheet, x, -0.735f, 0.60f, 0.72f, 0.62f, 0.37f, 2.0f);
     MeshPart& blanket = p.mesh.part("blanket", "20004_blanket");
     addBox(blanket, V(-0.8f, 0.44f, -0.3f), V(0.8f, 0.64f, 1.02f), 1.5f);
-    return p;
 }
 
-ProductDesign floorLamp()
+void buildFloorLamp(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20005";
-    p.name = "落地灯";
-    p.level1 = "灯具";
-    p.level2 = "室内灯具";
-    p.level3 = "落地灯";
-    p.specification = "440x440x1580";
-    p.size = "44x44";
-    p.description = "金属灯杆，亚麻灯罩";
-    p.style = "现代";
-    p.colour = "黑色";
-    p.finish = "金属";
-    p.price = 690;
     MaterialSpec metal = textured("20005_metal", metalTexture(QColor(54, 54, 58), 67));
     metal.specular = 0.6f;
     metal.shininess = 48.0f;
@@ -193,24 +124,10 @@ ProductDesign floorLamp()
     addCylinder(pole, V(0, 0.025f, 0), 0.012f, 1.4f, 8, true, 2.0f);
     MeshPart& cone = p.mesh.part("shade", "20005_shade");
     addConeShell(cone, V(0, 1.28f, 0), 0.22f, 0.14f, 0.30f, kRound, true, 2.0f);
-    return p;
 }
 
-ProductDesign bookshelf()
+void buildBookshelf(ProductDesign& p)
 {
-    ProductDesign p;
-    p.number = "20006";
-    p.name = "书架";
-    p.level1 = "家具";
-    p.level2 = "书房家具";
-    p.level3 = "书架";
-    p.specification = "900x320x1800";
-    p.size = "90x32";
-    p.description = "五层开放式书架";
-    p.style = "简约";
-    p.colour = "浅木色";
-    p.finish = "板材";
-    p.price = 1280;
     const std::vector<QColor> spines = {QColor(150, 40, 36),  QColor(36, 70, 120), QColor(220, 190, 90),
                                         QColor(40, 110, 70),  QColor(90, 60, 120), QColor(230, 226, 214),
                                         QColor(30, 30, 34),   QColor(200, 110, 50)};
@@ -250,8 +167,39 @@ ProductDesign bookshelf()
             x += width + 0.002f;
         }
     }
-    return p;
 }
+
+// The products' catalogue entries and how each is built, in catalogue order.
+struct ProductEntry {
+    const char* number;
+    const char* name;
+    const char* level1;
+    const char* level2;
+    const char* level3;
+    const char* specification;
+    const char* size;
+    const char* description;
+    const char* style;
+    const char* colour;
+    const char* finish;
+    float price;
+    void (*build)(ProductDesign&);
+};
+
+const ProductEntry kProducts[] = {
+    {"20001", "现代餐桌", "家具", "餐厅家具", "餐桌", "1400x800x750", "140x80",
+     "橡木桌面，深色桌腿，可坐四人", "现代", "原木色", "实木", 2380, buildTable},
+    {"20002", "实木餐椅", "家具", "餐厅家具", "餐椅", "440x420x920", "44x42",
+     "实木框架，布艺坐垫", "现代", "胡桃色", "实木", 460, buildChair},
+    {"20003", "三人布艺沙发", "家具", "客厅家具", "沙发", "2000x850x820", "200x85",
+     "三人座，可拆洗布套", "北欧", "灰蓝色", "布艺", 3980, buildSofa},
+    {"20004", "双人床", "家具", "卧室家具", "床", "1660x2100x1100", "166x210",
+     "1.5米床垫，含床头板", "简约", "白色", "板材", 4560, buildBed},
+    {"20005", "落地灯", "灯具", "室内灯具", "落地灯", "440x440x1580", "44x44",
+     "金属灯杆，亚麻灯罩", "现代", "黑色", "金属", 690, buildFloorLamp},
+    {"20006", "书架", "家具", "书房家具", "书架", "900x320x1800", "90x32",
+     "五层开放式书架", "简约", "浅木色", "板材", 1280, buildBookshelf},
+};
 
 std::string number(float value)
 {
@@ -270,12 +218,23 @@ std::string colourText(const QColor& c, float factor)
 std::vector<ProductDesign> productDesigns()
 {
     std::vector<ProductDesign> all;
-    all.push_back(table());
-    all.push_back(chair());
-    all.push_back(sofa());
-    all.push_back(bed());
-    all.push_back(floorLamp());
-    all.push_back(bookshelf());
+    for (const ProductEntry& e : kProducts) {
+        ProductDesign p;
+        p.number = e.number;
+        p.name = e.name;
+        p.level1 = e.level1;
+        p.level2 = e.level2;
+        p.level3 = e.level3;
+        p.specification = e.specification;
+        p.size = e.size;
+        p.description = e.description;
+        p.style = e.style;
+        p.colour = e.colour;
+        p.finish = e.finish;
+        p.price = e.price;
+        e.build(p);
+        all.push_back(std::move(p));
+    }
     return all;
 }
 

@@ -3,12 +3,12 @@
 #include "DemoDesigns.h"
 #include "DemoOgre.h"
 #include "DemoPictures.h"
+#include "RecordedSceneProbe.h"
 
 #include "CHouseSkin.h"
 #include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
-#include "ZelSceneProbe.h"
 #include "ZelZipArchive.h"
 
 #include <OgreException.h>
@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -176,32 +175,6 @@ void addLooks(std::map<std::string, MaterialLook>& looks, const std::vector<Mate
 }
 
 // ---- The scene ------------------------------------------------------------------
-// What the scene writer asks of the 3D scene, answered from our own records:
-// every recorded object exists, and the lights are the ones placed here.
-class DemoScene : public ZelCore::SceneProbe {
-public:
-    void addEntity(const std::string& name) { m_entities.insert(name); }
-    void addLight(const ZelCore::ZelLight& light) { m_lights[light.name] = light; }
-
-    bool hasEntity(const std::string& name) override { return m_entities.count(name) != 0; }
-    bool subEntityLook(const std::string&, int, ZelCore::SubEntityLook&) override { return false; }
-    bool lightRecord(const std::string& name, ZelCore::ZelLight& light) override
-    {
-        auto found = m_lights.find(name);
-        if (found == m_lights.end())
-            return false;
-        light = found->second;
-        return true;
-    }
-    // The effects library's own scene-wide shadow values.
-    float shadowParam() override { return 0.4f; }
-    float shadowSoft() override { return 0.04f; }
-
-private:
-    std::set<std::string> m_entities;
-    std::map<std::string, ZelCore::ZelLight> m_lights;
-};
-
 template <std::size_t N>
 void setField(char (&field)[N], const std::string& text)
 {
@@ -221,7 +194,7 @@ ZelCore::ZelSingleResource* addResource(ZelCore::ZelSceneInfo& info, const std::
     return res;
 }
 
-void addObject(ZelCore::ZelSceneInfo& info, DemoScene& scene, const std::string& name, const std::string& mesh,
+void addObject(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std::string& name, const std::string& mesh,
                const V& position, const Ogre::Quaternion& orientation, const V& scale, bool castShadows,
                bool receiveShadows)
 {
@@ -246,7 +219,7 @@ void writeScene(const fs::path& path)
     ZelCore::CHouseSkin skins;
     ZelCore::ZelFileAccess file;
     file.setHouseSkin(&skins);
-    DemoScene scene;
+    RecordedSceneProbe scene;
     ZelCore::ZelSceneInfo& info = file.sceneInfo;
     info.sceneName = kHouseName;
     info.filePath = path.string();

@@ -93,9 +93,17 @@ QRgb scaled(QRgb c, float factor)
     return rgb(qRed(c) * factor, qGreen(c) * factor, qBlue(c) * factor);
 }
 
-QImage blankTexture()
+// A texture whose pixel at (x, y) is shade(x, y).
+template <class Shade>
+QImage paint(Shade shade)
 {
-    return QImage(S, S, QImage::Format_RGB32);
+    QImage image(S, S, QImage::Format_RGB32);
+    for (int y = 0; y < S; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < S; ++x)
+            line[x] = shade(x, y);
+    }
+    return image;
 }
 
 // Darkness of wood at (u, v) in [0, 1]: annual rings across the grain,
@@ -114,152 +122,112 @@ float woodDarkness(float u, float v, int rings, std::uint32_t seed)
 
 QImage woodTexture(QColor light, QColor dark, int rings, std::uint32_t seed)
 {
-    QImage image = blankTexture();
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x)
-            image.setPixel(x, y, mix(light, dark, woodDarkness(float(x) / S, float(y) / S, rings, seed)));
-    return image;
+    return paint([&](int x, int y) { return mix(light, dark, woodDarkness(float(x) / S, float(y) / S, rings, seed)); });
 }
 
 QImage plankTexture(QColor light, QColor dark, int rows, std::uint32_t seed)
 {
-    QImage image = blankTexture();
     const int rowHeight = S / rows;
-    const int plankLength = S; // one joint per row: boards a tile long
     const QColor gap = QColor(dark).darker(160);
-    for (int y = 0; y < S; ++y) {
+    return paint([&](int x, int y) {
         const int row = y / rowHeight;
         const int inRow = y % rowHeight;
+        // One board a row, a tile long, its joint somewhere along the row.
         const int joint = static_cast<int>(hashPoint(row, 0, seed) % S);
-        for (int x = 0; x < S; ++x) {
-            const int along = (x - joint + S) % S;
-            const int plank = along / plankLength;
-            if (inRow < 2 || along % plankLength < 2) {
-                image.setPixel(x, y, gap.rgb());
-                continue;
-            }
-            const float tint = 0.9f + 0.2f * unitOf(hashPoint(row, plank + 1, seed));
-            // Each plank shows its own stretch of the grain.
-            const float v = (float(inRow) / rowHeight + row * 0.37f + plank * 0.21f) * 0.25f;
-            const float d = woodDarkness(float(x) / S, v - std::floor(v), 4, seed + 31u * row + plank);
-            image.setPixel(x, y, scaled(mix(light, dark, d), tint));
-        }
-    }
-    return image;
+        const int along = (x - joint + S) % S;
+        if (inRow < 2 || along < 2)
+            return gap.rgb();
+        const float tint = 0.9f + 0.2f * unitOf(hashPoint(row, 1, seed));
+        // Each board shows its own stretch of the grain.
+        const float v = (float(inRow) / rowHeight + row * 0.37f) * 0.25f;
+        const float d = woodDarkness(float(x) / S, v - std::floor(v), 4, seed + 31u * row);
+        return scaled(mix(light, dark, d), tint);
+    });
 }
 
 QImage fabricTexture(QColor base, std::uint32_t seed)
 {
-    QImage image = blankTexture();
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float u = float(x) / S, v = float(y) / S;
-            const float weave = ((x / 2 + y / 2) % 2) ? 1.05f : 0.95f;
-            const float thread = 0.12f * (noise(u, v, 64, 64, seed) - 0.5f);
-            const float cloud = 0.16f * (fractal(u, v, 4, 4, 3, seed + 3) - 0.5f);
-            image.setPixel(x, y, scaled(base.rgb(), weave + thread + cloud));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        const float u = float(x) / S, v = float(y) / S;
+        const float weave = ((x / 2 + y / 2) % 2) ? 1.05f : 0.95f;
+        const float thread = 0.12f * (noise(u, v, 64, 64, seed) - 0.5f);
+        const float cloud = 0.16f * (fractal(u, v, 4, 4, 3, seed + 3) - 0.5f);
+        return scaled(base.rgb(), weave + thread + cloud);
+    });
 }
 
 QImage plasterTexture(QColor base, std::uint32_t seed)
 {
-    QImage image = blankTexture();
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float n = fractal(float(x) / S, float(y) / S, 8, 8, 4, seed);
-            image.setPixel(x, y, scaled(base.rgb(), 0.95f + 0.1f * n));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        return scaled(base.rgb(), 0.95f + 0.1f * fractal(float(x) / S, float(y) / S, 8, 8, 4, seed));
+    });
 }
 
 QImage tileTexture(QColor tile, QColor grout, int count, std::uint32_t seed)
 {
-    QImage image = blankTexture();
     const int cell = S / count;
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const int gx = x % cell, gy = y % cell;
-            if (gx < 3 || gy < 3) {
-                image.setPixel(x, y, grout.rgb());
-                continue;
-            }
-            const float tint = 0.94f + 0.08f * unitOf(hashPoint(x / cell, y / cell, seed));
-            const float n = 0.06f * (fractal(float(x) / S, float(y) / S, 16, 16, 2, seed + 5) - 0.5f);
-            image.setPixel(x, y, scaled(tile.rgb(), tint + n));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        if (x % cell < 3 || y % cell < 3)
+            return grout.rgb();
+        const float tint = 0.94f + 0.08f * unitOf(hashPoint(x / cell, y / cell, seed));
+        const float n = 0.06f * (fractal(float(x) / S, float(y) / S, 16, 16, 2, seed + 5) - 0.5f);
+        return scaled(tile.rgb(), tint + n);
+    });
 }
 
 QImage wallpaperTexture(QColor first, QColor second, std::uint32_t seed)
 {
-    QImage image = blankTexture();
     const int band = S / 8;
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const int inBand = x % band;
-            QRgb c = ((x / band) % 2) ? second.rgb() : first.rgb();
-            if (inBand == band / 2 || inBand == band / 2 + 1)
-                c = scaled(c, 0.85f);
-            // A small diamond in every other band.
-            const int cy = (y % band) - band / 2, cx = inBand - band / 2;
-            if ((x / band) % 2 == 0 && std::abs(cx) + std::abs(cy) < 5)
-                c = second.rgb();
-            const float n = fractal(float(x) / S, float(y) / S, 8, 8, 3, seed);
-            image.setPixel(x, y, scaled(c, 0.96f + 0.08f * n));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        const int inBand = x % band;
+        QRgb c = ((x / band) % 2) ? second.rgb() : first.rgb();
+        if (inBand == band / 2 || inBand == band / 2 + 1)
+            c = scaled(c, 0.85f);
+        // A small diamond in every other band.
+        const int cy = (y % band) - band / 2, cx = inBand - band / 2;
+        if ((x / band) % 2 == 0 && std::abs(cx) + std::abs(cy) < 5)
+            c = second.rgb();
+        return scaled(c, 0.96f + 0.08f * fractal(float(x) / S, float(y) / S, 8, 8, 3, seed));
+    });
 }
 
 QImage plaidTexture(QColor base, QColor stripe, QColor thinStripe, std::uint32_t seed)
 {
-    QImage image = blankTexture();
     const int period = S / 4;
-    auto weight = [&](int p, int from, int to) { return (p % period >= from && p % period < to) ? 1.0f : 0.0f; };
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float wide = 0.5f * (weight(x, 8, 24) + weight(y, 8, 24));
-            const float thin = 0.5f * (weight(x, 40, 43) + weight(y, 40, 43));
-            QColor c = QColor::fromRgb(mix(base, stripe, wide * 0.8f));
-            c = QColor::fromRgb(mix(c, thinStripe, thin));
-            const float weave = ((x + y) % 2) ? 1.03f : 0.97f;
-            const float n = 0.08f * (noise(float(x) / S, float(y) / S, 32, 32, seed) - 0.5f);
-            image.setPixel(x, y, scaled(c.rgb(), weave + n));
-        }
-    return image;
+    auto within = [&](int p, int from, int to) { return (p % period >= from && p % period < to) ? 1.0f : 0.0f; };
+    return paint([&](int x, int y) {
+        const float wide = 0.5f * (within(x, 8, 24) + within(y, 8, 24));
+        const float thin = 0.5f * (within(x, 40, 43) + within(y, 40, 43));
+        const QColor c = QColor::fromRgb(mix(QColor::fromRgb(mix(base, stripe, wide * 0.8f)), thinStripe, thin));
+        const float weave = ((x + y) % 2) ? 1.03f : 0.97f;
+        const float n = 0.08f * (noise(float(x) / S, float(y) / S, 32, 32, seed) - 0.5f);
+        return scaled(c.rgb(), weave + n);
+    });
 }
 
 QImage metalTexture(QColor base, std::uint32_t seed)
 {
-    QImage image = blankTexture();
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float n = fractal(float(x) / S, float(y) / S, 2, 64, 3, seed);
-            image.setPixel(x, y, scaled(base.rgb(), 0.88f + 0.24f * n));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        return scaled(base.rgb(), 0.88f + 0.24f * fractal(float(x) / S, float(y) / S, 2, 64, 3, seed));
+    });
 }
 
 QImage spineTexture(const std::vector<QColor>& colours, std::uint32_t seed)
 {
     if (colours.empty())
         throw std::invalid_argument("spineTexture: no colours");
-    QImage image = blankTexture();
     const int count = static_cast<int>(colours.size());
     const QColor gold(214, 182, 96);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const int book = x * count / S;
-            const int left = book * S / count, right = (book + 1) * S / count;
-            QRgb c = colours[book].rgb();
-            if ((y >= 36 && y < 41) || (y >= 210 && y < 215))
-                c = gold.rgb();
-            if (x - left < 2 || right - x <= 2)
-                c = scaled(c, 0.7f);
-            const float n = fractal(float(x) / S, float(y) / S, 16, 16, 2, seed);
-            image.setPixel(x, y, scaled(c, 0.93f + 0.12f * n));
-        }
-    return image;
+    return paint([&](int x, int y) {
+        const int book = x * count / S;
+        const int left = book * S / count, right = (book + 1) * S / count;
+        QRgb c = colours[book].rgb();
+        if ((y >= 36 && y < 41) || (y >= 210 && y < 215))
+            c = gold.rgb();
+        if (x - left < 2 || right - x <= 2)
+            c = scaled(c, 0.7f);
+        return scaled(c, 0.93f + 0.12f * fractal(float(x) / S, float(y) / S, 16, 16, 2, seed));
+    });
 }
 
 QByteArray jpegBytes(const QImage& image, int quality)

@@ -121,17 +121,11 @@ void writeFile(const fs::path& path, const std::string& bytes)
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            file.releaseDescriptor();
-            throw std::runtime_error("cannot write \"" + path.string() + "\": " + why);
-        }
+        if (n <= 0)   // the unfinished temporary file goes with `file`
+            throw std::runtime_error("cannot write \"" + path.string() + "\": " + std::strerror(errno));
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    file.releaseDescriptor();
     if (!file.commit())
         throw std::runtime_error(file.error());
 }
@@ -322,13 +316,12 @@ TiXmlElement* category(TiXmlElement* parent, const char* element, const std::str
     return e;
 }
 
-TiXmlElement* productElement(TiXmlElement* level3, const std::vector<std::pair<const char*, std::string>>& fields)
+void productElement(TiXmlElement* level3, const std::vector<std::pair<const char*, std::string>>& fields)
 {
     auto* e = new TiXmlElement("Product");
     for (const auto& [attribute, value] : fields)
         e->SetAttribute(attribute, value.c_str());
     level3->LinkEndChild(e);
-    return e;
 }
 
 void addTagGroup(TiXmlElement* tags, const char* group, const std::vector<std::string>& words)

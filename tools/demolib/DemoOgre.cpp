@@ -1,0 +1,34 @@
+#include "DemoOgre.h"
+
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreLogManager.h>
+#include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+
+namespace ZelDemo {
+
+OgreSession::OgreSession(const std::string& logPath)
+{
+    m_log = new Ogre::LogManager;
+    m_log->createLog(logPath.empty() ? std::string("demolib.log") : logPath, true, false, logPath.empty());
+    m_root = new Ogre::Root("", "", "");
+    m_buffers = new Ogre::DefaultHardwareBufferManager;
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup(group());
+}
+
+OgreSession::~OgreSession()
+{
+    // Meshes give their buffers back to the buffer manager, so they go first.
+    Ogre::MeshManager::getSingleton().removeAll();
+    delete m_buffers;
+    delete m_root;
+    delete m_log;
+}
+
+const char* OgreSession::group()
+{
+    return "DemoLibrary";
+}
+
+} // namespace ZelDemo

@@ -245,7 +245,7 @@ bool OgreEditorSystem::createRenderWindow(unsigned long handle, int width, int h
             else
                 ++it;
         }
-        params["externalWindowHandle"] = Ogre::StringConverter::toString(handle);
+        params["parentWindowHandle"] = Ogre::StringConverter::toString(handle);
         m_renderWindow = m_root->createRenderWindow("OgreWindow", static_cast<unsigned int>(width),
                                                     static_cast<unsigned int>(height), false, &params);
 

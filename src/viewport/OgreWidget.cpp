@@ -5,6 +5,7 @@
 #include "ZelLogView.h"
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
+#include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
@@ -116,10 +117,20 @@ void OgreWidget::applyWindowSize()
         return;
     const QSize size = pixelSize();
     Ogre::RenderWindow* window = engine->getOgreRenderWindow();
-    window->resize(static_cast<unsigned int>(size.width()), static_cast<unsigned int>(size.height()));
+    const unsigned int w = static_cast<unsigned int>(size.width());
+    const unsigned int h = static_cast<unsigned int>(size.height());
+    window->resize(w, h);
+    // OGRE's own child window inside the view is resized here too. OGRE is
+    // not asked to re-read the geometry: it would read the view's window
+    // through its own X connection before Qt has sent the view's new size,
+    // and shrink its window back.
+    void* display = nullptr;
+    unsigned long child = 0;
+    window->getCustomAttribute("XDISPLAY", &display);
+    window->getCustomAttribute("WINDOW", &child);
+    ZelPlatform::resizeNativeWindow(display, child, w, h);
     if (g_mainWindow && g_mainWindow->loadingOverlay)
         g_mainWindow->loadingOverlay->resize(this->size());
-    window->windowMovedOrResized();
     for (unsigned short i = 0; i < window->getNumViewports(); ++i) {
         Ogre::Viewport* viewport = window->getViewport(i);
         if (viewport->getCamera() && viewport->getActualHeight() > 0)

@@ -6,6 +6,8 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMesh.h>
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -214,4 +216,88 @@ TEST_F(SceneLoad, NoSecondWorkerWhileALoadRuns)
         ASSERT_TRUE(repaintUntilLoaded());
     }
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("99901_2"));
+}
+
+// The demo house from the program folder's library, opened as the program
+// opens a scene: every product stands as its own model, not a placeholder,
+// and the view shows them from the first recorded viewpoint.
+TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
+{
+    // The main window's start-up scan of the library folders.
+    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
+        if (!fs::exists(dir))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file())
+                engine->addLocalResource(entry.path().filename().string());
+    }
+    const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
+    ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
+    engine->setCurrentScene("DemoHouse");
+    requestLoad(scene);
+    ASSERT_TRUE(repaintUntilLoaded());
+
+    Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
+    const std::vector<std::pair<std::string, std::string>> placed = {
+        {"house_house", "DemoHouse.mesh"}, {"20001_2", "20001.mesh"}, {"20002_2", "20002.mesh"},
+        {"20002_3", "20002.mesh"},         {"20003_2", "20003.mesh"}, {"20004_2", "20004.mesh"},
+        {"20005_2", "20005.mesh"},         {"20006_2", "20006.mesh"},
+    };
+    for (const auto& [entity, mesh] : placed) {
+        ASSERT_TRUE(sceneManager->hasEntity(entity)) << entity;
+        EXPECT_EQ(sceneManager->getEntity(entity)->getMesh()->getName(), mesh) << entity;
+    }
+    EXPECT_TRUE(engine->getOperateObject()->getDownLoadList().empty());
+    EXPECT_TRUE(engine->getInitScene());
+    // Light records exist: the scene's own lights, the main light hidden.
+    EXPECT_TRUE(sceneManager->hasLight("light_2"));
+    EXPECT_FALSE(sceneManager->getLight("mainlight")->isVisible());
+
+    Ogre::Camera* camera = engine->getOgreCamera();
+    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(-2.7f, 1.7f, 2.3f), 1e-3f));
+
+    // Read the picture back, then again with the products hidden: the
+    // products must account for a clear part of what the view shows.
+    const auto grab = [&]() {
+        for (int i = 0; i < 3; ++i)
+            widget->renderFrame();
+        Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+        std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(window->getWidth()) * window->getHeight());
+        Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, rgb.data());
+        window->copyContentsToMemory(box, box);
+        return rgb;
+    };
+    const std::vector<unsigned char> withProducts = grab();
+    const std::size_t pixels = withProducts.size() / 3;
+    const auto changedPixels = [&](const std::vector<unsigned char>& other) {
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i + 2 < withProducts.size(); i += 3) {
+            const int d = std::abs(withProducts[i] - other[i]) + std::abs(withProducts[i + 1] - other[i + 1])
+                + std::abs(withProducts[i + 2] - other[i + 2]);
+            if (d > 24)
+                ++changed;
+        }
+        return changed;
+    };
+    // Every product is drawn in front of the house: hiding any one of them
+    // changes the picture.
+    for (const auto& [entity, mesh] : placed) {
+        if (entity == "house_house")
+            continue;
+        Ogre::Entity* product = sceneManager->getEntity(entity);
+        product->setVisible(false);
+        EXPECT_GT(changedPixels(grab()), pixels / 1000) << entity << " is not seen from the viewpoint";
+        product->setVisible(true);
+    }
+    for (const auto& [entity, mesh] : placed)
+        if (entity != "house_house")
+            sceneManager->getEntity(entity)->setVisible(false);
+    const std::vector<unsigned char> without = grab();
+    EXPECT_GT(changedPixels(without), pixels / 20);
+    // The house itself fills the view: not a black or empty window.
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i + 2 < without.size(); i += 3)
+        if (without[i] + without[i + 1] + without[i + 2] > 60)
+            ++lit;
+    EXPECT_GT(lit, pixels / 2);
 }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the 3D view's tests with ThreadSanitizer and runs the scene-loading
+# tests (among them ten loads back to back). Reports inside libraries that are
+# not built with the sanitizer are suppressed (tests/sanitizers/tsan.supp).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+TSAN_DIR="${TSAN_DIR:-build-tsan}"
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build "$TSAN_DIR" -j "${JOBS:-$(nproc)}" --target viewport_tests ZelEffect zel_media
+# The demo library comes from the ordinary build.
+cp -r build/bin/Module build/bin/cat_list build/bin/User "$TSAN_DIR/bin/"
+cd "$TSAN_DIR/bin"
+TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$(pwd)/../../tests/sanitizers/tsan.supp" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" ./viewport_tests --gtest_filter='SceneLoad.*'

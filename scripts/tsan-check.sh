@@ -4,6 +4,7 @@
 # not built with the sanitizer are suppressed (tests/sanitizers/tsan.supp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
 bash scripts/install-deps.sh
 bash scripts/build.sh
 TSAN_DIR="${TSAN_DIR:-build-tsan}"
@@ -14,5 +15,5 @@ cmake --build "$TSAN_DIR" -j "${JOBS:-$(nproc)}" --target viewport_tests ZelEffe
 # The demo library comes from the ordinary build.
 cp -r build/bin/Module build/bin/cat_list build/bin/User "$TSAN_DIR/bin/"
 cd "$TSAN_DIR/bin"
-TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$(pwd)/../../tests/sanitizers/tsan.supp" \
+TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$ROOT/tests/sanitizers/tsan.supp" \
   xvfb-run -a -s "-screen 0 1280x1024x24" ./viewport_tests --gtest_filter='SceneLoad.*'

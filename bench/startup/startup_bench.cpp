@@ -66,7 +66,10 @@ void BM_StartToFirstFrame(benchmark::State& state)
             view->widget = std::make_unique<Zel::EventHandlingOgreWidget>();
             view->widget->resize(1024, 768);
             view->widget->show();
-            QTest::qWaitForWindowExposed(view->widget.get());
+            if (!QTest::qWaitForWindowExposed(view->widget.get())) {
+                state.SkipWithError("the view was never shown");
+                return;
+            }
             if (!view->widget->initOgre()) {
                 state.SkipWithError("OGRE did not start");
                 return;

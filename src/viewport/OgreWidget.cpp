@@ -1,5 +1,6 @@
 #include "OgreWidget.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
 #include "ZelLogView.h"
@@ -8,6 +9,7 @@
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
+#include "QtEventHandler.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
@@ -315,8 +317,8 @@ int EventHandlingOgreWidget::nextViewPoint()
         if (m_viewpointCursor >= static_cast<int>(record->animation->keys.size()))
             m_viewpointCursor = 0;
         const ZelCore::ZelNodeKey& key = record->animation->keys[static_cast<std::size_t>(m_viewpointCursor)];
-        engine->getOgreCamera()->setPosition(key.translate);
-        engine->getOgreCamera()->setOrientation(key.rotation);
+        ZelCore::setCameraPosition(engine->getOgreCamera(), key.translate);
+        ZelCore::setCameraOrientation(engine->getOgreCamera(), key.rotation);
         ++m_viewpointCursor;
         return 0;
     }
@@ -401,7 +403,7 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (Ogre::SceneNode* cameraNode = engine->getCameraNode()) {
         if (cameraNode->numChildren() > 0)
-            cameraNode->getChild(0)->setPosition(engine->getOgreCamera()->getPosition());
+            cameraNode->getChild(0)->setPosition(ZelCore::cameraPosition(engine->getOgreCamera()));
     }
 
     if (main && main->logView)

@@ -1,5 +1,7 @@
 #include "RayCollision.h"
 
+#include "CameraPose.h"
+
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreHardwareBuffer.h>
@@ -263,14 +265,12 @@ float RayCollision::worldHeightAt(float x, float z)
     return results.front().worldFragment->singleIntersection.y;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void RayCollision::adjustCameraHeight(float secondRayOffset, unsigned queryMask)
 {
     if (!m_camera)
         return;
     // The camera moves itself; its node stays at the origin.
-    const Ogre::Vector3 p = m_camera->getPosition();
+    const Ogre::Vector3 p = cameraPosition(m_camera);
     float y = 0.0f;
     Ogre::Vector3 point;
     Ogre::Entity* entity = nullptr;
@@ -278,14 +278,13 @@ void RayCollision::adjustCameraHeight(float secondRayOffset, unsigned queryMask)
     int subMesh = -1;
     if (castFromPoint(p, Ogre::Vector3::NEGATIVE_UNIT_Y, point, entity, distance, subMesh, queryMask) && entity)
         y = point.y;
-    const Ogre::Vector3 behind = p + m_camera->getOrientation() * Ogre::Vector3(0, 0, secondRayOffset);
+    const Ogre::Vector3 behind = p + cameraOrientation(m_camera) * Ogre::Vector3(0, 0, secondRayOffset);
     if (castFromPoint(behind, Ogre::Vector3::NEGATIVE_UNIT_Y, point, entity, distance, subMesh, queryMask) && entity)
         y = point.y;
     if (y < 0.0f)
         y = 0.0f;
     y = std::max(y, worldHeightAt(p.x, p.z)) + m_heightOffset;
-    m_camera->setPosition(p.x, y, p.z);
+    setCameraPosition(m_camera, Ogre::Vector3(p.x, y, p.z));
 }
-#pragma GCC diagnostic pop
 
 } // namespace ZelCore

@@ -1,4 +1,5 @@
 // Opening a scene through the loading thread, as the 3D view's repaints do.
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -145,8 +146,8 @@ TEST_F(SceneLoad, RequestStartsOneWorkerAndHandsTheSceneBack)
 
     // The camera shows the first recorded viewpoint.
     Ogre::Camera* camera = engine->getOgreCamera();
-    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(0.5f, 1.6f, 4.0f), 1e-4f));
-    EXPECT_TRUE(camera->getOrientation().equals(Ogre::Quaternion(0.923880f, 0, 0.382683f, 0), Ogre::Degree(0.1f)));
+    EXPECT_TRUE(ZelCore::cameraPosition(camera).positionEquals(Ogre::Vector3(0.5f, 1.6f, 4.0f), 1e-4f));
+    EXPECT_TRUE(ZelCore::cameraOrientation(camera).equals(Ogre::Quaternion(0.923880f, 0, 0.382683f, 0), Ogre::Degree(0.1f)));
     // No light records: the main light shows.
     EXPECT_TRUE(scene->getLight("mainlight")->isVisible());
 }
@@ -254,7 +255,7 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
     EXPECT_FALSE(sceneManager->getLight("mainlight")->isVisible());
 
     Ogre::Camera* camera = engine->getOgreCamera();
-    EXPECT_TRUE(camera->getPosition().positionEquals(Ogre::Vector3(-2.7f, 1.7f, 2.3f), 1e-3f));
+    EXPECT_TRUE(ZelCore::cameraPosition(camera).positionEquals(Ogre::Vector3(-2.7f, 1.7f, 2.3f), 1e-3f));
 
     // Read the picture back, then again with the products hidden: the
     // products must account for a clear part of what the view shows.

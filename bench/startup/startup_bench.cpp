@@ -3,6 +3,7 @@
 //   xvfb-run -a build/bin/bench_startup
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "ViewTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,20 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-class BenchPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-};
 
 // Seconds since this process started, from /proc.
 double secondsSinceProcessStart()
@@ -49,7 +36,7 @@ double secondsSinceProcessStart()
 }
 
 struct View {
-    BenchPorter porter;
+    zeltest::TestPorter porter;
     std::unique_ptr<ZelCore::OgreEditorSystem> engine;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };

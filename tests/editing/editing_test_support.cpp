@@ -17,23 +17,6 @@
 
 namespace editing_test {
 
-namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "editing_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = nullptr;
-    if (!instance) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        instance = new QApplication(argc, argv);
-    }
-    return *instance;
-}
-
-} // namespace
-
 LogCapture::LogCapture()
 {
     Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
@@ -61,7 +44,7 @@ bool LogCapture::contains(const std::string& text) const
 
 void EditingScene::SetUp()
 {
-    app();
+    zeltest::guiApp();
     QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
     if (bindEffects())
         unsetenv("ZEL_FAKE_EFFECTS_REFUSE");

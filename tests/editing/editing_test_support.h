@@ -3,6 +3,8 @@
 // The engine binds the stand-in effects library of fake_effects.h.
 #pragma once
 
+#include "ViewTestSupport.h"
+
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -34,20 +36,6 @@ public:
     std::vector<std::string> lines;
 };
 
-class TestPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-};
-
 class EditingScene : public ::testing::Test
 {
 protected:
@@ -77,7 +65,7 @@ protected:
     // world bounding boxes brought up to date (ray queries read them).
     void frame() const;
 
-    TestPorter porter;
+    zeltest::TestPorter porter;
     std::unique_ptr<ZelCore::OgreEditorSystem> engine;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };

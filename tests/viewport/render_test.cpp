@@ -1,5 +1,6 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
 
 #include <OgrePixelFormat.h>
@@ -23,21 +24,6 @@
 
 namespace {
 
-class TestPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap options) override { optionCount = options.size(); }
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-    std::size_t optionCount = 0;
-};
-
 struct Pixels {
     int width = 0;
     int height = 0;
@@ -56,24 +42,11 @@ Pixels readBack(Ogre::RenderWindow* window)
     return p;
 }
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "viewport_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = nullptr;
-    if (!instance) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        instance = new QApplication(argc, argv);
-    }
-    return *instance;
-}
-
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        zeltest::guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
         widget = std::make_unique<Zel::EventHandlingOgreWidget>();
@@ -94,7 +67,7 @@ protected:
         }
     }
 
-    TestPorter porter;
+    zeltest::TestPorter porter;
     std::unique_ptr<ZelCore::OgreEditorSystem> engine;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
@@ -179,9 +152,9 @@ TEST_F(RenderTest, RenderWindowFollowsTheWidgetSize)
 // has its initial size: the first layout must still reach OGRE's window.
 TEST(RenderStart, ViewStartedHiddenFollowsItsFirstLayout)
 {
-    app();
+    zeltest::guiApp();
     QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-    TestPorter porter;
+    zeltest::TestPorter porter;
     ZelCore::OgreEditorSystem engine(&porter);
     {
         Zel::EventHandlingOgreWidget widget;
@@ -252,13 +225,13 @@ class StartupFailure : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StartupFailure, IsReportedNotCrashed)
 {
-    app();
+    zeltest::guiApp();
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("zel_badplugins_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "plugins.cfg") << GetParam();
     QDir::setCurrent(QString::fromStdString(dir.string()));
-    TestPorter porter;
+    zeltest::TestPorter porter;
     {
         ZelCore::OgreEditorSystem engine(&porter);
         Zel::EventHandlingOgreWidget widget;

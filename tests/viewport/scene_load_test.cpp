@@ -3,6 +3,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
+#include "ViewTestSupport.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -28,38 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LoadPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-};
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "scene_load_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = nullptr;
-    if (!instance) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        instance = new QApplication(argc, argv);
-    }
-    return *instance;
-}
-
 class SceneLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        zeltest::guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         folder = fs::temp_directory_path() / ("zel_sceneload_" + std::to_string(::getpid()));
         fs::create_directories(folder);
@@ -108,7 +82,7 @@ protected:
         return false;
     }
 
-    LoadPorter porter;
+    zeltest::TestPorter porter;
     fs::path folder;
     std::unique_ptr<ZelCore::OgreEditorSystem> engine;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;

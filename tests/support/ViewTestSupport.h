@@ -1,0 +1,44 @@
+// What the tests of the 3D view share: a porter that answers like a fresh
+// settings file, and the one Qt application of a test program (on X, so
+// OGRE can draw into real windows).
+#pragma once
+
+#include "Poterlistener.h"
+
+#include <QApplication>
+
+#include <cstddef>
+
+namespace zeltest {
+
+class TestPorter : public ZelCore::Poterlistener
+{
+public:
+    void showToolWindows(std::string) override {}
+    void noOperation() override {}
+    void attachLog() override {}
+    void deleteFile(std::string) override {}
+    void setRenderOptions(Ogre::ConfigOptionMap options) override { optionCount = options.size(); }
+    std::string getFSAA() override { return "0"; }
+    std::string getVsync() override { return "false"; }
+    std::string getVsyncInterval() override { return "1"; }
+    void deletePlan() override {}
+
+    // How many render-system options the engine handed over.
+    std::size_t optionCount = 0;
+};
+
+inline QApplication& guiApp()
+{
+    static int argc = 1;
+    static char name[] = "zel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = nullptr;
+    if (!instance) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        instance = new QApplication(argc, argv);
+    }
+    return *instance;
+}
+
+} // namespace zeltest

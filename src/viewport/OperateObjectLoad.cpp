@@ -81,15 +81,15 @@ bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, 
                                      bool picturePass)
 {
     OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    // The service's product folder; the settings file is read once per pass.
+    const std::string base = productBaseUrl(engine.getExePath());
     for (ZelSingleResource* resource : resources) {
         if (!resource || resource->loaded)
             continue;
-        const std::string base = productBaseUrl(engine.getExePath());
         const std::string name = resource->name;
         const std::string path = resource->path;
-        std::string extension = name;
         const std::size_t dot = name.rfind('.');
-        extension = dot == std::string::npos ? name : name.substr(dot + 1);
+        const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
 
         std::string key;
         int kind = 0;

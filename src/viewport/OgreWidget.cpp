@@ -93,10 +93,21 @@ bool OgreWidget::initOgre()
 
 bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
 {
-    // The scene writer joins here with the scene-file classes.
-    (void)path;
-    (void)asModel;
-    return false;
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
+    if (!loader)
+        return false;
+    const std::string target = path.empty() ? loader->sceneInfo.filePath : path;
+    if (target.empty())
+        return false;
+    if (asModel && !path.empty()) {
+        // Model files (the selection with its resources) come with the
+        // model writer; nothing is written meanwhile.
+        Ogre::LogManager::getSingleton().logMessage("ERROR:Saving as a model is not available yet: " + target,
+                                                     Ogre::LML_CRITICAL);
+        return false;
+    }
+    return loader->writeXmlFile(target.c_str());
 }
 
 QPaintEngine* OgreWidget::paintEngine() const

@@ -4,6 +4,7 @@
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -275,4 +276,33 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
         if (without[i] + without[i + 1] + without[i + 2] > 60)
             ++lit;
     EXPECT_GT(lit, pixels / 2);
+}
+
+// The save commands write through the view: to a chosen file, or back to the
+// scene's own file; a scene that has no file of its own is not written.
+TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
+{
+    EXPECT_FALSE(widget->saveSceneFile(std::string(), false));
+    const std::string path = copyFixture("missing_product.osm");
+    requestLoad(path);
+    ASSERT_TRUE(repaintUntilLoaded());
+    engine->getOgreSceneManager()->getEntity("99901_3")->getParentSceneNode()->setPosition(4, 0, -6);
+    engine->getSceneLoader()->sceneInfo.updateEntityTransform(
+        engine->getOgreSceneManager()->getEntity("99901_3")->getParentSceneNode());
+
+    const std::string copy = (folder / "saved_copy.osm").string();
+    ASSERT_TRUE(widget->saveSceneFile(copy, false));
+    ASSERT_TRUE(widget->saveSceneFile(std::string(), false));
+    for (const std::string& file : {copy, path}) {
+        requestLoad(file);
+        ASSERT_TRUE(repaintUntilLoaded()) << file;
+        Ogre::SceneManager* scene = engine->getOgreSceneManager();
+        ASSERT_TRUE(scene->hasEntity("99901_2")) << file;
+        ASSERT_TRUE(scene->hasEntity("99901_3")) << file;
+        EXPECT_EQ(scene->getEntity("99901_3")->getParentSceneNode()->getPosition(), Ogre::Vector3(4, 0, -6)) << file;
+        EXPECT_EQ(engine->getOperateObject()->getDownLoadList().size(), 1u) << file;
+    }
+    // A model file is not written while the model writer is missing.
+    EXPECT_FALSE(widget->saveSceneFile((folder / "model.osm").string(), true));
+    EXPECT_FALSE(fs::exists(folder / "model.osm"));
 }

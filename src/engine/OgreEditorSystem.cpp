@@ -411,9 +411,7 @@ void OgreEditorSystem::createScene(const std::string& path)
     // package is the zip of that name beside the file.
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = fileName.rfind('.');
-    const std::string group = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    const std::string group = sceneNameOfPath(path);
     const std::string packagePath = folder + "/" + group + ".zip";
     const bool ownGroup = !group.empty() && !isReservedGroupName(group);
     if (ownGroup && groups.resourceGroupExists(group))

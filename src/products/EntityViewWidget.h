@@ -22,7 +22,6 @@ public:
 
     int itemCount() const;
     void setItemIcon(int index, const QPixmap& pixmap);
-    QListWidget* itemList() const { return m_items; }
 
     // Thumbnail hand-over (guarded by m_queueLock; the items by m_listLock).
     QList<QImage*> m_thumbQueue;

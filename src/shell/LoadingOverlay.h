@@ -16,8 +16,6 @@ public:
     // function; "FlashFunction" advances the animation.
     QString callFunction(const QString& request);
 
-    int phase() const { return m_phase; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

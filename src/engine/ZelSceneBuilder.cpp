@@ -387,9 +387,10 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             continue;
         }
         if (sm->hasLight(rec->name)) {
-            SceneLog::normal("NORMAL:\nlight \"" + std::string(rec->name)
-                             + "\" exists already; no further light is created");
-            break;
+            // A name used twice: the first light of the name stays, the
+            // repeat is left out and the lights after it are still built.
+            logError("light \"" + std::string(rec->name) + "\" exists already; this one is skipped");
+            continue;
         }
         Ogre::Light* light = nullptr;
         try {

@@ -1,5 +1,6 @@
 #include "CatalogXml.h"
 
+#include "XmlNestingCheck.h"
 #include "ZelPlatform.h"
 
 #include <fcntl.h>
@@ -111,6 +112,19 @@ bool readXmlFile(const std::string& path, XmlFile& file)
     // A NUL inside the file would end the parse early and pass a cut document.
     if (text.find('\0') != std::string::npos)
         return false;
+    // The parser nests by recursion: a file nested absurdly deep is refused
+    // before it can exhaust the stack.
+    ZelXml::NestingLimits limits;
+    limits.maxDepth = kMaxCatalogDepth;
+    std::string reason;
+    if (!ZelXml::checkNesting(text, ZelXml::ParseMode::Utf8, limits, &reason)) {
+        std::fprintf(stderr, "ZelDataInterface: %s refused: %s\n", path.c_str(), reason.c_str());
+        return false;
+    }
+    // In UTF-8 mode the parser steps over a lead byte's continuation bytes
+    // without looking for the end of the text; zero bytes after the text keep
+    // such a step inside the buffer.
+    text.append(4, '\0');
     file.document.Clear();
     file.document.ClearError();
     file.document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);

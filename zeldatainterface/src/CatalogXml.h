@@ -15,7 +15,11 @@ struct XmlFile {
     bool byteOrderMark = false;
 };
 
-// Loads and parses a whole file. False when it cannot be read, is empty or is
+// Element levels a catalogue file may nest (its own layout uses five).
+constexpr int kMaxCatalogDepth = 64;
+
+// Loads and parses a whole file. False when it cannot be read, is empty, is
+// nested deeper than kMaxCatalogDepth (logged on the standard error) or is
 // not well-formed XML (a truncated file included); `file` is then unusable.
 bool readXmlFile(const std::string& path, XmlFile& file);
 

@@ -99,12 +99,9 @@ bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
     const std::string target = path.empty() ? loader->sceneInfo.filePath : path;
     if (target.empty())
         return false;
-    if (asModel && !path.empty()) {
-        // Model files (the selection with its resources) come with the
-        // model writer; nothing is written meanwhile.
-        ZelCore::notAvailableYet("saving as a model (" + target + ")");
-        return false;
-    }
+    // A model file holds the selected objects with what they use.
+    if (asModel && !path.empty())
+        return loader->writeModelFile(target.c_str());
     return loader->writeXmlFile(target.c_str());
 }
 

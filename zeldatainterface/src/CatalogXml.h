@@ -28,9 +28,4 @@ bool readXmlFile(const std::string& path, XmlFile& file);
 // False, with the old file untouched, when that fails.
 bool writeXmlFile(const std::string& path, const XmlFile& file);
 
-// True when the bytes are to be read as UTF-8: a UTF-8 byte order mark, or an
-// XML declaration whose encoding is UTF-8. Exposed for the tests of the
-// reading rules.
-bool declaresUtf8(const std::string& bytes);
-
 } // namespace ZelCatalog

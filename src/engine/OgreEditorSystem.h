@@ -45,6 +45,7 @@ class ZelFileAccess;
 class OperateObject;
 class CHouseSkin;
 class ZelZipArchive;
+class ZelSceneManagerFactory;
 
 // A run-time library bound by name: the interface its factory filled in and
 // the module handle (null when none is loaded).
@@ -131,6 +132,8 @@ public:
     Ogre::Quaternion getCameraOrigin() const { return m_cameraOrigin; }
     Ogre::Viewport* getViewPort() const { return m_viewport; }
     IZelEffectManager* getEffectsManager() const { return m_effectMgr.get(); }
+    // Shadow textures rendered every frame (on) or kept once brought up to date (off).
+    void setShadowUpdate(bool on);
     ZelFileAccess* getSceneLoader() const { return m_SceneLoader.get(); }
     OperateObject* getOperateObject() const { return m_OpObject.get(); }
     Zel::ZelDataInterface* getXMLDataInterface() const { return m_dataInterface; }
@@ -166,6 +169,8 @@ private:
     OwnedLibrary<Zel::ZelDataInterface> m_dataLib;
     std::unique_ptr<Ogre::LogManager> m_logManager; // only when the engine made it
     std::unique_ptr<ZelFileAccess> m_SceneLoader;
+    // Makes the scene manager with the shadow-update switch; outlives the root.
+    std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
     std::unique_ptr<Ogre::Root, RootRelease> m_root;
     std::unique_ptr<IZelEffectManager, EffectsRelease> m_effectMgr;
     std::unique_ptr<OperateObject> m_OpObject;

@@ -1,0 +1,67 @@
+#include "ZelEffectSupport.h"
+
+#include "ZelEffects.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreException.h>
+#include <OgreMaterialManager.h>
+#include <OgreMath.h>
+#include <OgrePass.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ZelCore {
+
+std::string surfaceNumber(const Ogre::SubEntity* sub)
+{
+    return std::to_string(reinterpret_cast<intptr_t>(sub));
+}
+
+void copyMaterial(const Ogre::MaterialPtr& from, Ogre::MaterialPtr to)
+{
+    if (!from || !to || from == to)
+        return;
+    from->copyDetailsTo(to);
+    to->compile();
+    if (to->isLoaded())
+        to->reload();
+    else
+        to->load();
+}
+
+Ogre::Vector3 viewerPosition(const Ogre::Camera* camera, int useCameraNode)
+{
+    if (!camera)
+        return Ogre::Vector3::ZERO;
+    if (useCameraNode && camera->getParentSceneNode())
+        return camera->getParentSceneNode()->_getDerivedPosition();
+    return camera->getRealPosition();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void placeCamera(Ogre::Camera* target, const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    target->setPosition(position);
+    target->setOrientation(orientation);
+}
+#pragma GCC diagnostic pop
+
+void copyCameraPose(Ogre::Camera* target, const Ogre::Camera* source)
+{
+    if (source)
+        placeCamera(target, source->getRealPosition(), source->getRealOrientation());
+}
+
+Ogre::TextureUnitState* firstPassUnit(Ogre::Material* material, size_t i)
+{
+    Ogre::Pass* pass = firstPass(material);
+    return pass && i < pass->getNumTextureUnitStates() ? pass->getTextureUnitState(i) : nullptr;
+}
+
+} // namespace ZelCore

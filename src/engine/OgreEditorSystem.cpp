@@ -9,6 +9,7 @@
 #include "ZelZipArchive.h"
 
 #include <IZelEffectManager.h>
+#include <ZelSceneManager.h>
 #include <ZelDataInterface.h>
 
 #include <Ogre.h>
@@ -122,6 +123,12 @@ void OgreEditorSystem::logBanner(const std::string& title)
                     Ogre::LML_NORMAL);
 }
 
+void OgreEditorSystem::setShadowUpdate(bool on)
+{
+    if (ZelSceneManager* scene = ZelSceneManager::from(m_sceneMgr))
+        scene->setShadowUpdate(on);
+}
+
 IZelEffectManager* OgreEditorSystem::loadEffectLibrary()
 {
     const LibraryErrors errors = {"Can not load ZelEffect.dll",
@@ -188,6 +195,8 @@ bool OgreEditorSystem::setupOgre()
     }
     try {
         m_root = new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log");
+        m_sceneManagerFactory = std::make_unique<ZelSceneManagerFactory>();
+        m_root->addSceneManagerFactory(m_sceneManagerFactory.get());
         Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_NORMAL);
         return true;
     } catch (const Ogre::Exception& e) {
@@ -250,7 +259,7 @@ bool OgreEditorSystem::createRenderWindow(unsigned long handle, int width, int h
                                                     static_cast<unsigned int>(height), false, &params);
 
         if (!m_sceneMgr)
-            m_sceneMgr = m_root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+            m_sceneMgr = m_root->createSceneManager(ZelSceneManager::TYPE_NAME,
                                                     "GenericSceneManager");
         if (!m_camera) {
             m_camera = m_sceneMgr->createCamera("MainCamera");

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class ZelFileAccess;
 class OperateObject;
 class CHouseSkin;
 class ZelZipArchive;
+class ZelSceneManagerFactory;
 
 // A run-time library bound by name: the interface its factory filled in and
 // the module handle (null when none is loaded).
@@ -106,6 +108,8 @@ public:
     Ogre::Quaternion getCameraOrigin() const { return m_cameraOrigin; }
     Ogre::Viewport* getViewPort() const { return m_viewport; }
     IZelEffectManager* getEffectsManager() const { return m_effectMgr; }
+    // Shadow textures rendered every frame (on) or kept once brought up to date (off).
+    void setShadowUpdate(bool on);
     ZelFileAccess* getSceneLoader() const { return m_SceneLoader; }
     OperateObject* getOperateObject() const { return m_OpObject; }
     Zel::ZelDataInterface* getXMLDataInterface() const { return m_dataInterface; }
@@ -164,6 +168,8 @@ private:
     std::string m_libraryError;
     std::string m_startError;
     Ogre::LogManager* m_logManager = nullptr;
+    // Makes the scene manager with the shadow-update switch; outlives the root.
+    std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
 };
 
 } // namespace ZelCore

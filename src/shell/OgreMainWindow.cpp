@@ -184,6 +184,8 @@ void OgreMainWindow::showFrameStats(float fps, int triangles)
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     shadowUpdate = on;
+    if (m_engine)
+        m_engine->setShadowUpdate(on);
 }
 
 void OgreMainWindow::hideToolWindows(bool hide)

@@ -1,11 +1,9 @@
-// A lit scene for the render tests of the surface effects: the real
-// libZelEffect.so bound through its C export, an off-screen target read back
-// as pixels, quads made in memory and pictures written to the gallery.
+// Helpers of the render tests of the surface effects: quads and materials
+// made in memory, pictures written to the gallery and compared.
 #pragma once
 
-#include "IZelEffectManager.h"
+#include "EffectLibraryLoader.h"
 #include "MediaSession.h"
-#include "ZelPlatform.h"
 
 #include <Ogre.h>
 
@@ -14,20 +12,6 @@
 #include <string>
 
 namespace EffectRender {
-
-// The library's factory, loaded once for the test program as the editor does.
-inline CreateIGetZelEffectManagerFn libraryFactory(std::string& error)
-{
-    static void* library = nullptr;
-    static CreateIGetZelEffectManagerFn fn = nullptr;
-    if (!library) {
-        library = ZelPlatform::loadLibraryPath(std::string(ZEL_TEST_BIN_DIR) + "/libZelEffect.so", &error);
-        if (library)
-            fn = reinterpret_cast<CreateIGetZelEffectManagerFn>(
-                ZelPlatform::resolveSymbol(library, ZEL_EFFECT_FACTORY_NAME, &error));
-    }
-    return fn;
-}
 
 // A mesh of one square quad (4 vertices, 2 triangles) in the xy plane,
 // facing +z, with normals and texture coordinates; made once per size.

@@ -127,9 +127,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_OGRE();
-        std::string error;
-        CreateIGetZelEffectManagerFn create = EffectRender::libraryFactory(error);
-        ASSERT_NE(create, nullptr) << error;
+        CreateIGetZelEffectManagerFn create = EffectTest::libraryFactory();
+        ASSERT_NE(create, nullptr);
         ASSERT_EQ(create(&manager), 1);
         view = std::make_unique<MediaTest::OffscreenScene>(128, 128);
         scene = view->scene();

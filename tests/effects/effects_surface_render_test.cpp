@@ -153,6 +153,22 @@ std::string show(const Ogre::ColourValue& c)
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// A sphere map adds its picture to the surface's colour.
+void addsShine(const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&)
+{
+    const Ogre::ColourValue b = meanAround(before, centre, 20), a = meanAround(after, centre, 20);
+    EXPECT_GT(a.g + a.b, b.g + b.b + 0.05f) << show(b) << " -> " << show(a);
+}
+
+// Edge-on the quad is not seen; as a billboard it faces the camera.
+void facesCamera(const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&)
+{
+    const Ogre::ColourValue b = meanAround(before, centre), a = meanAround(after, centre);
+    EXPECT_GT(b.b, 0.9f) << show(b);
+    EXPECT_LT(a.b, 0.5f) << show(a);
+    EXPECT_GT(a.r, 0.2f) << show(a);
+}
+
 const EffectCase kCases[] = {
     {"mirror", EFFECT_MIRROR, 0, 3, EffectKinds::front, false,
      [](const Picture&, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
@@ -196,30 +212,13 @@ const EffectCase kCases[] = {
          EXPECT_GT(a.r, 0.15f) << show(a);
      }},
     {"spherical_map", EFFECT_SPHERICAL_MAP, 0, 1, nullptr, false,
-     [](const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
-         const Ogre::ColourValue b = meanAround(before, centre, 20), a = meanAround(after, centre, 20);
-         EXPECT_GT(a.g + a.b, b.g + b.b + 0.05f) << show(b) << " -> " << show(a);
-     }},
+     addsShine},
     {"ceramics", EFFECT_CERAMICS, 0, 1, nullptr, false,
-     [](const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
-         const Ogre::ColourValue b = meanAround(before, centre, 20), a = meanAround(after, centre, 20);
-         EXPECT_GT(a.g + a.b, b.g + b.b + 0.05f) << show(b) << " -> " << show(a);
-     }},
+     addsShine},
     {"billboard", EFFECT_BILLBOARD, 0, 1, nullptr, true,
-     [](const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
-         // Edge-on the quad is not seen; as a billboard it faces the camera.
-         const Ogre::ColourValue b = meanAround(before, centre), a = meanAround(after, centre);
-         EXPECT_GT(b.b, 0.9f) << show(b);
-         EXPECT_LT(a.b, 0.5f) << show(a);
-         EXPECT_GT(a.r, 0.2f) << show(a);
-     }},
+     facesCamera},
     {"billboard_y", EFFECT_BILLBOARD_Y, 0, 1, nullptr, true,
-     [](const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
-         const Ogre::ColourValue b = meanAround(before, centre), a = meanAround(after, centre);
-         EXPECT_GT(b.b, 0.9f) << show(b);
-         EXPECT_LT(a.b, 0.5f) << show(a);
-         EXPECT_GT(a.r, 0.2f) << show(a);
-     }},
+     facesCamera},
     {"cubemap", EFFECT_CUBEMAP, 1.0f, 6, [](EffectRenderTest& t) { t.placeSurroundings(); }, false,
      [](const Picture& before, const Picture& after, const Ogre::Vector2& centre, const Ogre::Vector2&) {
          // The surface shows the yellow or blue surroundings instead of orange.

@@ -42,13 +42,8 @@ int ZelEffectDarkLight::create()
         return 0;
     m_savedMaterialName = subEntity->getMaterialName();
     Ogre::MaterialPtr source = sourceMaterial();
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    m_backup = materials.getByName(m_savedMaterialName + "_dark_light", Ogre::RGN_AUTODETECT);
-    if (!m_backup)
-        m_backup = materials.create(m_savedMaterialName + "_dark_light", Ogre::RGN_DEFAULT);
+    m_backup = replaceLook(subEntity, source, m_savedMaterialName + "_dark_light");
     Ogre::MaterialPtr surface = subEntity->getMaterial();
-    surface->copyDetailsTo(m_backup);
-    copyMaterial(source, surface);
 
     Ogre::Pass* pass = firstPass(surface.get());
     if (!pass) {
@@ -71,11 +66,7 @@ int ZelEffectDarkLight::release()
 {
     if (!m_backup)
         return 1; // create changed nothing
-    if (subEntity)
-        copyMaterial(m_backup, subEntity->getMaterial());
-    m_backup->unload();
-    Ogre::MaterialManager::getSingleton().remove(m_backup);
-    m_backup.reset();
+    restoreLook(subEntity, m_backup);
     zelLog(m_savedMaterialName + " release dark light");
     return 1;
 }

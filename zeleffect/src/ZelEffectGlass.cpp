@@ -60,14 +60,8 @@ int ZelEffectGlass::setUp(bool transparent)
     }
     mirrorAboutPlane(m_target);
 
-    Ogre::MaterialPtr surface = subEntity->getMaterial();
-    m_savedMaterialName = surface->getName();
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    m_backup = materials.getByName("RttMat/" + n + "_bak", Ogre::RGN_AUTODETECT);
-    if (!m_backup)
-        m_backup = materials.create("RttMat/" + n + "_bak", Ogre::RGN_DEFAULT);
-    surface->copyDetailsTo(m_backup);
-    copyMaterial(m_renderMaterial, surface);
+    m_savedMaterialName = subEntity->getMaterialName();
+    m_backup = replaceLook(subEntity, m_renderMaterial, "RttMat/" + n + "_bak");
     subEntity->getParent()->setRenderQueueGroup(75);
     return 1;
 }
@@ -90,18 +84,12 @@ int ZelEffectGlass::release()
     zelLog("begin release glass");
     if (!m_target.texture || !m_renderMaterial)
         return 0;
-    if (subEntity && m_backup)
-        copyMaterial(m_backup, subEntity->getMaterial());
+    restoreLook(subEntity, m_backup);
     if (subEntity)
         subEntity->getParent()->setRenderQueueGroup(50);
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    for (Ogre::MaterialPtr* mat : {&m_renderMaterial, &m_backup}) {
-        if (*mat) {
-            (*mat)->unload();
-            materials.remove(*mat);
-            mat->reset();
-        }
-    }
+    m_renderMaterial->unload();
+    Ogre::MaterialManager::getSingleton().remove(m_renderMaterial);
+    m_renderMaterial.reset();
     destroyPlanarTarget(sceneManager, m_target);
     zelLog("end release glass");
     return 1;

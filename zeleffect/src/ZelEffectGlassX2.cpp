@@ -26,12 +26,8 @@ int ZelEffectGlassX2::create()
         zelLog("error while create glass_x2 effects: material model_2_glassshader is missing");
         return 0;
     }
-    m_backup = materials.getByName(m_savedMaterialName + "_glass_x2", Ogre::RGN_AUTODETECT);
-    if (!m_backup)
-        m_backup = materials.create(m_savedMaterialName + "_glass_x2", Ogre::RGN_DEFAULT);
+    m_backup = replaceLook(subEntity, shader, m_savedMaterialName + "_glass_x2");
     Ogre::MaterialPtr surface = subEntity->getMaterial();
-    surface->copyDetailsTo(m_backup);
-    copyMaterial(shader, surface);
     Ogre::Pass* pass = firstPass(surface.get());
     if (!pass) {
         zelLog("error while create glass_x2 effects");
@@ -58,13 +54,7 @@ int ZelEffectGlassX2::setBlend(float value)
 
 int ZelEffectGlassX2::release()
 {
-    if (!m_backup)
-        return 1; // create changed nothing
-    if (subEntity)
-        copyMaterial(m_backup, subEntity->getMaterial());
-    m_backup->unload();
-    Ogre::MaterialManager::getSingleton().remove(m_backup);
-    m_backup.reset();
+    restoreLook(subEntity, m_backup); // nothing when create changed nothing
     return 1;
 }
 

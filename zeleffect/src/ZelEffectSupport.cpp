@@ -34,6 +34,30 @@ void copyMaterial(const Ogre::MaterialPtr& from, Ogre::MaterialPtr to)
         to->load();
 }
 
+Ogre::MaterialPtr replaceLook(Ogre::SubEntity* sub, const Ogre::MaterialPtr& source,
+                              const std::string& backupName)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr backup = materials.getByName(backupName, Ogre::RGN_AUTODETECT);
+    if (!backup)
+        backup = materials.create(backupName, Ogre::RGN_DEFAULT);
+    Ogre::MaterialPtr surface = sub->getMaterial();
+    surface->copyDetailsTo(backup);
+    copyMaterial(source, surface);
+    return backup;
+}
+
+void restoreLook(Ogre::SubEntity* sub, Ogre::MaterialPtr& backup)
+{
+    if (!backup)
+        return;
+    if (sub)
+        copyMaterial(backup, sub->getMaterial());
+    backup->unload();
+    Ogre::MaterialManager::getSingleton().remove(backup);
+    backup.reset();
+}
+
 Ogre::Vector3 viewerPosition(const Ogre::Camera* camera, int useCameraNode)
 {
     if (!camera)

@@ -23,6 +23,14 @@ std::string surfaceNumber(const Ogre::SubEntity* sub);
 // them unloaded and OGRE would draw it fixed-function).
 void copyMaterial(const Ogre::MaterialPtr& from, Ogre::MaterialPtr to);
 
+// Keeps a copy of the surface's material under backupName (made in the
+// default group when it does not exist) and gives the surface the source's
+// look; returns the backup.
+Ogre::MaterialPtr replaceLook(Ogre::SubEntity* sub, const Ogre::MaterialPtr& source,
+                              const std::string& backupName);
+// Gives the surface the backup's look back and removes the backup.
+void restoreLook(Ogre::SubEntity* sub, Ogre::MaterialPtr& backup);
+
 // Where the viewer of a view-dependent effect is: the scene camera's world
 // position, or with useCameraNode its parent node's.
 Ogre::Vector3 viewerPosition(const Ogre::Camera* camera, int useCameraNode);

@@ -67,15 +67,18 @@ int ZelEffectTransparent::release()
         p->setSceneBlending(m_former.source, m_former.dest);
         p->setLightingEnabled(m_former.lighting);
         p->setDepthWriteEnabled(m_former.depthWrite);
+        // Units added since create get the plain texture-times-current alpha.
         for (unsigned short i = 0; i < p->getNumTextureUnitStates(); ++i) {
-            const Ogre::LayerBlendModeEx mode =
-                i < m_former.alpha.size() ? m_former.alpha[i] : Ogre::LayerBlendModeEx();
+            Ogre::LayerBlendModeEx mode;
+            mode.operation = Ogre::LBX_MODULATE;
+            mode.source1 = Ogre::LBS_TEXTURE;
+            mode.source2 = Ogre::LBS_CURRENT;
+            mode.alphaArg1 = mode.alphaArg2 = 1.0f;
+            mode.factor = 0.0f;
             if (i < m_former.alpha.size())
-                p->getTextureUnitState(i)->setAlphaOperation(mode.operation, mode.source1, mode.source2,
-                                                             mode.alphaArg1, mode.alphaArg2, mode.factor);
-            else
-                p->getTextureUnitState(i)->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE,
-                                                             Ogre::LBS_CURRENT, 1.0, 1.0, 0.0);
+                mode = m_former.alpha[i];
+            p->getTextureUnitState(i)->setAlphaOperation(mode.operation, mode.source1, mode.source2,
+                                                         mode.alphaArg1, mode.alphaArg2, mode.factor);
         }
     }
     zelLog("end release transparent");

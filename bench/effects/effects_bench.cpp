@@ -25,9 +25,11 @@ struct Session {
     CreateIGetZelEffectManagerFn factory = nullptr;
 };
 
+Session g_session;
+
 Session& session()
 {
-    static Session s;
+    Session& s = g_session;
     if (s.root)
         return s;
     std::filesystem::current_path(ZEL_TEST_BIN_DIR);
@@ -127,10 +129,15 @@ public:
     }
     void remove(int quad) { m_manager->removeEffect(m_quads[quad]->getSubEntity(0)); }
 
+    // One frame as the editor runs it, waited for: reading a pixel back
+    // lets the driver finish everything drawn so far.
     void frame()
     {
         m_manager->updateEffects(nullptr);
         m_target->update();
+        Ogre::uint8 pixel[4];
+        m_texture->getBuffer()->blitToMemory(Ogre::Box(0, 0, 1, 1),
+                                             Ogre::PixelBox(1, 1, 1, Ogre::PF_BYTE_RGBA, pixel));
     }
 
 private:
@@ -212,4 +219,15 @@ BENCHMARK(CreateRemove)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // OGRE goes before the program's statics do.
+    g_session.overlay.reset();
+    g_session.root.reset();
+    g_session.log.reset();
+    return 0;
+}

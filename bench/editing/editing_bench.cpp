@@ -204,7 +204,9 @@ std::vector<std::string> placeBoxes(int count, const std::string& mesh)
     return names;
 }
 
-void BM_Place500Objects_Reference(benchmark::State& state)
+// Rounds of: set up (not timed), act (timed), check (not timed).
+template <class Setup, class Action, class Check>
+void timedRounds(benchmark::State& state, Setup setup, Action action, Check check)
 {
     if (!startView()) {
         state.SkipWithError("OGRE did not start");
@@ -212,33 +214,42 @@ void BM_Place500Objects_Reference(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        freshScene();
+        setup();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(placeBoxes(500, "Prefab_Cube"));
+        action();
+        state.PauseTiming();
+        if (!check()) {
+            state.SkipWithError("the action did not do its work");
+            break;
+        }
+        state.ResumeTiming();
     }
+}
+
+void BM_Place500Objects_Reference(benchmark::State& state)
+{
+    timedRounds(
+        state, [] { freshScene(); }, [] { placeBoxes(500, "Prefab_Cube"); },
+        [] { return scene()->hasEntity("box_499"); });
 }
 BENCHMARK(BM_Place500Objects_Reference)->Unit(benchmark::kMillisecond);
 
 void BM_Delete500ThenUndoAndRedo(benchmark::State& state)
 {
-    if (!startView()) {
-        state.SkipWithError("OGRE did not start");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshScene();
-        const std::vector<std::string> names = placeBoxes(500, "Prefab_Cube");
-        ZelCore::OperateObject* op = engine().getOperateObject();
-        state.ResumeTiming();
-        op->removeSelectObj(names);
-        op->undo();
-        op->redo();
-        state.PauseTiming();
-        if (scene()->hasEntity("box_0") || op->getOperateList().size() != 1)
-            state.SkipWithError("the delete was not redone");
-        state.ResumeTiming();
-    }
+    std::vector<std::string> names;
+    timedRounds(
+        state,
+        [&] {
+            freshScene();
+            names = placeBoxes(500, "Prefab_Cube");
+        },
+        [&] {
+            ZelCore::OperateObject* op = engine().getOperateObject();
+            op->removeSelectObj(names);
+            op->undo();
+            op->redo();
+        },
+        [] { return !scene()->hasEntity("box_0") && engine().getOperateObject()->getOperateList().size() == 1; });
 }
 BENCHMARK(BM_Delete500ThenUndoAndRedo)->Unit(benchmark::kMillisecond);
 
@@ -263,36 +274,21 @@ void placePlaceholders()
 
 void BM_Place100Placeholders_Reference(benchmark::State& state)
 {
-    if (!startView()) {
-        state.SkipWithError("OGRE did not start");
-        return;
-    }
-    for (auto _ : state)
-        placePlaceholders();
+    timedRounds(
+        state, [] {}, [] { placePlaceholders(); }, [] { return scene()->hasEntity("20003_101"); });
 }
 BENCHMARK(BM_Place100Placeholders_Reference)->Unit(benchmark::kMillisecond);
 
 void BM_DownloadCompleteReplaces100Placeholders(benchmark::State& state)
 {
-    if (!startView()) {
-        state.SkipWithError("OGRE did not start");
-        return;
-    }
     if (!std::filesystem::exists("Module/Mesh/20003.zip")) {
         state.SkipWithError("the demo library is not in the program folder");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        placePlaceholders();
-        ZelCore::OperateObject* op = engine().getOperateObject();
-        state.ResumeTiming();
-        op->CallBackDownloadComplete("Module/Mesh/20003.zip", false);
-        state.PauseTiming();
-        if (scene()->getEntity("20003_2")->getMesh()->getName() != "20003.mesh")
-            state.SkipWithError("the placeholders were not replaced");
-        state.ResumeTiming();
-    }
+    timedRounds(
+        state, [] { placePlaceholders(); },
+        [] { engine().getOperateObject()->CallBackDownloadComplete("Module/Mesh/20003.zip", false); },
+        [] { return scene()->getEntity("20003_101")->getMesh()->getName() == "20003.mesh"; });
 }
 BENCHMARK(BM_DownloadCompleteReplaces100Placeholders)->Unit(benchmark::kMillisecond);
 

@@ -27,18 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Placement : public DemoScene
+class Placement : public editing_test::DemoHouseFromAbove
 {
 protected:
-    void SetUp() override
-    {
-        DemoScene::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
-        putCamera(Ogre::Vector3(0, 2.5f, 3), Ogre::Vector3(0, -1, -1));
-        frame();
-    }
     void TearDown() override
     {
         for (const std::string& path : libraryFiles)

@@ -20,19 +20,9 @@ using editing_test::DemoScene;
 
 namespace {
 
-class UndoScene : public DemoScene
+class UndoScene : public editing_test::DemoHouseFromAbove
 {
 protected:
-    void SetUp() override
-    {
-        DemoScene::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
-        // Above the room looking down, so that every drag plane meets the mouse rays.
-        putCamera(Ogre::Vector3(0, 3, 4), Ogre::Vector3(0, -1, -1));
-        frame();
-    }
 
     void select(const std::string& name)
     {

@@ -1,6 +1,8 @@
 // Services the 3D view's frame calls, and the jobs commands leave for it.
 #include "OgreMainWindow.h"
 
+#include "OgreEditorSystem.h"
+
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "NotAvailable.h"

@@ -114,7 +114,7 @@ void OgreMainWindow::timerLoop()
     // No frame runs while a modal dialog is up: its event loop would run the
     // paint path from inside the command that opened it. The timer pauses and
     // resumes once the dialog is gone.
-    if (QApplication::activeModalWidget()) {
+    if (frameTimer && QApplication::activeModalWidget()) {
         frameTimer->stop();
         QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
         return;

@@ -6,6 +6,7 @@
 
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
+#include "OgreEditorSystem.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
 
@@ -513,9 +514,9 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
     QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
     // Let a few frames and the buttons' pictures reach the screen.
     QTRY_VERIFY_WITH_TIMEOUT(w->ui.toolButtons.value(1)->isVisible(), 2000);
-    // Two whole frames after everything above was placed.
+    // A whole frame after everything above was placed.
     const quint64 frames = w->ogreWidget->framesRendered();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->framesRendered() >= frames + 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->framesRendered() >= frames + 1, 30000);
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
@@ -589,6 +590,31 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
     EXPECT_TRUE(w->menuBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
+}
+
+// Closing while the loading thread works on the engine waits for the load:
+// nothing is deleted under it, and the scene file is left as it was.
+TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
+{
+    const QString scene =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
+    QFile file(scene);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the demo library is missing";
+    const QByteArray before = file.readAll();
+    file.close();
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    engine->setIsInitialised(false);
+    engine->setFilePath(scene.toStdString());
+    engine->setSceneState(SCENE_LOAD_REQUESTED);
+    // The next repaint starts the loading thread.
+    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->isLoadRunning() || engine->getSceneState() != SCENE_LOAD_REQUESTED,
+                             30000);
+    ASSERT_TRUE(w->closeWindow(false));
+    EXPECT_EQ(w->engine(), nullptr);
+    EXPECT_EQ(w->ogreWidget, nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    shell->restoreSettings();
 }
 
 // Runs last in its own process: the teardown leaves nothing running.

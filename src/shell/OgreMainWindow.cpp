@@ -23,6 +23,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QProgressDialog>
+
+#include <limits>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -47,6 +50,20 @@ OgreMainWindow::OgreMainWindow()
     login = new ZelLogin(this);
     m_engine = new ZelCore::OgreEditorSystem(porter);
 
+    exportProgress = new QProgressDialog;
+    exportProgress->setWindowModality(Qt::WindowModal);
+    exportProgress->setWindowTitle(QString::fromUtf8("导出场景"));
+    exportProgress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
+    // Shown by the export itself, never by the dialog's own timer.
+    exportProgress->setMinimumDuration(std::numeric_limits<int>::max());
+    exportProgress->setRange(0, 100);
+    exportProgress->setValue(1);
+    exportProgress->setCancelButton(nullptr);
+    exportProgress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+    exportProgress->setAutoClose(false);
+    exportProgress->setAutoReset(false);
+    exportProgress->hide();
+
     paintMode = 0;
     readServerUrl();
     sceneName = QString::fromUtf8("未命名场景");
@@ -55,6 +72,8 @@ OgreMainWindow::OgreMainWindow()
 
 OgreMainWindow::~OgreMainWindow()
 {
+    delete exportProgress;
+    exportProgress = nullptr;
     delete login;
     login = nullptr;
     delete m_engine;

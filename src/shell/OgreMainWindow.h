@@ -15,6 +15,7 @@
 
 class QLabel;
 class QTimer;
+class QProgressDialog;
 class QCloseEvent;
 class QAbstractButton;
 class QAction;
@@ -94,6 +95,8 @@ public:
     EntityViewWidget* entityView = nullptr;
     LoadingOverlay* loadingOverlay = nullptr;
     QTimer* frameTimer = nullptr;
+    // Progress of the export to a stand-alone program; no parent, hidden.
+    QProgressDialog* exportProgress = nullptr;
     QString programFolder;
     QLabel* trianglesLabel = nullptr;
     QLabel* fpsLabel = nullptr;

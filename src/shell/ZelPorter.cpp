@@ -59,7 +59,7 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    // The drawn floor plan is deleted here once the plan editor exists.
+    logLine(QStringLiteral("not available yet: deleting the drawn floor plan"), LogWarning);
 }
 
 } // namespace Zel

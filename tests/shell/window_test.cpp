@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QUrl>
 
@@ -107,6 +108,12 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     EXPECT_TRUE(w->ogreWidget->isVisible());
     EXPECT_EQ(w->ogreWidget->height(), w->centralWidget()->height());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Quorvane(Beta1.0)"));
+    // The export progress stays hidden until an export runs.
+    ASSERT_NE(w->exportProgress, nullptr);
+    EXPECT_EQ(w->exportProgress->windowTitle(), QStringLiteral("导出场景"));
+    EXPECT_EQ(w->exportProgress->labelText(), QStringLiteral("正在导出，请稍候..."));
+    EXPECT_EQ(w->exportProgress->value(), 1);
+    EXPECT_FALSE(w->exportProgress->isVisible());
 }
 
 TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)

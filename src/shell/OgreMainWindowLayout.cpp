@@ -7,6 +7,7 @@
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
+#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -49,7 +50,7 @@ QWidget* panelFrame(QWidget* parent, const char* name)
 
 void OgreMainWindow::createPanels()
 {
-    const int W = screenWidth, H = screenHeight;
+    const int W = view.screenWidth, H = view.screenHeight;
     auto place = [&](ShellPanel which, QWidget* panel) {
         ui.panels[static_cast<int>(which)] = panel;
         const PanelPlace p = panelPlace(which, W, H);
@@ -170,7 +171,7 @@ void OgreMainWindow::hidePanels()
 void OgreMainWindow::createToolButtons()
 {
     initShellResources();
-    for (const ToolButtonPlace& place : toolButtonPlaces(screenWidth, screenHeight)) {
+    for (const ToolButtonPlace& place : toolButtonPlaces(view.screenWidth, view.screenHeight)) {
         QString pictures[3];
         for (int state = 0; state < 3; ++state)
             pictures[state] = place.pictureNumber
@@ -189,7 +190,7 @@ void OgreMainWindow::createStatsAndTransferWindows()
     const QString fps = QStringLiteral(":/button/fps.png");
     ui.statsPanel = new QImageButtonP(fps, fps, fps, this);
     ui.statsPanel->setHost(this);
-    ui.statsPanel->setUp(statsPanelGeometry(screenWidth, screenHeight), QImageButtonP::Bottom,
+    ui.statsPanel->setUp(statsPanelGeometry(view.screenWidth, view.screenHeight), QImageButtonP::Bottom,
                          QImageButtonP::StatsPanelId);
     porter->noOperation();
     fpsLabel = new QLabel(QStringLiteral("FPS : "), ui.statsPanel);
@@ -201,10 +202,10 @@ void OgreMainWindow::createStatsAndTransferWindows()
     ui.statsPanel->show();
 
     ui.httpDownload = panelFrame(this, "httpDownload");
-    ui.httpDownload->setGeometry(downloadWindowGeometry(screenWidth, screenHeight));
+    ui.httpDownload->setGeometry(downloadWindowGeometry(view.screenWidth, view.screenHeight));
     ui.httpDownload->hide();
     ui.httpUpload = panelFrame(this, "httpUpload");
-    ui.httpUpload->setGeometry(uploadWindowGeometry(screenWidth, screenHeight));
+    ui.httpUpload->setGeometry(uploadWindowGeometry(view.screenWidth, view.screenHeight));
     ui.httpUpload->hide();
 }
 
@@ -308,28 +309,28 @@ void OgreMainWindow::runToolButtonCommand(int id)
         setToolRotate();
         break;
     case 9:
-        notAvailable("material copy");
+        ZelCore::notAvailableYet("material copy");
         break;
     case 10:
         toggleSuperFullScreen();
         break;
     case 11:
-        notAvailable("next viewpoint");
+        ZelCore::notAvailableYet("next viewpoint");
         break;
     case 12:
-        notAvailable("house list");
+        ZelCore::notAvailableYet("house list");
         break;
     case 13:
         showPriceList();
         break;
     case 14:
-        notAvailable("web product list");
+        ZelCore::notAvailableYet("web product list");
         break;
     case 15:
-        notAvailable("colour schemes");
+        ZelCore::notAvailableYet("colour schemes");
         break;
     case 17:
-        notAvailable("customer service");
+        ZelCore::notAvailableYet("customer service");
         break;
     default:
         break;
@@ -355,7 +356,7 @@ void OgreMainWindow::restoreViewEditingState()
 
 void OgreMainWindow::endMaterialCopy()
 {
-    paintMode = 0;
+    view.paintMode = 0;
     setCursor(Qt::ArrowCursor);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

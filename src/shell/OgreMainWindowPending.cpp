@@ -2,6 +2,7 @@
 // program: each says so in the log and changes nothing.
 #include "OgreMainWindow.h"
 
+#include "NotAvailable.h"
 #include "ZelLogView.h"
 
 #include <QAction>
@@ -10,7 +11,7 @@ namespace Zel {
 
 void OgreMainWindow::notAvailable(const char* what)
 {
-    logLine(QStringLiteral("not available yet: ") + QString::fromUtf8(what), LogWarning);
+    ZelCore::notAvailableYet(what);
     // A check action toggled itself before the command ran: put it back.
     if (auto* a = qobject_cast<QAction*>(sender()))
         if (a->isCheckable())
@@ -60,7 +61,7 @@ void OgreMainWindow::closeScene() { notAvailable("closing the scene"); }
 
 void OgreMainWindow::animationControl(QAction* play)
 {
-    logLine(QStringLiteral("not available yet: playing the camera track"), LogWarning);
+    ZelCore::notAvailableYet("playing the camera track");
     if (play && play->isChecked()) {
         // The group is exclusive; allow it to be empty again for a moment.
         if (ui.animationGroup)

@@ -1,6 +1,7 @@
 #include "ZelPorter.h"
 
 #include "GraphicsSettingsWidget.h"
+#include "NotAvailable.h"
 #include "OgreMainWindow.h"
 #include "ZelLogView.h"
 
@@ -59,7 +60,7 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    logLine(QStringLiteral("not available yet: deleting the drawn floor plan"), LogWarning);
+    ZelCore::notAvailableYet("deleting the drawn floor plan");
 }
 
 } // namespace Zel

@@ -41,7 +41,7 @@ protected:
 
     const zeltest::ExpectedLayout& expected() const
     {
-        const QSize screen(w->screenWidth, w->screenHeight);
+        const QSize screen(w->view.screenWidth, w->view.screenHeight);
         return screen == QSize(1920, 1080) ? zeltest::expectedLayout1920() : zeltest::expectedLayout1280();
     }
 
@@ -62,7 +62,7 @@ public:
 TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(QSize(w->screenWidth, w->screenHeight), available.size());
+    ASSERT_EQ(QSize(w->view.screenWidth, w->view.screenHeight), available.size());
     ASSERT_TRUE(available.size() == QSize(1280, 1024) || available.size() == QSize(1920, 1080))
         << "run on a 1280x1024 or 1920x1080 screen";
     if (qEnvironmentVariableIsSet("ZEL_EXPECT_SCREEN"))

@@ -20,27 +20,43 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
+#include <ctime>
+#include <malloc.h>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
 
-// Resident memory of this process in KiB.
-long residentKiB()
+// Bytes the program holds on the heap now, in KiB.
+long heapKiB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        long value = 0;
-        if (key == "VmRSS:" && status >> value)
-            return value;
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+// Processor time of this process in seconds (steadier than wall time on a
+// busy machine).
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double g_bareSeconds = 0;
+
+// One start of OGRE before anything is measured, so that neither side pays
+// for the first shader compilation and the driver's first start alone.
+bool warmUp()
+{
+    zeltest::TestPorter porter;
+    auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    widget->resize(1024, 768);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre())
+        return false;
+    widget->renderFrame();
+    return true;
+}
 
 void BM_BareViewToFirstFrame(benchmark::State& state)
 {
@@ -120,22 +136,26 @@ std::string lineText(int i)
 }
 
 double g_listSeconds = 0;
+double g_listCpu = 0;
 long g_listKiB = 0;
 
 // Reference: the lines kept in a plain, unbounded list.
 void BM_LogBurstPlainList(benchmark::State& state)
 {
     for (auto _ : state) {
-        const long before = residentKiB();
+        const long before = heapKiB();
+        const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         QStringList lines;
         for (int i = 0; i < kBurst; ++i)
             lines << QString::fromStdString(lineText(i));
         benchmark::DoNotOptimize(lines.size());
         g_listSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_listKiB = residentKiB() - before;
+        g_listCpu = cpuSeconds() - cpuStart;
+        g_listKiB = heapKiB() - before;
     }
     state.counters["seconds"] = g_listSeconds;
+    state.counters["cpu_seconds"] = g_listCpu;
     state.counters["added_KiB"] = static_cast<double>(g_listKiB);
 }
 BENCHMARK(BM_LogBurstPlainList)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -143,29 +163,35 @@ BENCHMARK(BM_LogBurstPlainList)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_LogBurstThroughLogWindow(benchmark::State& state)
 {
     double seconds = 0;
+    double cpu = 0;
     long peak = 0;
     for (auto _ : state) {
         Zel::ZelLogView view;
-        const long before = residentKiB();
+        const long before = heapKiB();
+        const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         bool skip = false;
         for (int i = 0; i < kBurst; ++i) {
             view.messageLogged(lineText(i), i % 10 == 0 ? Ogre::LML_CRITICAL : Ogre::LML_NORMAL, false, "Ogre.log",
                                skip);
             if (i % 10000 == 0)
-                peak = std::max(peak, residentKiB() - before);
+                peak = std::max(peak, heapKiB() - before);
         }
         // One frame moves the queue into the list.
         view.flushMessages();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = std::max(peak, residentKiB() - before);
+        cpu = cpuSeconds() - cpuStart;
+        peak = std::max(peak, heapKiB() - before);
         state.counters["rows_kept"] = view.list()->count();
         state.counters["lines_dropped"] = static_cast<double>(view.droppedLines());
     }
     state.counters["seconds"] = seconds;
     state.counters["peak_added_KiB"] = static_cast<double>(peak);
-    if (g_listSeconds > 0)
-        state.counters["time_ratio_to_plain_list"] = seconds / g_listSeconds;
+    state.counters["cpu_seconds"] = cpu;
+    if (g_listCpu > 0)
+        state.counters["cpu_ratio_to_plain_list"] = cpu / g_listCpu;
+    if (g_listKiB > 0)
+        state.counters["memory_ratio_to_plain_list"] = static_cast<double>(peak) / static_cast<double>(g_listKiB);
 }
 BENCHMARK(BM_LogBurstThroughLogWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -178,6 +204,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tirnavel"));
     QCoreApplication::setApplicationName(QStringLiteral("ZelEditor"));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (!warmUp())
+        std::fprintf(stderr, "bench_shell: OGRE did not start for the warm-up\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

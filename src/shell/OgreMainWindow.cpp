@@ -14,12 +14,15 @@
 #include <OgreLogManager.h>
 
 #include <QCloseEvent>
-#include <QGridLayout>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QWidgetAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
+
+#include <limits>
 
 Zel::OgreMainWindow* g_mainWindow = nullptr;
 
@@ -38,12 +41,28 @@ OgreMainWindow::OgreMainWindow()
     login = std::make_unique<ZelLogin>(this);
     m_engine = std::make_unique<ZelCore::OgreEditorSystem>(porter.get());
 
+    exportProgress = new QProgressDialog;
+    exportProgress->setWindowModality(Qt::WindowModal);
+    exportProgress->setWindowTitle(QString::fromUtf8("导出场景"));
+    exportProgress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
+    // Shown by the export itself, never by the dialog's own timer.
+    exportProgress->setMinimumDuration(std::numeric_limits<int>::max());
+    exportProgress->setRange(0, 100);
+    exportProgress->setValue(1);
+    exportProgress->setCancelButton(nullptr);
+    exportProgress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+    exportProgress->setAutoClose(false);
+    exportProgress->setAutoReset(false);
+    exportProgress->hide();
+
     readServerUrl();
     setViewportHost(this);
 }
 
 OgreMainWindow::~OgreMainWindow()
 {
+    delete exportProgress;
+    exportProgress = nullptr;
     // The owned objects go in reverse order of their declaration.
     if (viewportHost() == this)
         setViewportHost(nullptr);
@@ -62,6 +81,8 @@ bool OgreMainWindow::init()
         view.screenHeight = screen->availableGeometry().height();
     }
     createPanels();
+    createActions();
+    createMenus();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(scene.programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
@@ -73,57 +94,50 @@ bool OgreMainWindow::init()
                                                        : m_engine->getLibraryError()),
             Ogre::LML_CRITICAL);
     setWindowTitle(QString::fromLatin1(kWindowTitle));
+    hidePanels();
+    createStatsAndTransferWindows();
     frameTimer->start();
     return ogreWidget != nullptr && ogreWidget->startError().isEmpty();
-}
-
-void OgreMainWindow::createPanels()
-{
-    logView = new ZelLogView(this);
-    logView->hide();
-    entityView = new EntityViewWidget(this);
-    entityView->setWindowFlags(Qt::Tool);
-    entityView->hide();
-    fpsLabel = new QLabel(this);
-    trianglesLabel = new QLabel(this);
-    statusBar()->addPermanentWidget(fpsLabel);
-    statusBar()->addPermanentWidget(trianglesLabel);
-}
-
-void OgreMainWindow::createViews()
-{
-    m_central = new QWidget(this);
-    auto* layout = new QGridLayout(m_central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ogreWidget = new EventHandlingOgreWidget(m_central);
-    layout->addWidget(ogreWidget, 0, 0);
-    loadingOverlay = new LoadingOverlay(m_central);
-    layout->addWidget(loadingOverlay, 0, 0);
-    setCentralWidget(m_central);
-    loadingOverlay->hide();
-    // OGRE needs the native window to exist with a real size.
-    resize(1024, 768);
-    ogreWidget->winId();
-    ogreWidget->initOgre();
 }
 
 bool OgreMainWindow::closeWindow(bool ask)
 {
     if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
         return false;
-    graphicsSettings->store().sync();
+    if (graphicsSettings) {
+        graphicsSettings->saveRecentFiles();
+        graphicsSettings->store().sync();
+    }
     delete frameTimer;
     frameTimer = nullptr;
     // A scene load still running finishes before the engine goes.
     if (ogreWidget)
         ogreWidget->waitForSceneLoad();
+    for (QWidgetAction*& slider : ui.sliderActions) {
+        delete slider;
+        slider = nullptr;
+    }
+    delete ui.colourMenu;
+    ui.colourMenu = nullptr;
     delete entityView;
     entityView = nullptr;
+    for (ShellPanel panel : {ShellPanel::RecentSkins, ShellPanel::SceneTree, ShellPanel::HouseList,
+                             ShellPanel::ShoppingList})
+        delete ui.panels[static_cast<int>(panel)];
     delete logView;
     logView = nullptr;
     m_engine.reset();
     delete ogreWidget;
     ogreWidget = nullptr;
+    return true;
+}
+
+bool OgreMainWindow::closeWindow()
+{
+    if (!closeWindow(true))
+        return false;
+    // Torn down: the window closes and the program ends without asking again.
+    close();
     return true;
 }
 

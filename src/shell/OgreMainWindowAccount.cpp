@@ -1,5 +1,7 @@
 // The online service's address, the signed-in user and the question boxes.
 #include "OgreMainWindow.h"
+
+#include "MessageBoxes.h"
 #include "OgreMainWindowText.h"
 
 #include "OgreEditorSystem.h"
@@ -24,19 +26,7 @@ void OgreMainWindow::setUserName(const QString& name)
 
 int OgreMainWindow::showMessage(const QString& text, int kind)
 {
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    if (kind == 1)
-        buttons = QMessageBox::Yes | QMessageBox::No;
-    else if (kind == 2)
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kWindowTitle), text, buttons,
-                    QApplication::activeWindow());
-    const int answer = box.exec();
-    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
-        return 0;
-    if (answer == QMessageBox::No)
-        return 1;
-    return 2;
+    return showQuestion(text, kind);
 }
 
 } // namespace Zel

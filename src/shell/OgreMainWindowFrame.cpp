@@ -9,20 +9,40 @@
 #include "OgreWidget.h"
 #include "ZelLogView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace Zel {
 
 void OgreMainWindow::timerLoop()
 {
+    // No frame runs while a modal dialog is up: its event loop would run the
+    // paint path from inside the command that opened it. The timer pauses and
+    // resumes once the dialog is gone.
+    if (frameTimer && QApplication::activeModalWidget()) {
+        frameTimer->stop();
+        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+        return;
+    }
     if (ogreWidget)
         ogreWidget->update();
+}
+
+void OgreMainWindow::resumeFrames()
+{
+    if (!frameTimer || frameTimer->isActive())
+        return;
+    if (QApplication::activeModalWidget())
+        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+    else
+        frameTimer->start();
 }
 
 void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
     if (fpsLabel)
-        fpsLabel->setText(QStringLiteral("FPS : %1").arg(fps));
+        fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
     if (trianglesLabel)
         trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
 }
@@ -34,14 +54,13 @@ void OgreMainWindow::setShadowUpdate(bool on)
         m_engine->setShadowUpdate(on);
 }
 
-void OgreMainWindow::hideToolWindows(bool hide)
-{
-    if (entityView && hide)
-        entityView->hide();
-}
-
 void OgreMainWindow::runDeferredJobs()
 {
+    // A job that opens a dialog lets the event loop run; no second round of
+    // jobs starts from inside it.
+    if (m_runningDeferredJobs)
+        return;
+    m_runningDeferredJobs = true;
     if (view.screenshotPending) {
         view.screenshotPending = false;
         ZelCore::notAvailableYet("saving a screenshot");
@@ -57,6 +76,7 @@ void OgreMainWindow::runDeferredJobs()
         scene.skinSaveName.clear();
         scene.skinSaveAccepted = false;
     }
+    m_runningDeferredJobs = false;
 }
 
 QWidget* OgreMainWindow::viewWidget() const

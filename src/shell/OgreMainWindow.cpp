@@ -9,6 +9,7 @@
 #include "ZelPorter.h"
 #include "OnlineRequest.h"
 #include "ZelLogin.h"
+#include "MessageBoxes.h"
 
 #include <OgreLogManager.h>
 
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QMenu>
+#include <QWidgetAction>
 
 Zel::OgreMainWindow* g_mainWindow = nullptr;
 
@@ -87,6 +90,8 @@ bool OgreMainWindow::init()
         screenHeight = screen->availableGeometry().height();
     }
     createPanels();
+    createActions();
+    createMenus();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
@@ -98,61 +103,39 @@ bool OgreMainWindow::init()
                                                        : m_engine->getLibraryError()),
             Ogre::LML_CRITICAL);
     setWindowTitle(QString::fromLatin1(kTitle));
+    hidePanels();
+    createStatsAndTransferWindows();
     frameTimer->start();
     return ogreWidget != nullptr && ogreWidget->startError().isEmpty();
 }
 
-void OgreMainWindow::createPanels()
-{
-    logView = new ZelLogView(this);
-    logView->hide();
-    entityView = new EntityViewWidget(this);
-    entityView->setWindowFlags(Qt::Tool);
-    entityView->hide();
-    fpsLabel = new QLabel(this);
-    trianglesLabel = new QLabel(this);
-    statusBar()->addPermanentWidget(fpsLabel);
-    statusBar()->addPermanentWidget(trianglesLabel);
-}
-
-void OgreMainWindow::createViews()
-{
-    m_central = new QWidget(this);
-    auto* layout = new QGridLayout(m_central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ogreWidget = new EventHandlingOgreWidget(m_central);
-    layout->addWidget(ogreWidget, 0, 0);
-    loadingOverlay = new LoadingOverlay(m_central);
-    layout->addWidget(loadingOverlay, 0, 0);
-    setCentralWidget(m_central);
-    loadingOverlay->hide();
-    // OGRE needs the native window to exist with a real size.
-    resize(1024, 768);
-    ogreWidget->winId();
-    ogreWidget->initOgre();
-}
-
 void OgreMainWindow::timerLoop()
 {
+    // No frame runs while a modal dialog is up: its event loop would run the
+    // paint path from inside the command that opened it. The timer pauses and
+    // resumes once the dialog is gone.
+    if (frameTimer && QApplication::activeModalWidget()) {
+        frameTimer->stop();
+        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+        return;
+    }
     if (ogreWidget)
         ogreWidget->update();
 }
 
+void OgreMainWindow::resumeFrames()
+{
+    if (!frameTimer || frameTimer->isActive())
+        return;
+    if (QApplication::activeModalWidget())
+        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+    else
+        frameTimer->start();
+}
+
 int OgreMainWindow::showMessage(const QString& text, int kind)
 {
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    if (kind == 1)
-        buttons = QMessageBox::Yes | QMessageBox::No;
-    else if (kind == 2)
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), text, buttons,
-                    QApplication::activeWindow());
-    const int answer = box.exec();
-    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
-        return 0;
-    if (answer == QMessageBox::No)
-        return 1;
-    return 2;
+    return showQuestion(text, kind);
 }
 
 void OgreMainWindow::setSceneTitle(const QString& name)
@@ -176,7 +159,7 @@ void OgreMainWindow::installDownloads(float)
 void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
     if (fpsLabel)
-        fpsLabel->setText(QStringLiteral("FPS : %1").arg(fps));
+        fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
     if (trianglesLabel)
         trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
 }
@@ -186,12 +169,6 @@ void OgreMainWindow::setShadowUpdate(bool on)
     shadowUpdate = on;
 }
 
-void OgreMainWindow::hideToolWindows(bool hide)
-{
-    if (entityView && hide)
-        entityView->hide();
-}
-
 int OgreMainWindow::pendingDownloadCount() const
 {
     return 0;
@@ -199,6 +176,11 @@ int OgreMainWindow::pendingDownloadCount() const
 
 void OgreMainWindow::runDeferredJobs()
 {
+    // A job that opens a dialog lets the event loop run; no second round of
+    // jobs starts from inside it.
+    if (m_runningDeferredJobs)
+        return;
+    m_runningDeferredJobs = true;
     if (screenshotPending)
         screenshotPending = false;
     if (mergePending)
@@ -209,26 +191,49 @@ void OgreMainWindow::runDeferredJobs()
         skinSaveName.clear();
         skinSaveAccepted = false;
     }
+    m_runningDeferredJobs = false;
 }
 
 bool OgreMainWindow::closeWindow(bool ask)
 {
     if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
         return false;
-    graphicsSettings->store().sync();
+    if (graphicsSettings) {
+        graphicsSettings->saveRecentFiles();
+        graphicsSettings->store().sync();
+    }
     delete frameTimer;
     frameTimer = nullptr;
     // A scene load still running finishes before the engine goes.
     if (ogreWidget)
         ogreWidget->waitForSceneLoad();
+    for (QWidgetAction*& slider : ui.sliderActions) {
+        delete slider;
+        slider = nullptr;
+    }
+    delete ui.colourMenu;
+    ui.colourMenu = nullptr;
     delete entityView;
     entityView = nullptr;
+    for (ShellPanel panel : {ShellPanel::RecentSkins, ShellPanel::SceneTree, ShellPanel::HouseList,
+                             ShellPanel::ShoppingList}) {
+        delete ui.panels[static_cast<int>(panel)];
+    }
     delete logView;
     logView = nullptr;
     delete m_engine;
     m_engine = nullptr;
     delete ogreWidget;
     ogreWidget = nullptr;
+    return true;
+}
+
+bool OgreMainWindow::closeWindow()
+{
+    if (!closeWindow(true))
+        return false;
+    // Torn down: the window closes and the program ends without asking again.
+    close();
     return true;
 }
 

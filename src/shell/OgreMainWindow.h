@@ -3,16 +3,22 @@
 // frame.
 #pragma once
 
+#include "QImageButtonP.h"
 #include "ShellServices.h"
+#include "ShellUi.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 
 #include <list>
 
 class QLabel;
 class QTimer;
 class QCloseEvent;
+class QAbstractButton;
+class QAction;
+class QMenu;
 
 namespace ZelCore {
 class OgreEditorSystem;
@@ -27,8 +33,10 @@ class GraphicsSettingsWidget;
 class EventHandlingOgreWidget;
 class EntityViewWidget;
 class LoadingOverlay;
+class DiagramItems;
+struct ShellActionRow;
 
-class OgreMainWindow : public QMainWindow, public ShellServices
+class OgreMainWindow : public QMainWindow, public ShellServices, public ToolButtonHost
 {
     Q_OBJECT
 public:
@@ -55,7 +63,6 @@ public:
     void installDownloads(float time);
     void showFrameStats(float fps, int triangles);
     void setShadowUpdate(bool on);
-    void hideToolWindows(bool hide);
     // Pending product downloads of the editing controller.
     int pendingDownloadCount() const;
     // Jobs requested by commands, run after the frame: screenshot, merge,
@@ -96,16 +103,122 @@ public:
     int sceneSource = 2;
     bool shadowUpdate = false;
 
+    // Floating tool buttons (ToolButtonHost).
+    void runToolButtonCommand(int id) override;
+    void restoreViewEditingState() override;
+    void activateView() override;
+    void endMaterialCopy() override;
+
+    // Layout steps, in the order init runs them.
+    void createPanels();
+    void createActions();
+    void createMenus();
+    void createViews();
+    void hidePanels();
+    void createToolButtons();
+    void createStatsAndTransferWindows();
+    // Shows the window at its start size, then maximised.
+    void showStartWindow();
+    // Every floating tool button shown or hidden; the 3D view activated.
+    void hideToolWindows(bool hide);
+    // The frame-stats panel alone shown or hidden.
+    void toggleToolPanel();
+    // A menu's style sheet and rounded shape.
+    void setMenuStyle(QMenu* menu);
+    // The recent-files menu refilled from the recent-file list.
+    void updateRecentFileMenu();
+    // Actions and menus by member name ("openSceneAction", "fileMenu").
+    QAction* action(const QString& member) const;
+    QMenu* menu(const QString& member) const;
+    // The help web site: the "Help/url" setting, else the built-in address.
+    QUrl helpUrl() const;
+
+    // Actions, menus, panels, buttons and the central area.
+    ShellUi ui;
+
 public slots:
+    void itemInserted(DiagramItems* item);
+    void buttonGroupClicked(int id);
+    void backgroundButtonGroupClicked(QAbstractButton* button);
     void timerLoop();
-    bool closeWindow(bool ask = true);
+    void setCameraProperties();
+    void setScenemanger();
+    void setProperties();
+    void setResources();
+    void setToolSelMaterial();
+    void setToolSelect();
+    void setToolMove();
+    void setToolRotate();
+    void readyPrintScreen();
+    void setToolPanel();
+    void relogin();
+    void openScene();
+    void displayHouse();
+    void transWorld();
+    void redoOperate();
+    void undoOperate();
+    void setLightProperties();
+    void addLight();
+    void showLogDlg();
+    void showGraphicsCfgDlg();
+    void searchLog();
+    void toggleLogMessages();
+    void viewModeIndexChanged(int index);
+    void toggleFullScreen();
+    void toggleSuperFullScreen();
+    void saveSkin(bool accepted, QString name);
+    void saveSkin(bool accepted);
+    void saveSkin();
+    void saveScene(bool ask);
+    void saveScene();
+    void saveAsScene();
+    void saveAsModel();
+    void saveSingleEffect();
+    void enableCollision();
+    void playAnimation(int kind);
+    void pauseAnimation();
+    void stopAnimation(bool restoreLabel);
+    void stopAnimation();
+    void showPriceList();
+    void HueValueChanged(int value);
+    void SaturationValueChanged(int value);
+    void BrightnessValueChanged(int value);
+    bool closeWindow(bool ask);
+    bool closeWindow();
+    void closeScene();
+    void animationControl(QAction* play);
+    void closeProerDialog();
+    void openNetProducts();
+    void setShadow();
+    void delAllView();
+    void recView();
+    void recordPlay();
+    void exportSceneToExe();
+    void openRecentFile(QString path);
+    void combineScene();
+    void showOpenView();
+    void importScene();
+    void showSize();
+    void showDistance();
+    void manualCreate();
+    void generateH();
+    void importUnitMap();
+    void showHelp();
+    void saveCustomScene();
+
+private:
+    // Logs "not available yet: <what>" for a command whose work comes later.
+    void notAvailable(const char* what);
+    QAction* makeAction(const ShellActionRow& row);
+    void refreshShadows();
+    // Frames resume once no modal dialog is up any more.
+    void resumeFrames();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createPanels();
-    void createViews();
+    bool m_runningDeferredJobs = false;
 
     ZelCore::OgreEditorSystem* m_engine = nullptr;
     QString m_serverUrl;

@@ -61,9 +61,7 @@ int main(int argc, char** argv)
         delete window;
         return 1;
     }
-    window->resize(1024, 768);
-    window->show();
-    window->setWindowState(Qt::WindowMaximized);
+    window->showStartWindow();
     splash->finish(window);
     splash.reset();
     const int result = app.exec();

@@ -1,0 +1,196 @@
+// The main window's actions and menus, built from the command tables, the
+// recent-files menu, the help link and the log window's commands.
+#include "OgreMainWindow.h"
+
+#include "GraphicsSettingsWidget.h"
+#include "ShellResources.h"
+#include "ZelLogView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainterPath>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace Zel {
+
+QAction* OgreMainWindow::action(const QString& member) const
+{
+    return ui.actions.value(member);
+}
+
+QMenu* OgreMainWindow::menu(const QString& member) const
+{
+    return ui.menus.value(member);
+}
+
+QAction* OgreMainWindow::makeAction(const ShellActionRow& row)
+{
+    auto* a = new QAction(tr(row.text), this);
+    a->setObjectName(QString::fromLatin1(row.member));
+    if (row.statusTip)
+        a->setStatusTip(QString::fromLatin1(row.statusTip));
+    if (row.icon)
+        a->setIcon(QIcon(QString::fromLatin1(row.icon)));
+    if (row.checkable) {
+        a->setCheckable(true);
+        a->setChecked(row.checked);
+    }
+    if (row.slot)
+        connect(a, SIGNAL(triggered()), this, QByteArray("1").append(row.slot).constData());
+    ui.actions.insert(QString::fromLatin1(row.member), a);
+    return a;
+}
+
+void OgreMainWindow::createActions()
+{
+    initShellResources();
+    std::size_t count = 0;
+    const ShellActionRow* rows = shellActionRows(&count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!rows[i].fromMenus)
+            makeAction(rows[i]);
+
+    ui.animationGroup = new QActionGroup(this);
+    ui.animationGroup->addAction(action(QStringLiteral("indoorPlayAction")));
+    ui.animationGroup->addAction(action(QStringLiteral("outdoorPlayAction")));
+    connect(ui.animationGroup, &QActionGroup::triggered, this, &OgreMainWindow::animationControl);
+
+    if (logView)
+        connect(action(QStringLiteral("clearLogAction")), &QAction::triggered, logView->list(), &QListWidget::clear);
+}
+
+void OgreMainWindow::createMenus()
+{
+    initShellResources();
+    menuBar()->setStyleSheet(menuBarStyleSheet());
+    std::size_t actionCount = 0;
+    const ShellActionRow* rows = shellActionRows(&actionCount);
+    std::size_t menuCount = 0;
+    const ShellMenuRow* menus = shellMenuRows(&menuCount);
+    for (std::size_t m = 0; m < menuCount; ++m) {
+        QMenu* menu = menuBar()->addMenu(tr(menus[m].title));
+        menu->setObjectName(QString::fromLatin1(menus[m].member));
+        ui.menus.insert(QString::fromLatin1(menus[m].member), menu);
+        if (menus[m].menu == ShellMenu::File) {
+            ui.recentFilesMenu = menu->addMenu(tr("最近打开文件"));
+            ui.recentFilesMenu->setObjectName(QStringLiteral("menuRecentFiles"));
+            ui.recentFilesMenu->setEnabled(false);
+            updateRecentFileMenu();
+        }
+        for (const char* const* entry = menus[m].entries; *entry; ++entry) {
+            QAction* a = action(QString::fromLatin1(*entry));
+            if (!a) {
+                // Created with its menu.
+                for (std::size_t i = 0; i < actionCount && !a; ++i)
+                    if (rows[i].fromMenus && qstrcmp(rows[i].member, *entry) == 0)
+                        a = makeAction(rows[i]);
+            }
+            if (a)
+                menu->addAction(a);
+        }
+        if (menus[m].menu == ShellMenu::Log && logView)
+            for (const char* name : kLogListActions)
+                logView->list()->addAction(action(QString::fromLatin1(name)));
+    }
+    menuBar()->setVisible(true);
+    for (std::size_t m = 0; m < menuCount; ++m)
+        setMenuStyle(ui.menus.value(QString::fromLatin1(menus[m].member)));
+}
+
+void OgreMainWindow::setMenuStyle(QMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->setStyleSheet(menuStyleSheet());
+    const QSize size = menu->sizeHint();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 7.0, 7.0, Qt::AbsoluteSize);
+    const QPolygon polygon = path.toFillPolygon(QTransform()).toPolygon();
+    menu->setMask(QRegion(polygon, Qt::OddEvenFill));
+}
+
+void OgreMainWindow::updateRecentFileMenu()
+{
+    if (!ui.recentFilesMenu)
+        return;
+    ui.recentFilesMenu->clear();
+    const QStringList files = graphicsSettings ? graphicsSettings->recentFiles() : QStringList();
+    for (const QString& file : files) {
+        QAction* entry = ui.recentFilesMenu->addAction(file);
+        connect(entry, &QAction::triggered, this, [this, file] { openRecentFile(file); });
+    }
+    ui.recentFilesMenu->setEnabled(!files.isEmpty());
+}
+
+QUrl OgreMainWindow::helpUrl() const
+{
+    QString address = QStringLiteral(ZEL_HELP_URL);
+    if (graphicsSettings) {
+        const QString configured = graphicsSettings->value(QStringLiteral("Help/url")).trimmed();
+        if (!configured.isEmpty())
+            address = configured;
+    }
+    return QUrl(address, QUrl::StrictMode);
+}
+
+void OgreMainWindow::showHelp()
+{
+    const QUrl url = helpUrl();
+    const QString scheme = url.scheme().toLower();
+    // Only a web address goes to the desktop's browser: a file, a program or
+    // any other scheme taken from the settings is refused.
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        logLine(QStringLiteral("The help address \"%1\" is not an http or https address; it is not opened")
+                    .arg(url.toString()),
+                LogWarning);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void OgreMainWindow::showLogDlg()
+{
+    if (logView)
+        logView->show();
+}
+
+void OgreMainWindow::showGraphicsCfgDlg()
+{
+    if (graphicsSettings)
+        graphicsSettings->show();
+}
+
+void OgreMainWindow::toggleLogMessages()
+{
+    if (!logView)
+        return;
+    auto checked = [this](const char* name) {
+        QAction* a = action(QString::fromLatin1(name));
+        return !a || a->isChecked();
+    };
+    logView->setLevelsShown(checked("debugLogAction"), checked("infoLogAction"), checked("errorLogAction"),
+                            checked("warningLogAction"));
+}
+
+void OgreMainWindow::searchLog()
+{
+    if (!logView)
+        return;
+    bool ok = false;
+    const QString keyword = QInputDialog::getText(this, QString::fromUtf8("搜索日志信息"),
+                                                  QString::fromUtf8("关键字 : "), QLineEdit::Normal, QString(), &ok);
+    if (!ok || keyword.isEmpty())
+        return;
+    if (logView->selectNextMatch(keyword) < 0)
+        statusBar()->showMessage(keyword + QStringLiteral(" was not found in the log messages"), 5000);
+}
+
+} // namespace Zel

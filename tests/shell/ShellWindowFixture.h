@@ -1,0 +1,112 @@
+// One signed-in main window for the tests of a program, built as the
+// program builds it (constructor, sign-in, init, shown maximised), run from
+// the program folder. The program folder's settings.cfg is restored after.
+#pragma once
+
+#include "OgreMainWindow.h"
+#include "OgreWidget.h"
+#include "ViewTestSupport.h"
+#include "ZelLogView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace zeltest {
+
+class ShellWindow {
+public:
+    static ShellWindow& get()
+    {
+        static ShellWindow instance;
+        return instance;
+    }
+
+    Zel::OgreMainWindow* window() const { return m_window; }
+    const QString& startError() const { return m_error; }
+
+    // Every line logged since the last call, the log window's list included.
+    QStringList takeLog()
+    {
+        QStringList lines;
+        if (m_window && m_window->logView) {
+            m_window->logView->flushMessages();
+            QListWidget* list = m_window->logView->list();
+            for (int i = m_seenRows; i < list->count(); ++i)
+                lines << list->item(i)->text();
+            m_seenRows = list->count();
+        }
+        return lines;
+    }
+    void forgetLogRows() { m_seenRows = m_window && m_window->logView ? m_window->logView->list()->count() : 0; }
+
+    ~ShellWindow() { restoreSettings(); }
+
+    void restoreSettings()
+    {
+        QFile file(settingsPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(m_settings);
+    }
+
+private:
+    ShellWindow()
+    {
+        guiApp();
+        QCoreApplication::setOrganizationName(QStringLiteral("Tirnavel"));
+        QCoreApplication::setApplicationName(QStringLiteral("ZelEditor"));
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        QFile file(settingsPath());
+        if (file.open(QIODevice::ReadOnly))
+            m_settings = file.readAll();
+        m_window = new Zel::OgreMainWindow;
+        g_mainWindow = m_window;
+        m_window->setUserName(QStringLiteral("demo"));
+        if (!m_window->init()) {
+            m_error = m_window->ogreWidget ? m_window->ogreWidget->startError() : QStringLiteral("no 3D view");
+            return;
+        }
+        m_window->showStartWindow();
+        if (!QTest::qWaitForWindowExposed(m_window))
+            m_error = QStringLiteral("the main window was never shown");
+    }
+
+    static QString settingsPath()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.cfg"));
+    }
+
+    Zel::OgreMainWindow* m_window = nullptr;
+    QString m_error;
+    QByteArray m_settings;
+    int m_seenRows = 0;
+};
+
+// Runs `run`; whenever a modal dialog is up meanwhile, `answer` gets it
+// (and must close it). Returns how many modal dialogs were answered.
+inline int answerModals(const std::function<void()>& run, const std::function<void(QWidget*)>& answer)
+{
+    int answered = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            ++answered;
+            answer(modal);
+        }
+    });
+    poll.start();
+    run();
+    return answered;
+}
+
+} // namespace zeltest

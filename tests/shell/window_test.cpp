@@ -1,0 +1,650 @@
+// The signed-in main window: its panels, tool buttons and windows placed from
+// the screen size, the 45 actions and ten menus, every slot callable with no
+// scene open, the full-screen modes, and a screenshot of the whole window.
+#include "LayoutExpectations.h"
+#include "ShellWindowFixture.h"
+
+#include "GraphicsSettingsWidget.h"
+#include "LoadingOverlay.h"
+#include "OgreEditorSystem.h"
+#include "QImageButtonP.h"
+#include "ShellResources.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QSlider>
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell = &zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
+        w = shell->window();
+        ASSERT_NE(w, nullptr);
+        shell->takeLog();
+    }
+
+    const zeltest::ExpectedLayout& expected() const
+    {
+        const QSize screen(w->screenWidth, w->screenHeight);
+        return screen == QSize(1920, 1080) ? zeltest::expectedLayout1920() : zeltest::expectedLayout1280();
+    }
+
+    zeltest::ShellWindow* shell = nullptr;
+    Zel::OgreMainWindow* w = nullptr;
+};
+
+// Catches the help address instead of starting a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QSize(w->screenWidth, w->screenHeight), available.size());
+    ASSERT_TRUE(available.size() == QSize(1280, 1024) || available.size() == QSize(1920, 1080))
+        << "run on a 1280x1024 or 1920x1080 screen";
+    if (qEnvironmentVariableIsSet("ZEL_EXPECT_SCREEN"))
+        EXPECT_EQ(QStringLiteral("%1x%2").arg(available.width()).arg(available.height()),
+                  qEnvironmentVariable("ZEL_EXPECT_SCREEN"));
+    const zeltest::ExpectedLayout& e = expected();
+    for (int i = 0; i < static_cast<int>(Zel::ShellPanel::Count); ++i) {
+        QWidget* panel = w->ui.panels[i];
+        ASSERT_NE(panel, nullptr) << "panel " << i;
+        if (!e.panels[i].isNull())
+            EXPECT_EQ(panel->geometry(), e.panels[i]) << "panel " << i;
+    }
+    // The log window, named in full.
+    if (available.size() == QSize(1280, 1024)) {
+        EXPECT_EQ(w->logView->geometry(), QRect(128, 268, 995, 597));
+    }
+    EXPECT_EQ(w->logView->windowTitle(), QStringLiteral("日志信息"));
+    EXPECT_EQ(w->ui.toolButtons.size(), 16);
+    int i = 0;
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}) {
+        Zel::QImageButtonP* button = w->ui.toolButtons.value(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->homeGeometry(), e.buttons[i]) << id;
+        EXPECT_EQ(button->id(), id);
+        EXPECT_TRUE(button->isVisible()) << id;
+        ++i;
+    }
+    ASSERT_NE(w->ui.statsPanel, nullptr);
+    EXPECT_EQ(w->ui.statsPanel->geometry(), e.stats);
+    EXPECT_TRUE(w->ui.statsPanel->isVisible());
+    EXPECT_EQ(w->ui.httpDownload->geometry(), e.download);
+    EXPECT_EQ(w->ui.httpUpload->geometry(), e.upload);
+    EXPECT_FALSE(w->ui.httpDownload->isVisible());
+    EXPECT_FALSE(w->ui.httpUpload->isVisible());
+    // After start-up the panels are hidden and the 3D view fills the centre.
+    for (Zel::ShellPanel p : {Zel::ShellPanel::ProductPanel, Zel::ShellPanel::SceneTree, Zel::ShellPanel::LightList,
+                              Zel::ShellPanel::Properties, Zel::ShellPanel::HouseList, Zel::ShellPanel::RecentSkins,
+                              Zel::ShellPanel::Log})
+        EXPECT_FALSE(w->ui.panels[static_cast<int>(p)]->isVisible()) << static_cast<int>(p);
+    EXPECT_FALSE(w->ui.planView->isVisible());
+    EXPECT_FALSE(w->loadingOverlay->isVisible());
+    EXPECT_EQ(w->loadingOverlay->parentWidget(), static_cast<QWidget*>(w->ogreWidget));
+    EXPECT_TRUE(w->ogreWidget->isVisible());
+    EXPECT_EQ(w->ogreWidget->height(), w->centralWidget()->height());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Quorvane(Beta1.0)"));
+}
+
+TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
+{
+    QStringList modes;
+    for (int i = 0; i < w->ui.viewModeBox->count(); ++i)
+        modes << w->ui.viewModeBox->itemText(i);
+    EXPECT_EQ(modes, (QStringList{"自由", "前视图", "顶视图", "左视图"}));
+    EXPECT_EQ(w->ui.viewModeBox->size(), QSize(100, 20));
+    EXPECT_EQ(w->ui.viewModeBox->parent(), nullptr);
+    QStringList sliders;
+    for (QAction* a : w->ui.colourMenu->actions())
+        sliders << a->text();
+    EXPECT_EQ(sliders, (QStringList{"Hue", "Saturation", "Brightness"}));
+    for (QSlider* s : {w->ui.hueSlider, w->ui.saturationSlider, w->ui.brightnessSlider}) {
+        EXPECT_EQ(s->minimum(), 1);
+        EXPECT_EQ(s->maximum(), 100);
+        EXPECT_EQ(s->tickInterval(), 5);
+    }
+}
+
+enum class Effect { NotAvailable, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit };
+
+struct ActionCase {
+    const char* member;
+    const char* text;
+    bool checkable;
+    bool checked;
+    const char* menu; // "" when in no menu
+    Effect effect;
+    const char* what; // the "not available yet" text, or the filtered level
+};
+
+const ActionCase kActions[] = {
+    {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NotAvailable, "merging scenes"},
+    {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::NotAvailable, "importing a scene"},
+    {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
+    {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
+     "saving a model's effect"},
+    {"reloginAction", "注销登录", false, false, "", Effect::NotAvailable, "signing in again"},
+    {"openSceneAction", "打开文件   Ctrl+O", false, false, "fileMenu", Effect::NotAvailable, "opening a scene file"},
+    {"resourcesAction", "本地资源   Ctrl+F3", false, false, "fileMenu", Effect::NotAvailable,
+     "the local resources panel"},
+    {"closeSceneAction", "关闭文件   Ctrl+F4", false, false, "fileMenu", Effect::NotAvailable, "closing the scene"},
+    {"saveSkinAction", "保存配色方案   Ctrl+I", false, false, "fileMenu", Effect::NotAvailable, "saving a colour scheme"},
+    {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
+    {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
+     "saving the scene under a new name"},
+    {"quitAction", "退出程序       Ctrl+Q", false, false, "fileMenu", Effect::Quit, nullptr},
+    {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::NotAvailable, "the select tool"},
+    {"moveAction", "移动   Alt+Y", false, false, "editMenu", Effect::NotAvailable, "the move tool"},
+    {"rotateAction", "旋转   Alt+R", false, false, "editMenu", Effect::NotAvailable, "the rotate tool"},
+    {"undoAction", "撤销   Ctrl+Z", false, false, "editMenu", Effect::NotAvailable, "undo"},
+    {"redoAction", "恢复   Ctrl+Y", false, false, "editMenu", Effect::NotAvailable, "redo"},
+    {"axisSpaceAction", "本地坐标   F5", false, false, "editMenu", Effect::NotAvailable, "world and local axes"},
+    {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::NotAvailable, "screenshots"},
+    {"collisionAction", "开启碰撞    Ctrl+K", false, false, "cameraMenu", Effect::NotAvailable, "camera collision"},
+    {"deleteViewPointsAction", "删除所有视点    Ctrl+Enter", false, false, "cameraMenu", Effect::NotAvailable,
+     "deleting the viewpoints"},
+    {"recordViewPointAction", "录制视点    Enter", false, false, "cameraMenu", Effect::NotAvailable,
+     "recording a viewpoint"},
+    {"recordTrackAction", "开始录制动画   B", false, false, "animationMenu", Effect::NotAvailable,
+     "recording a camera track"},
+    {"indoorPlayAction", "室内播放   F1", true, false, "animationMenu", Effect::NotAvailable, "playing the camera track"},
+    {"outdoorPlayAction", "室外播放", true, false, "animationMenu", Effect::NotAvailable, "playing the camera track"},
+    {"cameraPropertiesAction", "摄像机设置  Alt+J", false, false, "cameraMenu", Effect::NotAvailable,
+     "camera properties"},
+    {"globalSettingsAction", "全局设置     Alt+I", false, false, "materialMenu", Effect::NotAvailable,
+     "global settings"},
+    {"materialPropertiesAction", "材质属性设置   Alt+M", false, false, "materialMenu", Effect::NotAvailable,
+     "the material tool"},
+    {"productPropertiesAction", "产品属性       Ctrl+M", false, false, "materialMenu", Effect::NotAvailable,
+     "product details"},
+    {"showSizeAction", "显示物体尺寸 ", true, false, "editMenu", Effect::NotAvailable, "size labels"},
+    {"showDistanceAction", "显示测量距离 ", true, false, "editMenu", Effect::NotAvailable, "distance labels"},
+    {"searchLogAction", "Search", false, false, "logMenu", Effect::Search, nullptr},
+    {"clearLogAction", "Clear", false, false, "logMenu", Effect::ClearsLog, nullptr},
+    {"warningLogAction", "Warning", true, true, "logMenu", Effect::Filter, "4"},
+    {"errorLogAction", "Error", true, true, "logMenu", Effect::Filter, "3"},
+    {"infoLogAction", "Info", true, true, "logMenu", Effect::Filter, "2"},
+    {"debugLogAction", "Debug", true, true, "logMenu", Effect::Filter, "1"},
+    {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::NotAvailable, "the light list"},
+    {"showLogAction", "显示日志", false, false, "logMenu", Effect::ShowsLog, nullptr},
+    {"optionsAction", "选项", false, false, "settingsMenu", Effect::ShowsSettings, nullptr},
+    {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::NotAvailable, "the floor plan"},
+    {"importPlanImageAction", "导入户型图", false, false, "houseDesignMenu", Effect::NotAvailable,
+     "the house-plan picture"},
+    {"generateHouseAction", "生成/编辑户型", false, false, "houseDesignMenu", Effect::NotAvailable,
+     "building the house from the plan"},
+    {"exportCustomSceneAction", "导出自定义场景", false, false, "houseDesignMenu", Effect::NotAvailable,
+     "saving a designed house"},
+    {"onlineHelpAction", "Quorvane在线帮助", false, false, "helpMenu", Effect::Help, nullptr},
+};
+
+QString menuOf(Zel::OgreMainWindow* w, QAction* action)
+{
+    for (QAction* top : w->menuBar()->actions())
+        if (QMenu* m = top->menu())
+            if (m->actions().contains(action))
+                return m->objectName();
+    return QString();
+}
+
+TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
+{
+    ASSERT_EQ(std::size(kActions), 45u);
+    EXPECT_EQ(w->ui.actions.size(), 45);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    for (const ActionCase& c : kActions) {
+        SCOPED_TRACE(c.member);
+        QAction* a = w->action(QString::fromLatin1(c.member));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(a->isCheckable(), c.checkable);
+        EXPECT_EQ(a->isChecked(), c.checked);
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_TRUE(a->shortcut().isEmpty());
+        EXPECT_EQ(menuOf(w, a), QString::fromLatin1(c.menu));
+        shell->takeLog();
+        switch (c.effect) {
+        case Effect::NotAvailable: {
+            a->trigger();
+            const QStringList lines = shell->takeLog();
+            EXPECT_TRUE(lines.contains(QStringLiteral("not available yet: ") + QString::fromUtf8(c.what)))
+                << lines.join(QLatin1Char('|')).toStdString();
+            // Nothing changed, not even the check mark.
+            EXPECT_EQ(a->isChecked(), c.checked);
+            break;
+        }
+        case Effect::ShowsLog:
+            w->logView->hide();
+            a->trigger();
+            EXPECT_TRUE(w->logView->isVisible());
+            w->logView->hide();
+            break;
+        case Effect::ShowsSettings:
+            w->graphicsSettings->hide();
+            a->trigger();
+            EXPECT_TRUE(w->graphicsSettings->isVisible());
+            w->graphicsSettings->hide();
+            break;
+        case Effect::Help:
+            catcher.urls.clear();
+            a->trigger();
+            ASSERT_EQ(catcher.urls.size(), 1);
+            EXPECT_TRUE(catcher.urls.first().scheme().startsWith(QLatin1String("http")));
+            break;
+        case Effect::Search: {
+            QString title;
+            const int answered = zeltest::answerModals([&] { a->trigger(); },
+                                                       [&](QWidget* modal) {
+                                                           title = modal->windowTitle();
+                                                           modal->close();
+                                                       });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(title, QStringLiteral("搜索日志信息"));
+            break;
+        }
+        case Effect::ClearsLog:
+            Zel::logLine(QStringLiteral("a line to clear"));
+            shell->takeLog();
+            ASSERT_GT(w->logView->list()->count(), 0);
+            a->trigger();
+            EXPECT_EQ(w->logView->list()->count(), 0);
+            shell->forgetLogRows();
+            break;
+        case Effect::Filter: {
+            const int level = QString::fromLatin1(c.what).toInt();
+            Zel::PendingLogLines& queue = Zel::pendingLogLines();
+            {
+                QMutexLocker lock(&queue.lock);
+                queue.entries.append({level, QStringLiteral("a line of level %1").arg(level)});
+            }
+            shell->takeLog();
+            QListWidgetItem* row = w->logView->list()->item(w->logView->list()->count() - 1);
+            a->trigger();
+            EXPECT_FALSE(a->isChecked());
+            EXPECT_TRUE(row->isHidden());
+            a->trigger();
+            EXPECT_TRUE(a->isChecked());
+            EXPECT_FALSE(row->isHidden());
+            break;
+        }
+        case Effect::Quit: {
+            QString text;
+            const int answered = zeltest::answerModals([&] { a->trigger(); },
+                                                       [&](QWidget* modal) {
+                                                           auto* box = qobject_cast<QMessageBox*>(modal);
+                                                           ASSERT_NE(box, nullptr);
+                                                           text = box->text();
+                                                           box->button(QMessageBox::No)->click();
+                                                       });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(text, QStringLiteral("确定要退出当前场景么?"));
+            // Declined: everything keeps running.
+            ASSERT_NE(w->frameTimer, nullptr);
+            // Frames paused while the question was up and run again after.
+            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
+            EXPECT_NE(w->ogreWidget, nullptr);
+            break;
+        }
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
+{
+    const struct {
+        const char* title;
+        QStringList entries;
+    } menus[] = {
+        {"文件(&F)",
+         {"最近打开文件", "导入场景", "合并场景", "打开文件   Ctrl+O", "本地资源   Ctrl+F3", "保存文件   Ctrl+S",
+          "另存文件   Ctrl+A", "关闭文件   Ctrl+F4", "保存模型效果   Ctrl+E", "保存组模块   Ctrl+D",
+          "保存配色方案   Ctrl+I", "退出程序       Ctrl+Q"}},
+        {"编辑(&E)",
+         {"选择   Alt+S", "移动   Alt+Y", "旋转   Alt+R", "恢复   Ctrl+Y", "撤销   Ctrl+Z", "本地坐标   F5",
+          "显示物体尺寸 ", "显示测量距离 "}},
+        {"材质(&T)", {"全局设置     Alt+I", "材质属性设置   Alt+M", "产品属性       Ctrl+M"}},
+        {"动画(&A)", {"开始录制动画   B", "室内播放   F1", "室外播放"}},
+        {"镜头(&C)",
+         {"摄像机设置  Alt+J", "开启碰撞    Ctrl+K", "截图   Ctrl+T", "删除所有视点    Ctrl+Enter", "录制视点    Enter"}},
+        {"灯光(&L)", {"灯光管理   Alt+G"}},
+        {"日志(&R)", {"显示日志", "Search", "Clear", "Error", "Warning", "Info", "Debug"}},
+        {"设置(&S)", {"选项"}},
+        {"手动设计户型(&N)", {"动手设计", "导入户型图", "生成/编辑户型", "导出自定义场景"}},
+        {"帮助", {"Quorvane在线帮助"}},
+    };
+    const QList<QAction*> bar = w->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(menus[i].title);
+        EXPECT_EQ(bar[i]->text(), QString::fromUtf8(menus[i].title));
+        QMenu* m = bar[i]->menu();
+        ASSERT_NE(m, nullptr);
+        QStringList entries;
+        for (QAction* a : m->actions()) {
+            EXPECT_FALSE(a->isSeparator());
+            entries << a->text();
+        }
+        EXPECT_EQ(entries, menus[i].entries);
+        EXPECT_EQ(m->styleSheet(), Zel::menuStyleSheet());
+        // Rounded: the mask leaves out the corners but holds the middle.
+        const QRegion mask = m->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+        EXPECT_TRUE(mask.contains(QPoint(m->sizeHint().width() / 2, m->sizeHint().height() / 2)));
+    }
+    EXPECT_EQ(w->menuBar()->styleSheet(), Zel::menuBarStyleSheet());
+    // The recent files menu follows the recent-file list.
+    EXPECT_EQ(w->ui.recentFilesMenu->objectName(), QStringLiteral("menuRecentFiles"));
+    EXPECT_EQ(w->ui.recentFilesMenu->isEnabled(), !w->graphicsSettings->recentFiles().isEmpty());
+    // The log actions are also the log list's context menu.
+    QStringList listActions;
+    for (QAction* a : w->logView->list()->actions())
+        listActions << a->text();
+    EXPECT_EQ(listActions, (QStringList{"Search", "Clear", "Error", "Warning", "Info", "Debug"}));
+    EXPECT_EQ(w->logView->list()->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+// The 68 slots of the window in their fixed order.
+const char* const kSlots[] = {
+    "itemInserted(DiagramItems*)",
+    "buttonGroupClicked(int)",
+    "backgroundButtonGroupClicked(QAbstractButton*)",
+    "timerLoop()",
+    "setCameraProperties()",
+    "setScenemanger()",
+    "setProperties()",
+    "setResources()",
+    "setToolSelMaterial()",
+    "setToolSelect()",
+    "setToolMove()",
+    "setToolRotate()",
+    "readyPrintScreen()",
+    "setToolPanel()",
+    "relogin()",
+    "openScene()",
+    "displayHouse()",
+    "transWorld()",
+    "redoOperate()",
+    "undoOperate()",
+    "setLightProperties()",
+    "addLight()",
+    "showLogDlg()",
+    "showGraphicsCfgDlg()",
+    "searchLog()",
+    "toggleLogMessages()",
+    "viewModeIndexChanged(int)",
+    "toggleFullScreen()",
+    "toggleSuperFullScreen()",
+    "saveSkin(bool,QString)",
+    "saveSkin(bool)",
+    "saveSkin()",
+    "saveScene(bool)",
+    "saveScene()",
+    "saveAsScene()",
+    "saveAsModel()",
+    "saveSingleEffect()",
+    "enableCollision()",
+    "playAnimation(int)",
+    "pauseAnimation()",
+    "stopAnimation(bool)",
+    "stopAnimation()",
+    "showPriceList()",
+    "HueValueChanged(int)",
+    "SaturationValueChanged(int)",
+    "BrightnessValueChanged(int)",
+    "closeWindow(bool)",
+    "closeWindow()",
+    "closeScene()",
+    "animationControl(QAction*)",
+    "closeProerDialog()",
+    "openNetProducts()",
+    "setShadow()",
+    "delAllView()",
+    "recView()",
+    "recordPlay()",
+    "exportSceneToExe()",
+    "openRecentFile(QString)",
+    "combineScene()",
+    "showOpenView()",
+    "importScene()",
+    "showSize()",
+    "showDistance()",
+    "manualCreate()",
+    "generateH()",
+    "importUnitMap()",
+    "showHelp()",
+    "saveCustomScene()",
+};
+
+TEST_F(MainWindowTest, TheSixtyEightSlotsAreInTheirFixedOrder)
+{
+    const QMetaObject* meta = w->metaObject();
+    ASSERT_EQ(meta, &Zel::OgreMainWindow::staticMetaObject);
+    QStringList found;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Slot)
+            found << QString::fromLatin1(meta->method(i).methodSignature());
+    QStringList expected;
+    for (const char* s : kSlots)
+        expected << QString::fromLatin1(s);
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
+{
+    w->toggleSuperFullScreen();
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowFullScreen), 5000);
+    EXPECT_TRUE(w->ui.superFullScreen);
+    EXPECT_FALSE(w->menuBar()->isVisible());
+    w->toggleSuperFullScreen();
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized), 5000);
+    EXPECT_FALSE(w->ui.superFullScreen);
+    EXPECT_TRUE(w->menuBar()->isVisible());
+    EXPECT_FALSE(w->windowState().testFlag(Qt::WindowFullScreen));
+}
+
+TEST_F(MainWindowTest, ToolWindowsHideTogetherAndTheStatsPanelAlone)
+{
+    w->hideToolWindows(true);
+    for (Zel::QImageButtonP* b : w->ui.toolButtons)
+        EXPECT_FALSE(b->isVisible()) << b->id();
+    EXPECT_TRUE(w->ui.statsPanel->isVisible());
+    w->hideToolWindows(false);
+    for (Zel::QImageButtonP* b : w->ui.toolButtons)
+        EXPECT_TRUE(b->isVisible()) << b->id();
+    w->toggleToolPanel();
+    EXPECT_FALSE(w->ui.statsPanel->isVisible());
+    EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
+    w->toggleToolPanel();
+    EXPECT_TRUE(w->ui.statsPanel->isVisible());
+}
+
+TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
+{
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    const char* refused[] = {"file:///etc/passwd", "ftp://example.org/x", "javascript:alert(1)", "/usr/bin/xterm",
+                             "https://"};
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        w->graphicsSettings->store().setValue(QStringLiteral("Help/url"), QString::fromLatin1(address));
+        w->showHelp();
+        EXPECT_TRUE(catcher.urls.isEmpty());
+        EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not an http or https address")).isEmpty());
+    }
+    w->graphicsSettings->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
+    w->showHelp();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.first(), QUrl(QStringLiteral("http://help.example.org/q")));
+    w->graphicsSettings->store().remove(QStringLiteral("Help"));
+    for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
+    // Let a few frames and the buttons' pictures reach the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui.toolButtons.value(1)->isVisible(), 2000);
+    // A whole frame after everything above was placed.
+    const quint64 frames = w->ogreWidget->framesRendered();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->framesRendered() >= frames + 1, 30000);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+    const QString file = QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/main_window_%1x%2.png")
+                             .arg(shot.width())
+                             .arg(shot.height());
+    ASSERT_TRUE(shot.save(file));
+    // The menu bar's grey gradient is on screen where the menu bar is.
+    const QImage image = shot.toImage();
+    const QPoint barPoint = w->menuBar()->mapToGlobal(QPoint(w->menuBar()->width() - 5, 3));
+    const QColor bar = image.pixelColor(barPoint);
+    EXPECT_NEAR(bar.red(), bar.blue(), 8);
+    EXPECT_GT(bar.red(), 150);
+    // The first tool button's blue disc shows at its place.
+    Zel::QImageButtonP* first = w->ui.toolButtons.value(1);
+    const QColor disc = image.pixelColor(first->geometry().center() + QPoint(0, 14));
+    EXPECT_GT(disc.blue(), disc.red() + 30) << disc.name().toStdString();
+}
+
+// Every slot runs with no scene open and the window stays usable.
+TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
+{
+    const QMetaObject* meta = w->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Slot)
+            continue;
+        const QByteArray name = m.name();
+        SCOPED_TRACE(m.methodSignature().constData());
+        // The teardown comes last, on its own.
+        if (name == "closeWindow")
+            continue;
+        QList<QGenericArgument> args;
+        bool flag = true;
+        int number = 1;
+        QString text;
+        void* none = nullptr;
+        QAction* play = w->action(QStringLiteral("indoorPlayAction"));
+        for (int p = 0; p < m.parameterCount(); ++p) {
+            switch (m.parameterType(p)) {
+            case QMetaType::Bool:
+                args << Q_ARG(bool, flag);
+                break;
+            case QMetaType::Int:
+                args << Q_ARG(int, number);
+                break;
+            case QMetaType::QString:
+                args << Q_ARG(QString, text);
+                break;
+            default:
+                if (m.parameterTypes().at(p) == "QAction*")
+                    args << Q_ARG(QAction*, play);
+                else // any other pointer: null
+                    args << QGenericArgument(m.parameterTypes().at(p).constData(), &none);
+            }
+        }
+        while (args.size() < 10)
+            args << QGenericArgument();
+        bool invoked = false;
+        zeltest::answerModals(
+            [&] {
+                invoked = m.invoke(w, Qt::DirectConnection, args[0], args[1], args[2], args[3], args[4], args[5],
+                                   args[6], args[7], args[8], args[9]);
+            },
+            [](QWidget* modal) { modal->close(); });
+        EXPECT_TRUE(invoked);
+        if (name == "toggleSuperFullScreen" || name == "toggleFullScreen")
+            m.invoke(w, Qt::DirectConnection); // back to where it was
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), 5000);
+    EXPECT_TRUE(w->menuBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
+    EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
+}
+
+// Closing while the loading thread works on the engine waits for the load:
+// nothing is deleted under it, and the scene file is left as it was.
+TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
+{
+    const QString scene =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
+    QFile file(scene);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the demo library is missing";
+    const QByteArray before = file.readAll();
+    file.close();
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    engine->setIsInitialised(false);
+    engine->setFilePath(scene.toStdString());
+    engine->setSceneState(SCENE_LOAD_REQUESTED);
+    // The next repaint starts the loading thread.
+    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->isLoadRunning() || engine->getSceneState() != SCENE_LOAD_REQUESTED,
+                             30000);
+    ASSERT_TRUE(w->closeWindow(false));
+    EXPECT_EQ(w->engine(), nullptr);
+    EXPECT_EQ(w->ogreWidget, nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    shell->restoreSettings();
+}
+
+// Runs last in its own process: the teardown leaves nothing running.
+TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
+{
+    const QString scene = QDir::temp().filePath(QStringLiteral("zel_teardown_scene.osm"));
+    {
+        QFile file(scene);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<scene/>");
+    }
+    w->graphicsSettings->addRecentFile(scene);
+    ASSERT_TRUE(w->closeWindow(false));
+    EXPECT_EQ(w->frameTimer, nullptr);
+    EXPECT_EQ(w->ogreWidget, nullptr);
+    EXPECT_EQ(w->logView, nullptr);
+    EXPECT_EQ(w->entityView, nullptr);
+    EXPECT_EQ(w->engine(), nullptr);
+    // The recent files were saved on the way.
+    QSettings stored(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.cfg")),
+                     QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("Recentfiles/entry0")).toString(), scene);
+    // Every slot still runs without the torn-down parts.
+    for (const char* slot : {"showLogDlg", "toggleLogMessages", "searchLog", "toggleSuperFullScreen",
+                             "toggleSuperFullScreen", "openScene", "timerLoop"})
+        EXPECT_TRUE(QMetaObject::invokeMethod(w, slot)) << slot;
+    QFile::remove(scene);
+    shell->restoreSettings();
+}
+
+} // namespace
+
+#include "window_test.moc"

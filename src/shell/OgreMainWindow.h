@@ -34,6 +34,9 @@ class EventHandlingOgreWidget;
 class EntityViewWidget;
 class LoadingOverlay;
 class DiagramItems;
+class DiagramScene;
+class PlanToolbox;
+class PlanDesignCommands;
 struct ShellActionRow;
 
 class OgreMainWindow : public QMainWindow, public ShellServices, public ToolButtonHost
@@ -133,6 +136,10 @@ public:
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
 
+    // The plan scene, its toolbox and the house-design commands.
+    void createPlanScene();
+    DiagramScene* planScene() const;
+
     // Actions, menus, panels, buttons and the central area.
     ShellUi ui;
 
@@ -222,6 +229,8 @@ private:
 
     ZelCore::OgreEditorSystem* m_engine = nullptr;
     QString m_serverUrl;
+    PlanToolbox* m_planToolbox = nullptr;
+    PlanDesignCommands* m_planCommands = nullptr;
     QString m_userName;
     QWidget* m_central = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "GraphicsSettingsWidget.h"
 #include "OgreMainWindow.h"
+#include "DiagramScene.h"
 #include "ZelLogView.h"
 
 #include <cstdio>
@@ -59,7 +60,9 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    // The drawn floor plan is deleted here once the plan editor exists.
+    if (g_mainWindow)
+        if (DiagramScene* plan = g_mainWindow->planScene())
+            plan->deleteAllItems();
 }
 
 } // namespace Zel

@@ -47,6 +47,9 @@ class EventHandlingOgreWidget;
 class EntityViewWidget;
 class LoadingOverlay;
 class DiagramItems;
+class DiagramScene;
+class PlanToolbox;
+class PlanDesignCommands;
 struct ShellActionRow;
 
 // The open scene and the requests about it that the frame serves.
@@ -204,6 +207,10 @@ public:
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
 
+    // The plan scene, its toolbox and the house-design commands.
+    void createPlanScene();
+    DiagramScene* planScene() const;
+
     // Actions, menus, panels, buttons and the central area.
     ShellUi ui;
 
@@ -292,6 +299,8 @@ private:
     MainWindowAccount m_account;
     // A round of deferred jobs is under way.
     bool m_runningDeferredJobs = false;
+    PlanToolbox* m_planToolbox = nullptr;
+    PlanDesignCommands* m_planCommands = nullptr;
 };
 
 } // namespace Zel

@@ -4,6 +4,8 @@
 // modes.
 #include "OgreMainWindow.h"
 
+#include "DiagramScene.h"
+
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
@@ -116,15 +118,14 @@ void OgreMainWindow::createViews()
 
     ogreWidget = new EventHandlingOgreWidget(ui.centralArea);
 
-    // The 2D plan: the floor-plan editor fills this scene and its toolbox.
-    ui.diagramScene = new QGraphicsScene(this);
+    // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
+    createPlanScene();
     ui.diagramScene->setSceneRect(0, 0, 5000, 5000);
-    ui.diagramScene->setBackgroundBrush(QPixmap(QStringLiteral(":/2Ddraw/background2.png")));
     ui.planView = new QGraphicsView(ui.diagramScene);
+    planScene()->view = ui.planView;
     ui.planView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                                 | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
     ui.planView->setDragMode(QGraphicsView::RubberBandDrag);
-    ui.planToolbox = new QWidget;
     ui.planToolbox->setObjectName(QStringLiteral("planToolbox"));
 
     loadingOverlay = new LoadingOverlay(ogreWidget);

@@ -18,9 +18,6 @@ void OgreMainWindow::notAvailable(const char* what)
             a->setChecked(!a->isChecked());
 }
 
-void OgreMainWindow::itemInserted(DiagramItems*) { notAvailable("placing plan items"); }
-void OgreMainWindow::buttonGroupClicked(int) { notAvailable("the plan toolbox"); }
-void OgreMainWindow::backgroundButtonGroupClicked(QAbstractButton*) { notAvailable("the plan background picture"); }
 void OgreMainWindow::setCameraProperties() { notAvailable("camera properties"); }
 void OgreMainWindow::setScenemanger() { notAvailable("scene properties"); }
 void OgreMainWindow::setProperties() { notAvailable("product details"); }
@@ -85,9 +82,6 @@ void OgreMainWindow::showOpenView() { notAvailable("the house opening view"); }
 void OgreMainWindow::importScene() { notAvailable("importing a scene"); }
 void OgreMainWindow::showSize() { notAvailable("size labels"); }
 void OgreMainWindow::showDistance() { notAvailable("distance labels"); }
-void OgreMainWindow::manualCreate() { notAvailable("the floor plan"); }
-void OgreMainWindow::generateH() { notAvailable("building the house from the plan"); }
-void OgreMainWindow::importUnitMap() { notAvailable("the house-plan picture"); }
 void OgreMainWindow::saveCustomScene() { notAvailable("saving a designed house"); }
 
 } // namespace Zel

@@ -3,6 +3,7 @@
 #include "GraphicsSettingsWidget.h"
 #include "NotAvailable.h"
 #include "OgreMainWindow.h"
+#include "DiagramScene.h"
 #include "ZelLogView.h"
 
 #include <cstdio>
@@ -60,7 +61,9 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    ZelCore::notAvailableYet("deleting the drawn floor plan");
+    if (g_mainWindow)
+        if (DiagramScene* plan = g_mainWindow->planScene())
+            plan->deleteAllItems();
 }
 
 } // namespace Zel

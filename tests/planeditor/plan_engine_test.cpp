@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace plantest;
 using Zel::DiagramItems;
@@ -88,17 +89,26 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
 
     IZelEffectManager* effects = engine->getEffectsManager();
     ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    // Every surface is highlighted; the first sub-entity of each material
+    // gets the effect record (later ones find the highlight already there).
+    std::set<std::string> seen;
     for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
-        EXPECT_TRUE(effects->getEffectFlags(entity->getSubEntity(i)) & EFFECT_HIGHLIGHT_1) << i;
+        Ogre::SubEntity* sub = entity->getSubEntity(i);
+        EXPECT_TRUE(effects->getEffectFlags(sub) & EFFECT_HIGHLIGHT_1) << i;
         OSM_Effect_Info record;
-        ASSERT_TRUE(info.getEffectInfo(g, static_cast<int>(i), &record)) << i;
+        const bool first = seen.insert(sub->getMaterialName()).second;
+        ASSERT_EQ(info.getEffectInfo(g, static_cast<int>(i), &record), first) << i << " " << sub->getMaterialName();
+        if (!first)
+            continue;
         EXPECT_FLOAT_EQ(record.brightness, 1.0f);
         EXPECT_EQ(record.anisotropy, 10);
         EXPECT_EQ(record.coltex, 1);
     }
+    // 4 walls, door, threshold, window, Top, Bottom, OutWallSkin.
+    EXPECT_EQ(seen.size(), 10u);
     // The camera stands at the centre of the house: the room runs from
     // x 0.94 to 4.06 m (outer lines) and z 0.93 (door ring) to 3.06 m.
-    const Ogre::Vector3 centre = entity->getParentSceneNode()->_getWorldAABB().getCenter();
+    const Ogre::Vector3 centre = entity->getWorldBoundingBox(true).getCenter();
     EXPECT_TRUE(engine->getCameraNode()->getPosition().positionEquals(centre, 1e-3f))
         << engine->getCameraNode()->getPosition() << " vs " << centre;
     EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);

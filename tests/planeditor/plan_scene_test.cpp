@@ -377,3 +377,29 @@ TEST_F(PlanScene, RightClickWithoutDrawingIsSwallowed)
     EXPECT_TRUE(scene->records().empty());
     EXPECT_FALSE(scene->drawingInProgress());
 }
+
+TEST_F(PlanScene, DeletedDoorAndWallLeaveNoChildBehind)
+{
+    DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    DiagramItems* door = insertOpening(*scene, Zel::DiagramDoor, {150, 95}, {160, 101});
+    scene->setItemType(Zel::DiagramWall);
+    scene->setMode(DiagramScene::DrawWall);
+    click(*scene, {203, 102});
+    click(*scene, {200, 302});
+    DiagramItems* wall = scene->currentItem();
+    rightClick(*scene, {200, 302});
+    ASSERT_EQ(scene->recordOf(room)->children.size(), 2);
+
+    scene->clearSelection();
+    door->setSelected(true);
+    wall->setSelected(true);
+    scene->deleteSelectedItems();
+    EXPECT_TRUE(scene->recordOf(room)->children.isEmpty());
+    ASSERT_EQ(scene->records().size(), 1u);  // the door's own record went too
+    const ZelHouse::HousePlan plan = scene->housePlan();
+    ASSERT_EQ(plan.rooms.size(), 1u);
+    EXPECT_TRUE(plan.rooms[0].openings.empty());
+    EXPECT_TRUE(plan.rooms[0].wallLines.empty());
+    scene->generationHouse();
+    EXPECT_EQ(room->polygons().size(), 1u);  // no longer cut
+}

@@ -135,7 +135,8 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
     }
 }
 
-enum class Effect { NotAvailable, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit };
+enum class Effect { NotAvailable, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
+                    AsksPlanPicture, BuildsHouse };
 
 struct ActionCase {
     const char* member;
@@ -198,11 +199,9 @@ const ActionCase kActions[] = {
     {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::NotAvailable, "the light list"},
     {"showLogAction", "显示日志", false, false, "logMenu", Effect::ShowsLog, nullptr},
     {"optionsAction", "选项", false, false, "settingsMenu", Effect::ShowsSettings, nullptr},
-    {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::NotAvailable, "the floor plan"},
-    {"importPlanImageAction", "导入户型图", false, false, "houseDesignMenu", Effect::NotAvailable,
-     "the house-plan picture"},
-    {"generateHouseAction", "生成/编辑户型", false, false, "houseDesignMenu", Effect::NotAvailable,
-     "building the house from the plan"},
+    {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::ShowsPlan, nullptr},
+    {"importPlanImageAction", "导入户型图", false, false, "houseDesignMenu", Effect::AsksPlanPicture, nullptr},
+    {"generateHouseAction", "生成/编辑户型", false, false, "houseDesignMenu", Effect::BuildsHouse, nullptr},
     {"exportCustomSceneAction", "导出自定义场景", false, false, "houseDesignMenu", Effect::NotAvailable,
      "saving a designed house"},
     {"onlineHelpAction", "Quorvane在线帮助", false, false, "helpMenu", Effect::Help, nullptr},
@@ -245,6 +244,37 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(a->isChecked(), c.checked);
             break;
         }
+        case Effect::ShowsPlan:
+            w->sceneSource = 2;
+            a->trigger();
+            EXPECT_TRUE(w->ui.planView->isVisible());
+            EXPECT_TRUE(w->ui.planToolbox->isVisible());
+            EXPECT_EQ(w->sceneSource, 3);
+            break;
+        case Effect::AsksPlanPicture: {
+            // Cancelled: only the scene's source changes.
+            w->sceneSource = 2;
+            const bool planShown = w->ui.planView->isVisible();
+            QString title;
+            const int answered = zeltest::answerModals([&] { a->trigger(); },
+                                                       [&](QWidget* modal) {
+                                                           title = modal->windowTitle();
+                                                           modal->close();
+                                                       });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(title, QString::fromUtf8("户型图"));
+            EXPECT_EQ(w->ui.planView->isVisible(), planShown);
+            EXPECT_EQ(w->sceneSource, 3);
+            break;
+        }
+        case Effect::BuildsHouse:
+            a->trigger();
+            EXPECT_FALSE(w->ui.planView->isVisible());
+            EXPECT_FALSE(w->ui.planToolbox->isVisible());
+            EXPECT_FALSE(a->isEnabled());
+            EXPECT_EQ(w->sceneSource, 3);
+            a->setEnabled(true);
+            break;
         case Effect::ShowsLog:
             w->logView->hide();
             a->trigger();

@@ -263,19 +263,20 @@ void DiagramScene::deleteSelectedItems()
         }
         item->setVisibleFlag(false);
         removeItem(item);
-        // Records of other kinds (inserted rooms) go with their item.
-        if (t != DiagramPolygon) {
-            auto it = std::find_if(m_records.begin(), m_records.end(), [item](const auto& p) { return p->item == item; });
-            if (it != m_records.end()) {
-                for (const auto& r : m_records)
-                    r->children.removeAll(item);
-                for (DiagramItems* c : (*it)->children)
-                    if (c->host() == item)
-                        c->setHost(c);
-                m_records.erase(it);
-            }
+        // Taken out of the scene, the item is ours to free: no record may
+        // keep it, as its own item or as a child of any room.
+        for (const auto& r : m_records)
+            r->children.removeAll(item);
+        auto own = std::find_if(m_records.begin(), m_records.end(), [item](const auto& p) { return p->item == item; });
+        if (own != m_records.end()) {
+            for (DiagramItems* c : (*own)->children)
+                if (c->host() == item)
+                    c->setHost(c);
+            m_records.erase(own);
         }
-        // Taken out of the scene, the item is ours to free.
+        for (QGraphicsItem* g2 : items())
+            if (g2->type() == DiagramItems::Type && static_cast<DiagramItems*>(g2)->host() == item)
+                static_cast<DiagramItems*>(g2)->setHost(static_cast<DiagramItems*>(g2));
         delete item;
         if (m_currentItem == item)
             m_currentItem = nullptr;

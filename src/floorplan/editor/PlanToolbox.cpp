@@ -181,6 +181,8 @@ void PlanToolbox::buttonGroupClicked(int id)
 
 void PlanToolbox::backgroundButtonGroupClicked(QAbstractButton* button)
 {
+    if (!button)
+        return;
     for (QAbstractButton* other : m_backgroundGroup->buttons())
         if (other != button)
             other->setChecked(false);

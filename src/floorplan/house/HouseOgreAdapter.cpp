@@ -13,6 +13,9 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+#include <OgreTextureManager.h>
+#include <OgreImage.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +39,19 @@ void ensureBaseMaterial()
     pass->setSpecular(0, 0, 0, 1);
     pass->setShininess(10);
     pass->setSelfIllumination(0.262745f, 0.262745f, 0.262745f);
+    // One texture unit, as in the written scripts: the effects lay their
+    // pictures and colour textures on it. It starts plain white.
+    const char* const white = "ManualCreateMesh_white";
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (!textures.resourceExists(white, Ogre::RGN_DEFAULT)) {
+        static unsigned char pixels[8 * 8 * 3];
+        std::fill(std::begin(pixels), std::end(pixels), static_cast<unsigned char>(255));
+        Ogre::Image image;
+        image.loadDynamicImage(pixels, 8, 8, 1, Ogre::PF_BYTE_RGB);
+        textures.loadImage(white, Ogre::RGN_DEFAULT, image);
+    }
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState(white);
+    unit->setTextureFiltering(Ogre::FO_ANISOTROPIC, Ogre::FO_ANISOTROPIC, Ogre::FO_LINEAR);
 }
 
 void prepareMaterials(const std::vector<std::string>& names)

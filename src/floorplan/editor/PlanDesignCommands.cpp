@@ -1,0 +1,53 @@
+#include "PlanDesignCommands.h"
+
+#include "DiagramScene.h"
+
+#include <QBrush>
+#include <QPixmap>
+
+namespace Zel {
+
+PlanDesignCommands::PlanDesignCommands(DiagramScene* scene, Host host, QObject* parent)
+    : QObject(parent), m_scene(scene), m_host(std::move(host))
+{
+}
+
+void PlanDesignCommands::manualCreate()
+{
+    call(m_host.showPlan, true);
+    call(m_host.hideToolWindows, true);
+    call(m_host.enableGenerate, true);
+    if (m_host.setSceneSource)
+        m_host.setSceneSource(kManualDesignSource);
+}
+
+void PlanDesignCommands::importUnitMap()
+{
+    const QString file = m_host.choosePlanPicture ? m_host.choosePlanPicture() : QString();
+    if (!file.isEmpty()) {
+        // A picture that does not load leaves an empty background.
+        if (m_scene)
+            m_scene->setBackgroundBrush(QBrush(QPixmap(file)));
+        call(m_host.showPlan, true);
+        call(m_host.hideToolWindows, true);
+        call(m_host.enableGenerate, true);
+    }
+    if (m_host.setSceneSource)
+        m_host.setSceneSource(kManualDesignSource);
+}
+
+void PlanDesignCommands::generateH()
+{
+    // The loading thread owns the scene while a load runs.
+    if (m_host.busy && m_host.busy())
+        return;
+    if (m_scene)
+        m_scene->generationHouse();
+    call(m_host.showPlan, false);
+    call(m_host.hideToolWindows, false);
+    call(m_host.enableGenerate, false);
+    if (m_host.setSceneSource)
+        m_host.setSceneSource(kManualDesignSource);
+}
+
+} // namespace Zel

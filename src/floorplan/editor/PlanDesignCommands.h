@@ -1,0 +1,49 @@
+// The house-design commands of the main window: show the plan for drawing,
+// put a house-plan picture under it, and build the 3D house from it. The
+// window supplies what they change through a small host record.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace Zel {
+
+class DiagramScene;
+
+class PlanDesignCommands : public QObject
+{
+    Q_OBJECT
+public:
+    struct Host
+    {
+        std::function<void(bool)> showPlan;          // plan view and toolbox shown or hidden
+        std::function<void(bool)> hideToolWindows;   // floating tool buttons hidden or shown
+        std::function<void(bool)> enableGenerate;    // the generate command's action
+        std::function<void(int)> setSceneSource;     // 3: built by the manual house design
+        std::function<QString()> choosePlanPicture;  // empty when cancelled
+        std::function<bool()> busy;                  // a scene load is running
+    };
+
+    PlanDesignCommands(DiagramScene* scene, Host host, QObject* parent = nullptr);
+
+    static constexpr int kManualDesignSource = 3;
+
+public slots:
+    void manualCreate();
+    void importUnitMap();
+    void generateH();
+
+private:
+    void call(const std::function<void(bool)>& f, bool on) const
+    {
+        if (f)
+            f(on);
+    }
+
+    DiagramScene* m_scene = nullptr;
+    Host m_host;
+};
+
+} // namespace Zel

@@ -1,0 +1,111 @@
+#include "PlanDesignCommands.h"
+#include "PlanSceneDriver.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace plantest;
+using Zel::DiagramScene;
+using Zel::PlanDesignCommands;
+
+namespace {
+
+// What the commands did to the window.
+struct WindowState
+{
+    int planShown = -1;       // -1 untouched, 0 hidden, 1 shown
+    int toolsHidden = -1;
+    int generateEnabled = -1;
+    int sceneSource = 2;
+    QString picture;          // answer of the file dialog
+    bool busy = false;
+    int dialogs = 0;
+};
+
+class Commands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app();
+        scene = std::make_unique<DiagramScene>(nullptr);
+        PlanDesignCommands::Host host;
+        host.showPlan = [this](bool on) { state.planShown = on; };
+        host.hideToolWindows = [this](bool on) { state.toolsHidden = on; };
+        host.enableGenerate = [this](bool on) { state.generateEnabled = on; };
+        host.setSceneSource = [this](int s) { state.sceneSource = s; };
+        host.choosePlanPicture = [this] {
+            ++state.dialogs;
+            return state.picture;
+        };
+        host.busy = [this] { return state.busy; };
+        commands = std::make_unique<PlanDesignCommands>(scene.get(), host);
+    }
+    WindowState state;
+    std::unique_ptr<DiagramScene> scene;
+    std::unique_ptr<PlanDesignCommands> commands;
+};
+
+} // namespace
+
+TEST_F(Commands, ManualDesignShowsThePlan)
+{
+    commands->manualCreate();
+    EXPECT_EQ(state.planShown, 1);
+    EXPECT_EQ(state.toolsHidden, 1);
+    EXPECT_EQ(state.generateEnabled, 1);
+    EXPECT_EQ(state.sceneSource, 3);
+}
+
+TEST_F(Commands, CancelledPlanPictureChangesOnlyTheSource)
+{
+    const QBrush before = scene->backgroundBrush();
+    commands->importUnitMap();
+    EXPECT_EQ(state.dialogs, 1);
+    EXPECT_EQ(state.planShown, -1);
+    EXPECT_EQ(state.toolsHidden, -1);
+    EXPECT_EQ(state.generateEnabled, -1);
+    EXPECT_EQ(state.sceneSource, 3);
+    EXPECT_EQ(scene->backgroundBrush(), before);
+}
+
+TEST_F(Commands, PlanPictureBecomesTheBackground)
+{
+    QTemporaryDir dir;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    state.picture = dir.filePath("plan.png");
+    ASSERT_TRUE(picture.save(state.picture));
+    commands->importUnitMap();
+    EXPECT_EQ(state.planShown, 1);
+    EXPECT_EQ(state.generateEnabled, 1);
+    const QImage brush = scene->backgroundBrush().textureImage();
+    ASSERT_EQ(brush.size(), QSize(40, 30));
+    EXPECT_EQ(QColor(brush.pixel(5, 5)), QColor(10, 200, 30));
+}
+
+TEST_F(Commands, GenerateSwitchesBackEvenWithAnEmptyPlan)
+{
+    commands->manualCreate();
+    commands->generateH();
+    EXPECT_EQ(state.planShown, 0);
+    EXPECT_EQ(state.toolsHidden, 0);
+    EXPECT_EQ(state.generateEnabled, 0);
+    EXPECT_EQ(state.sceneSource, 3);
+}
+
+TEST_F(Commands, GenerateWaitsWhileASceneLoads)
+{
+    drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    commands->manualCreate();
+    state.busy = true;
+    commands->generateH();
+    EXPECT_EQ(state.planShown, 1);  // nothing done
+    EXPECT_TRUE(scene->records()[0]->innerOutline.empty());
+    state.busy = false;
+    commands->generateH();
+    EXPECT_EQ(state.planShown, 0);
+    EXPECT_EQ(scene->records()[0]->innerOutline.size(), 4u);
+}

@@ -3,8 +3,8 @@
 // IZelEffectManager.
 #include "IZelEffectManager.h" // first: the header stands on its own
 
+#include "EffectLibraryLoader.h"
 #include "EffectTestScene.h"
-#include "ZelPlatform.h"
 
 #include <OgreCompositionTargetPass.h>
 #include <OgreCompositionTechnique.h>
@@ -23,39 +23,12 @@ namespace {
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new OgreScene);
 
-// The library stays loaded for the whole test program, as in the editor.
 CreateIGetZelEffectManagerFn factory()
 {
-    static void* library = nullptr;
-    static CreateIGetZelEffectManagerFn fn = nullptr;
-    if (!library) {
-        std::string error;
-        library = ZelPlatform::loadLibraryPath(std::string(ZEL_TEST_BIN_DIR) + "/libZelEffect.so", &error);
-        EXPECT_NE(library, nullptr) << error;
-        if (!library)
-            return nullptr;
-        fn = reinterpret_cast<CreateIGetZelEffectManagerFn>(
-            ZelPlatform::resolveSymbol(library, ZEL_EFFECT_FACTORY_NAME, &error));
-        EXPECT_NE(fn, nullptr) << error;
-    }
-    return fn;
+    return EffectTest::libraryFactory();
 }
 
-// A manager made by the library's factory and released at the end.
-struct Manager {
-    Manager()
-    {
-        if (CreateIGetZelEffectManagerFn create = factory())
-            create(&ptr);
-    }
-    ~Manager()
-    {
-        if (ptr)
-            ptr->release();
-    }
-    IZelEffectManager* operator->() const { return ptr; }
-    IZelEffectManager* ptr = nullptr;
-};
+using Manager = EffectTest::LibraryManager;
 
 // Index of a virtual operation in the vtable (Itanium C++ ABI: a pointer to
 // a virtual member holds 1 + the slot's byte offset).
@@ -105,7 +78,7 @@ TEST(EffectLibrary, ExportsOnlyTheFactory)
     ASSERT_NE(library, nullptr);
     // Inner classes stay hidden: no mangled symbol of the manager resolves.
     for (const char* symbol : {"_ZN7ZelCore17ZelEffectsManagerC1Ev", "_ZN7ZelCore17ZelEffectsManagerC2Ev",
-                               "_ZN7ZelCore12EffectPacing13planarCounterE",
+                               "_ZN7ZelCore11PlanarPacer4turnEv",
                                "_ZN7ZelCore6zelLogERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"})
         EXPECT_EQ(ZelPlatform::resolveSymbol(library, symbol), nullptr) << symbol;
     ZelPlatform::freeLibrary(library);
@@ -312,30 +285,42 @@ TEST_F(EffectLibraryScene, CopyEffectRebuildsTargetFromSourceTexture)
     EXPECT_EQ(m->getEffectFlags(to), 0x1001);
 }
 
-TEST_F(EffectLibraryScene, GlowSwitchTogglesTheViewportsGlowCompositor)
+TEST_F(EffectLibraryScene, InitPutsAnEnabledGlowAtTheEndOfTheChainOnce)
 {
     Manager m;
-    // Without a bound viewport, or with no "Glow" in its chain, nothing happens.
-    m->setGlowEnabled(true);
-    ASSERT_TRUE(m->init(scene(), viewport()));
+    // Without a bound viewport the switch does nothing.
     m->setGlowEnabled(true);
     Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
-    EXPECT_FALSE(compositors.hasCompositorChain(viewport()));
-
-    // A pass-through compositor under the name the library switches.
-    Ogre::CompositorPtr glow = compositors.create("Glow", Ogre::RGN_DEFAULT);
-    glow->createTechnique()->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
-    ASSERT_NE(compositors.addCompositor(viewport(), "Glow"), nullptr);
+    ASSERT_TRUE(m->init(scene(), viewport()));
+    ASSERT_TRUE(compositors.hasCompositorChain(viewport()));
     Ogre::CompositorChain* chain = compositors.getCompositorChain(viewport());
     const size_t position = chain->getCompositorPosition("Glow");
     ASSERT_NE(position, Ogre::CompositorChain::NPOS);
-
-    m->setGlowEnabled(true);
+    EXPECT_EQ(position, chain->getNumCompositors() - 1);
     EXPECT_TRUE(chain->getCompositorInstances()[position]->getEnabled());
+
     m->setGlowEnabled(false);
     EXPECT_FALSE(chain->getCompositorInstances()[position]->getEnabled());
+    // A new scene's init adds no second "Glow" and switches it on again.
+    m->clearAllEffects();
+    ASSERT_TRUE(m->init(scene(), viewport()));
+    EXPECT_EQ(chain->getNumCompositors(), position + 1);
+    EXPECT_TRUE(chain->getCompositorInstances()[position]->getEnabled());
+    m->setGlowEnabled(true);
+    EXPECT_TRUE(chain->getCompositorInstances()[position]->getEnabled());
 
+    // The compositor as the glow needs it: the scene, the glow scheme's
+    // render, the horizontal blur, then the combination on the output.
+    Ogre::CompositorPtr glow = Ogre::CompositorManager::getSingleton().getByName("Glow", Ogre::RGN_DEFAULT);
+    ASSERT_TRUE(glow);
+    Ogre::CompositionTechnique* technique = glow->getTechnique(0);
+    const auto& targets = technique->getTargetPasses();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0]->getOutputName(), "rt0");
+    EXPECT_EQ(targets[1]->getOutputName(), "glowMap");
+    EXPECT_EQ(targets[1]->getMaterialScheme(), "Scheme/Glow");
+    EXPECT_EQ(targets[2]->getOutputName(), "AtoB");
+    ASSERT_EQ(technique->getOutputTargetPass()->getPasses().size(), 1u);
+    EXPECT_EQ(technique->getOutputTargetPass()->getPasses()[0]->getMaterial()->getName(), "GlowCompositorMat/GlowB");
     compositors.removeCompositorChain(viewport());
-    glow.reset();
-    compositors.remove("Glow", Ogre::RGN_DEFAULT);
 }

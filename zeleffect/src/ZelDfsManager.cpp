@@ -18,6 +18,16 @@ const char* const kGBufferScheme = "GBuffer";
 ZelDfsManager::DfsMaterialListener::DfsMaterialListener()
 {
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    // OGRE draws a material with its default technique when a listener has
+    // no technique for the scheme; one that writes nothing keeps it out.
+    notDrawn = materials.getByName("ZelDfs/NotDrawn", Ogre::RGN_INTERNAL);
+    if (!notDrawn) {
+        notDrawn = materials.create("ZelDfs/NotDrawn", Ogre::RGN_INTERNAL);
+        Ogre::Pass* none = notDrawn->getTechnique(0)->getPass(0);
+        none->setColourWriteEnabled(false);
+        none->setDepthWriteEnabled(false);
+        none->setLightingEnabled(false);
+    }
     black = materials.getByName("Dfs_Material_Black", Ogre::RGN_AUTODETECT);
     if (black)
         return;
@@ -29,11 +39,15 @@ ZelDfsManager::DfsMaterialListener::DfsMaterialListener()
     pass->setSelfIllumination(0, 0, 0);
 }
 
-Ogre::Technique* ZelDfsManager::DfsMaterialListener::handleSchemeNotFound(unsigned short, const Ogre::String&,
+Ogre::Technique* ZelDfsManager::DfsMaterialListener::handleSchemeNotFound(unsigned short,
+                                                                         const Ogre::String& schemeName,
                                                                          Ogre::Material*, unsigned short,
                                                                          const Ogre::Renderable*)
 {
-    return nullptr;
+    if (schemeName != kGBufferScheme || !notDrawn)
+        return nullptr;
+    notDrawn->load();
+    return notDrawn->getTechnique(0);
 }
 
 ZelDfsManager::ZelDfsManager(Ogre::SceneManager* sceneManager, ZelEffectsManager* effects, Ogre::Viewport* viewport)

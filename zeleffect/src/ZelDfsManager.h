@@ -19,12 +19,14 @@ public:
     class DfsMaterialListener : public Ogre::MaterialManager::Listener {
     public:
         DfsMaterialListener();
-        // Null for every request: no "GBuffer" technique, not drawn there.
+        // A material without a "GBuffer" technique is not drawn in that
+        // scheme: it gets a technique that writes neither colour nor depth.
         Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
                                               Ogre::Material* originalMaterial, unsigned short lodIndex,
                                               const Ogre::Renderable* rend) override;
 
-        Ogre::MaterialPtr black; // "Dfs_Material_Black"
+        Ogre::MaterialPtr black;    // "Dfs_Material_Black"
+        Ogre::MaterialPtr notDrawn; // writes nothing
     };
 
     ZelDfsManager(Ogre::SceneManager* sceneManager, ZelEffectsManager* effects, Ogre::Viewport* viewport);

@@ -63,7 +63,12 @@ void ZelGpuEffectManager::createGlowResources()
     createBlurMaterial("GlowCompositorMat/GlowA", "zel_glow_fp_a", 1, {"scene"});
     createBlurMaterial("GlowCompositorMat/GlowB", "zel_glow_fp_b", 3, {"scene", "blurX", "glowMap"});
 
-    Ogre::CompositorPtr compositor = Ogre::CompositorManager::getSingleton().create("Glow", Ogre::RGN_DEFAULT);
+    // A second library object in the process finds the compositor made by
+    // the first and uses it as it is.
+    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+    if (compositors.resourceExists("Glow", Ogre::RGN_DEFAULT))
+        return;
+    Ogre::CompositorPtr compositor = compositors.create("Glow", Ogre::RGN_DEFAULT);
     Ogre::CompositionTechnique* technique = compositor->getNumTechniques() ? compositor->getTechnique(0)
                                                                            : compositor->createTechnique();
     for (const char* texture : {"rt0", "glowMap", "AtoB"}) {

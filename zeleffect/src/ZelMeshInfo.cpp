@@ -63,6 +63,7 @@ MeshInfo readMeshInfo(const Ogre::SubMesh* subMesh, const Ogre::Vector3& scale,
     const Ogre::IndexData* indexData = subMesh->indexData;
     if (!indexData || !indexData->indexBuffer || indexData->indexCount == 0)
         return info;
+    info.indexCount = indexData->indexCount;
     const size_t count = indexData->indexCount / 3 * 3;
     Ogre::HardwareIndexBufferSharedPtr buffer = indexData->indexBuffer;
     const bool wide = buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT;
@@ -102,7 +103,7 @@ MeshInfo readMeshInfo(Ogre::SubEntity* sub)
 
 double heronArea(const MeshInfo& info)
 {
-    if (info.indices.size() % 3 != 0)
+    if (info.indexCount % 3 != 0)
         return 0.0;
     double total = 0.0;
     for (size_t i = 0; i + 2 < info.indices.size(); i += 3) {

@@ -16,6 +16,7 @@ namespace ZelCore {
 struct MeshInfo {
     std::vector<Ogre::Vector3> vertices; // world space
     std::vector<std::uint32_t> indices;  // whole triangles only
+    size_t indexCount = 0;               // the sub-mesh's own index count
     Ogre::Vector3 normal = Ogre::Vector3::ZERO; // first non-zero normal, rotated to world space
 };
 

@@ -6,7 +6,6 @@
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
-#include "ZelAtomicFile.h"
 #include "ZelPlatform.h"
 #include "ZelSceneLog.h"
 
@@ -17,7 +16,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -25,34 +23,6 @@
 namespace ZelCore {
 
 namespace {
-
-bool saveModelDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
-{
-    AtomicFile out(path);
-    const int fd = out.create();
-    if (fd < 0) {
-        *error = out.error();
-        return false;
-    }
-    FILE* fp = ::fdopen(fd, "wb");
-    if (!fp) {
-        *error = std::string("cannot write \"") + out.tempPath() + "\": " + std::strerror(errno);
-        return false;
-    }
-    out.releaseDescriptor();
-    bool ok = doc.SaveFile(fp);
-    ok = std::fflush(fp) == 0 && ok && !std::ferror(fp);
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok) {
-        *error = "cannot write \"" + path + "\"";
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.error();
-        return false;
-    }
-    return true;
-}
 
 bool isZipName(const std::string& name)
 {
@@ -192,7 +162,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
     SceneLog::normal(std::string(32, '*') + "\n");
 
     std::string why;
-    if (!saveModelDocument(doc, path, &why)) {
+    if (!saveDocument(doc, path, &why)) {
         m_lastError = "Model file not saved: " + why;
         SceneLog::critical("ERROR:" + m_lastError);
         return false;

@@ -75,6 +75,8 @@ const char* lightTypeName(int type)
     }
 }
 
+} // namespace
+
 bool saveDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
 {
     AtomicFile out(path);
@@ -104,7 +106,6 @@ bool saveDocument(const TiXmlDocument& doc, const std::string& path, std::string
     return true;
 }
 
-} // namespace
 
 SceneProbe& ZelFileAccess::probe()
 {

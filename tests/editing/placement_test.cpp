@@ -188,6 +188,40 @@ TEST_F(Placement, AMissingProductWaitsAsAPlaceholderAndArrivesFromTheService)
     EXPECT_EQ(scene()->getEntity(name)->getMesh()->getName(), "29999.mesh");
 }
 
+TEST_F(Placement, AModuleOnDiskIsMergedWhereItIsDropped)
+{
+    // A module of the library: a model file of one product of the house.
+    op()->clearVector();
+    op()->addObjToSelVector(scene()->getEntity("20003_2"));
+    const std::string folder = engine->getExePath() + "Module/Group/";
+    fs::create_directories(folder);
+    const std::string module = folder + "PlacementModule.osm";
+    libraryFiles.push_back(module);
+    ASSERT_TRUE(engine->getSceneLoader()->writeModelFile(module.c_str()));
+    op()->clearVector();
+
+    op()->setCurResName("PlacementModule.osm");
+    op()->setCurResNumber("PlacementModule");
+    op()->setCurPathName("Module/Group/");
+    op()->setCurType(DATA_MODULE);
+    op()->setLocalRes(true);
+    op()->dragEnterObject();
+    ASSERT_TRUE(scene()->hasEntity("temp_module_entity"));
+    EXPECT_EQ(scene()->getEntity("temp_module_entity")->getMesh()->getName(), "DownLoadBox.mesh");
+    op()->dragMoveObject(400, 300);
+    frame();
+    op()->dragMoveObject(400, 310);
+    frame();
+    const Ogre::Vector3 dropped = op()->getDropPosition();
+    op()->dropObject();
+    EXPECT_FALSE(scene()->hasEntity("temp_module_entity"));
+    ASSERT_TRUE(scene()->hasEntity("20003_3")) << "the module's product under a new name";
+    EXPECT_EQ(scene()->getEntity("20003_3")->getMesh()->getName(), "20003.mesh");
+    EXPECT_TRUE(scene()->getSceneNode("20003_3")->getPosition().positionEquals(dropped, 1e-4f));
+    EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"20003_3"}));
+    EXPECT_EQ(op()->getDropPosition(), Ogre::Vector3::ZERO);
+}
+
 TEST_F(Placement, TwoDropsOfAMissingProductShareOneDownload)
 {
     setProduct("29996", "http://127.0.0.1:9/UploadFiles/Products/file/test/29996.zip");

@@ -78,7 +78,7 @@ TEST(EffectLibrary, ExportsOnlyTheFactory)
     ASSERT_NE(library, nullptr);
     // Inner classes stay hidden: no mangled symbol of the manager resolves.
     for (const char* symbol : {"_ZN7ZelCore17ZelEffectsManagerC1Ev", "_ZN7ZelCore17ZelEffectsManagerC2Ev",
-                               "_ZN7ZelCore12EffectPacing13planarCounterE",
+                               "_ZN7ZelCore11PlanarPacer4turnEv",
                                "_ZN7ZelCore6zelLogERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"})
         EXPECT_EQ(ZelPlatform::resolveSymbol(library, symbol), nullptr) << symbol;
     ZelPlatform::freeLibrary(library);

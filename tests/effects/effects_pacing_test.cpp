@@ -1,12 +1,11 @@
-// The shared counters that spread the effects' render work over frames.
+// The counters that spread each effect's render work over frames.
 #include "ZelEffectPacing.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
-using ZelCore::EffectPacing;
+using namespace ZelCore;
 
 namespace {
 
@@ -25,49 +24,60 @@ std::vector<int> turns(int n, Turn turn)
 
 TEST(EffectPacing, GlassAndMirrorRenderOnEveryThirdCallFromTheSecond)
 {
-    EffectPacing::planarCounter = 0;
-    EXPECT_EQ(turns(12, EffectPacing::planarTurn), (std::vector<int>{2, 5, 8, 11}));
+    PlanarPacer pacer;
+    EXPECT_EQ(turns(12, [&] { return pacer.turn(); }), (std::vector<int>{2, 5, 8, 11}));
+}
 
-    // Three effects updated in the same order each frame: the counter moves
-    // by three per frame, so the same effect (the second) renders every frame.
-    EffectPacing::planarCounter = 0;
-    for (int frame = 0; frame < 4; ++frame) {
-        std::vector<bool> rendered;
+TEST(EffectPacing, ThreePlanarEffectsUpdatedInTurnEachKeepTheirOwnCadence)
+{
+    // Updated in the same order every frame, each effect renders on its own
+    // 2nd, 5th, 8th frame: none of them is starved by the others.
+    PlanarPacer pacers[3];
+    std::vector<std::vector<int>> rendered(3);
+    for (int frame = 1; frame <= 9; ++frame)
         for (int effect = 0; effect < 3; ++effect)
-            rendered.push_back(EffectPacing::planarTurn());
-        EXPECT_EQ(rendered, (std::vector<bool>{false, true, false})) << frame;
+            if (pacers[effect].turn())
+                rendered[effect].push_back(frame);
+    for (int effect = 0; effect < 3; ++effect)
+        EXPECT_EQ(rendered[effect], (std::vector<int>{2, 5, 8})) << effect;
+}
+
+TEST(EffectPacing, EachCubeMapRendersAllSixFacesInOrder)
+{
+    // Two cube maps updated in turn: each goes through 0..5 on its own.
+    CubeFacePacer first, second;
+    std::vector<int> a, b;
+    for (int frame = 0; frame < 8; ++frame) {
+        a.push_back(first.nextFace());
+        b.push_back(second.nextFace());
     }
+    const std::vector<int> expected{0, 1, 2, 3, 4, 5, 0, 1};
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
 }
 
-TEST(EffectPacing, CubeMapFacesFollowEachOtherAcrossAllCubeMaps)
+TEST(EffectPacing, CubeMapNumbersAreNeverReused)
 {
-    EffectPacing::cubeFaceCounter = 0;
-    std::vector<int> faces;
-    for (int i = 0; i < 14; ++i)
-        faces.push_back(EffectPacing::nextCubeFace());
-    EXPECT_EQ(faces, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}));
+    const int first = nextCubemapNumber();
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(nextCubemapNumber(), first + 1);
+    EXPECT_EQ(nextCubemapNumber(), first + 2);
 }
 
-TEST(EffectPacing, CubeMapNumbersStartAtOneAndAreNeverReused)
+TEST(EffectPacing, MeasuresRefreshOnTheirFirstCallThenEveryTenth)
 {
-    EffectPacing::cubemapNumber = 0;
-    EXPECT_EQ(EffectPacing::nextCubemapNumber(), 1);
-    EXPECT_EQ(EffectPacing::nextCubemapNumber(), 2);
-    EXPECT_EQ(EffectPacing::nextCubemapNumber(), 3);
-}
+    MeasurePacer single;
+    EXPECT_EQ(turns(31, [&] { return single.turn(); }), (std::vector<int>{1, 11, 21, 31}));
 
-TEST(EffectPacing, MeasuresRefreshOnTheFirstCallThenEveryTenth)
-{
-    EffectPacing::measureCounter = 0;
-    EXPECT_EQ(turns(31, EffectPacing::measureTurn), (std::vector<int>{1, 11, 21, 31}));
-
-    // Two measures updated in turn: every tenth call falls on the first one.
-    EffectPacing::measureCounter = 0;
-    std::vector<int> first, second;
-    for (int frame = 0; frame < 20; ++frame) {
-        first.push_back(EffectPacing::measureTurn());
-        second.push_back(EffectPacing::measureTurn());
+    // Two measures updated in turn: both refresh, each on its own schedule.
+    MeasurePacer first, second;
+    std::vector<int> a, b;
+    for (int frame = 1; frame <= 21; ++frame) {
+        if (first.turn())
+            a.push_back(frame);
+        if (second.turn())
+            b.push_back(frame);
     }
-    EXPECT_EQ(std::count(first.begin(), first.end(), 1), 4);
-    EXPECT_EQ(std::count(second.begin(), second.end(), 1), 0);
+    EXPECT_EQ(a, (std::vector<int>{1, 11, 21}));
+    EXPECT_EQ(b, (std::vector<int>{1, 11, 21}));
 }

@@ -2,38 +2,37 @@
 
 namespace ZelCore {
 
-int EffectPacing::planarCounter = 0;
-int EffectPacing::cubeFaceCounter = 0;
-int EffectPacing::cubemapNumber = 0;
-int EffectPacing::measureCounter = 0;
-
-bool EffectPacing::planarTurn()
-{
-    planarCounter = (planarCounter + 1) % 3;
-    return planarCounter == 2;
+namespace {
+int g_cubemapNumber = 0;
 }
 
-int EffectPacing::nextCubeFace()
+bool PlanarPacer::turn()
 {
-    if (cubeFaceCounter == 6)
-        cubeFaceCounter = 0;
-    return cubeFaceCounter++;
+    counter = (counter + 1) % 3;
+    return counter == 2;
 }
 
-int EffectPacing::nextCubemapNumber()
+int CubeFacePacer::nextFace()
 {
-    return ++cubemapNumber;
+    if (counter == 6)
+        counter = 0;
+    return counter++;
 }
 
-bool EffectPacing::measureTurn()
+bool MeasurePacer::turn()
 {
-    const int v = measureCounter % 10;
+    const int v = counter % 10;
     if (v == 0) {
-        measureCounter = 1;
+        counter = 1;
         return true;
     }
-    measureCounter = v + 1;
+    counter = v + 1;
     return false;
+}
+
+int nextCubemapNumber()
+{
+    return ++g_cubemapNumber;
 }
 
 } // namespace ZelCore

@@ -73,19 +73,6 @@ public:
     virtual int ensure() = 0;
 };
 
-// The dimension labels of one entity: box edges, size labels and distance
-// lines. The manager keeps one per entity and switches its two parts.
-class ZelEffectMeasure : public ZelEffects {
-public:
-    using ZelEffects::ZelEffects;
-    int getKind() override { return EFFECT_NO_EFFECT; }
-    virtual void setShowSize(int show) { showSize = show; }
-    virtual void setShowDistance(int show) { showDistance = show; }
-
-    int showSize = 0;
-    int showDistance = 0;
-};
-
 // Log lines of the library: OGRE's log at normal level.
 void zelLog(const std::string& text);
 

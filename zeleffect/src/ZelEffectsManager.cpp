@@ -256,24 +256,10 @@ int ZelEffectsManager::applyEffect(EffectRequest* request)
     return result;
 }
 
-ZelEffects* ZelEffectsManager::newExclusiveEffect(int, float)
-{
-    // The effect classes (glass, mirror, reflection, cube and sphere maps,
-    // billboards, transparency, dark light) join the library later; until
-    // then no exclusive effect can be made.
-    return nullptr;
-}
-
 ZelCompositorEffects* ZelEffectsManager::newCompositorEffect(int kind)
 {
     if (kind == EFFECT_GLOW)
         return new ZelCompositorEffectGlow(this, m_sceneManager);
-    return nullptr;
-}
-
-ZelEffectMeasure* ZelEffectsManager::newMeasure()
-{
-    // The dimension-label drawing joins the library later.
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "IZelEffectManager.h"
+#include "ZelEffectMeasure.h"
 #include "ZelEffects.h"
 
 #include <OgreMaterialManager.h>

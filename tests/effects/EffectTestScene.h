@@ -20,6 +20,8 @@
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
+#include "IZelEffectManager.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -57,6 +59,18 @@ private:
     std::mutex m_mutex;
     std::vector<std::pair<std::string, Ogre::LogMessageLevel>> m_lines;
 };
+
+// One effect request through the interface.
+inline int requestEffect(IZelEffectManager* manager, Ogre::SubEntity* sub, int kind, float value = 0.0f,
+                         Ogre::Camera* camera = nullptr)
+{
+    EffectRequest request;
+    request.kind = kind;
+    request.subEntity = sub;
+    request.camera = camera;
+    request.value = value;
+    return manager->applyEffect(&request);
+}
 
 class OgreScene : public ::testing::Environment {
 public:
@@ -131,6 +145,13 @@ protected:
         entity->setMaterialName(material);
         scene()->getRootSceneNode()->createChildSceneNode(name + "_node")->attachObject(entity);
         return entity;
+    }
+
+    // A plain surface with a material of its own ("<name>_mat").
+    Ogre::SubEntity* surface(const std::string& name, int textureUnits = 1)
+    {
+        makeMaterial(name + "_mat", textureUnits);
+        return makeEntity(name, name + "_mat")->getSubEntity(0);
     }
 
     // An entity with two sub-entities showing the two materials.

@@ -66,19 +66,7 @@ protected:
         EffectTest::SceneTest::TearDown();
     }
 
-    Ogre::SubEntity* surface(const std::string& name, int textureUnits = 1)
-    {
-        makeMaterial(name + "_mat", textureUnits);
-        return makeEntity(name, name + "_mat")->getSubEntity(0);
-    }
-
-    int apply(Ogre::SubEntity* sub, int kind)
-    {
-        EffectRequest request;
-        request.kind = kind;
-        request.subEntity = sub;
-        return m->applyEffect(&request);
-    }
+    int apply(Ogre::SubEntity* sub, int kind) { return EffectTest::requestEffect(m.ptr, sub, kind); }
 
     // Draws one frame of the test camera into a small render texture.
     void renderFrame()

@@ -2,6 +2,9 @@
 // objects that record what the manager does to them.
 #include "EffectTestScene.h"
 #include "ZelEffectsManager.h"
+#include "ZelGpuEffectManager.h"
+
+#include <OgreHighLevelGpuProgramManager.h>
 
 #include <gtest/gtest.h>
 
@@ -180,21 +183,9 @@ protected:
         EffectTest::SceneTest::TearDown();
     }
 
-    // A plain surface with its own material (one texture unit).
-    Ogre::SubEntity* surface(const std::string& name, int textureUnits = 1)
-    {
-        makeMaterial(name + "_mat", textureUnits);
-        return makeEntity(name, name + "_mat")->getSubEntity(0);
-    }
-
     int apply(Ogre::SubEntity* sub, int kind, float value = 0.0f, Ogre::Camera* cam = nullptr)
     {
-        EffectRequest request;
-        request.kind = kind;
-        request.subEntity = sub;
-        request.camera = cam;
-        request.value = value;
-        return manager->applyEffect(&request);
+        return EffectTest::requestEffect(manager, sub, kind, value, cam);
     }
 
     TestManager* manager = nullptr;
@@ -656,11 +647,30 @@ TEST_F(ManagerTest, CopyEffectAppliesTheSourcesEffectsInBitOrder)
     // The source keeps its own effects.
     EXPECT_EQ(manager->getEffectFlags(from), EFFECT_NO_HIGHLIGHT | EFFECT_GLASS | EFFECT_GLOW);
 
-    // The result is the last request's: a failing glow makes the copy fail.
+    // The result is the last request's: a failing glow makes the copy fail,
+    // and a failed copy leaves the target as it was, its effects included.
     Ogre::SubEntity* third = surface("copy_third");
+    Ogre::Material* thirdMat = third->getMaterial().get();
+    thirdMat->getTechnique(0)->getPass(0)->setDiffuse(0.2f, 0.4f, 0.6f, 1.0f);
+    thirdMat->createTechnique()->setSchemeName("kept");
+    ASSERT_EQ(apply(third, EFFECT_MIRROR), 1);
     manager->glowResult = 0;
+    g_journal.clear();
     EXPECT_EQ(manager->copyEffect(from, third), 0);
-    EXPECT_EQ(manager->getEffectFlags(third), EFFECT_NO_HIGHLIGHT | EFFECT_GLASS);
+    EXPECT_EQ(manager->getEffectFlags(third), EFFECT_NO_HIGHLIGHT | EFFECT_MIRROR);
+    EXPECT_EQ(count("create 0x4"), 1u);
+    EXPECT_EQ(count("delete 0x4"), 1u);
+    ASSERT_EQ(thirdMat->getNumTechniques(), 2);
+    EXPECT_EQ(thirdMat->getTechnique(0)->getPass(0)->getDiffuse(), Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1.0f));
+    EXPECT_EQ(thirdMat->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureName(),
+              "copy_third_mat_tex0.png");
+    EXPECT_EQ(thirdMat->getTechnique(1)->getSchemeName(), "kept");
+    // A copy that succeeds takes the source's colours.
+    manager->glowResult = 1;
+    EXPECT_EQ(manager->copyEffect(from, third), 1);
+    EXPECT_EQ(thirdMat->getNumTechniques(), 1);
+    EXPECT_EQ(thirdMat->getTechnique(0)->getPass(0)->getDiffuse(),
+              from->getMaterial()->getTechnique(0)->getPass(0)->getDiffuse());
 }
 
 TEST_F(ManagerTest, NullAttribArgumentsSetLastError)
@@ -735,4 +745,126 @@ TEST_F(ManagerTest, EffectBaseDefaults)
     Ogre::SubEntity* bare = surface("base_bare", 0);
     EXPECT_EQ(effect.setTextureName(bare, "other.png"), 1);
     EXPECT_EQ(bare->getMaterial()->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 0u);
+}
+
+// ---- The real highlight with a stand-in reflection ------------------------------------
+
+namespace {
+
+// The library's manager whose only exclusive effect is a stand-in of the
+// given kind; the highlight is the real one.
+class RealHighlightManager : public ZelEffectsManager {
+public:
+    ZelEffects* newExclusiveEffect(int kind, float param) override
+    {
+        return new FakeEffect(this, m_sceneManager, kind, param, 1);
+    }
+};
+
+class HighlightTest : public EffectTest::SceneTest {
+protected:
+    void SetUp() override
+    {
+        g_journal.clear();
+        manager = new RealHighlightManager();
+        ASSERT_TRUE(manager->init(scene(), viewport()));
+        // A template of per-pixel lighting: an ambient and a light pass.
+        Ogre::Material* hlight = makeMaterial("hlight", 2);
+        Ogre::Pass* light = hlight->getTechnique(0)->createPass();
+        for (int i = 0; i < 3; ++i)
+            light->createTextureUnitState();
+    }
+    void TearDown() override
+    {
+        manager->release();
+        EffectTest::SceneTest::TearDown();
+    }
+    int apply(Ogre::SubEntity* sub, int kind) { return EffectTest::requestEffect(manager, sub, kind); }
+    RealHighlightManager* manager = nullptr;
+};
+
+} // namespace
+
+TEST_F(HighlightTest, OneTextureMaterialGetsTheTwoLightingPassesAndLosesThemAgain)
+{
+    Ogre::SubEntity* sub = surface("a/b");
+    ASSERT_EQ(apply(sub, EFFECT_HIGHLIGHT_1), 1);
+    EXPECT_EQ(manager->getEffectFlags(sub), EFFECT_HIGHLIGHT_1 | EFFECT_NO_EFFECT);
+    EXPECT_TRUE(materialExists("a_b_mat_bak"));
+    EXPECT_TRUE(log().contains("a/b_mat set to high light"));
+    Ogre::Technique* technique = sub->getMaterial()->getTechnique(0);
+    ASSERT_EQ(technique->getNumPasses(), 2);
+    EXPECT_EQ(technique->getPass(1)->getFragmentProgramName(), "zel_ch_fp");
+    EXPECT_EQ(technique->getPass(0)->getTextureUnitState(0)->getTextureName(), "a/b_mat_tex0.png");
+
+    // A mode change keeps the passes and switches the shader value.
+    ASSERT_EQ(apply(sub, EFFECT_HIGHLIGHT_2), 1);
+    EXPECT_TRUE(log().contains("a/b_mat change high light mode"));
+    const Ogre::GpuProgramParametersSharedPtr fp = technique->getPass(1)->getFragmentProgramParameters();
+    EXPECT_FLOAT_EQ(*fp->getFloatPointer(fp->getConstantDefinition("useHighlight").physicalIndex), 1.0f);
+
+    ASSERT_EQ(apply(sub, EFFECT_NO_HIGHLIGHT), 1);
+    EXPECT_EQ(manager->getEffectFlags(sub), EFFECT_NO_HIGHLIGHT | EFFECT_NO_EFFECT);
+    EXPECT_EQ(sub->getMaterial()->getTechnique(0)->getNumPasses(), 1);
+    EXPECT_EQ(firstPass(sub->getMaterial().get())->getTextureUnitState(0)->getTextureName(), "a/b_mat_tex0.png");
+    EXPECT_TRUE(log().contains("a/b_mat remove high light"));
+    EXPECT_EQ(apply(sub, EFFECT_NO_HIGHLIGHT), 0);
+    // Backups of highlighted surfaces go when the scene's effects are cleared.
+    ASSERT_EQ(apply(sub, EFFECT_HIGHLIGHT_1), 1);
+    manager->clearAllEffects();
+    EXPECT_FALSE(materialExists("a_b_mat_bak"));
+}
+
+// A texture layout the highlight cannot take raises OGRE's invalid-parameters
+// exception inside the library; the request answers 0, nothing escapes and
+// the material keeps its look.
+TEST_F(HighlightTest, RefusedLayoutNeverLeavesTheLibraryAndChangesNothing)
+{
+    Ogre::SubEntity* sub = surface("reflecting");
+    EffectRequest reflection;
+    reflection.kind = EFFECT_REFLECTION;
+    reflection.subEntity = sub;
+    ASSERT_EQ(manager->applyEffect(&reflection), 1);
+    int result = -1;
+    EXPECT_NO_THROW(result = apply(sub, EFFECT_HIGHLIGHT_1));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(manager->getEffectFlags(sub), EFFECT_NO_HIGHLIGHT | EFFECT_REFLECTION);
+    EXPECT_EQ(sub->getMaterial()->getNumTechniques(), 1);
+    EXPECT_EQ(sub->getMaterial()->getTechnique(0)->getNumPasses(), 1);
+    EXPECT_TRUE(log().contains("reflecting_mat High light with reflection without corrent textureUniteStates."));
+
+    // The operation itself still raises it for its own callers.
+    Ogre::MaterialPtr hlight = Ogre::MaterialManager::getSingleton().getByName("hlight");
+    Ogre::MaterialPtr backup = sub->getMaterial()->clone("reflecting_probe");
+    m_materials.push_back("reflecting_probe");
+    EXPECT_THROW(manager->createPLHShader(hlight, sub->getMaterial(), sub, backup, 1),
+                 Ogre::InvalidParametersException);
+    EXPECT_EQ(sub->getMaterial()->getTechnique(0)->getNumPasses(), 1);
+}
+
+// A lighting program that does not compile refuses the highlight and leaves
+// the material usable.
+TEST_F(HighlightTest, BrokenLightingProgramLeavesTheMaterialAsItWas)
+{
+    Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+    const auto& table = ZelGpuEffectManager::programTable();
+    const auto spec = std::find_if(table.begin(), table.end(),
+                                   [](const ZelGpuEffectManager::ProgramSpec& s) { return s.name == std::string("zel_ch_fp"); });
+    ASSERT_NE(spec, table.end());
+    programs.remove("zel_ch_fp", Ogre::RGN_DEFAULT);
+    manager->getProgramLibrary()->createGpuProgram("zel_ch_fp", 1, "diffuse_ps", "void main() { syntax error }");
+    EXPECT_TRUE(log().contains("zel_ch_fpshader has compile error"));
+    EXPECT_TRUE(programs.resourceExists("zel_ch_fp", Ogre::RGN_DEFAULT));
+
+    Ogre::SubEntity* sub = surface("usable");
+    EXPECT_EQ(apply(sub, EFFECT_HIGHLIGHT_1), 0);
+    EXPECT_EQ(manager->getEffectFlags(sub), EFFECT_NO_HIGHLIGHT | EFFECT_NO_EFFECT);
+    EXPECT_EQ(sub->getMaterial()->getTechnique(0)->getNumPasses(), 1);
+    EXPECT_FALSE(firstPass(sub->getMaterial().get())->hasFragmentProgram());
+
+    // The library's own program back for the tests after this one.
+    programs.remove("zel_ch_fp", Ogre::RGN_DEFAULT);
+    manager->getProgramLibrary()->createGpuProgram("zel_ch_fp", 1, "diffuse_ps",
+                                                   manager->getProgramLibrary()->sourceOf(*spec));
+    EXPECT_EQ(apply(sub, EFFECT_HIGHLIGHT_1), 1);
 }

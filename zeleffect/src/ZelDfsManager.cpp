@@ -93,7 +93,7 @@ int ZelDfsManager::applyAttribs(Ogre::SubEntity* sub, const EffectAttribInfo* in
         if (in->hasTextureName && pass->getNumTextureUnitStates() > 0) {
             char name[sizeof(in->textureName) + 1] = {};
             std::memcpy(name, in->textureName, sizeof(in->textureName));
-            pass->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+            putTexture(pass->getTextureUnitState(0), name);
         }
     }
     return 1;

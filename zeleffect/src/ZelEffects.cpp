@@ -4,6 +4,8 @@
 #include "ZelMeshInfo.h"
 
 #include <OgreLogManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTextureManager.h>
 #include <OgreMath.h>
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
@@ -16,6 +18,30 @@ void zelLog(const std::string& text)
 {
     if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage(text, Ogre::LML_NORMAL);
+}
+
+void putTexture(Ogre::TextureUnitState* unit, const std::string& name)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const std::string& group = unit->getParent()->getResourceGroup();
+    Ogre::TexturePtr texture;
+    if (!name.empty() && !textures.getByName(name, group)) {
+        texture = textures.getByName(name, Ogre::RGN_AUTODETECT);
+        if (!texture) {
+            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+            try {
+                const std::string holder = groups.findGroupContainingResource(name);
+                if (holder != group && !groups.resourceExists(group, name))
+                    texture = textures.load(name, holder);
+            } catch (const Ogre::Exception&) {
+                // No group has it: the name alone, as OGRE resolves it.
+            }
+        }
+    }
+    if (texture)
+        unit->setTexture(texture);
+    else
+        unit->setTextureName(name, Ogre::TEX_TYPE_2D);
 }
 
 Ogre::Material* materialOf(Ogre::SubEntity* sub)
@@ -68,7 +94,7 @@ int ZelEffects::setTextureName(Ogre::SubEntity* sub, std::string name)
 {
     Ogre::Pass* pass = firstPass(materialOf(sub));
     if (pass && pass->getNumTextureUnitStates() > 0)
-        pass->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+        putTexture(pass->getTextureUnitState(0), name);
     return 1;
 }
 

@@ -79,6 +79,11 @@ void zelLog(const std::string& text);
 // The material a sub-entity shows now; null for a null sub-entity.
 Ogre::Material* materialOf(Ogre::SubEntity* sub);
 
+// Shows the named 2D texture on the unit. A texture that the unit's own
+// resource group does not hold (a colour texture, a picture of the library)
+// is taken from the group that holds it.
+void putTexture(Ogre::TextureUnitState* unit, const std::string& name);
+
 // Technique 0, pass 0 of a material, or null when it has none.
 Ogre::Pass* firstPass(Ogre::Material* material);
 

@@ -205,12 +205,12 @@ int ZelEffectsManager::setTextureName(Ogre::SubEntity* sub, std::string name)
                 continue;
             for (unsigned short p = 0; p < technique->getNumPasses(); ++p)
                 if (technique->getPass(p)->getNumTextureUnitStates() > 0)
-                    technique->getPass(p)->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+                    putTexture(technique->getPass(p)->getTextureUnitState(0), name);
         }
     } else if (ZelEffects* effect = m_effects.count(mat) ? m_effects[mat] : nullptr) {
         effect->setTextureName(sub, name);
     } else if (Ogre::Pass* pass = firstPass(mat); pass && pass->getNumTextureUnitStates() > 0) {
-        pass->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+        putTexture(pass->getTextureUnitState(0), name);
     }
     return 1;
 }
@@ -330,7 +330,7 @@ std::string ZelEffectsManager::createColourTexture(Ogre::SubEntity* sub, int red
             Ogre::Technique* technique = mat->getTechnique(0);
             for (unsigned short p = 0; p < technique->getNumPasses(); ++p)
                 if (technique->getPass(p)->getNumTextureUnitStates() > 0)
-                    technique->getPass(p)->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+                    putTexture(technique->getPass(p)->getTextureUnitState(0), name);
         }
     }
     return name;

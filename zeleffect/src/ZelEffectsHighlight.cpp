@@ -151,7 +151,7 @@ int ZelEffectsManager::setHighlight(Ogre::SubEntity* sub, int mode)
         for (unsigned short p = 0; p < 2 && p < technique->getNumPasses(); ++p) {
             Ogre::Pass* hp = technique->getPass(p);
             if (hp->getNumTextureUnitStates() > 0)
-                hp->getTextureUnitState(0)->setTextureName(kept.textureName, Ogre::TEX_TYPE_2D);
+                putTexture(hp->getTextureUnitState(0), kept.textureName);
             kept.putColours(hp);
             for (unsigned short u = 0; u < hp->getNumTextureUnitStates(); ++u)
                 kept.putTransform(hp->getTextureUnitState(u));
@@ -169,7 +169,7 @@ int ZelEffectsManager::setHighlight(Ogre::SubEntity* sub, int mode)
             if (restored->getNumTextureUnitStates() > 0) {
                 Ogre::TextureUnitState* unit = restored->getTextureUnitState(0);
                 kept.putTransform(unit);
-                unit->setTextureName(kept.textureName, Ogre::TEX_TYPE_2D);
+                putTexture(unit, kept.textureName);
             }
         }
         m_highlightModes.erase(mat);

@@ -518,6 +518,22 @@ int ZelEffectsManager::getEffectFlags(Ogre::SubEntity* sub)
     return flags;
 }
 
+int ZelEffectsManager::applyEachEffect(Ogre::SubEntity* sub, int flags)
+{
+    int result = 1;
+    for (int bit = 1; bit <= EFFECT_GLOW; bit <<= 1) {
+        if (!(flags & bit) || bit == EFFECT_NO_EFFECT || bit == EFFECT_NO_HIGHLIGHT)
+            continue;
+        EffectRequest request;
+        request.kind = bit;
+        request.subEntity = sub;
+        request.camera = m_viewport ? m_viewport->getCamera() : nullptr;
+        request.value = 0.0f;
+        result = applyEffect(&request);
+    }
+    return result;
+}
+
 int ZelEffectsManager::copyEffect(Ogre::SubEntity* from, Ogre::SubEntity* to)
 {
     if (!from || !to)
@@ -528,42 +544,55 @@ int ZelEffectsManager::copyEffect(Ogre::SubEntity* from, Ogre::SubEntity* to)
         setLastError(ErrorSameMaterial);
         return 0;
     }
+    const int formerFlags = getEffectFlags(to);
     removeAllFromSubEntity(to);
 
-    // The target keeps one technique with one pass showing the source's texture.
-    std::string textureName;
-    Ogre::Pass* sourcePass = firstPass(source);
-    if (sourcePass && sourcePass->getNumTextureUnitStates() > 0)
-        textureName = sourcePass->getTextureUnitState(0)->getTextureName();
-    target->removeAllTechniques();
-    target->createTechnique()->createPass()->createTextureUnitState(textureName);
+    // The target's look as it stands, kept aside: a copy that fails puts it
+    // back, with the effects it had, instead of leaving a half-built material
+    // (which other surfaces may share).
+    static int copyNumber = 0;
+    Ogre::MaterialPtr former = target->clone(target->getName() + "_copy_" + std::to_string(++copyNumber));
 
-    int result = 1;
-    const int flags = getEffectFlags(from);
-    for (int bit = 1; bit <= EFFECT_GLOW; bit <<= 1) {
-        if (!(flags & bit) || bit == EFFECT_NO_EFFECT || bit == EFFECT_NO_HIGHLIGHT)
-            continue;
-        EffectRequest request;
-        request.kind = bit;
-        request.subEntity = to;
-        request.camera = m_viewport ? m_viewport->getCamera() : nullptr;
-        request.value = 0.0f;
-        result = applyEffect(&request);
+    int result = 0;
+    try {
+        // The target keeps one technique with one pass showing the source's texture.
+        std::string textureName;
+        Ogre::Pass* sourcePass = firstPass(source);
+        if (sourcePass && sourcePass->getNumTextureUnitStates() > 0)
+            textureName = sourcePass->getTextureUnitState(0)->getTextureName();
+        target->removeAllTechniques();
+        target->createTechnique()->createPass()->createTextureUnitState(textureName);
+
+        result = applyEachEffect(to, getEffectFlags(from));
+
+        EffectAttribInfo attribs;
+        attribs.colourTexture = 0;
+        getEffectAttrib(from, &attribs);
+        if (sourcePass) {
+            attribs.hasAmbient = attribs.hasSelfIllumination = attribs.hasDiffuse = 1;
+            attribs.hasSpecular = attribs.hasShininess = 1;
+            attribs.ambient = sourcePass->getAmbient();
+            attribs.selfIllumination = sourcePass->getSelfIllumination();
+            attribs.diffuse = sourcePass->getDiffuse();
+            attribs.specular = sourcePass->getSpecular();
+            attribs.shininess = sourcePass->getShininess();
+        }
+        if (result)
+            setEffectAttrib(to, &attribs);
+    } catch (const Ogre::Exception& e) {
+        zelLog(target->getName() + " copy failed: " + e.getDescription());
+        result = 0;
     }
 
-    EffectAttribInfo attribs;
-    attribs.colourTexture = 0;
-    getEffectAttrib(from, &attribs);
-    if (sourcePass) {
-        attribs.hasAmbient = attribs.hasSelfIllumination = attribs.hasDiffuse = 1;
-        attribs.hasSpecular = attribs.hasShininess = 1;
-        attribs.ambient = sourcePass->getAmbient();
-        attribs.selfIllumination = sourcePass->getSelfIllumination();
-        attribs.diffuse = sourcePass->getDiffuse();
-        attribs.specular = sourcePass->getSpecular();
-        attribs.shininess = sourcePass->getShininess();
+    if (!result) {
+        removeAllFromSubEntity(to);
+        Ogre::MaterialPtr restored = to->getMaterial();
+        former->copyDetailsTo(restored);
+        if (target->isLoaded())
+            target->reload();
+        applyEachEffect(to, formerFlags);
     }
-    setEffectAttrib(to, &attribs);
+    Ogre::MaterialManager::getSingleton().remove(former);
     return result;
 }
 

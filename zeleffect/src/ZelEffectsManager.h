@@ -165,6 +165,10 @@ protected:
     virtual ZelCompositorEffects* newCompositorEffect(int kind);
     virtual ZelEffectMeasure* newMeasure();
 
+    // Applies every effect bit of flags but "no effect" and "no highlight" to
+    // the surface, in increasing bit order; the last request's result (1 when
+    // there was none).
+    int applyEachEffect(Ogre::SubEntity* sub, int flags);
     // Takes the material's compositor effects off (deleting them) and returns
     // their kinds OR-ed together; 0 when it had none.
     int takeCompositorEffectsOff(Ogre::Material* mat);

@@ -49,7 +49,7 @@ Ogre::TextureUnitState* unitAt(Ogre::Pass* pass, size_t index)
 void copyTexture(Ogre::Pass* pass, size_t to, Ogre::Pass* source, size_t from)
 {
     if (source && from < source->getNumTextureUnitStates())
-        unitAt(pass, to)->setTextureName(source->getTextureUnitState(from)->getTextureName(), Ogre::TEX_TYPE_2D);
+        ZelCore::putTexture(unitAt(pass, to), source->getTextureUnitState(from)->getTextureName());
 }
 
 bool programExists(const std::string& name)
@@ -106,7 +106,7 @@ void ZelGpuEffectManager::applyPLHPrograms(unsigned flags, Ogre::Pass* pass, int
     if (variant.normalMap)
         copyTexture(pass, 2, source, 1);
     else
-        unitAt(pass, 2)->setTextureName("KernelRotation.png", Ogre::TEX_TYPE_2D);
+        ZelCore::putTexture(unitAt(pass, 2), "KernelRotation.png");
 
     const Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
     setAuto(vp, "wMat", Auto::ACT_WORLD_MATRIX);

@@ -6,9 +6,9 @@
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
-#include "ZelAtomicFile.h"
 #include "ZelPlatform.h"
 #include "ZelSceneLog.h"
+#include "ZelSceneText.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -25,40 +25,6 @@
 namespace ZelCore {
 
 namespace {
-
-bool saveModelDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
-{
-    AtomicFile out(path);
-    const int fd = out.create();
-    if (fd < 0) {
-        *error = out.error();
-        return false;
-    }
-    FILE* fp = ::fdopen(fd, "wb");
-    if (!fp) {
-        *error = std::string("cannot write \"") + out.tempPath() + "\": " + std::strerror(errno);
-        return false;
-    }
-    out.releaseDescriptor();
-    bool ok = doc.SaveFile(fp);
-    ok = std::fflush(fp) == 0 && ok && !std::ferror(fp);
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok) {
-        *error = "cannot write \"" + path + "\"";
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.error();
-        return false;
-    }
-    return true;
-}
-
-bool isZipName(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.substr(dot + 1) == "zip";
-}
 
 float realAttribute(const TiXmlElement* e, const char* name)
 {
@@ -192,7 +158,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
     SceneLog::normal(std::string(32, '*') + "\n");
 
     std::string why;
-    if (!saveModelDocument(doc, path, &why)) {
+    if (!saveSceneDocument(doc, path, &why)) {
         m_lastError = "Model file not saved: " + why;
         SceneLog::critical("ERROR:" + m_lastError);
         return false;

@@ -70,9 +70,13 @@ constexpr const char* kDownloadPlaceholderMesh = "DownLoadBox.mesh";
 bool loadSceneDocument(const std::string& path, TiXmlDocument& doc, std::string* error);
 // Writes a document to a file through a temporary file beside it and a
 // rename: the file is replaced whole or not at all. False with the reason.
-bool saveDocument(const TiXmlDocument& doc, const std::string& path, std::string* error);
+bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error);
 // The same for a document held in memory (e.g. a member of a package).
 bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* error);
+// Saves a scene, model or effect document through a temporary file in the
+// same folder that replaces the file only once it is complete. False, with
+// the reason and the old file untouched, when that fails.
+bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error);
 
 class ZelFileAccess : public ZelResource {
 public:

@@ -8,6 +8,7 @@
 #include "OperateObject.h"
 #include "ZelPlatform.h"
 #include "ZelSceneLog.h"
+#include "ZelSceneText.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -23,12 +24,6 @@
 namespace ZelCore {
 
 namespace {
-
-bool isZipName(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.substr(dot + 1) == "zip";
-}
 
 float realAttribute(const TiXmlElement* e, const char* name)
 {
@@ -162,7 +157,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
     SceneLog::normal(std::string(32, '*') + "\n");
 
     std::string why;
-    if (!saveDocument(doc, path, &why)) {
+    if (!saveSceneDocument(doc, path, &why)) {
         m_lastError = "Model file not saved: " + why;
         SceneLog::critical("ERROR:" + m_lastError);
         return false;

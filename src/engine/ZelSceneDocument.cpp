@@ -31,18 +31,23 @@ bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* erro
             *error = "the file holds zero bytes: not a text document";
         return false;
     }
-    // Line ends as TinyXML's own file loading leaves them.
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            text.push_back('\n');
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            text.push_back(bytes[i]);
+    // Line ends as TinyXML's own file loading leaves them: "\r\n" and a
+    // lone "\r" become "\n". Done in place, and only when there is a "\r".
+    if (bytes.find('\r') != std::string::npos) {
+        const std::size_t n = bytes.size();
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bytes[i] == '\r') {
+                bytes[out++] = '\n';
+                if (i + 1 < n && bytes[i + 1] == '\n')
+                    ++i;
+            } else {
+                bytes[out++] = bytes[i];
+            }
         }
+        bytes.resize(out);
     }
+    const std::string& text = bytes;
     // TinyXML nests by recursion: depth and attribute counts are measured
     // the way it reads the text before it parses it.
     ZelXml::NestingLimits limits;

@@ -176,6 +176,12 @@ std::string groupOfResourceName(const std::string& name)
     return name.substr(0, name.find('.'));
 }
 
+bool isZipName(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "zip") == 0;
+}
+
 std::string sceneNameOfPath(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');

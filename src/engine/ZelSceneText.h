@@ -95,6 +95,8 @@ bool isReservedGroupName(const std::string& group);
 // The resource group a package or picture name stands for: its text before
 // the first ".".
 std::string groupOfResourceName(const std::string& name);
+// A package name: the text after its last "." is "zip".
+bool isZipName(const std::string& name);
 // The scene name of a scene file path: the text after the last "/" and before
 // the last "." of that.
 std::string sceneNameOfPath(const std::string& path);

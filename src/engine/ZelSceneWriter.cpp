@@ -60,12 +60,6 @@ const char* trueFalse(bool v)
     return v ? "true" : "false";
 }
 
-bool isZip(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "zip") == 0;
-}
-
 const char* lightTypeName(int type)
 {
     switch (type) {
@@ -77,7 +71,7 @@ const char* lightTypeName(int type)
 
 } // namespace
 
-bool saveDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
+bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
 {
     AtomicFile out(path);
     const int fd = out.create();
@@ -105,7 +99,6 @@ bool saveDocument(const TiXmlDocument& doc, const std::string& path, std::string
     }
     return true;
 }
-
 
 SceneProbe& ZelFileAccess::probe()
 {
@@ -161,7 +154,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     SceneLog::normal(std::string(32, '*') + "\n");
 
     std::string why;
-    if (!saveDocument(doc, target, &why)) {
+    if (!saveSceneDocument(doc, target, &why)) {
         if (house)
             setName(house->name, housePackage);
         return refuse("Scene not saved: " + why);
@@ -215,7 +208,7 @@ bool ZelFileAccess::writeResGroup(TiXmlElement* parent, std::vector<ZelSingleRes
         putText(element, "path", res->path);
         putText(element, "name", res->name);
         bool used = false;
-        if (isZip(res->name) && !res->entityNames.empty()) {
+        if (isZipName(res->name) && !res->entityNames.empty()) {
             for (std::size_t i = 0; i < res->entityNames.size(); ++i) {
                 if (!scene.hasEntity(res->entityNames[i]))
                     continue;

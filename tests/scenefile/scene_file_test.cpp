@@ -476,6 +476,29 @@ TEST(SceneFileRead, ShadowValuesReachTheEffectsLibraryOnlyWhenPresent)
     EXPECT_FLOAT_EQ(0.25f, loader.effects->shadowSoft);
 }
 
+TEST(SceneFileRead, LineEndsOfEveryKindReachTheParserAsLineFeeds)
+{
+    struct Case {
+        const char* text;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"<a><!--x\ny\nz--></a>", "x\ny\nz"},
+        {"<a><!--x\r\ny\r\nz--></a>", "x\ny\nz"},
+        {"<a><!--x\ry\rz--></a>", "x\ny\nz"},
+        {"<a><!--x\r\r\ny\n\rz--></a>", "x\n\ny\n\nz"},
+        {"<a><!--\r--></a>\r", "\n"},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(parseSceneDocument(c.text, doc, nullptr)) << c.text;
+        const TiXmlNode* comment = doc.RootElement()->FirstChild();
+        ASSERT_NE(comment, nullptr);
+        ASSERT_NE(comment->ToComment(), nullptr);
+        EXPECT_STREQ(c.comment, comment->Value());
+    }
+}
+
 TEST(SceneFileRead, ParsePiecesOffsetAGroupOntoAPoint)
 {
     TiXmlDocument doc;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A real fuzzing session: scripts/fuzz.sh TARGET SECONDS
 # Targets are the sources tests/fuzz/*_fuzz.cpp (xml_nesting, scene_reader,
-# catalog, remembered_logins, service_replies, zip_member,
+# catalog, remembered_logins, service_replies, effect_file, zip_member,
 # scrambled_picture). The session starts from the seed corpus in the tree
 # and grows a working corpus in FUZZ_DIR/corpus/TARGET; a crash input lands in
 # FUZZ_DIR/artifacts/TARGET/. Once its cause is fixed, copy it to

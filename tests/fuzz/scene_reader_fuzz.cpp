@@ -1,6 +1,8 @@
 // The scene reader, skins included: whatever the file, reading either
-// refuses it or gives a model that the writer saves, that reads back, and
-// that saves again to the same bytes.
+// refuses it or gives a model that the writer saves and that reads back. A
+// saved file read back and saved again gives the same bytes. (The first save
+// of a foreign file may still differ from the second: a document that
+// contributed nothing is saved without the scene-wide values.)
 #include "CHouseSkin.h"
 #include "FuzzSupport.h"
 #include "SceneTestSupport.h"
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::string folder = [] {
         const std::string f = zelfuzz::scratchFolder() + "/scene/";
-        for (const char* sub : {"in", "a", "b"})
+        for (const char* sub : {"in", "a", "b", "c"})
             std::filesystem::create_directories(f + sub);
         return f;
     }();
@@ -47,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!second.access.writeXmlFile((folder + "b/house.osm").c_str(), second.scene))
         std::abort();
-    if (zelfuzz::readFile(folder + "a/house.osm") != zelfuzz::readFile(folder + "b/house.osm")) {
+    Loader third;
+    if (!third.access.readSceneFile(folder + "b/house.osm")
+        || !third.access.writeXmlFile((folder + "c/house.osm").c_str(), third.scene))
+        std::abort();
+    if (zelfuzz::readFile(folder + "b/house.osm") != zelfuzz::readFile(folder + "c/house.osm")) {
         std::fprintf(stderr, "saving the read-back scene changed its bytes\n");
         std::abort();
     }

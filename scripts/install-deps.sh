@@ -5,8 +5,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PKGS="build-essential cmake ninja-build pkg-config qtbase5-dev qttools5-dev qttools5-dev-tools \
 qtwebengine5-dev libqt5svg5-dev libogre-1.12-dev libtinyxml-dev libminizip-dev zlib1g-dev \
-libboost-thread-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-libx11-dev libgl1-mesa-dri mesa-utils fonts-dejavu-core fonts-liberation fonts-wqy-microhei locales"
+libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+libx11-dev libgl1-mesa-dri mesa-utils fonts-dejavu-core fonts-liberation fonts-wqy-microhei locales \
+clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -118,6 +118,17 @@ std::optional<std::string> DataFolder::findFile(const std::string& fileName) con
 bool DataFolder::store(const std::vector<std::string>& folders, const std::string& fileName,
                        const std::string& bytes, std::string* error) const
 {
+    return store(folders, fileName,
+                 [&bytes](std::ostream& out) {
+                     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                     return true;
+                 },
+                 error);
+}
+
+bool DataFolder::store(const std::vector<std::string>& folders, const std::string& fileName,
+                       const std::function<bool(std::ostream&)>& fill, std::string* error) const
+{
     fs::path folder = filesRoot();
     for (const std::string& part : folders) {
         if (!isPlainName(part)) {
@@ -140,13 +151,24 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
             *error = "cannot use folder";
         return false;
     }
-    return writeFileAtomically(target, bytes, fs::perms::owner_read | fs::perms::owner_write
+    return writeFileAtomically(target, fill, fs::perms::owner_read | fs::perms::owner_write
                                    | fs::perms::group_read | fs::perms::others_read,
                                error);
 }
 
 bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::perms perms,
                          std::string* error)
+{
+    return writeFileAtomically(target,
+                               [&bytes](std::ostream& out) {
+                                   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                                   return true;
+                               },
+                               perms, error);
+}
+
+bool writeFileAtomically(const fs::path& target, const std::function<bool(std::ostream&)>& fill,
+                         fs::perms perms, std::string* error)
 {
     static std::mt19937_64 rng{std::random_device{}()};
     static std::mutex rngLock;
@@ -166,13 +188,13 @@ bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::p
         }
         std::error_code ec;
         fs::permissions(temp, perms, ec);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const bool filled = fill(out);
         out.flush();
-        if (!out || ec) {
+        if (!filled || !out || ec) {
             out.close();
             fs::remove(temp, ec);
             if (error)
-                *error = "cannot write " + temp.string();
+                *error = filled ? "cannot write " + temp.string() : "the content did not arrive whole";
             return false;
         }
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ public:
     // is written to a temporary name and renamed into place.
     bool store(const std::vector<std::string>& folders, const std::string& fileName,
                const std::string& bytes, std::string* error) const;
+    // The same with the content written by `fill` (false: nothing is kept).
+    bool store(const std::vector<std::string>& folders, const std::string& fileName,
+               const std::function<bool(std::ostream&)>& fill, std::string* error) const;
 
 private:
     bool insideFiles(const std::filesystem::path& path) const;
@@ -51,5 +56,10 @@ private:
 // a rename, with the given permissions for the new file.
 bool writeFileAtomically(const std::filesystem::path& target, const std::string& bytes,
                          std::filesystem::perms perms, std::string* error);
+// The same with the content written by `fill`; when it returns false the
+// temporary file goes and the target stays as it was.
+bool writeFileAtomically(const std::filesystem::path& target,
+                         const std::function<bool(std::ostream&)>& fill, std::filesystem::perms perms,
+                         std::string* error);
 
 } // namespace ZelService

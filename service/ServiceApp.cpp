@@ -36,6 +36,17 @@ void reply(httplib::Response& res, int status, const std::string& text)
     res.set_content(text, kTextType);
 }
 
+// The check requests carry everything in their query; a body is read away,
+// but never more than a few kilobytes of it.
+bool smallBody(const httplib::ContentReader& reader)
+{
+    std::size_t received = 0;
+    return reader([&received](const char*, std::size_t length) {
+        received += length;
+        return received <= 64 * 1024;
+    });
+}
+
 } // namespace
 
 ServiceApp::ServiceApp(ServiceOptions options)
@@ -54,7 +65,10 @@ void ServiceApp::install(httplib::Server& server)
 
     // Sign-in check: "true,<account code>" for a known user with the right
     // credential, "false" otherwise.
-    server.Post(R"(/+home/checkuser)", [this, fromProgram](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/+home/checkuser)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
+                                                           const httplib::ContentReader& reader) {
+        if (!smallBody(reader))
+            return reply(res, 413, "false");
         if (!fromProgram(req))
             return reply(res, 403, "false");
         const auto code = m_users.check(req.get_param_value("username"), req.get_param_value("password"));
@@ -64,7 +78,10 @@ void ServiceApp::install(httplib::Server& server)
     });
 
     // Where a file is held: its path below the service root, or "Not Exist".
-    server.Post(R"(/+home/checkfile)", [this, fromProgram](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/+home/checkfile)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
+                                                           const httplib::ContentReader& reader) {
+        if (!smallBody(reader))
+            return reply(res, 413, "Not Exist");
         if (!fromProgram(req))
             return reply(res, 403, "Not Exist");
         const auto path = m_data.findFile(req.get_param_value("fileName"));
@@ -98,12 +115,31 @@ void ServiceApp::install(httplib::Server& server)
     });
 
     // Uploads: the whole file is the body, its name the raw "filename"
-    // header (UTF-8). Each kind lands where the downloads find it again.
-    auto upload = [this](const httplib::Request& req, httplib::Response& res,
+    // header (UTF-8). Each kind lands where the downloads find it again. The
+    // body goes straight into a temporary file beside its target, which is
+    // renamed into place once the body is complete and within the size cap.
+    using Reader = httplib::ContentReader;
+    auto upload = [this](const httplib::Request& req, httplib::Response& res, const Reader& reader,
                          const std::vector<std::string>& folders) {
         std::string error;
-        if (!m_data.store(folders, req.get_header_value("filename"), req.body, &error))
+        std::size_t received = 0;
+        bool tooLarge = false;
+        const auto fill = [&](std::ostream& out) {
+            return reader([&](const char* data, std::size_t length) {
+                received += length;
+                if (received > m_options.maxUploadBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                out.write(data, static_cast<std::streamsize>(length));
+                return static_cast<bool>(out);
+            });
+        };
+        if (!m_data.store(folders, req.get_header_value("filename"), fill, &error)) {
+            if (tooLarge || res.status == 413)
+                return reply(res, 413, "Payload Too Large");
             return reply(res, 400, "Bad Request: " + error);
+        }
         reply(res, 200, "OK");
     };
     // A house id names one folder.
@@ -114,23 +150,23 @@ void ServiceApp::install(httplib::Server& server)
         return folders;
     };
     auto withId = [upload, idFolder](std::vector<std::string> base) {
-        return [upload, idFolder, base](const httplib::Request& req, httplib::Response& res) {
+        return [upload, idFolder, base](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
             const auto folders = idFolder(req.get_param_value("id"), base);
             if (folders.empty())
                 return reply(res, 400, "Bad Request: missing id");
-            upload(req, res, folders);
+            upload(req, res, reader, folders);
         };
     };
     server.Post(R"(/+home/UpPicList)", withId({"Pic", "list"}));
     server.Post(R"(/+home/UpMax)", withId({"Max"}));
-    server.Post(R"(/+home/UpHousePic)", [upload](const httplib::Request& req, httplib::Response& res) {
-        upload(req, res, {"Pic", "house"});
+    server.Post(R"(/+home/UpHousePic)", [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
+        upload(req, res, reader, {"Pic", "house"});
     });
-    server.Post(R"(/+home/UpHouseFile/(.*))", [upload, idFolder](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/+home/UpHouseFile/(.*))", [upload, idFolder](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
         const auto folders = idFolder(req.matches[1].str(), {"Pic", "file"});
         if (folders.empty())
             return reply(res, 400, "Bad Request: missing id");
-        upload(req, res, folders);
+        upload(req, res, reader, folders);
     });
 
     installPages(server);

@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "UserStore.h"
 
+#include <cstddef>
 #include <string>
 
 namespace httplib {
@@ -16,6 +17,7 @@ struct ServiceOptions {
     std::filesystem::path dataFolder;
     std::string clientMarker; // value of the "checkuser" header to require
     bool logRequests = true;  // method, path and status only, never the query
+    std::size_t maxUploadBytes = 512ull << 20; // larger uploads are refused (413)
 };
 
 class ServiceApp {

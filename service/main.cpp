@@ -2,9 +2,12 @@
 //
 //   zel-service serve --data FOLDER [--port N] [--port-file FILE]
 //                     [--client-marker TEXT] [--quiet]
+//                     [--max-upload-mb N] [--max-connections N]
 //       Listens on 127.0.0.1 only. Port 0 (the default) takes any free port.
 //       Prints "zel-service listening on 127.0.0.1:<port>" once it accepts
-//       requests. Stops on SIGINT or SIGTERM.
+//       requests. Stops on SIGINT or SIGTERM. Uploads larger than
+//       --max-upload-mb (default 512) are refused; at most --max-connections
+//       (default 256) connections are served at once, each one request.
 //
 //   zel-service add-user --data FOLDER --user NAME [--kind CODE]
 //       Adds or replaces a user; the password is read from the first line of
@@ -12,6 +15,7 @@
 //       code the sign-in reports: 10 (default), 20, 30, or 40 for a shop.
 #include "OnlineSettings.h"
 #include "ServiceApp.h"
+#include "ServiceServer.h"
 #include "UserStore.h"
 
 #include <httplib.h>
@@ -35,7 +39,7 @@ void usage()
     std::fprintf(stderr,
                  "usage:\n"
                  "  zel-service serve --data FOLDER [--port N] [--port-file FILE]"
-                 " [--client-marker TEXT] [--quiet]\n"
+                 " [--client-marker TEXT] [--quiet] [--max-upload-mb N] [--max-connections N]\n"
                  "  zel-service add-user --data FOLDER --user NAME [--kind CODE]"
                  "   (password on standard input)\n");
 }
@@ -128,7 +132,8 @@ int serve(int argc, char** argv)
     std::map<std::string, std::string> opt;
     if (!parseOptions(argc, argv, 2,
                       {{"--data", true}, {"--port", true}, {"--port-file", true},
-                       {"--client-marker", true}, {"--quiet", false}},
+                       {"--client-marker", true}, {"--quiet", false}, {"--max-upload-mb", true},
+                       {"--max-connections", true}},
                       opt)
         || !opt.count("--data")) {
         usage();
@@ -140,7 +145,20 @@ int serve(int argc, char** argv)
         return 2;
     }
 
+    unsigned long uploadMb = 512;
+    if (opt.count("--max-upload-mb") && (!parseNumber(opt["--max-upload-mb"], 1024ul * 1024, uploadMb) || uploadMb == 0)) {
+        std::fprintf(stderr, "zel-service: --max-upload-mb takes a number from 1 to 1048576\n");
+        return 2;
+    }
+    unsigned long connections = 256;
+    if (opt.count("--max-connections")
+        && (!parseNumber(opt["--max-connections"], 4096, connections) || connections == 0)) {
+        std::fprintf(stderr, "zel-service: --max-connections takes a number from 1 to 4096\n");
+        return 2;
+    }
+
     ZelService::ServiceOptions options;
+    options.maxUploadBytes = static_cast<std::size_t>(uploadMb) << 20;
     options.dataFolder = opt["--data"];
     options.clientMarker = opt.count("--client-marker") ? opt["--client-marker"] : ZEL_CLIENT_MARKER;
     options.logRequests = !opt.count("--quiet");
@@ -159,17 +177,14 @@ int serve(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    httplib::Server server;
-    server.set_payload_max_length(std::size_t(1) << 30);
+    ZelService::ServerLimits limits;
+    limits.maxBodyBytes = options.maxUploadBytes;
+    limits.maxConnections = connections;
+    ZelService::ServiceServer server(limits);
     app.install(server);
 
     const char* host = "127.0.0.1";
-    int bound = -1;
-    if (port == 0) {
-        bound = server.bind_to_any_port(host);
-    } else {
-        bound = server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1;
-    }
+    const int bound = server.bindTo(host, static_cast<int>(port));
     if (bound <= 0) {
         std::fprintf(stderr, "zel-service: cannot listen on %s:%lu\n", host, port);
         return 1;
@@ -186,13 +201,13 @@ int serve(int argc, char** argv)
     std::thread stopper([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        server.stopServing();
     });
     stopper.detach();
 
     std::printf("zel-service listening on %s:%d\n", host, bound);
     std::fflush(stdout);
-    const bool ok = server.listen_after_bind();
+    const bool ok = server.serve();
     return ok ? 0 : 1;
 }
 

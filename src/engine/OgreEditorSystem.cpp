@@ -32,58 +32,45 @@ const Ogre::ColourValue kAmbient(0.3372549f, 0.3372549f, 0.3372549f, 1.0f);
 
 OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
 {
-    m_zipArchive = new ZelZipArchive;
-    m_houseSkin = new CHouseSkin;
-    m_SceneLoader = new ZelFileAccess;
-    m_SceneLoader->setHouseSkin(m_houseSkin);
+    m_zipArchive = std::make_unique<ZelZipArchive>();
+    m_houseSkin = std::make_unique<CHouseSkin>();
+    m_SceneLoader = std::make_unique<ZelFileAccess>();
+    m_SceneLoader->setHouseSkin(m_houseSkin.get());
     m_SceneLoader->setResourceCheck(
         [this](const std::string& name, bool known) { return known || isDownloaded(name); });
     m_poterListener = listener;
-    m_effectMgr = loadEffectLibrary();
+    m_effectMgr.reset(loadEffectLibrary());
     m_exePath = folderOfPath(ZelPlatform::programPath());
 }
 
 OgreEditorSystem::~OgreEditorSystem()
 {
-    delete m_zipArchive;
-    m_zipArchive = nullptr;
-    delete m_houseSkin;
-    m_houseSkin = nullptr;
+    // The members go in reverse order of declaration (see the header); the
+    // scene loader forgets the skins that go before it.
     if (m_SceneLoader)
         m_SceneLoader->setHouseSkin(nullptr);
-    Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr();
-    if (log)
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage("m_OpObject");
-    delete m_OpObject;
-    m_OpObject = nullptr;
-    if (m_effectMgr) {
-        if (log)
-            log->logMessage("m_effectMgr");
-        m_effectMgr->release();
-        m_effectMgr = nullptr;
-        m_effectLib.object = nullptr;
+}
+
+void RootRelease::operator()(Ogre::Root* root) const
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage("Root");
+    // A copy: destroying a scene manager changes the root's own list.
+    const Ogre::SceneManagerEnumerator::Instances managers = root->getSceneManagers();
+    for (const auto& entry : managers) {
+        entry.second->clearScene();
+        root->destroySceneManager(entry.second);
     }
-    if (m_root) {
-        if (log)
-            log->logMessage("Root");
-        if (m_sceneMgr) {
-            m_sceneMgr->clearScene();
-            m_root->destroySceneManager(m_sceneMgr);
-            m_sceneMgr = nullptr;
-        }
-        delete m_root;
-        m_root = nullptr;
-    }
-    if (m_SceneLoader) {
-        m_SceneLoader->clear();
-        delete m_SceneLoader;
-        m_SceneLoader = nullptr;
-    }
-    delete m_logManager;
-    m_logManager = nullptr;
-    freeBinding(m_dataLib);
-    m_dataInterface = nullptr;
-    freeBinding(m_effectLib);
+    delete root;
+}
+
+void EffectsRelease::operator()(IZelEffectManager* effects) const
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage("m_effectMgr");
+    effects->release();
 }
 
 OgreEditorSystem& OgreEditorSystem::getSingleton()
@@ -190,17 +177,17 @@ bool OgreEditorSystem::setupOgre()
 {
     // The log goes to "Ogre.log" and the log window, not to the console.
     if (!Ogre::LogManager::getSingletonPtr()) {
-        m_logManager = new Ogre::LogManager;
+        m_logManager = std::make_unique<Ogre::LogManager>();
         m_logManager->createLog("Ogre.log", true, false, false);
     }
     try {
-        m_root = new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log");
+        m_root.reset(new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log"));
         m_sceneManagerFactory = std::make_unique<ZelSceneManagerFactory>();
         m_root->addSceneManagerFactory(m_sceneManagerFactory.get());
         Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_NORMAL);
         return true;
     } catch (const Ogre::Exception& e) {
-        m_root = nullptr;
+        m_root.reset();
         m_startError = e.getFullDescription();
         Ogre::LogManager::getSingleton().logMessage(
             "Failed to create the Ogre::Root object. This is a fatal error and the application will now exit. "
@@ -344,8 +331,7 @@ void OgreEditorSystem::createScene(const std::string& path)
     }
     if (m_OpObject) {
         logBanner("_RELEASESINGLE OperateObject");
-        delete m_OpObject;
-        m_OpObject = nullptr;
+        m_OpObject.reset();
     }
     logBanner("Clear Scene");
     if (m_camera->getParentSceneNode())
@@ -381,7 +367,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_effectMgr->init(m_sceneMgr, m_viewport);
         logBanner("New ZelEffectsManager");
     }
-    m_OpObject = new OperateObject(m_sceneMgr, m_renderWindow);
+    m_OpObject = std::make_unique<OperateObject>(m_sceneMgr, m_renderWindow);
     logBanner("Load ResourceGroup And Scene");
 
     if (m_houseSkin) {
@@ -389,7 +375,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_houseSkin->clearHouseInfo();
         m_houseSkin->setSceneMgr(m_sceneMgr);
         m_houseSkin->setSceneInfo(&m_SceneLoader->sceneInfo);
-        m_houseSkin->setEffectMgr(m_effectMgr);
+        m_houseSkin->setEffectMgr(m_effectMgr.get());
     }
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (groups.resourceGroupExists("tempPic"))
@@ -407,7 +393,7 @@ void OgreEditorSystem::createScene(const std::string& path)
 
     m_SceneLoader->clear();
     m_SceneLoader->setSceneMgr(m_sceneMgr);
-    m_SceneLoader->setEffectMgr(m_effectMgr);
+    m_SceneLoader->setEffectMgr(m_effectMgr.get());
     m_SceneLoader->setCamera(m_camera);
 
     if (path.empty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Poterlistener.h"
+#include "ZelPlatform.h"
 
 #include <OgreQuaternion.h>
 #include <OgreSingleton.h>
@@ -54,6 +55,29 @@ struct LibraryBinding {
     void* module = nullptr;
 };
 
+// A binding whose module is freed when it goes.
+template <class Interface>
+struct OwnedLibrary : LibraryBinding<Interface> {
+    OwnedLibrary() = default;
+    OwnedLibrary(const OwnedLibrary&) = delete;
+    OwnedLibrary& operator=(const OwnedLibrary&) = delete;
+    ~OwnedLibrary()
+    {
+        if (this->module)
+            ZelPlatform::freeLibrary(this->module);
+    }
+};
+
+// How the engine lets go of what it cannot simply delete.
+struct RootRelease {
+    // Logs "Root", clears and destroys the scene managers, deletes the root.
+    void operator()(Ogre::Root* root) const;
+};
+struct EffectsRelease {
+    // Logs "m_effectMgr" and hands the interface back to its library.
+    void operator()(IZelEffectManager* effects) const;
+};
+
 class OgreEditorSystem : public Ogre::Singleton<OgreEditorSystem>
 {
 public:
@@ -99,7 +123,7 @@ public:
     std::string getCurrentScene() const { return m_currentScene; }
     void setCurrentScene(const std::string& name) { m_currentScene = name; }
 
-    Ogre::Root* getOgreRoot() const { return m_root; }
+    Ogre::Root* getOgreRoot() const { return m_root.get(); }
     Ogre::RenderSystem* getOgreRenderSystem() const { return m_renderSystem; }
     Ogre::RenderWindow* getOgreRenderWindow() const { return m_renderWindow; }
     Ogre::SceneManager* getOgreSceneManager() const { return m_sceneMgr; }
@@ -107,14 +131,14 @@ public:
     Ogre::SceneNode* getCameraNode() const { return m_cameraNode; }
     Ogre::Quaternion getCameraOrigin() const { return m_cameraOrigin; }
     Ogre::Viewport* getViewPort() const { return m_viewport; }
-    IZelEffectManager* getEffectsManager() const { return m_effectMgr; }
+    IZelEffectManager* getEffectsManager() const { return m_effectMgr.get(); }
     // Shadow textures rendered every frame (on) or kept once brought up to date (off).
     void setShadowUpdate(bool on);
-    ZelFileAccess* getSceneLoader() const { return m_SceneLoader; }
-    OperateObject* getOperateObject() const { return m_OpObject; }
+    ZelFileAccess* getSceneLoader() const { return m_SceneLoader.get(); }
+    OperateObject* getOperateObject() const { return m_OpObject.get(); }
     Zel::ZelDataInterface* getXMLDataInterface() const { return m_dataInterface; }
-    CHouseSkin* getHouseSkin() const { return m_houseSkin; }
-    ZelZipArchive* getZipArchive() const { return m_zipArchive; }
+    CHouseSkin* getHouseSkin() const { return m_houseSkin.get(); }
+    ZelZipArchive* getZipArchive() const { return m_zipArchive.get(); }
     Poterlistener* getPoterListener() const { return m_poterListener; }
 
     // Why the last library binding failed (empty after a success).
@@ -137,21 +161,30 @@ private:
     void buildParsedScene();
     Zel::ZelDataInterface* loadDataLibrary();
 
+    // Owned objects, released in reverse order of declaration: the zip
+    // archive, the skins, the editing controller, the effects interface,
+    // OGRE (scene managers, then the root), the scene loader, the log
+    // manager, then the catalogue module and the effects module.
+    OwnedLibrary<IZelEffectManager> m_effectLib;
+    OwnedLibrary<Zel::ZelDataInterface> m_dataLib;
+    std::unique_ptr<Ogre::LogManager> m_logManager; // only when the engine made it
+    std::unique_ptr<ZelFileAccess> m_SceneLoader;
+    // Makes the scene manager with the shadow-update switch; outlives the root.
+    std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
+    std::unique_ptr<Ogre::Root, RootRelease> m_root;
+    std::unique_ptr<IZelEffectManager, EffectsRelease> m_effectMgr;
+    std::unique_ptr<OperateObject> m_OpObject;
+    std::unique_ptr<CHouseSkin> m_houseSkin;
+    std::unique_ptr<ZelZipArchive> m_zipArchive;
+
     std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};
     std::string m_filePath;
     std::string m_exePath;
     Ogre::RenderSystem* m_renderSystem = nullptr;
-    Ogre::Root* m_root = nullptr;
     Poterlistener* m_poterListener = nullptr;
-    ZelFileAccess* m_SceneLoader = nullptr;
-    LibraryBinding<IZelEffectManager> m_effectLib;
-    IZelEffectManager* m_effectMgr = nullptr;
-    OperateObject* m_OpObject = nullptr;
+    // The catalogue interface belongs to its module; it gets no call at the end.
     Zel::ZelDataInterface* m_dataInterface = nullptr;
-    LibraryBinding<Zel::ZelDataInterface> m_dataLib;
-    CHouseSkin* m_houseSkin = nullptr;
-    ZelZipArchive* m_zipArchive = nullptr;
-    Ogre::SceneManager* m_sceneMgr = nullptr;
+    Ogre::SceneManager* m_sceneMgr = nullptr;       // owned by the root
     Ogre::RenderWindow* m_renderWindow = nullptr;
     Ogre::Viewport* m_viewport = nullptr;
     Ogre::Camera* m_camera = nullptr;
@@ -167,9 +200,6 @@ private:
     std::string m_currentScene;
     std::string m_libraryError;
     std::string m_startError;
-    Ogre::LogManager* m_logManager = nullptr;
-    // Makes the scene manager with the shadow-update switch; outlives the root.
-    std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
 };
 
 } // namespace ZelCore

@@ -39,7 +39,8 @@ bool ZelFileAccess::writeXmlEffect()
     ZelZipArchive* zip = engine->getZipArchive();
     bool allWritten = true;
     for (const std::string& name : selectedNames) {
-        if (!sceneMgr || !sceneMgr->hasEntity(name))
+        // Lights (and their marker entities) have no product package.
+        if (!sceneMgr || !sceneMgr->hasEntity(name) || name.compare(0, 5, "light") == 0)
             continue;
         Ogre::Entity* entity = sceneMgr->getEntity(name);
         const std::string mesh = entity->getMesh() ? entity->getMesh()->getName() : std::string();

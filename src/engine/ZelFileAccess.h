@@ -1,6 +1,8 @@
 // The scene reader and writer: holds the scene model, turns it into the
-// scene file (.osm) and back, and builds the OGRE scene from it
-// (ZelSceneBuilder.cpp).
+// scene file (.osm) and back, and builds the OGRE scene from it. One job per
+// source file: the document checks (ZelSceneDocument.cpp), reading
+// (ZelSceneReader.cpp), writing (ZelSceneWriter.cpp), building the OGRE
+// scene (ZelSceneBuilder.cpp), the model itself (ZelFileAccess.cpp).
 //
 // Text in scene files is 8-bit GB2312 (read as GB18030); in memory it is
 // UTF-8. Numbers are written "%f" and read in the C locale. A file that is

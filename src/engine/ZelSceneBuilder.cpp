@@ -16,6 +16,7 @@
 #include <OgreGpuProgramParams.h>
 #include <OgreKeyFrame.h>
 #include <OgreLight.h>
+#include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
@@ -301,6 +302,39 @@ void applyEffectRecord(ZelFileAccess& owner, ZelEntityEffect& rec, Ogre::SubEnti
 
 } // namespace
 
+// ---- Material colours and values ----------------------------------------------------
+
+void ZelFileAccess::setEffectColor(Ogre::SubEntity* sub, Ogre::ColourValue colour, EFFECTKIND kind)
+{
+    if (!sub || !sub->getMaterial())
+        return;
+    const Ogre::MaterialPtr& mat = sub->getMaterial();
+    for (unsigned short i = 0; i < mat->getNumTechniques(); ++i) {
+        Ogre::Technique* t = mat->getTechnique(i);
+        switch (kind) {
+        case EK_SELFILLUMINATION: t->setSelfIllumination(colour); break;
+        case EK_AMBIENT: t->setAmbient(colour); break;
+        case EK_DIFFUSE: t->setDiffuse(colour); break;
+        case EK_SPECULAR: t->setSpecular(colour); break;
+        default: break;
+        }
+    }
+}
+
+void ZelFileAccess::setEffectValue(Ogre::SubEntity* sub, float value, EFFECTKIND kind)
+{
+    if (!sub || !sub->getMaterial())
+        return;
+    const Ogre::MaterialPtr& mat = sub->getMaterial();
+    for (unsigned short i = 0; i < mat->getNumTechniques(); ++i) {
+        Ogre::Technique* t = mat->getTechnique(i);
+        if (kind == EK_SHININESS)
+            t->setShininess(value);
+        else if (kind == EK_ANISOTROPY)
+            t->setTextureAnisotropy(value > 0.0f ? static_cast<unsigned int>(value) : 0u);
+    }
+}
+
 void ZelFileAccess::setEffectMgr(IZelEffectManager* manager)
 {
     effectMgr = manager;
@@ -387,9 +421,10 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             continue;
         }
         if (sm->hasLight(rec->name)) {
-            SceneLog::normal("NORMAL:\nlight \"" + std::string(rec->name)
-                             + "\" exists already; no further light is created");
-            break;
+            // A name used twice: the first light of the name stays, the
+            // repeat is left out and the lights after it are still built.
+            logError("light \"" + std::string(rec->name) + "\" exists already; this one is skipped");
+            continue;
         }
         Ogre::Light* light = nullptr;
         try {

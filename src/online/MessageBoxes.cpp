@@ -2,34 +2,49 @@
 
 #include "OnlineResources.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 
-namespace {
-
-void showBox(const QString& title, const QString& text, bool onTop)
+void showInfoMessage(const QString& text)
 {
     Zel::initOnlineResources();
     QMessageBox box;
-    box.setWindowTitle(title);
-    box.setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+    box.setWindowFlags(Qt::WindowStaysOnTopHint);
+    box.setWindowTitle(QStringLiteral("信息"));
     box.setIconPixmap(QPixmap(QStringLiteral(":/icons/icon.ico")));
-    box.setText(text);
+    box.setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
     box.setStandardButtons(QMessageBox::Ok);
-    if (onTop)
-        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setText(text);
     box.exec();
-}
-
-} // namespace
-
-void showInfoMessage(const QString& text)
-{
-    showBox(QStringLiteral("信息"), text, true);
 }
 
 void showErrorMessage(const QString& text)
 {
-    showBox(QStringLiteral("错误"), text, false);
+    Zel::initOnlineResources();
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("错误"));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/icons/icon.ico")));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setText(text);
+    box.exec();
+}
+
+int showQuestion(const QString& text, int kind)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (kind == 1)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    else if (kind == 2)
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quorvane(Beta1.0)"), text, buttons,
+                    QApplication::activeWindow());
+    box.exec();
+    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
+    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
+        return 0;
+    if (answer == QMessageBox::No)
+        return 1;
+    return 2;
 }

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
 #include "OnlineResources.h"
+#include "ServiceReplies.h"
 #include "ShellServices.h"
 #include "ZelPlatform.h"
 #include "ui_DialogLogin.h"
@@ -89,6 +90,8 @@ ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& remembe
     connect(ui->comboBoxUserID, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { curIndexChanged(ui->comboBoxUserID->itemText(index)); });
     connect(m_manager, &QNetworkAccessManager::finished, this, &ZelLogin::replyFinished);
+    // Typing into the password field ends the remembered entry's placeholder.
+    connect(ui->lineEditPassword, &QLineEdit::textEdited, this, [this] { m_placeholderShown = false; });
 
     readRememberedLogins();
 }
@@ -101,22 +104,7 @@ ZelLogin::~ZelLogin()
 
 bool ZelLogin::parseCheckUserReply(const QString& text, int* userKind)
 {
-    const QString reply = text.trimmed();
-    if (reply != QLatin1String("true") && !reply.startsWith(QLatin1String("true,")))
-        return false;
-    const int comma = reply.indexOf(QLatin1Char(','));
-    bool isNumber = false;
-    const uint code = (comma < 0 ? reply : reply.mid(comma + 1)).toUInt(&isNumber);
-    if (isNumber && userKind) {
-        switch (code) {
-        case 10: *userKind = 0; break;
-        case 20: *userKind = 1; break;
-        case 30: *userKind = 2; break;
-        case 40: *userKind = 3; break;
-        default: break;
-        }
-    }
-    return true;
+    return Zel::parseCheckUserReply(text, userKind);
 }
 
 bool ZelLogin::checkUserKind(bool showMessage)
@@ -152,6 +140,7 @@ void ZelLogin::readRememberedLogins()
 
 void ZelLogin::editChanged(const QString&)
 {
+    m_placeholderShown = false;
     ui->lineEditPassword->clear();
 }
 
@@ -161,7 +150,9 @@ void ZelLogin::curIndexChanged(const QString& name)
         const RememberedLogin& r = m_records[i];
         if (r.userName == name) {
             m_selected = i;
-            ui->lineEditPassword->setText(QString(qMax(0, r.passwordLength), QLatin1Char('1')));
+            m_placeholder = QString(qMax(0, r.passwordLength), QLatin1Char('1'));
+            ui->lineEditPassword->setText(m_placeholder);
+            m_placeholderShown = r.remember && !m_placeholder.isEmpty();
             ui->checkBoxRecordPwd->setChecked(r.remember);
             return;
         }
@@ -184,8 +175,10 @@ void ZelLogin::loginOK()
     m_userKind = 0;
     const RememberedLogin* selected =
         (m_selected >= 0 && m_selected < m_records.size()) ? &m_records[m_selected] : nullptr;
+    // The remembered credential stands in for the password only while the
+    // field shows its untouched placeholder; anything typed is what is sent.
     if (selected && selected->userName == userName && selected->remember
-        && selected->passwordLength != 0) {
+        && selected->passwordLength != 0 && m_placeholderShown && password == m_placeholder) {
         m_credential = selected->credential;
         m_passwordLength = selected->passwordLength;
     } else {

@@ -85,6 +85,11 @@ private:
     int m_selected = -1; // index into m_records, -1 when none
     int m_userKind = 0;
     int m_passwordLength = 0;
+    // What a remembered entry put into the password field (one character per
+    // password character); the remembered credential is sent only while the
+    // field still holds exactly that and nobody has typed into it.
+    QString m_placeholder;
+    bool m_placeholderShown = false;
     QNetworkAccessManager* m_manager = nullptr;
     QNetworkReply* m_pending = nullptr;
     QPoint m_dragOffset;

@@ -1,4 +1,6 @@
+// Construction, start-up and shutdown of the main window.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowText.h"
 
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
@@ -6,19 +8,15 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "ZelLogView.h"
-#include "ZelPorter.h"
-#include "OnlineRequest.h"
 #include "ZelLogin.h"
+#include "ZelPorter.h"
 
 #include <OgreLogManager.h>
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QDirIterator>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -26,10 +24,6 @@
 Zel::OgreMainWindow* g_mainWindow = nullptr;
 
 namespace Zel {
-
-namespace {
-const char* const kTitle = "Quorvane(Beta1.0)";
-}
 
 OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
@@ -40,55 +34,36 @@ OgreMainWindow::OgreMainWindow()
     setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
 
     graphicsSettings = new GraphicsSettingsWidget(this);
-    porter = new ZelPorter;
-    login = new ZelLogin(this);
-    m_engine = new ZelCore::OgreEditorSystem(porter);
+    porter = std::make_unique<ZelPorter>();
+    login = std::make_unique<ZelLogin>(this);
+    m_engine = std::make_unique<ZelCore::OgreEditorSystem>(porter.get());
 
-    paintMode = 0;
     readServerUrl();
-    sceneName = QString::fromUtf8("未命名场景");
-    sceneSource = 2;
+    setViewportHost(this);
 }
 
 OgreMainWindow::~OgreMainWindow()
 {
-    delete login;
-    login = nullptr;
-    delete m_engine;
-    m_engine = nullptr;
-    delete porter;
-    porter = nullptr;
+    // The owned objects go in reverse order of their declaration.
+    if (viewportHost() == this)
+        setViewportHost(nullptr);
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
 
-void OgreMainWindow::readServerUrl()
-{
-    m_serverUrl = Zel::readServerUrl(QCoreApplication::applicationDirPath());
-}
-
-void OgreMainWindow::scanLocalLibrary(const QString& folder)
-{
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        m_engine->addLocalResource(it.fileName().toStdString());
-    }
-}
-
 bool OgreMainWindow::init()
 {
-    programFolder = QCoreApplication::applicationDirPath();
+    scene.programFolder = QCoreApplication::applicationDirPath();
     if (isFullScreen()) {
-        screenWidth = width();
-        screenHeight = height() - 60;
+        view.screenWidth = width();
+        view.screenHeight = height() - 60;
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        screenWidth = screen->availableGeometry().width();
-        screenHeight = screen->availableGeometry().height();
+        view.screenWidth = screen->availableGeometry().width();
+        view.screenHeight = screen->availableGeometry().height();
     }
     createPanels();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
-        scanLocalLibrary(programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
+        scanLocalLibrary(scene.programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
     // The product panel reads the catalogue through the engine: bind it now.
     if (!m_engine->initProductXML() && Ogre::LogManager::getSingletonPtr())
@@ -97,7 +72,7 @@ bool OgreMainWindow::init()
                 + (m_engine->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
                                                        : m_engine->getLibraryError()),
             Ogre::LML_CRITICAL);
-    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
     frameTimer->start();
     return ogreWidget != nullptr && ogreWidget->startError().isEmpty();
 }
@@ -132,87 +107,6 @@ void OgreMainWindow::createViews()
     ogreWidget->initOgre();
 }
 
-void OgreMainWindow::timerLoop()
-{
-    if (ogreWidget)
-        ogreWidget->update();
-}
-
-int OgreMainWindow::showMessage(const QString& text, int kind)
-{
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    if (kind == 1)
-        buttons = QMessageBox::Yes | QMessageBox::No;
-    else if (kind == 2)
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle), text, buttons,
-                    QApplication::activeWindow());
-    const int answer = box.exec();
-    if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
-        return 0;
-    if (answer == QMessageBox::No)
-        return 1;
-    return 2;
-}
-
-void OgreMainWindow::setSceneTitle(const QString& name)
-{
-    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral("        ") + name);
-}
-
-void OgreMainWindow::setUserName(const QString& name)
-{
-    m_userName = name;
-    if (m_engine)
-        m_engine->setCurrentUserName(name.toStdString());
-}
-
-void OgreMainWindow::installDownloads(float)
-{
-    // The product and house download pump runs here once the editing
-    // controller's download map and the download dialog exist.
-}
-
-void OgreMainWindow::showFrameStats(float fps, int triangles)
-{
-    if (fpsLabel)
-        fpsLabel->setText(QStringLiteral("FPS : %1").arg(fps));
-    if (trianglesLabel)
-        trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
-}
-
-void OgreMainWindow::setShadowUpdate(bool on)
-{
-    shadowUpdate = on;
-    if (m_engine)
-        m_engine->setShadowUpdate(on);
-}
-
-void OgreMainWindow::hideToolWindows(bool hide)
-{
-    if (entityView && hide)
-        entityView->hide();
-}
-
-int OgreMainWindow::pendingDownloadCount() const
-{
-    return 0;
-}
-
-void OgreMainWindow::runDeferredJobs()
-{
-    if (screenshotPending)
-        screenshotPending = false;
-    if (mergePending)
-        mergePending = false;
-    if (skinSavePending) {
-        skinSavePending = false;
-        skinSaveScenePath.clear();
-        skinSaveName.clear();
-        skinSaveAccepted = false;
-    }
-}
-
 bool OgreMainWindow::closeWindow(bool ask)
 {
     if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
@@ -227,8 +121,7 @@ bool OgreMainWindow::closeWindow(bool ask)
     entityView = nullptr;
     delete logView;
     logView = nullptr;
-    delete m_engine;
-    m_engine = nullptr;
+    m_engine.reset();
     delete ogreWidget;
     ogreWidget = nullptr;
     return true;

@@ -1,14 +1,26 @@
 // The main window: owns the engine singleton, the 3D view, the panels and
 // the 1 ms frame timer, and serves the requests that commands leave for the
 // frame.
+//
+// Its state is kept in a few small records by concern (scene, view,
+// transfers, account); the panels are plain members because every panel
+// and the 3D view reach each other through them. The implementation is
+// spread over OgreMainWindow*.cpp by topic:
+//   OgreMainWindow.cpp          construction, start-up and shutdown
+//   OgreMainWindowFrame.cpp     frame services and the jobs left for the frame
+//   OgreMainWindowScene.cpp     scene title and the local library
+//   OgreMainWindowAccount.cpp   service address, signed-in user, message boxes
+//   OgreMainWindowTransfers.cpp the download pump
 #pragma once
 
 #include "ShellServices.h"
+#include "ViewportHost.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <list>
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -28,7 +40,58 @@ class EventHandlingOgreWidget;
 class EntityViewWidget;
 class LoadingOverlay;
 
-class OgreMainWindow : public QMainWindow, public ShellServices
+// The open scene and the requests about it that the frame serves.
+struct MainWindowScene {
+    // Name of the open scene, shown in the window title.
+    QString sceneName = QString::fromUtf8("未命名场景");
+    // How the open scene came about: 0 imported, 1 opened from a file,
+    // 2 none, 3 built by the manual house design.
+    int sceneSource = 2;
+    // The open scene needs no saving.
+    bool sceneOpen = false;
+    // The open scene changed only in its floor and wall skins.
+    bool skinOnlyChange = false;
+    // A scene merge was prepared; the frame runs it.
+    bool mergePending = false;
+    // A skin-scheme save with house picture was requested; the three
+    // members beside it carry the request.
+    bool skinSavePending = false;
+    bool skinSaveAccepted = false;
+    QString skinSaveScenePath;
+    QString skinSaveName;
+    // Where the scene-file open dialog starts.
+    QString programFolder;
+};
+
+// What the 3D view shows and how.
+struct MainWindowView {
+    // Material copy mode: 0 none, 1 pick a material, 2 paste the copy.
+    int paintMode = 0;
+    // Usable screen size, measured by init; panel geometry derives from it.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool shadowUpdate = false;
+    // A screenshot was requested; the frame serves it.
+    bool screenshotPending = false;
+};
+
+// Product and house downloads and uploads.
+struct MainWindowTransfers {
+    // Addresses of house packages waiting to be downloaded, in order.
+    std::list<QString> houseDownloadQueue;
+    // Shadows keep updating until every download is done.
+    bool downloadsPending = false;
+    // The next finished upload removes its temporary picture.
+    bool deleteUploadedThumb = false;
+};
+
+// The online service and the signed-in user.
+struct MainWindowAccount {
+    QString serverUrl;
+    QString userName;
+};
+
+class OgreMainWindow : public QMainWindow, public ShellServices, public ViewportHost
 {
     Q_OBJECT
 public:
@@ -47,54 +110,61 @@ public:
     void setSceneTitle(const QString& name);
 
     // The service's base address and the signed-in user.
-    QString serverUrl() const override { return m_serverUrl; }
-    QString userName() const override { return m_userName; }
+    QString serverUrl() const override { return m_account.serverUrl; }
+    QString userName() const override { return m_account.userName; }
     void setUserName(const QString& name) override;
 
     // Frame services.
-    void installDownloads(float time);
-    void showFrameStats(float fps, int triangles);
-    void setShadowUpdate(bool on);
+    void installDownloads(float time) override;
+    void showFrameStats(float fps, int triangles) override;
+    void setShadowUpdate(bool on) override;
     void hideToolWindows(bool hide);
     // Pending product downloads of the editing controller.
     int pendingDownloadCount() const;
     // Jobs requested by commands, run after the frame: screenshot, merge,
     // skin save, in this order.
-    void runDeferredJobs();
+    void runDeferredJobs() override;
 
-    ZelCore::OgreEditorSystem* engine() const { return m_engine; }
+    // What else the 3D view asks of its window.
+    QWidget* viewWidget() const override;
+    EntityViewWidget* productPanel() const override { return entityView; }
+    void attachLogWindow() override;
+    void flushLogWindow() override;
+    bool isLoadingShown() const override;
+    void showLoading() override;
+    void hideLoading() override;
+    void resizeLoading(const QSize& size) override;
+    void callLoading(const QString& request) override;
+    void setDownloadsPending(bool on) override { transfers.downloadsPending = on; }
+    bool downloadsPending() const override { return transfers.downloadsPending; }
+    bool downloadsDone() const override;
+
+    ZelCore::OgreEditorSystem* engine() const { return m_engine.get(); }
     QTimer* timer() const { return frameTimer; }
 
-    // Members other parts of the program read.
-    bool screenshotPending = false;
-    std::list<QString> houseDownloadQueue;
-    bool mergePending = false;
-    bool skinOnlyChange = false;
-    bool sceneOpen = false;
-    bool downloadsPending = false;
-    bool skinSavePending = false;
-    bool skinSaveAccepted = false;
-    QString skinSaveScenePath;
-    QString skinSaveName;
-    bool deleteUploadedThumb = false;
-    QString sceneName;
+    // State other parts of the program read and write, by concern.
+    MainWindowScene scene;
+    MainWindowView view;
+    MainWindowTransfers transfers;
 
-    ZelLogin* login = nullptr;
-    ZelLogView* logView = nullptr;
-    ZelPorter* porter = nullptr;
+    // Objects created by the constructor, released in reverse order of
+    // declaration: the sign-in dialog, then the engine, then the porter the
+    // engine calls back through.
+    std::unique_ptr<ZelPorter> porter;
+private:
+    std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
+public:
+    std::unique_ptr<ZelLogin> login;
+
+    // Panels and widgets, owned through their Qt parent (this window).
     GraphicsSettingsWidget* graphicsSettings = nullptr;
+    ZelLogView* logView = nullptr;
     EventHandlingOgreWidget* ogreWidget = nullptr;
     EntityViewWidget* entityView = nullptr;
     LoadingOverlay* loadingOverlay = nullptr;
-    QTimer* frameTimer = nullptr;
-    QString programFolder;
     QLabel* trianglesLabel = nullptr;
     QLabel* fpsLabel = nullptr;
-    int screenWidth = 0;
-    int screenHeight = 0;
-    int paintMode = 0;
-    int sceneSource = 2;
-    bool shadowUpdate = false;
+    QTimer* frameTimer = nullptr;
 
 public slots:
     void timerLoop();
@@ -107,9 +177,7 @@ private:
     void createPanels();
     void createViews();
 
-    ZelCore::OgreEditorSystem* m_engine = nullptr;
-    QString m_serverUrl;
-    QString m_userName;
+    MainWindowAccount m_account;
     QWidget* m_central = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "ZelPorter.h"
 
 #include "GraphicsSettingsWidget.h"
+#include "NotAvailable.h"
 #include "OgreMainWindow.h"
 #include "ZelLogView.h"
 
@@ -59,7 +60,7 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    // The drawn floor plan is deleted here once the plan editor exists.
+    ZelCore::notAvailableYet("deleting the drawn floor plan");
 }
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 #include "OgreWidget.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
+#include "ShellResources.h"
 #include "ZelLogin.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +23,11 @@ int main(int argc, char** argv)
     // Every file is addressed relative to the program folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+
+    // The splash picture is ready before the window exists; it shows once
+    // the user has signed in.
+    Zel::initShellResources();
+    auto splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/halvorinth.jpg")));
 
     auto* window = new Zel::OgreMainWindow;
     g_mainWindow = window;
@@ -44,6 +51,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    splash->show();
+    QCoreApplication::processEvents();
     if (!window->init()) {
         window->showMessage(window->ogreWidget ? window->ogreWidget->startError()
                                                : QString::fromUtf8("The 3D view could not start."),
@@ -55,6 +64,8 @@ int main(int argc, char** argv)
     window->resize(1024, 768);
     window->show();
     window->setWindowState(Qt::WindowMaximized);
+    splash->finish(window);
+    splash.reset();
     const int result = app.exec();
     delete window;
     return result;

@@ -1,11 +1,10 @@
 #include "OgreWidget.h"
 
 #include "CameraPose.h"
+#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
-#include "ZelLogView.h"
 #include "EntityViewWidget.h"
-#include "LoadingOverlay.h"
+#include "ViewportHost.h"
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
@@ -63,8 +62,8 @@ bool OgreWidget::initOgre()
                            .arg(QString::fromStdString(engine.getStartError()));
         return false;
     }
-    if (g_mainWindow && g_mainWindow->logView)
-        g_mainWindow->logView->attachToOgreLog();
+    if (ViewportHost* host = viewportHost())
+        host->attachLogWindow();
 
     const QSize size = pixelSize();
     if (!engine.createRenderWindow(static_cast<unsigned long>(winId()), size.width(), size.height())) {
@@ -138,8 +137,8 @@ void OgreWidget::applyWindowSize()
     window->getCustomAttribute("XDISPLAY", &display);
     window->getCustomAttribute("WINDOW", &child);
     ZelPlatform::resizeNativeWindow(display, child, w, h);
-    if (g_mainWindow && g_mainWindow->loadingOverlay)
-        g_mainWindow->loadingOverlay->resize(this->size());
+    if (ViewportHost* host = viewportHost())
+        host->resizeLoading(this->size());
     for (unsigned short i = 0; i < window->getNumViewports(); ++i) {
         Ogre::Viewport* viewport = window->getViewport(i);
         if (viewport->getCamera() && viewport->getActualHeight() > 0)
@@ -161,7 +160,8 @@ void OgreWidget::leaveEvent(QEvent*)
 
 QWidget* getOgreWidget()
 {
-    return g_mainWindow ? static_cast<QWidget*>(g_mainWindow->ogreWidget) : nullptr;
+    ViewportHost* host = viewportHost();
+    return host ? host->viewWidget() : nullptr;
 }
 
 EventHandlingOgreWidget::EventHandlingOgreWidget(QWidget* parent, Qt::WindowFlags flags)
@@ -183,6 +183,7 @@ void EventHandlingOgreWidget::createViews()
     // The four camera modes (free, front, top, left) are created here once
     // the view handlers exist; until then the view renders without camera
     // steps.
+    ZelCore::notAvailableYet("the camera modes of the 3D view");
 }
 
 void EventHandlingOgreWidget::resetInput()
@@ -214,27 +215,24 @@ void EventHandlingOgreWidget::checkSceneLoad()
     ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
     if (!engine || !m_ogreStarted)
         return;
-    OgreMainWindow* main = g_mainWindow;
-    LoadingOverlay* overlay = main ? main->loadingOverlay : nullptr;
+    ViewportHost* host = viewportHost();
     const bool initialised = engine->getIsInitialised();
     if (initialised)
         finishSceneLoad();
-    if (initialised && overlay && !overlay->isHidden()) {
-        overlay->hide();
-        if (main) {
-            main->setShadowUpdate(true);
-            main->downloadsPending = true;
-        }
+    if (initialised && host && host->isLoadingShown()) {
+        host->hideLoading();
+        host->setShadowUpdate(true);
+        host->setDownloadsPending(true);
     }
     if (!initialised) {
-        if (overlay)
-            overlay->callFunction(QStringLiteral(
+        if (host)
+            host->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
         if (engine->getSceneState() == SCENE_LOAD_REQUESTED && !isLoadRunning()) {
-            if (main)
-                main->setShadowUpdate(true);
-            if (overlay)
-                overlay->show();
+            if (host) {
+                host->setShadowUpdate(true);
+                host->showLoading();
+            }
             setBusy(true);
             engine->setSceneState(SCENE_LOADING);
             startSceneLoad(engine->getFilePath());
@@ -334,7 +332,8 @@ int EventHandlingOgreWidget::nextViewPoint()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    EntityViewWidget* panel = g_mainWindow ? g_mainWindow->entityView : nullptr;
+    ViewportHost* host = viewportHost();
+    EntityViewWidget* panel = host ? host->productPanel() : nullptr;
     if (!panel || panel->m_categoryMenuShown)
         return;
     QImage* image = nullptr;
@@ -374,7 +373,7 @@ void EventHandlingOgreWidget::renderFrame()
     Ogre::Viewport* viewport = engine->getViewPort();
     if (!root || !window || !viewport)
         return;
-    OgreMainWindow* main = g_mainWindow;
+    ViewportHost* main = viewportHost();
 
     m_lastTime = m_time;
     m_time = static_cast<unsigned int>(root->getTimer()->getMilliseconds());
@@ -386,7 +385,8 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (hasFocus() && !isBusy()) {
         // The camera step of the active view handler runs here once the
-        // view handlers exist.
+        // view handlers exist (called every frame: said once).
+        ZelCore::notAvailableYetOnce("the camera step of the active view");
         if (ZelCore::OperateObject* controller = engine->getOperateObject())
             controller->Update();
     } else if (!m_keys.isEmpty()) {
@@ -413,8 +413,8 @@ void EventHandlingOgreWidget::renderFrame()
             cameraNode->getChild(0)->setPosition(ZelCore::cameraPosition(engine->getOgreCamera()));
     }
 
-    if (main && main->logView)
-        main->logView->flushMessages();
+    if (main)
+        main->flushLogWindow();
 
     m_frameEvent.timeSinceLastFrame = m_frameTime;
 
@@ -429,10 +429,9 @@ void EventHandlingOgreWidget::renderFrame()
     root->_fireFrameEnded();
     ++m_framesRendered;
 
-    if (main && main->downloadsPending && main->pendingDownloadCount() == 0
-        && main->houseDownloadQueue.empty()) {
+    if (main && main->downloadsPending() && main->downloadsDone()) {
         main->setShadowUpdate(false);
-        main->downloadsPending = false;
+        main->setDownloadsPending(false);
     }
 
     m_lastMouse = m_mouse;

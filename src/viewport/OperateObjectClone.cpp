@@ -24,17 +24,7 @@ using namespace editing;
 
 namespace {
 
-const char* const kLightMesh = "scbLight_Direct.mesh";
 
-std::string newMaterialName(const std::string& base)
-{
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    std::string name;
-    do {
-        name = base + "_" + Ogre::StringConverter::toString(Ogre::Math::RangeRandom(0, 100), 6);
-    } while (materials.resourceExists(name, Ogre::RGN_AUTODETECT));
-    return name;
-}
 
 } // namespace
 
@@ -83,7 +73,7 @@ bool OperateObject::cloneModle(bool ownMaterials)
                 Ogre::SubEntity* to = clone->getSubEntity(i);
                 const int index = static_cast<int>(i);
                 if (ownMaterials) {
-                    const std::string name = newMaterialName(cloneName);
+                    const std::string name = uniqueMaterialName(cloneName);
                     // The copy starts as the source's material; the effects
                     // library then rebuilds the source's effects on it.
                     Ogre::MaterialPtr copy = from->getMaterial()->clone(name);
@@ -174,7 +164,12 @@ bool OperateObject::cloneModle(bool ownMaterials)
             for (const std::string& group : groups.getResourceGroups()) {
                 if (!groups.resourceExists(group, mesh))
                     continue;
-                if (ZelSingleResource* resource = loader->sceneInfo.findResource(group + ".zip")) {
+                // A name listed before (an undone clone of that name) keeps
+                // its place: a package never lists one object twice.
+                ZelSingleResource* resource = loader->sceneInfo.findResource(group + ".zip");
+                if (resource
+                    && std::find(resource->entityNames.begin(), resource->entityNames.end(), cloneName)
+                           == resource->entityNames.end()) {
                     resource->entityNames.push_back(cloneName);
                     resource->meshNames.push_back(mesh);
                 }

@@ -22,22 +22,8 @@ using namespace editing;
 
 namespace {
 
-Ogre::Pass* firstPass(Ogre::SubEntity* sub)
-{
-    Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
-    return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
-}
 
 // A material name not yet taken: base + "_" + a random number 0..100.
-std::string freeMaterialName(const std::string& base)
-{
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    std::string name;
-    do {
-        name = base + "_" + Ogre::StringConverter::toString(Ogre::Math::RangeRandom(0, 100), 6);
-    } while (materials.resourceExists(name, Ogre::RGN_AUTODETECT));
-    return name;
-}
 
 } // namespace
 
@@ -158,7 +144,7 @@ void OperateObject::createNewMaterials(std::string entityName, bool record)
     ZelFileAccess* loader = sceneLoader();
     for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
         Ogre::SubEntity* sub = entity->getSubEntity(i);
-        const std::string name = freeMaterialName(entityName);
+        const std::string name = uniqueMaterialName(entityName);
         Ogre::MaterialPtr copy = sub->getMaterial()->clone(name);
         sub->setMaterial(copy);
         if (record && loader)

@@ -39,6 +39,9 @@ std::string productBaseUrl(const std::string& programFolder)
 {
     const std::string server
         = ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
+    // Without a server there is no address: never one without a host.
+    if (server.empty())
+        return std::string();
     return "http://" + server + "/" + "UploadFiles/Products/";
 }
 
@@ -116,13 +119,15 @@ bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, 
                 continue;
             key = "Module/Mesh/" + name;
             kind = 1;
-            url = base + "file/" + path + "/" + name;
+            if (!base.empty())
+                url = base + "file/" + path + "/" + name;
         } else if (!contains(name, "zip")) {
             if (!picturePass)
                 continue;
             key = "Module/Pic/" + name;
             kind = 2;
-            url = base + "pic/" + path + "/" + name;
+            if (!base.empty())
+                url = base + "pic/" + path + "/" + name;
         } else {
             continue;
         }
@@ -185,6 +190,12 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                     const bool visible = old->getVisible();
                     const bool castShadows = old->getCastShadows();
                     const Ogre::uint32 flags = old->getQueryFlags();
+                    // A selected placeholder leaves the selection before it
+                    // goes, and its product takes its place there.
+                    const bool selected = isObjInSelVector(old);
+                    if (selected)
+                        removeObjFromVec(old);
+                    const bool current = m_curEntity == old;
                     node->detachAllObjects();
                     m_sceneMgr->destroyEntity(old);
                     Ogre::Entity* entity = m_sceneMgr->createEntity(nodeName, entry->meshNames[i],
@@ -196,6 +207,10 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                     node->setOrientation(orientation);
                     node->setScale(scale);
                     node->attachObject(entity);
+                    if (current)
+                        m_curEntity = entity;
+                    if (selected)
+                        addObjToSelVector(entity);
                     if (local)
                         continue;
                     if (!loader || !loader->createSingleEffect(nodeName))

@@ -33,7 +33,6 @@ using namespace editing;
 namespace {
 
 const char* const kTempModule = "temp_module_entity";
-const char* const kLightMesh = "scbLight_Direct.mesh";
 const Ogre::Vector3 kUnplaced(999999, 999999, 999999);
 
 // The five texture values a skin record holds for a sub-entity's picture.
@@ -79,6 +78,17 @@ PictureTextureValues shownValues(IZelEffectManager* manager, Ogre::SubEntity* su
     if (texture)
         *texture = attribs.textureName;
     return values;
+}
+
+// The camera ray through a window point of the engine's viewport.
+Ogre::Ray viewportRay(Ogre::Camera* camera, int x, int y)
+{
+    Ogre::Viewport* viewport = OgreEditorSystem::getSingleton().getViewPort();
+    const float left = viewport ? static_cast<float>(viewport->getActualLeft()) : 0.0f;
+    const float top = viewport ? static_cast<float>(viewport->getActualTop()) : 0.0f;
+    const float width = viewport ? std::max(1.0f, static_cast<float>(viewport->getActualWidth())) : 1.0f;
+    const float height = viewport ? std::max(1.0f, static_cast<float>(viewport->getActualHeight())) : 1.0f;
+    return camera->getCameraToViewportRay((x - left) / width, (y - top) / height);
 }
 
 } // namespace
@@ -202,14 +212,9 @@ Ogre::Vector3 OperateObject::GetGizmoIntersectCameraPlane(Ogre::SceneNode* node,
 void OperateObject::dragMoveObject(int x, int y)
 {
     if (m_curObjType == DATA_MODEL || m_curObjType == DATA_MODULE) {
-        if (!m_curNode)
+        if (!m_curNode || !m_camera)
             return;
-        Ogre::Viewport* viewport = OgreEditorSystem::getSingleton().getViewPort();
-        const float left = viewport ? static_cast<float>(viewport->getActualLeft()) : 0.0f;
-        const float top = viewport ? static_cast<float>(viewport->getActualTop()) : 0.0f;
-        const float width = viewport ? static_cast<float>(viewport->getActualWidth()) : 1.0f;
-        const float height = viewport ? static_cast<float>(viewport->getActualHeight()) : 1.0f;
-        const Ogre::Ray ray = m_camera->getCameraToViewportRay((x - left) / width, (y - top) / height);
+        const Ogre::Ray ray = viewportRay(m_camera, x, y);
         Ogre::Vector3 position;
         if (m_curNode->getPosition() == kUnplaced) {
             position = ray.getOrigin() + ray.getDirection() * 2.0f;
@@ -502,14 +507,9 @@ bool OperateObject::createLight()
 
 void OperateObject::dragMoveLight(int x, int y)
 {
-    if (!m_curNode)
+    if (!m_curNode || !m_camera)
         return;
-    Ogre::Viewport* viewport = OgreEditorSystem::getSingleton().getViewPort();
-    const float left = viewport ? static_cast<float>(viewport->getActualLeft()) : 0.0f;
-    const float top = viewport ? static_cast<float>(viewport->getActualTop()) : 0.0f;
-    const float width = viewport ? static_cast<float>(viewport->getActualWidth()) : 1.0f;
-    const float height = viewport ? static_cast<float>(viewport->getActualHeight()) : 1.0f;
-    Ogre::Ray ray = m_camera->getCameraToViewportRay((x - left) / width, (y - top) / height);
+    Ogre::Ray ray = viewportRay(m_camera, x, y);
     Ogre::Vector3 position;
     Ogre::SceneNode* node = m_curNode;
     if (node->getPosition() == kUnplaced) {

@@ -8,12 +8,28 @@
 #include <IZelEffectManager.h>
 
 #include <OgreLogManager.h>
+#include <OgrePass.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreMaterialManager.h>
+#include <OgreMath.h>
+#include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <string>
 
 namespace ZelCore {
 namespace editing {
+
+// The mesh of light markers.
+constexpr const char* kLightMesh = "scbLight_Direct.mesh";
+
+// Pass 0 of the technique a sub-entity shows; null when it has none.
+inline Ogre::Pass* firstPass(Ogre::SubEntity* sub)
+{
+    Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
+    return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+}
 
 inline IZelEffectManager* effects()
 {
@@ -61,6 +77,18 @@ inline int colourByteTruncated(float c)
 {
     const long v = static_cast<long>(c * 65535.0f);
     return static_cast<int>(std::max(0L, std::min(65535L, v)) >> 8);
+}
+
+// A material name not yet taken: base + "_" + a random number 0..100
+// written with six significant digits, drawn again while it is taken.
+inline std::string uniqueMaterialName(const std::string& base)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    std::string name;
+    do {
+        name = base + "_" + Ogre::StringConverter::toString(Ogre::Math::RangeRandom(0, 100), 6);
+    } while (materials.resourceExists(name, Ogre::RGN_AUTODETECT));
+    return name;
 }
 
 } // namespace editing

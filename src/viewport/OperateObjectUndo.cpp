@@ -34,17 +34,12 @@ Ogre::SubEntity* subEntityOf(Ogre::SceneManager* scene, const std::string& name,
                                                                        : nullptr;
 }
 
-Ogre::Pass* firstPassOf(Ogre::SubEntity* sub)
-{
-    Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
-    return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
-}
 
 // Shows a colour texture made by the effects library on texture unit 0 of
 // the sub-entity's first pass (a unit is made when it has none).
 void showColourTexture(IZelEffectManager* manager, Ogre::SubEntity* sub, const Ogre::ColourValue& colour)
 {
-    Ogre::Pass* pass = firstPassOf(sub);
+    Ogre::Pass* pass = firstPass(sub);
     if (!manager || !pass)
         return;
     const int apply = pass->getNumTextureUnitStates() == 0 ? 1 : 0;
@@ -481,7 +476,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         if (!(manager->getEffectFlags(sub) & EFFECT_REFLECTION))
             manager->removeEffect(sub);
         bool madeUnit = false;
-        Ogre::Pass* pass = firstPassOf(sub);
+        Ogre::Pass* pass = firstPass(sub);
         if (v != EFFECT_NO_HIGHLIGHT && pass && pass->getNumTextureUnitStates() == 0) {
             Ogre::ColourValue colour = pass->getDiffuse();
             const float eps = 1.1920929e-7f;

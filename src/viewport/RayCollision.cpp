@@ -9,6 +9,8 @@
 #include <OgreHardwareVertexBuffer.h>
 #include <OgreLogManager.h>
 #include <OgreMath.h>
+#include <OgreMatrix3.h>
+#include <OgreMatrix4.h>
 #include <OgreMesh.h>
 #include <OgreNode.h>
 #include <OgreRay.h>
@@ -106,18 +108,41 @@ void appendIndices(const Ogre::IndexData* data, std::uint32_t offset, std::vecto
 
 } // namespace
 
+const MeshTriangles* RayCollision::localTriangles(const Ogre::Entity* entity)
+{
+    const Ogre::Mesh* mesh = entity->getMesh().get();
+    LocalMesh& cached = m_localMeshes[mesh];
+    if (cached.name != mesh->getName() || cached.state != mesh->getStateCount() || cached.triangles.indices.empty()) {
+        if (!gatherTriangles(entity, false, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE,
+                             cached.triangles)) {
+            m_localMeshes.erase(mesh);
+            return nullptr;
+        }
+        cached.name = mesh->getName();
+        cached.state = mesh->getStateCount();
+    }
+    return &cached.triangles;
+}
+
 bool RayCollision::gatherTriangles(const Ogre::Entity* entity, bool visibleOnly, MeshTriangles& out)
+{
+    out.clear();
+    if (!entity || !entity->getParentNode())
+        return false;
+    const Ogre::Node* node = entity->getParentNode();
+    return gatherTriangles(entity, visibleOnly, node->_getDerivedPosition(), node->_getDerivedOrientation(),
+                           node->_getDerivedScale(), out);
+}
+
+bool RayCollision::gatherTriangles(const Ogre::Entity* entity, bool visibleOnly, const Ogre::Vector3& position,
+                                   const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, MeshTriangles& out)
 {
     out.clear();
     if (!entity)
         return false;
-    const Ogre::Node* node = entity->getParentNode();
     const Ogre::MeshPtr& mesh = entity->getMesh();
-    if (!node || !mesh)
+    if (!mesh)
         return false;
-    const Ogre::Vector3 position = node->_getDerivedPosition();
-    const Ogre::Quaternion orientation = node->_getDerivedOrientation();
-    const Ogre::Vector3 scale = node->_getDerivedScale();
 
     bool sharedAdded = false;
     std::uint32_t sharedOffset = 0;
@@ -198,6 +223,30 @@ bool RayCollision::castRay(const Ogre::Ray& ray, Ogre::Vector3& normal, Ogre::Ve
         if (!result.movable || result.movable->getMovableType() != "Entity")
             continue;
         Ogre::Entity* candidate = static_cast<Ogre::Entity*>(result.movable);
+        const Ogre::Node* node = candidate->getParentNode();
+        if (!node || !candidate->getMesh())
+            continue;
+        const Ogre::Affine3& world = node->_getFullTransform();
+        if (m_cacheMeshes && world.linear().Determinant() > 0.0f) {
+            // The ray in the mesh's own space; its direction keeps the world
+            // length, so distances along it are world distances.
+            const MeshTriangles* local = localTriangles(candidate);
+            if (!local)
+                continue;
+            const Ogre::Affine3 inverse = world.inverse();
+            const Ogre::Ray localRay(inverse * ray.getOrigin(), inverse.linear() * ray.getDirection());
+            std::size_t takenAt = 0;
+            if (local->nearestHit(localRay, false, nearest, takenAt)) {
+                entity = candidate;
+                point = ray.getPoint(nearest);
+                subMesh = local->subMeshAt(takenAt);
+                const std::vector<Ogre::Vector3>& v = local->positions;
+                normal = Ogre::Math::calculateBasicFaceNormal(world * v[local->indices[takenAt]],
+                                                              world * v[local->indices[takenAt + 1]],
+                                                              world * v[local->indices[takenAt + 2]]);
+            }
+            continue;
+        }
         if (!gatherTriangles(candidate, false, m_triangles))
             continue;
 

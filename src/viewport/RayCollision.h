@@ -9,6 +9,8 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace ZelCore {
@@ -75,8 +77,29 @@ public:
     // sub-meshes contribute; with visibleOnly, only visible sub-entities.
     // False when the entity has no parent node or no mesh.
     static bool gatherTriangles(const Ogre::Entity* entity, bool visibleOnly, MeshTriangles& out);
+    // The same with a given transform (identity: the mesh's own space).
+    static bool gatherTriangles(const Ogre::Entity* entity, bool visibleOnly, const Ogre::Vector3& position,
+                                const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, MeshTriangles& out);
+
+    // Casts test each mesh's own triangles, gathered once and kept, against
+    // the ray taken into the entity's space (on, the default), or gather the
+    // world triangles of every candidate anew (off; also used for mirrored
+    // nodes). Both give the same hits.
+    void setCacheMeshes(bool on) { m_cacheMeshes = on; }
+    bool getCacheMeshes() const { return m_cacheMeshes; }
 
 private:
+    // A mesh's triangles in its own space, as long as the mesh stays loaded.
+    struct LocalMesh {
+        std::string name;
+        std::size_t state = 0;
+        MeshTriangles triangles;
+    };
+    const MeshTriangles* localTriangles(const Ogre::Entity* entity);
+
+    bool m_cacheMeshes = true;
+    std::map<const Ogre::Mesh*, LocalMesh> m_localMeshes;
+
     Ogre::RaySceneQuery* m_entityQuery = nullptr;
     Ogre::RaySceneQuery* m_worldQuery = nullptr;
     Ogre::Camera* m_camera = nullptr;

@@ -2,6 +2,7 @@
 // package, added as a zip location of its own group, compiles its material
 // script without an error and loads its textures; and from the scene's first
 // viewpoint every placed product shows (hiding it changes the picture).
+#include "OgreTestPolicy.h"
 #include "DemoLibrary.h"
 #include "DemoTestSupport.h"
 
@@ -118,7 +119,7 @@ protected:
     void SetUp() override
     {
         if (!g_sceneMgr)
-            GTEST_SKIP() << g_skipReason;
+            ZEL_OGRE_UNAVAILABLE(g_skipReason);
         g_sceneMgr->clearScene();
         g_critical.lines.clear();
     }

@@ -194,6 +194,16 @@ void DemoScene::openDemoHouse()
     frame();
 }
 
+void DemoHouseFromAbove::SetUp()
+{
+    DemoScene::SetUp();
+    if (HasFatalFailure())
+        return;
+    openDemoHouse();
+    putCamera(Ogre::Vector3(0, 3, 4), Ogre::Vector3(0, -1, -1));
+    frame();
+}
+
 std::string DemoScene::savedScene()
 {
     const std::string folder = scratch + "/save" + std::to_string(++saves);

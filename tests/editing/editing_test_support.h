@@ -91,6 +91,14 @@ protected:
     int saves = 0;
 };
 
+// The demo house seen from above its middle, looking down at 45 degrees, so
+// that the mouse rays of drags and drops meet the floor and the drag planes.
+class DemoHouseFromAbove : public DemoScene
+{
+protected:
+    void SetUp() override;
+};
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -5,7 +5,10 @@
 
 #include "Operate.h"
 
+#include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreRenderWindow.h>
+#include <OgreViewport.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -21,11 +24,11 @@ protected:
         DemoScene::SetUp();
         if (HasFatalFailure())
             return;
-        // Three cubes of side 2 side by side with a gap of 0.2, a fourth far
+        // Three cubes of side 2 side by side with gaps of 1, a fourth far
         // behind the middle one; the camera looks at them from +Z.
-        cube("left", Ogre::Vector3(-2.2f, 0, 0));
+        cube("left", Ogre::Vector3(-3, 0, 0));
         cube("middle", Ogre::Vector3(0, 0, 0));
-        cube("right", Ogre::Vector3(2.2f, 0, 0));
+        cube("right", Ogre::Vector3(3, 0, 0));
         cube("behind", Ogre::Vector3(0, 0, -10));
         cube("hidden", Ogre::Vector3(0, 2.2f, 0))->setVisible(false);
         putCamera(Ogre::Vector3(0, 0, 10));
@@ -56,16 +59,23 @@ TEST_F(MouseEditing, AClickSelectsTheObjectUnderTheMouseNotItsNeighbour)
         const char* selected;
     };
     const Case cases[] = {
-        {{-2.2f, 0, 1}, "left"},     {{-1.3f, 0.9f, 1}, "left"},  {{-0.95f, 0, 1}, "middle"},
-        {{0.95f, -0.9f, 1}, "middle"}, {{1.3f, 0, 1}, "right"},  {{3.1f, 0.5f, 1}, "right"},
+        {{-3, 0, 1}, "left"},          {{-2.1f, 0.9f, 1}, "left"}, {{-0.95f, 0, 1}, "middle"},
+        {{0.95f, -0.9f, 1}, "middle"}, {{2.1f, 0, 1}, "right"},    {{3.9f, 0.5f, 1}, "right"},
         {{0, 0, 1}, "middle"},
         // Between two cubes the ray goes on to nothing; above them the cube
         // there is hidden and cannot be picked.
-        {{-1.1f, 0, 1}, ""},         {{0, 2.2f, 1}, ""},
+        {{-1.45f, 0, 1}, ""},          {{1.5f, 0.5f, 1}, ""},      {{0, 2.2f, 1}, ""},
     };
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    Ogre::Viewport* viewport = engine->getOgreCamera()->getViewport();
+    ASSERT_EQ(window->getWidth(), static_cast<unsigned>(viewport->getActualWidth()));
+    ASSERT_EQ(window->getHeight(), static_cast<unsigned>(viewport->getActualHeight()));
     for (const Case& c : cases) {
         op()->clearVector();
-        EXPECT_EQ(click(screenPoint(c.world)), c.selected) << "click at " << c.world;
+        EXPECT_EQ(click(screenPoint(c.world)), c.selected)
+            << "click at " << c.world << " = " << screenPoint(c.world) << " camera " << cameraPosition() << " "
+            << engine->getOgreCamera()->getDerivedDirection() << " window " << window->getWidth() << "x"
+            << window->getHeight();
     }
     // The cube far behind the middle one is hidden by it.
     op()->clearVector();
@@ -75,17 +85,17 @@ TEST_F(MouseEditing, AClickSelectsTheObjectUnderTheMouseNotItsNeighbour)
 TEST_F(MouseEditing, ControlClicksAddAndToggle)
 {
     op()->setMuliSelect(true);
-    click(screenPoint(Ogre::Vector3(-2.2f, 0, 1)));
-    click(screenPoint(Ogre::Vector3(2.2f, 0, 1)));
+    click(screenPoint(Ogre::Vector3(-3, 0, 1)));
+    click(screenPoint(Ogre::Vector3(3, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"left", "right"}));
-    click(screenPoint(Ogre::Vector3(-2.2f, 0, 1)));
+    click(screenPoint(Ogre::Vector3(-3, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"right"}));
     // Empty space keeps the selection while Control is held...
-    click(screenPoint(Ogre::Vector3(-1.1f, 0, 1)));
+    click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"right"}));
     // ...and empties it without.
     op()->setMuliSelect(false);
-    click(screenPoint(Ogre::Vector3(-1.1f, 0, 1)));
+    click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_TRUE(op()->getAllSelVector().empty());
 }
 
@@ -191,7 +201,7 @@ TEST_F(MouseEditing, TheWheelTurnsByThreeDegreesAboutTheEngagedAxis)
 
 TEST_F(MouseEditing, ARotateDragTurnsFiveDegreesPerPixelAndUndoes)
 {
-    click(screenPoint(Ogre::Vector3(-2.2f, 0, 1)));
+    click(screenPoint(Ogre::Vector3(-3, 0, 1)));
     op()->SetEditorTool(TOOL_ROTATE);
     op()->setEditorAxis(AXIS_NONE);
     const Ogre::Vector2 start(400, 300);
@@ -201,7 +211,7 @@ TEST_F(MouseEditing, ARotateDragTurnsFiveDegreesPerPixelAndUndoes)
     EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(-50), Ogre::Vector3::UNIT_Y),
                                               Ogre::Degree(0.01f)));
     EXPECT_FLOAT_EQ(op()->getRotateAngle("left").y, -50.0f);
-    EXPECT_TRUE(node->getPosition().positionEquals(Ogre::Vector3(-2.2f, 0, 0), 1e-5f)) << "turns about itself";
+    EXPECT_TRUE(node->getPosition().positionEquals(Ogre::Vector3(-3, 0, 0), 1e-5f)) << "turns about itself";
     int result = 0;
     op()->mousePressLeftBtn(result);
     ASSERT_EQ(op()->getOperateList().size(), 1u);

@@ -20,19 +20,9 @@ using editing_test::DemoScene;
 
 namespace {
 
-class UndoScene : public DemoScene
+class UndoScene : public editing_test::DemoHouseFromAbove
 {
 protected:
-    void SetUp() override
-    {
-        DemoScene::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
-        // Above the room looking down, so that every drag plane meets the mouse rays.
-        putCamera(Ogre::Vector3(0, 3, 4), Ogre::Vector3(0, -1, -1));
-        frame();
-    }
 
     void select(const std::string& name)
     {
@@ -112,9 +102,10 @@ TEST_F(UndoScene, DeleteCloneAndColourUndoToTheSavedSceneAndRedoToTheEditedOne)
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         const std::string original = savedScene();
-        const std::size_t records = op()->getOperateList().size();
         edit.run();
-        ASSERT_EQ(op()->getOperateList().size(), std::min<std::size_t>(records + 1, 20));
+        // The record of the edit before was undone: the new one replaces it.
+        ASSERT_EQ(op()->getOperateList().size(), 1u);
+        EXPECT_FALSE(op()->getLastWasUndo());
         const std::string edited = savedScene();
         ASSERT_NE(edited, original) << "the edit changes the scene file";
         op()->undo();
@@ -131,10 +122,10 @@ TEST_F(UndoScene, UndoingADeletePutsTheObjectBackWithItsMaterialsShadowAndEveryE
     const std::string name = products().front();
     ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
     Ogre::Entity* entity = scene()->getEntity(name);
-    ASSERT_GE(entity->getNumSubEntities(), 1u);
+    ASSERT_GE(entity->getNumSubEntities(), 2u);
     // Two effect records on the object, and shadows off.
-    for (int i = 0; i < 2; ++i)
-        model.setEffect(name, entity->getSubEntity(0)->getMaterialName(), i, 2, 0, 0.25f, 8, 1, 10, -1,
+    for (unsigned i = 0; i < 2; ++i)
+        model.setEffect(name, entity->getSubEntity(i)->getMaterialName(), static_cast<int>(i), 2, 0, 0.25f, 8, 1, 10, -1,
                         Ogre::ColourValue::ZERO, Ogre::ColourValue(0.5f, 0.25f, 0.125f, 1), Ogre::ColourValue::ZERO,
                         Ogre::ColourValue::ZERO);
     entity->setCastShadows(false);

@@ -126,7 +126,11 @@ TEST_F(HouseOgre, InsideTheRoomWallsFloorCeilingRenderAndTheDoorShowsWhatIsBehin
     board->end();
     g_scene->getRootSceneNode()->attachObject(board);
 
-    g_scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    g_scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    Ogre::Light* lamp = g_scene->createLight("roomLamp");
+    lamp->setDiffuseColour(0.5f, 0.5f, 0.5f);
+    Ogre::SceneNode* lampNode = g_scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(3.0f, 2.4f, 3.5f));
+    lampNode->attachObject(lamp);
     Ogre::Camera* camera = g_scene->createCamera("houseCamera");
     camera->setNearClipDistance(0.05f);
     camera->setFOVy(Ogre::Degree(90));
@@ -175,6 +179,8 @@ TEST_F(HouseOgre, InsideTheRoomWallsFloorCeilingRenderAndTheDoorShowsWhatIsBehin
     g_scene->destroyCamera(camera);
     g_scene->destroySceneNode(eye);
     g_scene->destroyManualObject(board);
+    g_scene->destroyLight(lamp);
+    g_scene->destroySceneNode(lampNode);
     for (const ZelHouse::RoomMesh& room : house.rooms)
         ZelHouse::removeGeneratedObjects(g_scene, room.name);
     EXPECT_FALSE(g_scene->hasEntity(house.rooms[0].name));

@@ -21,10 +21,11 @@ StandInService::~StandInService()
     stop();
 }
 
-bool StandInService::start(QString* error)
+bool StandInService::start(QString* error, const QStringList& extraArguments)
 {
-    m_process.start(standInProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
-                                       QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(standInProgram(), QStringList{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
+                                                  QStringLiteral("--port"), QStringLiteral("0")}
+                                          + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         *error = QStringLiteral("cannot start ") + standInProgram() + QStringLiteral(": ") + m_process.errorString();
         return false;
@@ -98,6 +99,10 @@ ScriptedServer::ScriptedServer(QByteArray response, int delayMs)
 {
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (!socket->property("written").toBool())
+                    ++m_dropped;
+            });
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray request = socket->readAll();
                 m_requests += request.count("HTTP/1.1\r\n");
@@ -105,6 +110,10 @@ ScriptedServer::ScriptedServer(QByteArray response, int delayMs)
                     return;
                 socket->setProperty("answered", true);
                 QTimer::singleShot(m_delayMs, socket, [socket, this] {
+                    socket->setProperty("written", true);
+                    if (socket->state() != QAbstractSocket::ConnectedState)
+                        return;
+                    ++m_answered;
                     socket->write(m_response);
                     socket->disconnectFromHost();
                 });

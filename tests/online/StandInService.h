@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -21,8 +22,9 @@ public:
     StandInService();
     ~StandInService();
 
-    // Starts "zel-service serve" with port 0 and waits for its port.
-    bool start(QString* error);
+    // Starts "zel-service serve" with port 0 (and `extraArguments`) and
+    // waits for its port.
+    bool start(QString* error, const QStringList& extraArguments = {});
     void stop();
     bool isRunning() const;
     // Runs "zel-service add-user" with the password on its standard input.
@@ -50,11 +52,17 @@ public:
     explicit ScriptedServer(QByteArray response = QByteArray(), int delayMs = 0);
     QString serverUrl() const;
     int requestCount() const { return m_requests; }
+    // Connections the client closed before the answer went out.
+    int droppedBeforeAnswer() const { return m_dropped; }
+    // Answers written to a connection that was still open.
+    int answered() const { return m_answered; }
 
 private:
     QByteArray m_response;
     int m_delayMs;
     int m_requests = 0;
+    int m_dropped = 0;
+    int m_answered = 0;
 };
 
 // A loopback port on which nothing listens.

@@ -281,8 +281,12 @@ TEST_F(LoginDialogTest, EmptyFieldsAreRefusedWithoutARequest)
         EXPECT_FALSE(dialog->isBusy());
         EXPECT_TRUE(dialog->isVisible());
     }
-    QTest::qWait(100);
-    EXPECT_EQ(recorder.requestCount(), 0);
+    // A request made now is the first the recorder sees: none of the refused
+    // attempts sent one before it.
+    type(QStringLiteral("alice"), QStringLiteral("secret1"));
+    loginAndWait();
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(recorder.requestCount(), 1);
 }
 
 TEST_F(LoginDialogTest, ServiceDownIsReportedAsSuch)
@@ -399,7 +403,8 @@ TEST_F(LoginDialogTest, AccountKindsAndTheShopGate)
             EXPECT_EQ(watcher.seen[0].title, kError);
             EXPECT_EQ(watcher.seen[0].text, kShop);
         } else {
-            QTest::qWait(30);
+            // The boxes are modal: one shown by checkUserKind would have been
+            // answered, and seen, before it returned.
             EXPECT_TRUE(watcher.seen.isEmpty());
         }
     }
@@ -422,7 +427,7 @@ TEST_F(LoginDialogTest, RememberedLoginIsWrittenInItsByteFormat)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(LoginDialogTest, RememberedLoginIsReloadedAndSignsInWithoutTheTypedPassword)
+TEST_F(LoginDialogTest, RememberedLoginIsReloadedAndItsPlaceholderSignsIn)
 {
     open();
     type(QStringLiteral("张三"), QStringLiteral("密码123"), true);
@@ -434,8 +439,7 @@ TEST_F(LoginDialogTest, RememberedLoginIsReloadedAndSignsInWithoutTheTypedPasswo
     EXPECT_EQ(combo()->currentText(), QStringLiteral("张三"));
     EXPECT_EQ(password()->text(), QStringLiteral("11111")) << "one placeholder per password character";
     EXPECT_TRUE(remember()->isChecked());
-    // The remembered credential is sent; the field's content is not read.
-    password()->setText(QStringLiteral("whatever"));
+    // The untouched placeholder sends the remembered credential.
     loginAndWait();
     EXPECT_TRUE(signedIn());
     EXPECT_TRUE(watcher.seen.isEmpty());
@@ -443,7 +447,58 @@ TEST_F(LoginDialogTest, RememberedLoginIsReloadedAndSignsInWithoutTheTypedPasswo
     EXPECT_EQ(dialog->getUserKind(), 1);
 }
 
-TEST_F(LoginDialogTest, RememberedCredentialTheServiceNoLongerTakesKeepsFailing)
+TEST_F(LoginDialogTest, ATypedPasswordIsSentInsteadOfTheRememberedCredential)
+{
+    open();
+    type(QStringLiteral("张三"), QStringLiteral("密码123"), true);
+    loginAndWait();
+    ASSERT_TRUE(signedIn());
+
+    // Whatever replaces the placeholder is the password: a wrong one fails,
+    // even one of the placeholder's own length and characters when typed.
+    struct Case {
+        const char* what;
+        QString typed;
+        bool byKeys;
+    };
+    const Case cases[] = {
+        {"other text set", QStringLiteral("whatever"), false},
+        {"other text typed", QStringLiteral("whatever"), true},
+        {"placeholder characters typed", QStringLiteral("11111"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        ASSERT_EQ(password()->text(), QStringLiteral("11111"));
+        const int boxes = watcher.seen.size();
+        if (c.byKeys) {
+            password()->selectAll();
+            QTest::keyClick(password(), Qt::Key_Backspace);
+            typeText(password(), c.typed);
+        } else {
+            password()->setText(c.typed);
+        }
+        ASSERT_EQ(password()->text(), c.typed);
+        loginAndWait();
+        EXPECT_FALSE(signedIn());
+        ASSERT_EQ(watcher.seen.size(), boxes + 1);
+        EXPECT_EQ(watcher.seen.last().text, kWrong);
+    }
+
+    // The right password typed over the placeholder signs in and is what is
+    // remembered from then on.
+    open();
+    password()->selectAll();
+    QTest::keyClick(password(), Qt::Key_Backspace);
+    typeText(password(), QStringLiteral("密码123"));
+    loginAndWait();
+    EXPECT_TRUE(signedIn());
+    const Zel::RememberedLoginList records = Zel::readRememberedLoginFile(dbPath());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].credential, QString::fromStdString(Zel::loginCredentialOfUtf8("密码123")));
+}
+
+TEST_F(LoginDialogTest, ANewPasswordTypedOverAStaleRememberedOneSignsIn)
 {
     StandInService own;
     QString error;
@@ -456,14 +511,23 @@ TEST_F(LoginDialogTest, RememberedCredentialTheServiceNoLongerTakesKeepsFailing)
     ASSERT_TRUE(signedIn());
     ASSERT_TRUE(own.addUser(QStringLiteral("carol"), QStringLiteral("new-pw"), 10, &error)) << error.toStdString();
 
+    // The stale remembered credential keeps failing while the placeholder stands.
     open();
-    password()->setText(QStringLiteral("new-pw"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         loginAndWait();
         EXPECT_FALSE(signedIn());
         ASSERT_EQ(watcher.seen.size(), attempt + 1);
         EXPECT_EQ(watcher.seen.last().text, kWrong);
     }
+    // The new password typed in is digested and sent.
+    password()->setText(QStringLiteral("new-pw"));
+    loginAndWait();
+    EXPECT_TRUE(signedIn());
+    EXPECT_EQ(watcher.seen.size(), 2);
+    const Zel::RememberedLoginList records = Zel::readRememberedLoginFile(dbPath());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].credential, QString::fromStdString(Zel::loginCredentialOfUtf8("new-pw")));
+    EXPECT_EQ(records[0].passwordLength, 6);
 }
 
 TEST_F(LoginDialogTest, ThreeRememberedUsersFillTheListLastFirst)
@@ -620,17 +684,22 @@ TEST_F(LoginDialogTest, SignInSucceedsWhenTheFileCannotBeWritten)
 
 TEST_F(LoginDialogTest, ClosingDuringACheckDropsItsAnswer)
 {
-    ScriptedServer slow("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\ntrue,10", 300);
+    // The service holds its "yes" back for far longer than the test runs.
+    ScriptedServer slow("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\ntrue,10", 60000);
     shell.setServerUrl(slow.serverUrl());
     open();
     type(QStringLiteral("alice"), QStringLiteral("secret1"));
     clickLogin();
     ASSERT_TRUE(dialog->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return slow.requestCount() == 1; }, 10000)) << "the check never reached the service";
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
     EXPECT_FALSE(dialog->isBusy());
-    QTest::qWait(600);
+    // The service sees the check dropped before it could answer.
+    ASSERT_TRUE(waitUntil([&] { return slow.droppedBeforeAnswer() == 1; }, 10000))
+        << "the check was not abandoned";
+    EXPECT_EQ(slow.answered(), 0);
     EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
     EXPECT_TRUE(shell.userName().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dbPath()));

@@ -86,4 +86,15 @@ inline Zel::DiagramItems* drawRoom(Zel::DiagramScene& scene, const std::vector<Q
     return item;
 }
 
+// Inserts a door or window at `at` and drags it onto the edge near `near`.
+inline Zel::DiagramItems* insertOpening(Zel::DiagramScene& scene, int type, const QPointF& at, const QPointF& near)
+{
+    scene.setMode(Zel::DiagramScene::InsertItem);
+    scene.setItemType(type);
+    click(scene, at);
+    Zel::DiagramItems* item = scene.currentItem();
+    item->placeOnEdgeNear(near);
+    return item;
+}
+
 } // namespace plantest

@@ -234,15 +234,8 @@ TEST_F(PlanScene, UniqueNamesPerKind)
 TEST_F(PlanScene, DoorAndWindowCutTheirWalls)
 {
     DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
-    scene->setMode(DiagramScene::InsertItem);
-    scene->setItemType(Zel::DiagramDoor);
-    click(*scene, {150, 95});
-    DiagramItems* door = scene->currentItem();
-    door->placeOnEdgeNear({160, 101});
-    scene->setItemType(Zel::DiagramWindow);
-    click(*scene, {295, 150});
-    DiagramItems* window = scene->currentItem();
-    window->placeOnEdgeNear({301, 160});
+    DiagramItems* door = insertOpening(*scene, Zel::DiagramDoor, {150, 95}, {160, 101});
+    DiagramItems* window = insertOpening(*scene, Zel::DiagramWindow, {295, 150}, {301, 160});
 
     // The door lies along the top edge with its corner 0 on it; the window
     // turned a quarter to lie along the right edge.
@@ -343,11 +336,7 @@ TEST_F(PlanScene, OpeningsFollowTheScaleWhenMade)
 TEST_F(PlanScene, DeletingARoomAsksAndTakesItsRecordAndChildren)
 {
     DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
-    scene->setMode(DiagramScene::InsertItem);
-    scene->setItemType(Zel::DiagramDoor);
-    click(*scene, {150, 95});
-    DiagramItems* door = scene->currentItem();
-    door->placeOnEdgeNear({160, 101});
+    DiagramItems* door = insertOpening(*scene, Zel::DiagramDoor, {150, 95}, {160, 101});
     ASSERT_EQ(scene->records().size(), 2u);  // the room and the inserted door
 
     confirmAnswer = false;

@@ -202,16 +202,23 @@ TEST_F(SceneBuild, LightsAreBuiltFromTheirRecordsUnderTheirMarkers)
     EXPECT_FALSE(mainLight->getVisible());
 }
 
-TEST_F(SceneBuild, ALightNameUsedTwiceStopsTheLights)
+TEST_F(SceneBuild, ALightNameUsedTwiceIsSkippedAndTheLightsAfterItAreBuilt)
 {
-    addLight("light_1", "n1");
-    addLight("light_1", "n1b");
+    ZelLight* first = addLight("light_1", "n1");
+    first->diffuse = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 0);
+    ZelLight* again = addLight("light_1", "n1b");
+    again->diffuse = Ogre::ColourValue(1, 0, 0, 0);
     addLight("light_3", "n3");
+    addLight("light_1", "n1c");
+    addLight("light_4", "n4");
 
     ASSERT_TRUE(access.createScene(sm, nullptr));
-    EXPECT_TRUE(sm->hasLight("light_1"));
-    EXPECT_FALSE(sm->hasLight("light_3")) << "lights after the repeated name are not created";
-    EXPECT_EQ(1u, fx.shadowLights.size());
+    ASSERT_TRUE(sm->hasLight("light_1"));
+    EXPECT_EQ(first->diffuse, sm->getLight("light_1")->getDiffuseColour()) << "the first of the name is kept";
+    EXPECT_TRUE(sm->hasLight("light_3")) << "a light after the repeated name is built";
+    EXPECT_TRUE(sm->hasLight("light_4"));
+    EXPECT_EQ(3u, fx.shadowLights.size());
+    EXPECT_EQ(2, log.errorsAbout("light \"light_1\"")) << "each skipped light is logged";
 }
 
 TEST_F(SceneBuild, TheMainLightIsHiddenOnlyWhenTheSceneHasLights)

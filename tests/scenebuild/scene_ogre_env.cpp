@@ -1,3 +1,4 @@
+#include "OgreTestPolicy.h"
 #include "SceneBuildFixture.h"
 
 namespace scenebuild {
@@ -67,7 +68,7 @@ Ogre::MaterialPtr makeMaterial(const std::string& name, int passes, bool texture
 void SceneBuild::SetUp()
 {
     if (!g_sceneMgr)
-        GTEST_SKIP() << g_skipReason;
+        ZEL_OGRE_UNAVAILABLE(g_skipReason);
     sm = g_sceneMgr;
     sm->clearScene();
     sm->destroyAllCameras();

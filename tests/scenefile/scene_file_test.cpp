@@ -116,6 +116,27 @@ TEST(SceneFileGolden, SavingTheGoldenFileAgainChangesNoByte)
     expectSameText(once, twice);
 }
 
+TEST(SceneFileGolden, AHandWrittenSceneIsSavedAsTheFormatPrescribes)
+{
+    // Both files are written by hand: the input in no particular order and
+    // with values left out, the expected output from the file format (write
+    // order, "%f" numbers, defaults of what was left out, unused resources
+    // and childless skin sets dropped).
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("in"));
+    std::filesystem::create_directories(dir.file("out"));
+    writeBytes(dir.file("in/small.osm"), readBytes(dataPath("small_scene_in.osm")));
+    ZelFileAccess access;
+    CHouseSkin skins;
+    FakeEffects* effects = new FakeEffects;
+    FakeScene scene{effects};
+    access.setHouseSkin(&skins);
+    access.setSceneEffects(std::unique_ptr<SceneEffects>(effects));
+    ASSERT_TRUE(access.readSceneFile(dir.file("in/small.osm"))) << access.lastError();
+    ASSERT_TRUE(access.writeXmlFile(dir.file("out/small.osm").c_str(), scene)) << access.lastError();
+    expectSameText(readBytes(dataPath("small_scene_golden.osm")), readBytes(dir.file("out/small.osm")));
+}
+
 // ---- Numbers under a decimal-comma locale ---------------------------------
 
 namespace {

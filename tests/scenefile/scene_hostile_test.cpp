@@ -90,6 +90,12 @@ std::vector<Hostile> hostileFiles()
         {"scene file named General", scene(""), "General.osm", "scene name"},
         {"scene file named tempPic", scene(""), "tempPic.osm", "scene name"},
         {"nested absurdly deep", repeat("<a>", 100000) + repeat("</a>", 100000), "s.osm", "deeper"},
+        // Deep for the parser, shallow for a check that only pairs '<' and '>'.
+        {"deep after stray end tags", repeat("</a>", 100000) + "<b/>" + repeat("<a>", 100000), "s.osm", "deeper"},
+        {"deep inside a processing instruction's text", "<?pi >" + repeat("<a>", 100000) + "?>", "s.osm", "deeper"},
+        {"deep inside a declaration's text", "<?xml version=\"1.0\" >" + repeat("<a>", 100000) + "?>", "s.osm", "deeper"},
+        {"deep behind an unknown node's open quote", "<1 '>" + repeat("<a>", 100000), "s.osm", "deeper"},
+        {"end tags swallowed by references", "<r>" + repeat("<a>&#x</a>x;", 100000), "s.osm", "deeper"},
         {"too many attributes", "<oe_scene " + [] { std::string s; for (int i = 0; i < 200; ++i) s += "a" + std::to_string(i) + "=\"1\" "; return s; }() + "/>", "s.osm", "attributes"},
     };
     return cases;

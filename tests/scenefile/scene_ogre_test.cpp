@@ -1,5 +1,6 @@
 // The parts of the scene files, records and skins that act on a live OGRE
 // scene: run on OGRE's GL render system with a 1 by 1 window (Xvfb).
+#include "OgreTestPolicy.h"
 #include "SceneTestSupport.h"
 #include "../support/OgreTestScene.h"
 
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         if (!g_sceneMgr)
-            GTEST_SKIP() << g_skipReason;
+            ZEL_OGRE_UNAVAILABLE(g_skipReason);
         g_sceneMgr->clearScene();
         sm = g_sceneMgr;
     }
@@ -324,7 +325,7 @@ protected:
     void SetUp() override
     {
         OgreScene::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         house = object("house_house", 2);
         skins.setSceneMgr(sm);

@@ -41,4 +41,10 @@ inline QApplication& guiApp()
     return *instance;
 }
 
+// A base that makes sure the Qt application exists before any member
+// widget of a fixture is built.
+struct WithGuiApp {
+    WithGuiApp() { guiApp(); }
+};
+
 } // namespace zeltest

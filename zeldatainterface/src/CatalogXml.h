@@ -15,7 +15,11 @@ struct XmlFile {
     bool byteOrderMark = false;
 };
 
-// Loads and parses a whole file. False when it cannot be read, is empty or is
+// Element levels a catalogue file may nest (its own layout uses five).
+constexpr int kMaxCatalogDepth = 64;
+
+// Loads and parses a whole file. False when it cannot be read, is empty, is
+// nested deeper than kMaxCatalogDepth (logged on the standard error) or is
 // not well-formed XML (a truncated file included); `file` is then unusable.
 bool readXmlFile(const std::string& path, XmlFile& file);
 
@@ -23,10 +27,5 @@ bool readXmlFile(const std::string& path, XmlFile& file);
 // file in the same folder that replaces the old one only once it is complete.
 // False, with the old file untouched, when that fails.
 bool writeXmlFile(const std::string& path, const XmlFile& file);
-
-// True when the bytes are to be read as UTF-8: a UTF-8 byte order mark, or an
-// XML declaration whose encoding is UTF-8. Exposed for the tests of the
-// reading rules.
-bool declaresUtf8(const std::string& bytes);
 
 } // namespace ZelCatalog

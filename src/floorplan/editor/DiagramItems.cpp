@@ -210,16 +210,15 @@ bool DiagramItems::cutPolygons(std::vector<QPointF> wallPoints)
 
 bool DiagramItems::removeRepeatedPoints(std::vector<QPointF>& points)
 {
-    bool removed = false;
-    for (size_t i = 1; i < points.size();) {
-        if (samePoint(points[i], points[i - 1])) {
-            points.erase(points.begin() + static_cast<long>(i));
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+    std::vector<PlanPointF> plan;
+    for (const QPointF& p : points)
+        plan.push_back(PlanPointF{p.x(), p.y()});
+    if (!ZelHouse::removeRepeatedPoints(plan))
+        return false;
+    points.clear();
+    for (const PlanPointF& p : plan)
+        points.emplace_back(p.x, p.y);
+    return true;
 }
 
 void DiagramItems::reversePoints(std::vector<QPointF>& points)

@@ -128,6 +128,8 @@ protected:
 private:
     void selectAround(const QPointF& point);
     QPen segmentPen(int width) const;
+    // A new segment line of the drawing; it becomes the rubber segment.
+    void addSegment(const QLineF& line, int penWidth, QGraphicsItem::GraphicsItemFlags flags, bool hover);
     DiagramItems* newItem();
     void resetDrawing();
     void endRuler(double measuredLength);

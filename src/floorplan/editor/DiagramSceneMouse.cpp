@@ -168,12 +168,8 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                 record->item = item;
                 m_records.push_back(std::move(record));
                 m_startPoint = m_firstPoint = p;
-                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
-                m_rubber->setAcceptHoverEvents(true);
-                m_rubber->setPen(segmentPen(kSegmentPenWidth));
-                m_rubber->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
-                addItem(m_rubber);
-                m_segmentLines.push_back(m_rubber);
+                addSegment(QLineF(m_firstPoint, m_firstPoint), kSegmentPenWidth,
+                           QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable, true);
                 m_currentPolygon.push_back(m_startPoint);
             } else if (m_rubber) {
                 QPointF v = m_rubber->line().p2();
@@ -183,10 +179,7 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                     else if (within(q.y(), v.y(), kAlignTolerance))
                         v.setY(q.y());
                 }
-                m_rubber = new QGraphicsLineItem(QLineF(m_startPoint, v));
-                m_rubber->setPen(segmentPen(kSegmentPenWidth));
-                addItem(m_rubber);
-                m_segmentLines.push_back(m_rubber);
+                addSegment(QLineF(m_startPoint, v), kSegmentPenWidth, {}, false);
                 m_startPoint = v;
                 m_currentPolygon.push_back(v);
                 m_lengthLabel->setPlainText("");
@@ -201,12 +194,7 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                 if (m_mode == DrawWallFree)
                     m_hoverPoint = p;
                 m_startPoint = m_firstPoint = m_hoverPoint;
-                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
-                m_rubber->setAcceptHoverEvents(true);
-                m_rubber->setPen(segmentPen(kSegmentPenWidth));
-                m_rubber->setFlags(QGraphicsItem::ItemIsMovable);
-                addItem(m_rubber);
-                m_segmentLines.push_back(m_rubber);
+                addSegment(QLineF(m_firstPoint, m_firstPoint), kSegmentPenWidth, QGraphicsItem::ItemIsMovable, true);
                 m_currentPolygon.push_back(m_startPoint);
             } else if (m_rubber) {
                 if (m_mode == DrawWallFree)
@@ -219,10 +207,7 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                             m_hoverPoint.setY(q.y());
                     }
                 }
-                m_rubber = new QGraphicsLineItem(QLineF(m_startPoint, m_hoverPoint));
-                m_rubber->setPen(segmentPen(kSegmentPenWidth));
-                addItem(m_rubber);
-                m_segmentLines.push_back(m_rubber);
+                addSegment(QLineF(m_startPoint, m_hoverPoint), kSegmentPenWidth, {}, false);
                 m_startPoint = m_hoverPoint;
                 m_currentPolygon.push_back(m_startPoint);
                 m_lengthLabel->setPlainText("");
@@ -231,11 +216,7 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         case MeasureRuler:
             if (m_startPoint.isNull()) {
                 m_startPoint = m_firstPoint = p;
-                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
-                m_rubber->setAcceptHoverEvents(true);
-                m_rubber->setPen(segmentPen(kRulerPenWidth));
-                addItem(m_rubber);
-                m_segmentLines.push_back(m_rubber);
+                addSegment(QLineF(m_firstPoint, m_firstPoint), kRulerPenWidth, {}, true);
                 m_currentPolygon.push_back(m_startPoint);
             } else if (m_rubber && !m_rulerDialogPending) {
                 const double measured = m_rubber->line().length();
@@ -253,6 +234,16 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         }
     }
     QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void DiagramScene::addSegment(const QLineF& line, int penWidth, QGraphicsItem::GraphicsItemFlags flags, bool hover)
+{
+    m_rubber = new QGraphicsLineItem(line);
+    m_rubber->setAcceptHoverEvents(hover);
+    m_rubber->setPen(segmentPen(penWidth));
+    m_rubber->setFlags(flags);
+    addItem(m_rubber);
+    m_segmentLines.push_back(m_rubber);
 }
 
 void DiagramScene::endRuler(double measured)

@@ -79,11 +79,18 @@ BuiltHouse buildHouse(Ogre::SceneManager* sm, const GeneratedHouse& house, std::
     BuiltHouse built;
     if (!sm)
         return built;
-    prepareMaterials(house.materialNames());
+    // Old objects of the same names go first, so that no entity still
+    // shows a material while it is replaced.
+    Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     for (const RoomMesh& room : house.rooms) {
         removeGeneratedObjects(sm, room.name);
         if (sm->hasManualObject(room.name))
             sm->destroyManualObject(room.name);
+        if (meshes.resourceExists(room.name, Ogre::RGN_DEFAULT))
+            meshes.remove(room.name, Ogre::RGN_DEFAULT);
+    }
+    prepareMaterials(house.materialNames());
+    for (const RoomMesh& room : house.rooms) {
         Ogre::ManualObject* mo = sm->createManualObject(room.name);
         size_t sections = 0;
         for (const Section& s : room.sections) {

@@ -1,6 +1,7 @@
 // Inner and outer outlines of a room polygon: its edges moved sideways by
 // the wall half-thickness and joined at their crossings.
 #include "HouseGeneration.h"
+#include "OffsetCorners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,29 +10,6 @@ namespace ZelHouse {
 namespace {
 
 const double kPi = 3.1415926;
-
-struct Corners
-{
-    Ogre::Vector2 p[4];  // P0 .. P3 of offsetSegment
-};
-
-Corners offsetCorners(double x1, double y1, double x2, double y2, double offset)
-{
-    float c[8];
-    offsetSegment(x1, y1, x2, y2, sideAngle(x1, y1, x2, y2), offset, c);
-    Corners r;
-    for (int i = 0; i < 4; ++i)
-        r.p[i] = Ogre::Vector2(c[2 * i], c[2 * i + 1]);
-    return r;
-}
-
-Ogre::Vector2 cross(const Ogre::Vector2& a1, const Ogre::Vector2& a2, const Ogre::Vector2& b1,
-                    const Ogre::Vector2& b2)
-{
-    return lineIntersection(a1.x, a1.y, a2.x, a2.y, b1.x, b1.y, b2.x, b2.y);
-}
-
-bool isOrigin(const Ogre::Vector2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 } // namespace
 
@@ -84,31 +62,31 @@ RoomOutlines computeRoomOutlines(const std::vector<PlanPointF>& closedPolygon, f
     const size_t n = closedPolygon.size();
     if (n < 4)
         return out;
-    std::vector<Corners> rects;
+    std::vector<OffsetCorners> rects;
     std::vector<Ogre::Vector2> listA, listB;
     for (size_t i = 0; i + 1 < n; ++i) {
         const PlanPointF& a = closedPolygon[i];
         const PlanPointF& b = closedPolygon[(i + 1) % n];
-        rects.push_back(offsetCorners(a.x, a.y, b.x, b.y, halfThickness));
+        rects.push_back(OffsetCorners::of(a.x, a.y, b.x, b.y, halfThickness));
         if (i == 0)
             continue;
-        const Corners& p = rects[i - 1];
-        const Corners& c = rects[i];
-        Ogre::Vector2 ca = cross(p.p[0], p.p[2], c.p[0], c.p[2]);
+        const OffsetCorners& p = rects[i - 1];
+        const OffsetCorners& c = rects[i];
+        Ogre::Vector2 ca = crossing(p.p[0], p.p[2], c.p[0], c.p[2]);
         if (isOrigin(ca))
             ca = (p.p[0] == c.p[0] || p.p[0] == c.p[2]) ? p.p[0] : p.p[2];
-        Ogre::Vector2 cb = cross(p.p[1], p.p[3], c.p[1], c.p[3]);
+        Ogre::Vector2 cb = crossing(p.p[1], p.p[3], c.p[1], c.p[3]);
         if (isOrigin(cb))
             cb = (p.p[1] == c.p[1] || p.p[1] == c.p[3]) ? p.p[1] : p.p[3];
         listA.push_back(ca);
         listB.push_back(cb);
     }
-    const Corners& last = rects.back();
-    const Corners& first = rects.front();
-    Ogre::Vector2 ca = cross(last.p[0], last.p[2], first.p[0], first.p[2]);
+    const OffsetCorners& last = rects.back();
+    const OffsetCorners& first = rects.front();
+    Ogre::Vector2 ca = crossing(last.p[0], last.p[2], first.p[0], first.p[2]);
     if (isOrigin(ca))
         ca = (last.p[0] == first.p[0] || last.p[2] == first.p[0]) ? first.p[0] : first.p[2];
-    Ogre::Vector2 cb = cross(last.p[1], last.p[3], first.p[1], first.p[3]);
+    Ogre::Vector2 cb = crossing(last.p[1], last.p[3], first.p[1], first.p[3]);
     if (isOrigin(cb))
         cb = (last.p[1] == first.p[1] || last.p[3] == first.p[1]) ? first.p[1] : first.p[3];
     listA.insert(listA.begin(), ca);

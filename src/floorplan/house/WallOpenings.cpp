@@ -1,6 +1,7 @@
 // Casing of a door or window: a frame ring 0.1 m wide on each face of the
 // wall, 0.01 m proud of it, and two linings through the wall thickness.
 #include "HouseGeneration.h"
+#include "OffsetCorners.h"
 
 #include "PolygonPartition.h"
 
@@ -10,29 +11,6 @@
 
 namespace ZelHouse {
 namespace {
-
-struct Corners
-{
-    Ogre::Vector2 p[4];
-};
-
-Corners offsetCorners(const Ogre::Vector2& a, const Ogre::Vector2& b, double offset)
-{
-    float c[8];
-    offsetSegment(a.x, a.y, b.x, b.y, sideAngle(a.x, a.y, b.x, b.y), offset, c);
-    Corners r;
-    for (int i = 0; i < 4; ++i)
-        r.p[i] = Ogre::Vector2(c[2 * i], c[2 * i + 1]);
-    return r;
-}
-
-Ogre::Vector2 cross(const Ogre::Vector2& a1, const Ogre::Vector2& a2, const Ogre::Vector2& b1,
-                    const Ogre::Vector2& b2)
-{
-    return lineIntersection(a1.x, a1.y, a2.x, a2.y, b1.x, b1.y, b2.x, b2.y);
-}
-
-bool isOrigin(const Ogre::Vector2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 // One face of the wall: the moved segment ends, its opening rectangle, the
 // casing lines and the index pattern of its two triangles.
@@ -87,31 +65,31 @@ void casingOutlines(int kind, const std::vector<PlanPointF>& r, std::vector<Ogre
         pts.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
     const bool window = kind == kWindow;
     const int edges = window ? 4 : 3;
-    std::vector<Corners> rects;
+    std::vector<OffsetCorners> rects;
     for (int e = 0; e < edges; ++e)
-        rects.push_back(offsetCorners(pts[static_cast<size_t>(e)], pts[static_cast<size_t>((e + 1) % 4)], 0.05));
+        rects.push_back(OffsetCorners::of(pts[static_cast<size_t>(e)], pts[static_cast<size_t>((e + 1) % 4)], 0.05));
     std::vector<Ogre::Vector2> a, b;
     if (!window) {
         a.push_back(rects[0].p[0]);
         b.push_back(rects[0].p[1]);
     }
     for (int e = 1; e < edges; ++e) {
-        const Corners& p = rects[static_cast<size_t>(e - 1)];
-        const Corners& c = rects[static_cast<size_t>(e)];
-        Ogre::Vector2 ca = cross(p.p[0], p.p[2], c.p[0], c.p[2]);
+        const OffsetCorners& p = rects[static_cast<size_t>(e - 1)];
+        const OffsetCorners& c = rects[static_cast<size_t>(e)];
+        Ogre::Vector2 ca = crossing(p.p[0], p.p[2], c.p[0], c.p[2]);
         a.push_back(isOrigin(ca) ? p.p[2] : ca);
-        Ogre::Vector2 cb = cross(p.p[1], p.p[3], c.p[1], c.p[3]);
+        Ogre::Vector2 cb = crossing(p.p[1], p.p[3], c.p[1], c.p[3]);
         b.push_back(isOrigin(cb) ? p.p[3] : cb);
     }
     if (!window) {
         a.push_back(rects[2].p[2]);
         b.push_back(rects[2].p[3]);
     } else {
-        const Corners& first = rects.front();
-        const Corners& last = rects.back();
-        Ogre::Vector2 ca = cross(first.p[0], first.p[2], last.p[0], last.p[2]);
+        const OffsetCorners& first = rects.front();
+        const OffsetCorners& last = rects.back();
+        Ogre::Vector2 ca = crossing(first.p[0], first.p[2], last.p[0], last.p[2]);
         a.insert(a.begin(), isOrigin(ca) ? first.p[2] : ca);
-        Ogre::Vector2 cb = cross(first.p[1], first.p[3], last.p[1], last.p[3]);
+        Ogre::Vector2 cb = crossing(first.p[1], first.p[3], last.p[1], last.p[3]);
         b.insert(b.begin(), isOrigin(cb) ? first.p[3] : cb);
     }
     if (polygonOrientation(r) == 1) {
@@ -136,32 +114,26 @@ void buildOpening(RoomMesh& mesh, const RoomContext& ctx, int kind, const Ogre::
     for (const Ogre::Vector2& v : ctx.outlines.outer)
         outerM.push_back(v * scale);
 
+    // The face points: each segment end moved 0.01 m off its wall face,
+    // into the room for the inner face and away from the house for the
+    // outer one.
+    auto movedEnds = [&](const Ogre::Vector2 seg[2], const std::vector<Ogre::Vector2>& outline, bool inward,
+                         Face& face) {
+        const Ogre::Vector2 p = seg[0] * scale, q = seg[1] * scale;
+        if (p == q)
+            return false;
+        const OffsetCorners c = OffsetCorners::of(p, q, 0.01);
+        const bool firstIn = pointInPolygon(outline, c.p[0].x, c.p[0].y);
+        const bool secondIn = pointInPolygon(outline, c.p[2].x, c.p[2].y);
+        face.first = (firstIn == inward) ? c.p[0] : c.p[1];
+        face.second = (secondIn == inward) ? c.p[2] : c.p[3];
+        return true;
+    };
     Face fi, fo;
-    {
-        const Ogre::Vector2 p = innerSeg[0] * scale, q = innerSeg[1] * scale;
-        if (p == q) {
-            if (ctx.log)
-                ctx.log->push_back("skipped casing of " + name + ": the opening has no width on the wall");
-            return;
-        }
-        float c[8];
-        offsetSegment(p.x, p.y, q.x, q.y, sideAngle(p.x, p.y, q.x, q.y), 0.01, c);
-        const Ogre::Vector2 p0(c[0], c[1]), p1(c[2], c[3]), p2(c[4], c[5]), p3(c[6], c[7]);
-        fi.first = pointInPolygon(innerM, p0.x, p0.y) ? p0 : p1;
-        fi.second = pointInPolygon(innerM, p2.x, p2.y) ? p2 : p3;
-    }
-    {
-        const Ogre::Vector2 p = outerSeg[0] * scale, q = outerSeg[1] * scale;
-        if (p == q) {
-            if (ctx.log)
-                ctx.log->push_back("skipped casing of " + name + ": the opening has no width on the wall");
-            return;
-        }
-        float c[8];
-        offsetSegment(p.x, p.y, q.x, q.y, sideAngle(p.x, p.y, q.x, q.y), 0.01, c);
-        const Ogre::Vector2 p0(c[0], c[1]), p1(c[2], c[3]), p2(c[4], c[5]), p3(c[6], c[7]);
-        fo.first = pointInPolygon(outerM, p0.x, p0.y) ? p1 : p0;
-        fo.second = pointInPolygon(outerM, p2.x, p2.y) ? p3 : p2;
+    if (!movedEnds(innerSeg, innerM, true, fi) || !movedEnds(outerSeg, outerM, false, fo)) {
+        if (ctx.log)
+            ctx.log->push_back("skipped casing of " + name + ": the opening has no width on the wall");
+        return;
     }
     finishFace(fi, kind, bottom, top, false);
     finishFace(fo, kind, bottom, top, true);

@@ -1,0 +1,310 @@
+// Editing speed, each figure against a reference measured in the same run:
+//   picking among 200 objects of 5,000 triangles, with the mesh triangles
+//     kept between casts, against gathering world triangles per cast;
+//   deleting 500 objects then undoing and redoing the delete, against
+//     placing the 500 objects;
+//   a finished download replacing 100 placeholders, against placing them.
+// Run under Xvfb from the program folder:
+//   xvfb-run -a build/bin/bench_editing
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "OperateObject.h"
+#include "RayCollision.h"
+#include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreManualObject.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct View {
+    zeltest::TestPorter porter;
+    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
+};
+View* g_view = nullptr;
+
+bool startView()
+{
+    if (g_view)
+        return true;
+    auto* view = new View;
+    view->engine = std::make_unique<ZelCore::OgreEditorSystem>(&view->porter);
+    view->widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    view->widget->resize(800, 600);
+    view->widget->show();
+    if (!QTest::qWaitForWindowExposed(view->widget.get()) || !view->widget->initOgre()) {
+        delete view;
+        return false;
+    }
+    g_view = view;
+    return true;
+}
+
+ZelCore::OgreEditorSystem& engine()
+{
+    return *g_view->engine;
+}
+Ogre::SceneManager* scene()
+{
+    return engine().getOgreSceneManager();
+}
+
+// A wavy sheet of `squares` x `squares` cells, two triangles each, facing +Z.
+void makeSheet(const std::string& name, int squares)
+{
+    Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+    if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
+        return;
+    Ogre::ManualObject* object = scene()->createManualObject();
+    object->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    const float step = 1.0f / squares;
+    for (int y = 0; y <= squares; ++y)
+        for (int x = 0; x <= squares; ++x)
+            object->position(x * step - 0.5f, y * step - 0.5f, 0.05f * std::sin(x * 0.7f + y * 0.3f));
+    const auto at = [&](int x, int y) { return static_cast<Ogre::uint32>(y * (squares + 1) + x); };
+    for (int y = 0; y < squares; ++y)
+        for (int x = 0; x < squares; ++x) {
+            object->triangle(at(x, y), at(x + 1, y), at(x + 1, y + 1));
+            object->triangle(at(x, y), at(x + 1, y + 1), at(x, y + 1));
+        }
+    object->end();
+    object->convertToMesh(name, Ogre::RGN_DEFAULT);
+    scene()->destroyManualObject(object);
+}
+
+void freshScene()
+{
+    engine().createScene(std::string());
+}
+
+// 200 sheets of 5,000 triangles in rows of 20, facing the camera.
+void placeSheets()
+{
+    freshScene();
+    makeSheet("BenchSheet.mesh", 50);
+    for (int i = 0; i < 200; ++i) {
+        Ogre::Entity* entity = scene()->createEntity("sheet_" + std::to_string(i), "BenchSheet.mesh");
+        entity->setQueryFlags(256);
+        Ogre::SceneNode* node = scene()->getRootSceneNode()->createChildSceneNode(
+            "sheet_" + std::to_string(i), Ogre::Vector3((i % 20) * 1.1f - 10.5f, (i / 20) * 1.1f - 5.0f, -(i % 3) * 0.5f),
+            Ogre::Quaternion(Ogre::Degree(static_cast<float>(i % 7)), Ogre::Vector3::UNIT_Y));
+        node->setScale(1.0f, 1.0f + (i % 5) * 0.1f, 1.0f);
+        node->attachObject(entity);
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    engine().getCameraNode()->setPosition(Ogre::Vector3::ZERO);
+    engine().getCameraNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    engine().getOgreCamera()->setPosition(Ogre::Vector3(0, 0, 14));
+    engine().getOgreCamera()->setDirection(Ogre::Vector3::NEGATIVE_UNIT_Z);
+#pragma GCC diagnostic pop
+    scene()->getRootSceneNode()->_update(true, false);
+}
+
+std::vector<Ogre::Ray> pickRays()
+{
+    std::vector<Ogre::Ray> rays;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rays.push_back(engine().getOgreCamera()->getCameraToViewportRay((x + 0.5f) / 8, (y + 0.5f) / 8));
+    return rays;
+}
+
+struct Pick {
+    Ogre::Entity* entity = nullptr;
+    Ogre::Vector3 point = Ogre::Vector3::ZERO;
+};
+
+std::vector<Pick> castAll(ZelCore::RayCollision& collision, const std::vector<Ogre::Ray>& rays)
+{
+    std::vector<Pick> picks;
+    for (const Ogre::Ray& ray : rays) {
+        Pick pick;
+        Ogre::Vector3 normal;
+        float distance = 0;
+        int sub = -1;
+        collision.castRay(ray, normal, pick.point, pick.entity, distance, sub, 256);
+        picks.push_back(pick);
+    }
+    return picks;
+}
+
+void pickBenchmark(benchmark::State& state, bool cached)
+{
+    if (!startView()) {
+        state.SkipWithError("OGRE did not start");
+        return;
+    }
+    placeSheets();
+    const std::vector<Ogre::Ray> rays = pickRays();
+    ZelCore::RayCollision reference(scene());
+    reference.setCacheMeshes(false);
+    ZelCore::RayCollision collision(scene());
+    collision.setCacheMeshes(cached);
+    // Both ways must give the same picks.
+    const std::vector<Pick> expected = castAll(reference, rays);
+    const std::vector<Pick> got = castAll(collision, rays);
+    int hits = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        if (got[i].entity != expected[i].entity || !got[i].point.positionEquals(expected[i].point, 1e-3f)) {
+            state.SkipWithError("the two ways of casting disagree");
+            return;
+        }
+        hits += expected[i].entity ? 1 : 0;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(castAll(collision, rays));
+    state.counters["casts"] = static_cast<double>(rays.size());
+    state.counters["hits"] = hits;
+}
+
+void BM_Pick200Objects_WorldTrianglesPerCast(benchmark::State& state)
+{
+    pickBenchmark(state, false);
+}
+BENCHMARK(BM_Pick200Objects_WorldTrianglesPerCast)->Unit(benchmark::kMillisecond);
+
+void BM_Pick200Objects_KeptMeshTriangles(benchmark::State& state)
+{
+    pickBenchmark(state, true);
+}
+BENCHMARK(BM_Pick200Objects_KeptMeshTriangles)->Unit(benchmark::kMillisecond);
+
+// Small boxes recorded in the scene, as placed products are.
+std::vector<std::string> placeBoxes(int count, const std::string& mesh)
+{
+    std::vector<std::string> names;
+    ZelCore::OperateObject* op = engine().getOperateObject();
+    ZelCore::ZelSceneInfo& model = engine().getSceneLoader()->sceneInfo;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "box_" + std::to_string(i);
+        op->addEntity(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.01f, 0.01f, 0.01f),
+                      Ogre::Vector3(static_cast<float>(i % 25), 0, static_cast<float>(i / 25)));
+        Ogre::Entity* entity = scene()->getEntity(name);
+        entity->setQueryFlags(256);
+        model.addEntity(entity);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Rounds of: set up (not timed), act (timed), check (not timed).
+template <class Setup, class Action, class Check>
+void timedRounds(benchmark::State& state, Setup setup, Action action, Check check)
+{
+    if (!startView()) {
+        state.SkipWithError("OGRE did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup();
+        state.ResumeTiming();
+        action();
+        state.PauseTiming();
+        if (!check()) {
+            state.SkipWithError("the action did not do its work");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_Place500Objects_Reference(benchmark::State& state)
+{
+    timedRounds(
+        state, [] { freshScene(); }, [] { placeBoxes(500, "Prefab_Cube"); },
+        [] { return scene()->hasEntity("box_499"); });
+}
+BENCHMARK(BM_Place500Objects_Reference)->Unit(benchmark::kMillisecond);
+
+void BM_Delete500ThenUndoAndRedo(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    timedRounds(
+        state,
+        [&] {
+            freshScene();
+            names = placeBoxes(500, "Prefab_Cube");
+        },
+        [&] {
+            ZelCore::OperateObject* op = engine().getOperateObject();
+            op->removeSelectObj(names);
+            op->undo();
+            op->redo();
+        },
+        [] { return !scene()->hasEntity("box_0") && engine().getOperateObject()->getOperateList().size() == 1; });
+}
+BENCHMARK(BM_Delete500ThenUndoAndRedo)->Unit(benchmark::kMillisecond);
+
+// 100 placeholders of a demo product waiting for its package.
+void placePlaceholders()
+{
+    freshScene();
+    SDownLoadedQueue entry;
+    entry.fileName = "20003.zip";
+    entry.folder = "Module/Mesh/";
+    entry.kind = 1;
+    ZelCore::OperateObject* op = engine().getOperateObject();
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "20003_" + std::to_string(i + 2);
+        op->addEntity(name, "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
+                      Ogre::Vector3(static_cast<float>(i % 10), 0, static_cast<float>(i / 10)));
+        entry.entityNames = {name};
+        entry.meshNames = {"20003.mesh"};
+        op->addDownload("Module/Mesh/20003.zip", entry);
+    }
+}
+
+void BM_Place100Placeholders_Reference(benchmark::State& state)
+{
+    timedRounds(
+        state, [] {}, [] { placePlaceholders(); }, [] { return scene()->hasEntity("20003_101"); });
+}
+BENCHMARK(BM_Place100Placeholders_Reference)->Unit(benchmark::kMillisecond);
+
+void BM_DownloadCompleteReplaces100Placeholders(benchmark::State& state)
+{
+    if (!std::filesystem::exists("Module/Mesh/20003.zip")) {
+        state.SkipWithError("the demo library is not in the program folder");
+        return;
+    }
+    timedRounds(
+        state, [] { placePlaceholders(); },
+        [] { engine().getOperateObject()->CallBackDownloadComplete("Module/Mesh/20003.zip", false); },
+        [] { return scene()->getEntity("20003_101")->getMesh()->getName() == "20003.mesh"; });
+}
+BENCHMARK(BM_DownloadCompleteReplaces100Placeholders)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_view) {
+        g_view->engine.reset();
+        g_view->widget.reset();
+        delete g_view;
+    }
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The main window's cost, each against a reference measured in the same run:
+//  - start to the first frame of the whole signed-in main window (panels,
+//    actions, menus, tool buttons) against the bare 3D view alone;
+//  - a burst of 100,000 log lines through the log window (queue, then one
+//    frame's flush) against keeping the same lines in a plain list, with the
+//    memory each adds.
+// Run under Xvfb from the program folder:  xvfb-run -a build/bin/bench_shell
+#include "OgreEditorSystem.h"
+#include "OgreMainWindow.h"
+#include "OgreWidget.h"
+#include "ViewTestSupport.h"
+#include "ZelLogView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Resident memory of this process in KiB.
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long value = 0;
+        if (key == "VmRSS:" && status >> value)
+            return value;
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+double g_bareSeconds = 0;
+
+void BM_BareViewToFirstFrame(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        zeltest::TestPorter porter;
+        auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+        auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget->resize(1024, 768);
+        widget->show();
+        if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
+            state.SkipWithError("the bare 3D view did not start");
+            return;
+        }
+        widget->renderFrame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        widget.reset();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    g_bareSeconds = total / static_cast<double>(state.iterations());
+    state.counters["seconds"] = g_bareSeconds;
+}
+BENCHMARK(BM_BareViewToFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowToFirstFrame(benchmark::State& state)
+{
+    double total = 0;
+    const QString settings = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.cfg"));
+    QByteArray kept;
+    {
+        QFile file(settings);
+        if (file.open(QIODevice::ReadOnly))
+            kept = file.readAll();
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* window = new Zel::OgreMainWindow;
+        g_mainWindow = window;
+        window->setUserName(QStringLiteral("bench"));
+        if (!window->init()) {
+            state.SkipWithError("the main window did not start");
+            return;
+        }
+        window->resize(1024, 768);
+        window->show();
+        window->setWindowState(Qt::WindowMaximized);
+        if (!QTest::qWaitForWindowExposed(window)) {
+            state.SkipWithError("the main window was never shown");
+            return;
+        }
+        window->ogreWidget->renderFrame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        window->closeWindow(false);
+        delete window;
+        g_mainWindow = nullptr;
+        state.ResumeTiming();
+    }
+    QFile file(settings);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(kept);
+    const double seconds = total / static_cast<double>(state.iterations());
+    state.counters["seconds"] = seconds;
+    if (g_bareSeconds > 0)
+        state.counters["ratio_to_bare_view"] = seconds / g_bareSeconds;
+}
+BENCHMARK(BM_MainWindowToFirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+constexpr int kBurst = 100000;
+
+std::string lineText(int i)
+{
+    return "Mesh: Loading furniture_" + std::to_string(i) + ".mesh from the product library";
+}
+
+double g_listSeconds = 0;
+long g_listKiB = 0;
+
+// Reference: the lines kept in a plain, unbounded list.
+void BM_LogBurstPlainList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const long before = residentKiB();
+        const auto start = std::chrono::steady_clock::now();
+        QStringList lines;
+        for (int i = 0; i < kBurst; ++i)
+            lines << QString::fromStdString(lineText(i));
+        benchmark::DoNotOptimize(lines.size());
+        g_listSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_listKiB = residentKiB() - before;
+    }
+    state.counters["seconds"] = g_listSeconds;
+    state.counters["added_KiB"] = static_cast<double>(g_listKiB);
+}
+BENCHMARK(BM_LogBurstPlainList)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LogBurstThroughLogWindow(benchmark::State& state)
+{
+    double seconds = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        Zel::ZelLogView view;
+        const long before = residentKiB();
+        const auto start = std::chrono::steady_clock::now();
+        bool skip = false;
+        for (int i = 0; i < kBurst; ++i) {
+            view.messageLogged(lineText(i), i % 10 == 0 ? Ogre::LML_CRITICAL : Ogre::LML_NORMAL, false, "Ogre.log",
+                               skip);
+            if (i % 10000 == 0)
+                peak = std::max(peak, residentKiB() - before);
+        }
+        // One frame moves the queue into the list.
+        view.flushMessages();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, residentKiB() - before);
+        state.counters["rows_kept"] = view.list()->count();
+        state.counters["lines_dropped"] = static_cast<double>(view.droppedLines());
+    }
+    state.counters["seconds"] = seconds;
+    state.counters["peak_added_KiB"] = static_cast<double>(peak);
+    if (g_listSeconds > 0)
+        state.counters["time_ratio_to_plain_list"] = seconds / g_listSeconds;
+}
+BENCHMARK(BM_LogBurstThroughLogWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tirnavel"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZelEditor"));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# SAN_DIR (default build-asan) and runs every test under Xvfb. The only reports
+# suppressed are OGRE 1.12's own two (tests/sanitizers/asan.supp and
+# ubsan.supp); any other report ends its test with a failure. Leak checking is
+# not part of this run (Qt, Mesa and OGRE keep memory until exit by design).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+bash scripts/install-deps.sh
+SAN_DIR="${SAN_DIR:-build-asan}"
+JOBS="${JOBS:-$(nproc)}"
+SAN="-fsanitize=address,undefined -fno-omit-frame-pointer"
+export ASAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/asan.supp:detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$SAN_DIR" -j "$JOBS"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
+export LIBGL_ALWAYS_SOFTWARE=1
+unset ZEL_TEST_ALLOW_OGRE_SKIP
+cd "$SAN_DIR"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$JOBS" --timeout 900 "$@"

@@ -1,0 +1,85 @@
+// A small picture button floating over the 3D view: a window shaped by its
+// picture, slightly transparent, that slides 5 pixels towards the middle of
+// the screen while the pointer is over it and runs one command of the main
+// window when clicked. Id 16 is the frame-stats panel: pictures and labels
+// only, no command, no sliding.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QRect>
+
+class QPropertyAnimation;
+
+namespace Zel {
+
+// What a floating button asks of the main window.
+class ToolButtonHost {
+public:
+    virtual ~ToolButtonHost() = default;
+    // The command of a button id (1 to 15 and 17).
+    virtual void runToolButtonCommand(int id) = 0;
+    // A press on any floating button first switches the 3D view's object lock
+    // and multi-selection back on when the view switched them off on losing
+    // the keyboard focus.
+    virtual void restoreViewEditingState() = 0;
+    // Gives the 3D view's window the activation back.
+    virtual void activateView() = 0;
+    // Ends the material copy mode: no copy or paste, arrow cursor for the
+    // whole program, copy palette hidden.
+    virtual void endMaterialCopy() = 0;
+};
+
+class QImageButtonP : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Edge { Bottom = 0, Left = 1, Right = 2 };
+    // Ids with a special part: the material pick keeps its copy mode, the
+    // frame-stats panel runs nothing, the customer-service button does not slide.
+    enum { MaterialPickId = 9, StatsPanelId = 16, CustomerServiceId = 17 };
+
+    QImageButtonP(const QString& normal, const QString& hover, const QString& pressed, QWidget* parent);
+    ~QImageButtonP() override;
+
+    // Home geometry, screen edge and id; the tooltip follows the id.
+    void setUp(const QRect& geometry, int edge, int id);
+    void setHost(ToolButtonHost* host) { m_host = host; }
+
+    int id() const { return m_id; }
+    int edge() const { return m_edge; }
+    QRect homeGeometry() const { return QRect(m_x, m_y, m_width, m_height); }
+    // The home geometry moved 5 pixels towards the middle of the screen.
+    QRect hoverGeometry() const;
+    // Which picture shows now: 0 normal, 1 hover, 2 pressed.
+    int shownPicture() const;
+
+    // The tooltip of a button id; empty for the stats panel and unknown ids.
+    static QString toolTipFor(int id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool slides() const { return m_id != StatsPanelId && m_id != CustomerServiceId; }
+    void slideTo(const QRect& target);
+
+    QPixmap m_normal;
+    QPixmap m_hover;
+    QPixmap m_pressed;
+    const QPixmap* m_shown = nullptr;
+    QPropertyAnimation* m_animation = nullptr;
+    int m_x = 0;
+    int m_y = 0;
+    int m_width = -1;
+    int m_height = -1;
+    int m_id = 0;
+    int m_edge = Bottom;
+    ToolButtonHost* m_host = nullptr;
+};
+
+} // namespace Zel

@@ -1,0 +1,124 @@
+// The source tree keeps its layers, and the checker that says so catches a
+// forbidden include when there is one.
+#include "LayeringCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using ZelLayering::Environment;
+using ZelLayering::RuleTable;
+using ZelLayering::Violation;
+
+const char* const kRules = ZEL_TEST_SOURCE_DIR "/layering_rules.txt";
+const char* const kFixtureTree = ZEL_TEST_SOURCE_DIR "/fixtures/tree";
+
+Environment systemHeaders()
+{
+    return Environment{ZEL_QT_INCLUDE_ROOT, ZEL_OGRE_INCLUDE_ROOT};
+}
+
+std::string report(const std::vector<Violation>& violations)
+{
+    std::string text;
+    for (const Violation& v : violations)
+        text += ZelLayering::describe(v) + "\n";
+    return text;
+}
+
+TEST(Layering, RulesTableReadsWithoutErrors)
+{
+    const RuleTable table = ZelLayering::readRulesFile(kRules);
+    for (const std::string& error : table.errors)
+        ADD_FAILURE() << kRules << ": " << error;
+    EXPECT_GE(table.rules.size(), 10u);
+}
+
+TEST(Layering, SourceTreeKeepsItsLayers)
+{
+    const RuleTable table = ZelLayering::readRulesFile(kRules);
+    ASSERT_TRUE(table.errors.empty());
+    const std::vector<Violation> violations = ZelLayering::check(ZEL_PROJECT_SOURCE_DIR, table, systemHeaders());
+    EXPECT_TRUE(violations.empty()) << report(violations);
+}
+
+// The checker run with the real table on a small tree that breaks each
+// rule once beside files that keep them.
+TEST(LayeringChecker, FindsEachForbiddenIncludeOfTheFixture)
+{
+    const RuleTable table = ZelLayering::readRulesFile(kRules);
+    ASSERT_TRUE(table.errors.empty());
+    const std::vector<Violation> violations = ZelLayering::check(kFixtureTree, table, systemHeaders());
+
+    using Key = std::tuple<std::string, int, std::string>;
+    const std::set<Key> expected = {
+        {"src/engine/WidgetInEngine.cpp", 4, "qt-widgets"},
+        {"src/engine/Indirect.cpp", 2, "qt-widgets"},
+        {"src/floorplan/Geometry.cpp", 1, "qt-widgets"},
+        {"src/platform/Native.cpp", 1, "ogre"},
+        {"src/online/CMD5Checksum.cpp", 1, "qt-widgets"},
+        {"zeldatainterface/src/CatalogText.cpp", 1, "qt"},
+        {"zeldatainterface/src/CatalogGeometry.cpp", 1, "ogre"},
+        {"src/viewport/View.cpp", 2, "files:src/shell"},
+    };
+    std::set<Key> found;
+    for (const Violation& v : violations) {
+        found.insert({v.file, v.line, v.kind});
+        EXPECT_FALSE(v.reason.empty()) << ZelLayering::describe(v);
+    }
+    EXPECT_EQ(found, expected) << report(violations);
+
+    // An include that reaches its kind through a project header names it.
+    const auto indirect = std::find_if(violations.begin(), violations.end(),
+                                       [](const Violation& v) { return v.file == "src/engine/Indirect.cpp"; });
+    ASSERT_NE(indirect, violations.end());
+    EXPECT_NE(indirect->via.find("src/products/Panel.h"), std::string::npos) << indirect->via;
+}
+
+TEST(LayeringChecker, LongestPathDecides)
+{
+    const RuleTable table = ZelLayering::readRules(
+        "forbid src qt-widgets no widgets below the shell\n"
+        "allow src/floorplan/editor qt-widgets the editor is a widget\n");
+    ASSERT_TRUE(table.errors.empty());
+    const std::vector<Violation> violations = ZelLayering::check(kFixtureTree, table, systemHeaders());
+    std::set<std::string> files;
+    for (const Violation& v : violations)
+        files.insert(v.file);
+    EXPECT_EQ(files.count("src/floorplan/editor/PlanEditor.cpp"), 0u);
+    EXPECT_EQ(files.count("src/floorplan/Geometry.cpp"), 1u);
+    EXPECT_EQ(files.count("src/online/ZelLogin.cpp"), 1u);
+    EXPECT_EQ(files.count("src/shell/MainWin.h"), 1u);
+    // Folders no rule names are free.
+    EXPECT_EQ(files.count("tests/free_test.cpp"), 0u);
+}
+
+TEST(LayeringChecker, RejectsBrokenRuleLines)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deny src qt a reason", "unknown verb"},
+        {"forbid src", "a path and a kind"},
+        {"forbid src gtk widgets elsewhere", "unknown kind"},
+        {"forbid src files: nothing", "unknown kind"},
+        {"forbid src ogre", "needs a reason"},
+        {"forbid src ogre # only a comment", "needs a reason"},
+    };
+    for (const Case& c : cases) {
+        const RuleTable table = ZelLayering::readRules(std::string("# header\n\n") + c.line + "\n");
+        ASSERT_EQ(table.errors.size(), 1u) << c.line;
+        EXPECT_NE(table.errors[0].find("line 3"), std::string::npos) << table.errors[0];
+        EXPECT_NE(table.errors[0].find(c.message), std::string::npos) << table.errors[0];
+        EXPECT_TRUE(table.rules.empty()) << c.line;
+    }
+    EXPECT_FALSE(ZelLayering::readRulesFile(ZEL_TEST_SOURCE_DIR "/no-such-table.txt").errors.empty());
+}
+
+} // namespace

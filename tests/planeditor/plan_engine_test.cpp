@@ -1,0 +1,152 @@
+// The plan editor with the real engine, the real effects library and a 3D
+// view under Xvfb: a room drawn with the mouse, a door and a window placed,
+// the house generated into the scene, written as a package, deleted.
+#include "PlanSceneDriver.h"
+
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
+#include "ZelSceneRecords.h"
+#include "ZelZipArchive.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace plantest;
+using Zel::DiagramItems;
+using Zel::DiagramScene;
+
+namespace {
+
+class PlanEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zeltest::guiApp();
+        QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+        ASSERT_NE(engine->getEffectsManager(), nullptr) << engine->getLibraryError();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
+        scene = std::make_unique<DiagramScene>(nullptr);
+        scene->confirm = [](const QString&) { return true; };
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        engine.reset();
+        widget.reset();
+    }
+
+    // A 3 m x 2 m room with a door in its top wall and a window in its
+    // right wall.
+    DiagramItems* drawFlat()
+    {
+        DiagramItems* room = drawRoom(*scene, {{100, 100}, {400, 100}, {400, 300}, {100, 300}});
+        insertOpening(*scene, Zel::DiagramDoor, {150, 95}, {160, 101});
+        insertOpening(*scene, Zel::DiagramWindow, {395, 150}, {401, 160});
+        return room;
+    }
+
+    zeltest::TestPorter porter;
+    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
+    std::unique_ptr<DiagramScene> scene;
+};
+
+} // namespace
+
+TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
+{
+    drawFlat();
+    scene->generationHouse();
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    const std::string g = "houseManualMesh_Polygon_2_0";
+    ASSERT_TRUE(sm->hasEntity(g));
+    Ogre::Entity* entity = sm->getEntity(g);
+    // 4 walls, 16 + 16 casing sections, floor, ceiling, 4 caps, 8 strips.
+    ASSERT_EQ(entity->getNumSubEntities(), 4u + 32u + 2u + 12u);
+    EXPECT_FALSE(sm->hasEntity("houseManualMesh_Door_3_0"));
+
+    IZelEffectManager* effects = engine->getEffectsManager();
+    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
+        EXPECT_TRUE(effects->getEffectFlags(entity->getSubEntity(i)) & EFFECT_HIGHLIGHT_1) << i;
+        OSM_Effect_Info record;
+        ASSERT_TRUE(info.getEffectInfo(g, static_cast<int>(i), &record)) << i;
+        EXPECT_FLOAT_EQ(record.brightness, 1.0f);
+        EXPECT_EQ(record.anisotropy, 10);
+        EXPECT_EQ(record.coltex, 1);
+    }
+    // The camera stands at the centre of the house: the room runs from
+    // x 0.94 to 4.06 m (outer lines) and z 0.93 (door ring) to 3.06 m.
+    const Ogre::Vector3 centre = entity->getParentSceneNode()->_getWorldAABB().getCenter();
+    EXPECT_TRUE(engine->getCameraNode()->getPosition().positionEquals(centre, 1e-3f))
+        << engine->getCameraNode()->getPosition() << " vs " << centre;
+    EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);
+
+    // Generating again replaces everything instead of adding to it.
+    scene->generationHouse();
+    EXPECT_EQ(sm->getEntity(g)->getNumSubEntities(), entity->getNumSubEntities());
+    EXPECT_FALSE(sm->hasEntity("houseManualMesh_Polygon_2_1"));
+
+    // Deleting the plan removes the generated objects with it.
+    scene->deleteAllItems();
+    EXPECT_FALSE(sm->hasEntity(g));
+    EXPECT_TRUE(scene->records().empty());
+}
+
+TEST_F(PlanEngine, ExportWritesOnePackageAndRegistersIt)
+{
+    drawFlat();
+    scene->generationHouse();
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("MyHouse.zip");
+    for (int round = 0; round < 2; ++round) {
+        scene->exportHouseModel("MyHouse", zip);
+        std::vector<std::string> members;
+        ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers(zip.toStdString(), members)) << round;
+        // The mesh, then 4 walls, Top, Bottom, OutWallSkin, window, door and
+        // threshold materials: the second export replaces the first.
+        EXPECT_EQ(members.size(), 1u + 10u) << round;
+        EXPECT_EQ(members.front(), "houseManualMesh_Polygon_2_0.mesh");
+        EXPECT_EQ(std::count(members.begin(), members.end(), "OutWallSkin.material"), 1);
+        std::string script;
+        ASSERT_TRUE(ZelCore::ZelZipArchive::readMember(zip.toStdString(), "OutWallSkin.material", script));
+        EXPECT_EQ(script.rfind("material OutWallSkin\n{\n\ttechnique\n", 0), 0u);
+    }
+    EXPECT_FALSE(QFile::exists(zip + ".part"));
+    EXPECT_TRUE(engine->isDownloaded("myhouse.zip"));
+    EXPECT_TRUE(engine->isDownloaded("MyHouse.osm"));
+    EXPECT_NE(engine->getSceneLoader()->sceneInfo.findResource("MyHouse.zip"), nullptr);
+    // No mesh file is left in the working folder.
+    EXPECT_FALSE(QFile::exists("houseManualMesh_Polygon_2_0.mesh"));
+}
+
+TEST_F(PlanEngine, NoHouseNoPackage)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("Empty.zip");
+    drawRoom(*scene, {{100, 100}, {400, 100}, {400, 300}, {100, 300}});
+    scene->exportHouseModel("Empty", zip);  // not generated yet
+    EXPECT_FALSE(QFile::exists(zip));
+    EXPECT_TRUE(engine->isDownloaded("empty.zip"));
+}

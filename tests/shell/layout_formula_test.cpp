@@ -1,0 +1,44 @@
+// Panel and button places computed from the screen size, against places
+// worked out by hand for 1280 by 1024 and 1920 by 1080.
+#include "LayoutExpectations.h"
+#include "ShellLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayoutFormulaTest : public ::testing::TestWithParam<const zeltest::ExpectedLayout*> {};
+
+TEST_P(LayoutFormulaTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
+{
+    const zeltest::ExpectedLayout& e = *GetParam();
+    const int W = e.screen.width(), H = e.screen.height();
+    for (int i = 0; i < static_cast<int>(Zel::ShellPanel::Count); ++i)
+        EXPECT_EQ(Zel::panelPlace(static_cast<Zel::ShellPanel>(i), W, H).geometry, e.panels[i]) << "panel " << i;
+    const QVector<Zel::ToolButtonPlace> buttons = Zel::toolButtonPlaces(W, H);
+    ASSERT_EQ(buttons.size(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(buttons[i].id, i < 15 ? i + 1 : 17);
+        EXPECT_EQ(buttons[i].geometry, e.buttons[i]) << "button " << buttons[i].id;
+        EXPECT_EQ(buttons[i].pictureNumber, i < 15 ? i + 2 : 0);
+        EXPECT_EQ(buttons[i].edge, i < 10 || i == 15 ? 0 : i < 13 ? 2 : 1);
+    }
+    EXPECT_EQ(Zel::statsPanelGeometry(W, H), e.stats);
+    EXPECT_EQ(Zel::downloadWindowGeometry(W, H), e.download);
+    EXPECT_EQ(Zel::uploadWindowGeometry(W, H), e.upload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutFormulaTest,
+                         ::testing::Values(&zeltest::expectedLayout1280(), &zeltest::expectedLayout1920()));
+
+TEST(LayoutFormulaTitles, PanelsWithATitleGetIt)
+{
+    const char* titles[] = {nullptr,    nullptr,    "灯光管理", "产品属性", nullptr,  "产品列表", "配色方案",
+                            "户型列表", "网络产品列表", "保存户型", nullptr,  nullptr,  nullptr,  "日志信息"};
+    for (int i = 0; i < 14; ++i) {
+        const char* title = Zel::panelPlace(static_cast<Zel::ShellPanel>(i), 1280, 1024).title;
+        EXPECT_EQ(QString::fromUtf8(title), QString::fromUtf8(titles[i])) << i;
+    }
+}
+
+} // namespace

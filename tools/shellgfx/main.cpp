@@ -1,0 +1,460 @@
+// Draws the pictures of the main window into a folder, with the resource
+// list (shell.qrc) that names them:
+//   button/N-1/2/3.png (N 2..16)   floating tool buttons: normal, hover, pressed
+//                                  (11-2.png is the sign-in's picture and is not
+//                                  drawn here: one resource path, one picture)
+//   button/fps.png                 the frame-stats bar
+//   kefu.png                       customer-service button
+//   halvorinth.jpg                 splash picture
+//   2Ddraw/background2.png         tile under the floor plan
+//   copy.png                       material-copy cursor
+//   folder.png                     category icon of the product panel
+//   icons/*.svg                    log and colour-menu icons
+//   styles/menubar.qss, menu.qss   style sheets of the menu bar and the menus
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const kFontFamily = "WenQuanYi Micro Hei";
+
+enum class State { Normal, Hover, Pressed };
+
+QImage blank(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QFont font(int pixelSize, bool bold = false)
+{
+    QFont f(QString::fromLatin1(kFontFamily));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+// The symbol of one tool button, drawn in white inside a 48 by 48 disc.
+void drawSymbol(QPainter& p, int number)
+{
+    p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    switch (number) {
+    case 2: // save: a disk
+    case 3: // save as: a disk with a plus
+        p.drawRoundedRect(QRectF(14, 13, 20, 22), 2, 2);
+        p.drawRect(QRectF(18, 13, 12, 7));
+        p.drawRect(QRectF(18, 26, 12, 9));
+        if (number == 3) {
+            p.drawLine(QPointF(33, 30), QPointF(39, 30));
+            p.drawLine(QPointF(36, 27), QPointF(36, 33));
+        }
+        return;
+    case 4: { // colour scheme: three swatches
+        const QColor colours[] = {QColor(246, 120, 96), QColor(120, 206, 120), QColor(110, 160, 246)};
+        p.setPen(QPen(Qt::white, 1.6));
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(colours[i]);
+            p.drawEllipse(QPointF(17 + 7 * i, 20 + (i % 2) * 8), 6, 6);
+        }
+        return;
+    }
+    case 5: // undo: an arrow bending left
+    case 6: { // redo: the mirror image
+        const qreal s = number == 5 ? 1 : -1;
+        auto X = [s](qreal x) { return 24 + s * (x - 24); };
+        path.moveTo(X(34), 32);
+        path.cubicTo(X(34), 18, X(22), 16, X(15), 20);
+        p.drawPath(path);
+        p.drawLine(QPointF(X(15), 20), QPointF(X(20), 14));
+        p.drawLine(QPointF(X(15), 20), QPointF(X(22), 23));
+        return;
+    }
+    case 7: { // select: a pointer
+        p.setBrush(Qt::white);
+        QPolygonF arrow;
+        arrow << QPointF(17, 12) << QPointF(17, 33) << QPointF(22, 28) << QPointF(26, 36)
+              << QPointF(29, 34.5) << QPointF(25.5, 27) << QPointF(32, 27);
+        p.drawPolygon(arrow);
+        return;
+    }
+    case 8: // move: four arrows
+        p.drawLine(QPointF(24, 11), QPointF(24, 37));
+        p.drawLine(QPointF(11, 24), QPointF(37, 24));
+        for (int i = 0; i < 4; ++i) {
+            p.save();
+            p.translate(24, 24);
+            p.rotate(90 * i);
+            p.drawLine(QPointF(0, -13), QPointF(-4, -9));
+            p.drawLine(QPointF(0, -13), QPointF(4, -9));
+            p.restore();
+        }
+        return;
+    case 9: // rotate: an open circle with an arrow head
+        p.drawArc(QRectF(13, 13, 22, 22), 60 * 16, 290 * 16);
+        p.drawLine(QPointF(30, 12), QPointF(30.5, 18.5));
+        p.drawLine(QPointF(30.5, 18.5), QPointF(24, 19));
+        return;
+    case 10: // pick a material: a dropper
+        p.save();
+        p.translate(24, 24);
+        p.rotate(45);
+        p.drawRoundedRect(QRectF(-3.5, -14, 7, 9), 2, 2);
+        p.drawRect(QRectF(-2.5, -5, 5, 14));
+        p.drawLine(QPointF(0, 9), QPointF(0, 14));
+        p.drawLine(QPointF(-6, -5), QPointF(6, -5));
+        p.restore();
+        return;
+    case 11: // full screen: four corners
+        for (int i = 0; i < 4; ++i) {
+            p.save();
+            p.translate(24, 24);
+            p.rotate(90 * i);
+            p.drawLine(QPointF(-12, -12), QPointF(-5, -12));
+            p.drawLine(QPointF(-12, -12), QPointF(-12, -5));
+            p.restore();
+        }
+        return;
+    case 12: // next viewpoint: a camera
+        p.drawRoundedRect(QRectF(11, 17, 26, 17), 3, 3);
+        p.drawEllipse(QPointF(24, 25.5), 5, 5);
+        p.drawLine(QPointF(18, 17), QPointF(20, 13));
+        p.drawLine(QPointF(20, 13), QPointF(28, 13));
+        p.drawLine(QPointF(28, 13), QPointF(30, 17));
+        return;
+    case 13: // house list: a house
+        path.moveTo(12, 24);
+        path.lineTo(24, 13);
+        path.lineTo(36, 24);
+        p.drawPath(path);
+        p.drawRect(QRectF(16, 23, 16, 13));
+        p.drawRect(QRectF(22, 28, 5, 8));
+        return;
+    case 14: // price list: lines on a sheet
+        p.drawRoundedRect(QRectF(14, 11, 20, 26), 2, 2);
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(18, 17 + 5 * i), QPointF(30, 17 + 5 * i));
+        return;
+    case 15: // product library: a box
+        path.moveTo(24, 11);
+        path.lineTo(36, 17);
+        path.lineTo(36, 31);
+        path.lineTo(24, 37);
+        path.lineTo(12, 31);
+        path.lineTo(12, 17);
+        path.closeSubpath();
+        path.moveTo(12, 17);
+        path.lineTo(24, 23);
+        path.lineTo(36, 17);
+        path.moveTo(24, 23);
+        path.lineTo(24, 37);
+        p.drawPath(path);
+        return;
+    case 16: // skins: a paint roller
+        p.drawRoundedRect(QRectF(12, 12, 22, 9), 2, 2);
+        p.drawLine(QPointF(34, 16.5), QPointF(37, 16.5));
+        p.drawLine(QPointF(37, 16.5), QPointF(37, 25));
+        p.drawLine(QPointF(37, 25), QPointF(24, 25));
+        p.drawLine(QPointF(24, 25), QPointF(24, 37));
+        return;
+    default:
+        return;
+    }
+}
+
+// A round button of 48 by 48: a disc whose colour tells the state, with the
+// symbol of its command. The alpha is the button's shape.
+QImage toolButton(int number, State state)
+{
+    QImage image = blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor top(70, 140, 214), bottom(22, 74, 138);
+    if (state == State::Hover) {
+        top = QColor(255, 170, 60);
+        bottom = QColor(214, 104, 20);
+    } else if (state == State::Pressed) {
+        top = QColor(170, 84, 14);
+        bottom = QColor(230, 140, 40);
+    }
+    QLinearGradient fill(0, 0, 0, 48);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1.5, 1.5, 45, 45));
+    if (state == State::Pressed)
+        p.translate(1, 1);
+    drawSymbol(p, number);
+    return image;
+}
+
+QImage serviceButton()
+{
+    QImage image = blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(24, 20, 26);
+    glow.setColorAt(0, QColor(90, 200, 120));
+    glow.setColorAt(1, QColor(26, 120, 60));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(glow);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 45, 45), 10, 10);
+    // A headset.
+    p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(12, 11, 24, 24), 0, 180 * 16);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(10, 22, 6, 10), 2, 2);
+    p.drawRoundedRect(QRectF(32, 22, 6, 10), 2, 2);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(20, 24, 16, 14), 180 * 16, 90 * 16);
+    return image;
+}
+
+QImage statsBar()
+{
+    QImage image = blank(200, 20);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    p.setBrush(QColor(16, 24, 36, 190));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 199, 19), 6, 6);
+    return image;
+}
+
+QImage splash()
+{
+    const int W = 480, H = 300;
+    QImage image(W, H, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, H);
+    sky.setColorAt(0, QColor(30, 86, 150));
+    sky.setColorAt(1, QColor(150, 196, 236));
+    p.fillRect(image.rect(), sky);
+    // A room in perspective: floor, back wall, window.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(238, 232, 220));
+    p.drawPolygon(QPolygonF() << QPointF(270, 70) << QPointF(440, 40) << QPointF(440, 250) << QPointF(270, 210));
+    p.setBrush(QColor(196, 150, 104));
+    p.drawPolygon(QPolygonF() << QPointF(270, 210) << QPointF(440, 250) << QPointF(300, 290) << QPointF(200, 240));
+    p.setBrush(QColor(255, 226, 140));
+    p.drawPolygon(QPolygonF() << QPointF(320, 90) << QPointF(400, 78) << QPointF(400, 150) << QPointF(320, 156));
+    p.setPen(Qt::white);
+    p.setFont(font(40, true));
+    p.drawText(QRect(28, 60, 260, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvane"));
+    p.setFont(font(18));
+    p.drawText(QRect(30, 120, 260, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("室内三维设计"));
+    p.setFont(font(12));
+    p.drawText(QRect(30, 260, 240, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tirnavel · Beta 1.0"));
+    return image;
+}
+
+QImage planBackground()
+{
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(QColor(250, 251, 253));
+    QPainter p(&image);
+    p.setPen(QColor(228, 232, 238));
+    for (int i = 10; i < 100; i += 10) {
+        p.drawLine(i, 0, i, 99);
+        p.drawLine(0, i, 99, i);
+    }
+    p.setPen(QColor(200, 208, 220));
+    p.drawLine(0, 0, 99, 0);
+    p.drawLine(0, 0, 0, 99);
+    return image;
+}
+
+QImage copyCursor()
+{
+    QImage image = blank(32, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(16, 16);
+    p.rotate(45);
+    p.setPen(QPen(Qt::black, 1.2));
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRoundedRect(QRectF(-4, -14, 8, 10), 2, 2);
+    p.setBrush(QColor(120, 200, 255));
+    p.drawRect(QRectF(-3, -4, 6, 14));
+    p.drawLine(QPointF(0, 10), QPointF(0, 15));
+    return image;
+}
+
+QImage folderIcon()
+{
+    QImage image = blank(32, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(176, 124, 24), 1));
+    p.setBrush(QColor(246, 196, 76));
+    p.drawRoundedRect(QRectF(2.5, 6.5, 12, 6), 2, 2);
+    p.setBrush(QColor(252, 214, 106));
+    p.drawRoundedRect(QRectF(2.5, 9.5, 27, 18), 2, 2);
+    return image;
+}
+
+// Icons of the log actions and the colour menu, as SVG text.
+QList<QPair<QString, QString>> svgIcons()
+{
+    const QString head = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">");
+    const QString tail = QStringLiteral("</svg>\n");
+    QList<QPair<QString, QString>> icons;
+    icons.append({QStringLiteral("icons/search.svg"),
+                  head
+                      + QStringLiteral("<circle cx=\"6.5\" cy=\"6.5\" r=\"4.5\" fill=\"none\" stroke=\"#2a5d9f\" "
+                                       "stroke-width=\"2\"/><line x1=\"10\" y1=\"10\" x2=\"14.5\" y2=\"14.5\" "
+                                       "stroke=\"#2a5d9f\" stroke-width=\"2.4\" stroke-linecap=\"round\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/clear.svg"),
+                  head
+                      + QStringLiteral("<rect x=\"3\" y=\"4\" width=\"10\" height=\"11\" rx=\"1.5\" fill=\"#d8dde4\" "
+                                       "stroke=\"#5a6470\"/><line x1=\"1.5\" y1=\"3\" x2=\"14.5\" y2=\"3\" "
+                                       "stroke=\"#5a6470\" stroke-width=\"1.6\"/><line x1=\"6\" y1=\"6.5\" x2=\"6\" "
+                                       "y2=\"12.5\" stroke=\"#5a6470\"/><line x1=\"10\" y1=\"6.5\" x2=\"10\" "
+                                       "y2=\"12.5\" stroke=\"#5a6470\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/warning.svg"),
+                  head
+                      + QStringLiteral("<path d=\"M8 1.5 L15 14.5 H1 Z\" fill=\"#ffcc00\" stroke=\"#8a6d00\"/>"
+                                       "<rect x=\"7.2\" y=\"5.5\" width=\"1.6\" height=\"5\" fill=\"#3a2e00\"/>"
+                                       "<rect x=\"7.2\" y=\"11.5\" width=\"1.6\" height=\"1.6\" fill=\"#3a2e00\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/error.svg"),
+                  head
+                      + QStringLiteral("<circle cx=\"8\" cy=\"8\" r=\"6.5\" fill=\"#ee1100\" stroke=\"#8a0a00\"/>"
+                                       "<path d=\"M5.3 5.3 L10.7 10.7 M10.7 5.3 L5.3 10.7\" stroke=\"#ffffff\" "
+                                       "stroke-width=\"1.8\" stroke-linecap=\"round\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/info.svg"),
+                  head
+                      + QStringLiteral("<circle cx=\"8\" cy=\"8\" r=\"6.5\" fill=\"#2a7de1\" stroke=\"#164a8a\"/>"
+                                       "<rect x=\"7.2\" y=\"7\" width=\"1.6\" height=\"5\" fill=\"#ffffff\"/>"
+                                       "<circle cx=\"8\" cy=\"4.8\" r=\"1\" fill=\"#ffffff\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/debuginfo.svg"),
+                  head
+                      + QStringLiteral("<ellipse cx=\"8\" cy=\"9\" rx=\"4\" ry=\"5\" fill=\"#7a8a99\" "
+                                       "stroke=\"#3a4550\"/><path d=\"M2 6 L5 7.5 M14 6 L11 7.5 M2 12 L5 11 M14 12 "
+                                       "L11 11 M6 3 L7 4.5 M10 3 L9 4.5\" stroke=\"#3a4550\" stroke-width=\"1.2\"/>")
+                      + tail});
+    icons.append({QStringLiteral("icons/polymode.svg"),
+                  head
+                      + QStringLiteral("<circle cx=\"5.5\" cy=\"6\" r=\"3.5\" fill=\"#f6785f\"/>"
+                                       "<circle cx=\"10.5\" cy=\"6\" r=\"3.5\" fill=\"#78ce78\" opacity=\"0.85\"/>"
+                                       "<circle cx=\"8\" cy=\"10.5\" r=\"3.5\" fill=\"#6ea0f6\" opacity=\"0.85\"/>")
+                      + tail});
+    return icons;
+}
+
+// The menu bar's and the menus' style sheets, each one line of rules.
+QList<QPair<QString, QString>> styleSheets()
+{
+    const QString menuBar = QStringLiteral(
+        "QMenuBar {background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 lightgray, stop:1 darkgray);}"
+        "QMenuBar {font: 9pt '宋体';}"
+        "QMenuBar::item {spacing: 6px;padding: 3px 20px;background: transparent;border-radius: 4px;}"
+        "QMenuBar::item:selected { background: #a8a8a8;}"
+        "QMenuBar::item:pressed {background: #888888;}");
+    const QString menu = QStringLiteral(
+        "QMenu {background-color: white;margin: 2px;border: 1px solid rgb(110, 110, 110);border-radius: 7px;}"
+        "QMenu::item {padding: 2px 25px 2px 20px;border: 1px solid transparent;\t}"
+        "QMenu {font: 9pt '宋体';color: rgb(0, 0, 0);}"
+        "QMenu::item:selected {border-color: darkblue;background: rgba(100, 100, 100, 150);color: rgb(20, 20, 20);}"
+        "QMenu::icon:checked {background: gray;border: 1px inset gray;position: absolute;top: 1px;right: 1px;"
+        "bottom: 1px;left: 1px;}"
+        "QMenu::separator {height: 2px;background: lightblue;margin-left: 10px;margin-right: 5px;}"
+        "QMenu::indicator {width: 13px;height: 13px;}");
+    return {{QStringLiteral("styles/menubar.qss"), menuBar}, {QStringLiteral("styles/menu.qss"), menu}};
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+        std::fprintf(stderr, "zel-shellgfx: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool save(const QImage& image, const QString& path, const char* format)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImageWriter writer(path, format);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "zel-shellgfx: cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(writer.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zel-shellgfx OUTPUT-FOLDER\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString out = QFile::decodeName(argv[1]);
+
+    struct Picture {
+        QString name;
+        QImage image;
+        const char* format;
+    };
+    QList<Picture> pictures;
+    const State states[] = {State::Normal, State::Hover, State::Pressed};
+    for (int number = 2; number <= 16; ++number) {
+        for (int s = 0; s < 3; ++s) {
+            if (number == 11 && states[s] == State::Hover)
+                continue;
+            pictures.append({QStringLiteral("button/%1-%2.png").arg(number).arg(s + 1),
+                             toolButton(number, states[s]), "png"});
+        }
+    }
+    pictures.append({QStringLiteral("button/fps.png"), statsBar(), "png"});
+    pictures.append({QStringLiteral("kefu.png"), serviceButton(), "png"});
+    pictures.append({QStringLiteral("halvorinth.jpg"), splash(), "jpg"});
+    pictures.append({QStringLiteral("2Ddraw/background2.png"), planBackground(), "png"});
+    pictures.append({QStringLiteral("copy.png"), copyCursor(), "png"});
+    pictures.append({QStringLiteral("folder.png"), folderIcon(), "png"});
+
+    QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
+    for (const Picture& picture : pictures) {
+        if (!save(picture.image, out + QLatin1Char('/') + picture.name, picture.format))
+            return 1;
+        qrc += QStringLiteral("    <file>%1</file>\n").arg(picture.name);
+    }
+    for (const auto& text : svgIcons() + styleSheets()) {
+        if (!writeText(out + QLatin1Char('/') + text.first, text.second))
+            return 1;
+        qrc += QStringLiteral("    <file>%1</file>\n").arg(text.first);
+    }
+    qrc += QStringLiteral("  </qresource>\n</RCC>\n");
+    return writeText(out + QStringLiteral("/shell.qrc"), qrc) ? 0 : 1;
+}

@@ -3,8 +3,9 @@
 // EffectsFrame renders a scene with 4 mirrors, 4 glass panes and 2 cube maps
 // and, in the same loop, the same scene without effects; the counter
 // "ratio" is the cost of an effects frame in plain frames. CreateRemove/<kind>
-// puts one effect on a surface and takes it off again; its counter
-// "plain_frames" is that cost in plain frames of the same scene.
+// puts one effect on a surface and takes it off again (the frame after it is
+// not counted); its counter "plain_frames" is that cost in plain frames of
+// the same scene measured before.
 #include "IZelEffectManager.h"
 #include "ZelPlatform.h"
 
@@ -188,19 +189,26 @@ void CreateRemove(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     BenchScene scene("create_remove");
-    double frameTime = 0, effectTime = 0;
+    // The reference: plain frames of the same scene, measured first.
+    scene.frame();
+    const auto r0 = std::chrono::steady_clock::now();
+    constexpr int kReferenceFrames = 30;
+    for (int i = 0; i < kReferenceFrames; ++i)
+        scene.frame();
+    const double frameTime = seconds(std::chrono::steady_clock::now() - r0) / kReferenceFrames;
+    double effectTime = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        scene.frame();
-        auto t1 = std::chrono::steady_clock::now();
         if (scene.apply(0, kind, 0.5f) != 1)
             state.SkipWithError("the effect was not created");
         scene.remove(0);
-        auto t2 = std::chrono::steady_clock::now();
-        frameTime += seconds(t1 - t0);
-        effectTime += seconds(t2 - t1);
+        effectTime += seconds(std::chrono::steady_clock::now() - t0);
+        state.PauseTiming();
+        scene.frame(); // the material changes settle before the next round
+        state.ResumeTiming();
     }
-    state.counters["plain_frames"] = frameTime > 0 ? effectTime / frameTime : 0;
+    state.counters["plain_frames"] = frameTime > 0 ? effectTime / double(state.iterations()) / frameTime : 0;
+    state.counters["plain_frame_ms"] = 1000 * frameTime;
 }
 BENCHMARK(CreateRemove)
     ->Unit(benchmark::kMillisecond)

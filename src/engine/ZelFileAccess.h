@@ -161,6 +161,23 @@ public:
     bool writeFRS(TiXmlElement* element, Ogre::Vector3 position, Ogre::Quaternion orientation,
                   Ogre::Vector3 scale);
 
+    // ---- Effect files and model files (ZelEffectFile.cpp, ZelModelFile.cpp) ----------
+    // Writes the effect file of every selected product into a copy of its
+    // package under "Module/EffectMesh/". False when nothing is selected or a
+    // package could not be written.
+    virtual bool writeXmlEffect();
+    // Applies an effect file to an entity; records the scene already holds
+    // for the entity win over the file's.
+    virtual bool parseSingleEffectXml(std::string text, std::string entityName);
+    // Writes the selected objects with the resources and skins they use.
+    virtual bool writeModelFile(const char* path);
+    bool writeModelResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
+                            std::vector<House*> skins);
+    // Merges a scene or model file into the open scene, its first object at
+    // offset; clashing names are renamed. The file is read and checked whole
+    // first: false (scene unchanged) when it cannot be merged.
+    virtual bool parseMergeXml(const char* path, const char* group, Ogre::Vector3 offset);
+
     // ---- Building the OGRE scene ---------------------------------------------------
     // Turns the model's cameras, placed objects and lights into OGRE objects.
     // Placed objects show kDownloadPlaceholderMesh, light markers their own

@@ -112,13 +112,9 @@ bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
     const std::string target = path.empty() ? loader->sceneInfo.filePath : path;
     if (target.empty())
         return false;
-    if (asModel && !path.empty()) {
-        // Model files (the selection with its resources) come with the
-        // model writer; nothing is written meanwhile.
-        Ogre::LogManager::getSingleton().logMessage("ERROR:Saving as a model is not available yet: " + target,
-                                                     Ogre::LML_CRITICAL);
-        return false;
-    }
+    // A model file holds the selected objects with what they use.
+    if (asModel && !path.empty())
+        return loader->writeModelFile(target.c_str());
     return loader->writeXmlFile(target.c_str());
 }
 

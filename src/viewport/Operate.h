@@ -68,6 +68,18 @@ struct OSM_Entity_Info {
     Ogre::Vector3 scale = Ogre::Vector3::ZERO;
     std::map<int, std::string> materials; // sub-entity index -> material name
     OSM_Light_Info light;
+    // The scene's record of the object as it stood, and its place in the
+    // scene's list, so that putting the object back restores the record
+    // exactly (-1: no place known, the record goes to the end).
+    ZelCore::ZelEntityFix sceneRecord;
+    bool hasSceneRecord = false;
+    int recordIndex = -1;
+};
+
+// A scene effect record with its place in the scene's list.
+struct PlacedEffectRecord {
+    std::size_t position = 0;
+    ZelCore::ZelEntityEffect record;
 };
 
 // Base of every record. Records are deleted through this type.
@@ -124,6 +136,9 @@ struct OperateEntities : Operate {
     bool removed = false;
     std::map<std::string, OSM_Entity_Info> entities;
     std::map<std::string, std::vector<OSM_Effect_Info>> effects;
+    // The scene's effect records of each object, taken when the object left
+    // the scene and given back when it returns.
+    std::map<std::string, std::vector<PlacedEffectRecord>> sceneEffects;
     OperateEntities() : Operate(OPERATE_ENTITIES) {}
 };
 

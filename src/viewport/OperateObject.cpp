@@ -4,6 +4,8 @@
 #include "CGrid.h"
 #include "OgreEditorSystem.h"
 #include "RayCollision.h"
+#include "ZelFileAccess.h"
+#include "ZelZipArchive.h"
 
 #include <IZelEffectManager.h>
 
@@ -121,10 +123,34 @@ OperateObject::OperateObject(Ogre::SceneManager* sceneManager, Ogre::RenderWindo
     m_showSize = false;
     m_showDistance = false;
     m_dropPosition = Ogre::Vector3::ZERO;
+
+    // A product's package gives its effect file to this scene's controller.
+    if (OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr()) {
+        if (ZelZipArchive* zip = engine->getZipArchive()) {
+            ZelZipArchive::EffectScriptHooks hooks;
+            hooks.createNewMaterials = [this](const std::string& entity, bool plain) {
+                createNewMaterials(entity, plain);
+            };
+            hooks.parseSingleEffect = [](const std::string& text, const std::string& entity) {
+                OgreEditorSystem* owner = OgreEditorSystem::getSingletonPtr();
+                ZelFileAccess* loader = owner ? owner->getSceneLoader() : nullptr;
+                return loader && loader->parseSingleEffectXml(text, entity);
+            };
+            zip->setEffectScriptHooks(std::move(hooks));
+        }
+    }
+}
+
+void OperateObject::clearEffectScriptHooks()
+{
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    if (ZelZipArchive* zip = engine ? engine->getZipArchive() : nullptr)
+        zip->setEffectScriptHooks(ZelZipArchive::EffectScriptHooks());
 }
 
 OperateObject::~OperateObject()
 {
+    clearEffectScriptHooks();
     clearVector();
     delete m_collision;
     m_collision = nullptr;
@@ -647,6 +673,13 @@ void OperateObject::setResPath(std::string key, std::string serverPath)
     if (it == m_downloads.end())
         return;
     SDownLoadedQueue* entry = it->second;
+    // The folder comes from the service: one that would lead out of the
+    // service's product folders is refused and the entry left as it was.
+    if (serverPath.empty() || !isRelativeFolder(serverPath)) {
+        Ogre::LogManager::getSingleton().logMessage("ERROR:refused download folder \"" + serverPath + "\" for " + key,
+                                                    Ogre::LML_CRITICAL);
+        return;
+    }
     entry->serverPath = serverPath;
     // Drop the last two "/"-separated parts (the old folder and the file).
     std::string base;
@@ -670,21 +703,24 @@ void OperateObject::deleteRecord(Operate* record)
 
 void OperateObject::operateAdd()
 {
-    if (m_undoList.size() >= 20) {
-        if (m_undoCursor == m_undoList.begin())
-            m_undoCursor = m_undoList.end();
-        deleteRecord(m_undoList.front());
-        m_undoList.pop_front();
-    }
-    if (!m_undoList.empty() && m_lastWasUndo) {
-        // The records undo took back go: from the cursor record to the end,
-        // or all of them when the cursor record was just dropped.
-        auto first = m_undoCursor == m_undoList.end() ? m_undoList.begin() : m_undoCursor;
+    // A new action after undos (or after redos that stopped short of the
+    // end) drops the records that were taken back: they can never be
+    // re-applied after the scene has moved on.
+    if (!m_undoList.empty()) {
+        auto first = m_undoList.end();
+        if (m_lastWasUndo)
+            first = m_undoCursor == m_undoList.end() ? m_undoList.begin() : m_undoCursor;
+        else if (m_undoCursor != m_undoList.end())
+            first = std::next(m_undoCursor);
         for (auto it = first; it != m_undoList.end(); ++it)
             deleteRecord(*it);
         m_undoList.erase(first, m_undoList.end());
-        m_undoCursor = m_undoList.end();
     }
+    while (m_undoList.size() >= 20) {
+        deleteRecord(m_undoList.front());
+        m_undoList.pop_front();
+    }
+    m_undoCursor = m_undoList.empty() ? m_undoList.end() : std::prev(m_undoList.end());
     m_lastWasUndo = false;
 }
 

@@ -8,9 +8,12 @@
 
 #include "Operate.h"
 #include "RayCollision.h"
+#include "ZelSceneRecords.h"
 
 #include <OgrePlane.h>
 #include <OgrePrerequisites.h>
+#include <OgreColourValue.h>
+#include <OgreStringVector.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
@@ -149,6 +152,86 @@ public:
     // was (scene loading), false when it has just been downloaded.
     void CallBackDownloadComplete(std::string key, bool local);
 
+    // ---- Picking and mouse editing ------------------------------------------------------
+    // Picks the object under the window point; with select, makes it the
+    // selection (or toggles it with multi-select). False when nothing was hit.
+    bool MouseClickPickSubEntity(int x, int y, unsigned queryMask, bool select);
+    // The camera ray through a point of the camera's viewport (pixels).
+    bool GetMouseRay(Ogre::Vector2 point, Ogre::Ray& ray);
+    // Resets the pick state after a placement was taken over.
+    void initRecordInfo();
+    Ogre::Plane FindGizmoTranslationPlane(Ogre::Ray& ray, int axis);
+    // Displacement from origin along the allowed axes of the drag plane hit.
+    Ogre::Vector3 GetGizmoIntersect(Ogre::Ray& ray, Ogre::Plane& plane, int axis, Ogre::Vector3& origin);
+    // A mouse move with the left button held (move or rotate tool).
+    void mouseMoveLeftBtn(float frameTime, Ogre::Vector2 current, Ogre::Vector2 previous);
+    // A Control+wheel step with the rotate tool: turns by 3 degrees.
+    void mouseWheelBtn(int delta);
+    // The end of a left click or drag: writes the move or rotate record and
+    // reports what was clicked (0 nothing, 1 light, 2 material pick,
+    // 3 object, 4 colour-panel cell applied).
+    void mousePressLeftBtn(int& result);
+    void setShowSize(bool on);
+    void setShowDistance(bool on);
+    // Whether a name is one of the open house's own parts.
+    bool isHouseEntity(const std::string& name) const;
+    int getPickSubMesh() const { return m_curSubIndex; }
+    Ogre::Vector3 getPickNormal() const { return m_pickNormal; }
+
+    // ---- Colours -------------------------------------------------------------------------
+    // Recolours the picked sub-entity (colour-panel tool); -1 keeps a component.
+    void setColourHSB(float hue, float saturation, float brightness);
+    // One of the four scene-wide colours, pushed into every object.
+    void changeColor(int kind, Ogre::ColourValue colour);
+    // Gives every sub-entity of a freshly placed product its own material copy.
+    void createNewMaterials(std::string entityName, bool record);
+
+    // ---- Drag-and-drop placement ---------------------------------------------------------
+    void dragEnterObject();
+    bool loadSelectResource();
+    bool addEntity(std::string name, std::string mesh, Ogre::Quaternion orientation, Ogre::Vector3 scale,
+                   Ogre::Vector3 position);
+    // base + "_" + n for the first n from 2 that names no scene node.
+    std::string calcObjectName(std::string base);
+    void dragMoveObject(int x, int y);
+    void dropObject();
+    bool createLight();
+    void dragMoveLight(int x, int y);
+    void dropLight();
+    Ogre::Vector3 GetGizmoIntersectCameraPlane(Ogre::SceneNode* node, Ogre::Ray& ray);
+    // Fills the placing download record for the dropped product; false when
+    // the drop has nothing to place.
+    bool createSelectResource();
+    const SDownLoadedQueue& getPlacingDownload() const { return m_placingDownload; }
+    bool getResourcePresent() const { return m_resourcePresent; }
+    Ogre::Vector3 getDropPosition() const { return m_dropPosition; }
+    void setDropPosition(Ogre::Vector3 position) { m_dropPosition = position; }
+
+    // ---- Clone and delete ----------------------------------------------------------------
+    // Clones every selected object; with own materials each clone gets copies.
+    bool cloneModle(bool ownMaterials);
+    // Deletes the named objects (never the house's own parts), one undo record.
+    void removeSelectObj(Ogre::StringVector names);
+    // Removes one object from the scene without an undo record.
+    bool removeEntity(std::string& name);
+    bool getCloneFlag() const { return m_cloneFlag; }
+
+    // ---- Undo and redo -------------------------------------------------------------------
+    void undo();
+    void redo();
+    // Entity snapshot from a scene entity record and the live entity.
+    void saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& out);
+    // Records the state at the start of a gizmo drag.
+    void recordInfo(Ogre::Vector2 mouse);
+    // Puts a sub-entity's material and effects back from a snapshot.
+    void creatUnReEffect(std::string entityName, OSM_Effect_Info info);
+    bool getLastWasUndo() const { return m_lastWasUndo; }
+    // The record the next undo reverts (or the last one redone); null when none.
+    const Operate* getUndoCursorRecord() const
+    {
+        return m_undoCursor == m_undoList.end() ? nullptr : *m_undoCursor;
+    }
+
     // ---- Undo list -----------------------------------------------------------------
     // Makes room for one new record: drops the oldest beyond 19 and the
     // records an undo took back.
@@ -202,6 +285,24 @@ private:
         Ogre::MovableObject* object = nullptr;
     };
 
+    // Rotation by a degrees about the engaged axis, composed with the drag
+    // start centre orientation (mouse drag and wheel).
+    void rotateSelection(float degrees);
+    void applyColourPanelCell();
+    void updateSelectedRecords();
+    void applyRecord(Operate* record, bool undo);
+    void takeOutEntities(OperateEntities* record);
+    void putBackEntities(OperateEntities* record, bool withEffects);
+    // Copies the scene's entity and effect records of the named objects, with
+    // their places in the lists, into the record; puts them back later.
+    void captureSceneRecords(OperateEntities* record, const std::vector<std::string>& names);
+    void restoreSceneRecords(OperateEntities* record, const std::vector<std::string>& names);
+    void applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block);
+    // Snapshot of an object that exists now (added by a drop, clone or download).
+    OperateEntities* addedRecord(const std::string& name, const std::vector<std::string>& names);
+    void clearEffectScriptHooks();
+    // A picture that was dropped on a surface while it downloaded has come.
+    void applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry);
     void recomputeSelectionCentre();
     void deleteRecord(Operate* record);
     void createGizmoMaterial();

@@ -205,6 +205,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                         skins->setSkin(nodeName);
                     if (loader)
                         loader->sceneInfo.addEntity(entity);
+                    operateEnd(addedRecord(nodeName, {nodeName}));
                 } catch (const std::exception&) {
                     logLine("ERROR:替换模型错误!", Ogre::LML_CRITICAL);
                     logLine(placeholder, Ogre::LML_CRITICAL);
@@ -215,6 +216,11 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             break;
         }
         case 2: {
+            const std::string target = entry->entityNames.empty() ? std::string() : entry->entityNames.front();
+            if (!target.empty() && m_sceneMgr->hasEntity(target)) {
+                applyDownloadedPicture(key, *entry);
+                break;
+            }
             if (CHouseSkin* skins = engine.getHouseSkin()) {
                 std::string folder = "Module/Pic/";
                 if (!entry->folder.empty() && entry->folder[0] == '.') {
@@ -231,6 +237,19 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                                                              entry->fileName);
                 skins->setImgSkin(entry->fileName);
             }
+            break;
+        }
+        case 3: {
+            std::string temp = "temp_module_entity";
+            removeEntity(temp);
+            m_curNode = nullptr;
+            m_curEntity = nullptr;
+            if (loader) {
+                const std::string path = engine.getExePath() + key;
+                if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
+                    logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
+            }
+            m_dropPosition = Ogre::Vector3::ZERO;
             break;
         }
         case 0: {
@@ -253,6 +272,52 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
     } catch (const std::exception&) {
         logLine("CallBackDownloadComplete Error!", Ogre::LML_CRITICAL);
     }
+}
+
+void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry)
+{
+    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    IZelEffectManager* effects = engine.getEffectsManager();
+    const std::string texture = entry.meshNames.empty() ? entry.fileName : entry.meshNames.front();
+    engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + key, texture);
+    Ogre::Entity* entity = m_sceneMgr->getEntity(entry.entityNames.front());
+    Ogre::SubEntity* sub = entry.subIndex >= 0 && static_cast<unsigned>(entry.subIndex) < entity->getNumSubEntities()
+                               ? entity->getSubEntity(static_cast<unsigned>(entry.subIndex))
+                               : nullptr;
+    if (effects && sub) {
+        EffectAttribInfo attribs;
+        if (texture.size() < sizeof(attribs.textureName)) {
+            std::memcpy(attribs.textureName, texture.c_str(), texture.size() + 1);
+            attribs.hasTextureName = 1;
+            effects->setEffectAttrib(sub, &attribs);
+        }
+    }
+    OperatePicture* record = m_pendingPicture;
+    if (!record || !record->textureAfter.empty() || !m_sceneMgr->hasEntity(record->name))
+        return;
+    Ogre::Entity* target = m_sceneMgr->getEntity(record->name);
+    Ogre::SubEntity* targetSub = static_cast<unsigned>(record->subIndex) < target->getNumSubEntities()
+                                     ? target->getSubEntity(static_cast<unsigned>(record->subIndex))
+                                     : nullptr;
+    EffectAttribInfo shown;
+    shown.clear();
+    if (effects && targetSub)
+        effects->getEffectAttrib(targetSub, &shown);
+    record->textureAfter = shown.textureName[0] ? std::string(shown.textureName) : texture;
+    record->nodeScaleAfter = target->getParentSceneNode() ? target->getParentSceneNode()->getScale()
+                                                          : Ogre::Vector3::UNIT_SCALE;
+    record->valuesAfter.uScroll = shown.uScroll;
+    record->valuesAfter.vScroll = shown.vScroll;
+    record->valuesAfter.uScale = shown.uScale;
+    record->valuesAfter.vScale = shown.vScale;
+    record->valuesAfter.uvRotate = shown.uvRotate;
+    if (record->name.compare(0, 3, "pic") != 0 && record->name.compare(0, 5, "Ditan") != 0) {
+        record->valuesAfter.uScale = m_curSize[1] / 50.0f;
+        record->valuesAfter.vScale = m_curSize[0] / 50.0f;
+        record->valuesAfter.uScroll = record->valuesAfter.vScroll = record->valuesAfter.uvRotate = 0.0f;
+    }
+    operateEnd(record);
+    m_pendingPicture = nullptr;
 }
 
 } // namespace ZelCore

@@ -1,6 +1,7 @@
 #include "editing_test_support.h"
 
 #include <OgreCamera.h>
+#include <OgreViewport.h>
 #include <OgreEntity.h>
 #include <OgreLogManager.h>
 #include <OgreManualObject.h>
@@ -13,7 +14,15 @@
 #include <QDir>
 #include <QTest>
 
+#include "ZelFileAccess.h"
+
+#include <OgreMatrix4.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace editing_test {
 
@@ -135,5 +144,84 @@ Ogre::Vector3 EditingScene::cameraPosition() const
     return engine->getOgreCamera()->getPosition();
 }
 #pragma GCC diagnostic pop
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void DemoScene::SetUp()
+{
+    EditingScene::SetUp();
+    if (HasFatalFailure())
+        return;
+    static int count = 0;
+    scratch = (std::filesystem::temp_directory_path()
+               / ("zel_edit_" + std::to_string(::getpid()) + "_" + std::to_string(++count)))
+                  .string();
+    std::filesystem::create_directories(scratch);
+}
+
+void DemoScene::TearDown()
+{
+    EditingScene::TearDown();
+    if (!scratch.empty())
+        std::filesystem::remove_all(scratch);
+}
+
+void DemoScene::openDemoHouse()
+{
+    namespace fs = std::filesystem;
+    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
+        if (!fs::exists(dir))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file())
+                engine->addLocalResource(entry.path().filename().string());
+    }
+    const std::string path = "Module/House/DemoHouse/DemoHouse.osm";
+    ASSERT_TRUE(fs::exists(path)) << "the demo library is built into the program folder";
+    engine->setCurrentScene("DemoHouse");
+    engine->createScene(path);
+    ASSERT_NE(op(), nullptr);
+    op()->loadSceneOsm();
+    engine->setIsInitialised(true);
+    ASSERT_TRUE(scene()->hasEntity("house_house"));
+    ASSERT_TRUE(op()->getDownLoadList().empty());
+    frame();
+}
+
+std::string DemoScene::savedScene()
+{
+    const std::string folder = scratch + "/save" + std::to_string(++saves);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/DemoHouse.osm";
+    ZelCore::ZelFileAccess* loader = engine->getSceneLoader();
+    EXPECT_TRUE(loader->writeXmlFile(path.c_str())) << loader->lastError();
+    return readFile(path);
+}
+
+std::vector<std::string> DemoScene::products() const
+{
+    std::vector<std::string> names;
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        const std::string name = node->entity->name;
+        if (name.compare(0, 5, "light") != 0 && !op()->isHouseEntity(name) && scene()->hasEntity(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+Ogre::Vector2 DemoScene::screenPoint(const Ogre::Vector3& world) const
+{
+    Ogre::Camera* camera = engine->getOgreCamera();
+    const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+    Ogre::Viewport* viewport = camera->getViewport();
+    return Ogre::Vector2((ndc.x + 1) / 2 * viewport->getActualWidth(),
+                         (1 - ndc.y) / 2 * viewport->getActualHeight());
+}
 
 } // namespace editing_test

@@ -70,4 +70,28 @@ protected:
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
+// The demo house of the program folder's library, opened on the GUI thread
+// as the loading thread opens it, with every product on disk.
+class DemoScene : public EditingScene
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Registers the library's files as present and opens the demo house.
+    void openDemoHouse();
+    // The scene as its file: written to a folder of its own under the name
+    // the scene was opened from, read back whole.
+    std::string savedScene();
+    // The placed products (not the house, not lights), in record order.
+    std::vector<std::string> products() const;
+    // Window point of a world point through the engine camera (800 x 600).
+    Ogre::Vector2 screenPoint(const Ogre::Vector3& world) const;
+
+    std::string scratch;   // a temporary folder of this test
+    int saves = 0;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 } // namespace editing_test

@@ -1,8 +1,10 @@
 #include "ZelEffects.h"
 
 #include "ZelEffectsManager.h"
+#include "ZelMeshInfo.h"
 
 #include <OgreLogManager.h>
+#include <OgreMath.h>
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
@@ -74,6 +76,38 @@ int ZelEffects::setBlend(float value)
 {
     blend = value;
     return 1;
+}
+
+Ogre::Vector3 ZelEffects::computeSurfaceFrame(Ogre::SubEntity* sub)
+{
+    const MeshInfo info = readMeshInfo(sub);
+    centre = Ogre::Vector3::ZERO;
+    Ogre::Vector3 low(999999.0f), high(-999999.0f);
+    for (const Ogre::Vector3& v : info.vertices) {
+        centre += v;
+        low.makeFloor(v);
+        high.makeCeil(v);
+    }
+    if (!info.vertices.empty()) {
+        boundingBox.setExtents(low, high);
+        centre /= static_cast<Ogre::Real>(info.vertices.size());
+    }
+
+    Ogre::Vector3 normal = info.normal;
+    for (size_t i = 0; normal == Ogre::Vector3::ZERO && i + 2 < info.indices.size(); i += 3) {
+        const std::uint32_t a = info.indices[i], b = info.indices[i + 1], c = info.indices[i + 2];
+        if (a >= info.vertices.size() || b >= info.vertices.size() || c >= info.vertices.size())
+            continue;
+        const Ogre::Vector3 face =
+            Ogre::Math::calculateBasicFaceNormal(info.vertices[a], info.vertices[b], info.vertices[c]);
+        if (!face.isNaN())
+            normal = face;
+    }
+    if (normal == Ogre::Vector3::ZERO) {
+        Ogre::Material* mat = materialOf(sub);
+        zelLog((mat ? mat->getName() : std::string()) + " face normal is zero.please check your mesh");
+    }
+    return normal;
 }
 
 } // namespace ZelCore

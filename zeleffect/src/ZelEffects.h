@@ -43,6 +43,13 @@ public:
     virtual int setTextureName(Ogre::SubEntity* sub, std::string name);
     virtual int setBlend(float value);
 
+    // Surface frame of the planar effects: sets centre (average of the
+    // surface's world vertices) and boundingBox, and returns the surface's
+    // facing direction in world space: its first non-zero vertex normal, else
+    // the face normal of its first non-degenerate triangle. A zero result is
+    // logged.
+    Ogre::Vector3 computeSurfaceFrame(Ogre::SubEntity* sub);
+
     ZelEffectsManager* manager;
     Ogre::SceneManager* sceneManager;
     Ogre::SceneNode* sceneNode = nullptr;    // node of the surface's entity (cube map)

@@ -1,5 +1,9 @@
 #include "ZelEffectsManager.h"
 
+#include "ZelCompositorEffectGlow.h"
+#include "ZelDfsManager.h"
+#include "ZelGpuEffectManager.h"
+
 #include <OgreCamera.h>
 #include <OgreCompositorChain.h>
 #include <OgreCompositorManager.h>
@@ -45,11 +49,16 @@ ZelEffectsManager::ZelEffectsManager() = default;
 
 ZelEffectsManager::~ZelEffectsManager()
 {
-    // The GPU program library and the G-buffer manager, once they exist, are
-    // deleted here first.
+    m_programs.reset();
+    m_dfs.reset();
     clearAllEffects();
     if (m_sceneManager)
         m_sceneManager->removeListener(&m_shadowListener);
+    // The material manager must not call a listener that is gone.
+    if (m_glowListener)
+        if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
+            materials->removeListener(m_glowListener.get());
+    shutdownRTShaderSystem();
 }
 
 // ---- Scene binding and lifecycle ------------------------------------------------
@@ -61,16 +70,29 @@ bool ZelEffectsManager::init(Ogre::SceneManager* sceneManager, Ogre::Viewport* v
     m_sceneManager = sceneManager;
     m_viewport = viewport;
 
-    // The GPU program library (which also makes the "Glow" compositor) is
-    // created here on the first call once its class is part of the library.
+    // The program library also makes the "Glow" compositor and its materials.
+    if (!m_programs)
+        m_programs = std::make_unique<ZelGpuEffectManager>(this, sceneManager);
 
     // Shadow textures are set up anew for every scene.
     m_sceneManager->setShadowTextureCount(0);
     m_sceneManager->setShadowTextureCount(1);
 
-    // Still to come with their classes: the G-buffer manager (first call
-    // only), the "Glow" compositor at the end of the viewport's chain, and the
-    // glow material listener for all schemes.
+    if (!m_dfs) {
+        m_dfs = std::make_unique<ZelDfsManager>(sceneManager, this, viewport);
+        m_dfs->setup();
+    }
+
+    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+    Ogre::CompositorChain* chain = compositors.getCompositorChain(viewport);
+    if (chain->getCompositorPosition("Glow") == Ogre::CompositorChain::NPOS)
+        compositors.addCompositor(viewport, "Glow");
+    compositors.setCompositorEnabled(viewport, "Glow", true);
+
+    if (!m_glowListener) {
+        m_glowListener = std::make_unique<CompositorMaterialListener>();
+        Ogre::MaterialManager::getSingleton().addListener(m_glowListener.get());
+    }
     return true;
 }
 
@@ -95,146 +117,13 @@ void ZelEffectsManager::clearAllEffects()
     m_highlightModes.clear();
 }
 
-int ZelEffectsManager::forgetShadowLights()
-{
-    m_shadowLightCount = 0;
-    m_shadowLights.clear();
-    if (!m_sceneManager)
-        return 0;
-    if (m_sceneManager->getShadowTextureConfigList().size() > 1)
-        m_sceneManager->setShadowTextureSettings(512, 1, Ogre::PF_FLOAT16_RGB);
-    return 1;
-}
-
-// ---- Shader generator, shadows, attributes ----------------------------------------
-// These operations belong to the shadow, material-attribute and shader-generator
-// parts of the library, which are still to come; until then they keep their
-// documented neutral results and change nothing.
-
-bool ZelEffectsManager::initRTShaderSystem()
-{
-    // The run-time shader generator comes with the shader-generator listeners.
-    return false;
-}
-
 void ZelEffectsManager::reservedA()
 {
-}
-
-void ZelEffectsManager::shutdownRTShaderSystem()
-{
-    // Nothing is started by initRTShaderSystem yet.
-}
-
-int ZelEffectsManager::setupTextureShadows()
-{
-    // The texture-shadow configuration comes with the shadows.
-    return 1;
-}
-
-int ZelEffectsManager::refreshShadows(int)
-{
-    // The shadow update switch comes with the shadows.
-    return 1;
-}
-
-int ZelEffectsManager::setSceneShadowValue(float& stored, float value)
-{
-    if (value < 0.0f || value > 1.0f || value == stored)
-        return 0;
-    stored = value;
-    // Highlighted materials take the new value into their shaders once the
-    // highlight is part of the library; until then no material is highlighted.
-    return 1;
-}
-
-int ZelEffectsManager::setShadowParam(float value)
-{
-    return setSceneShadowValue(m_shadowParam, value);
-}
-
-float ZelEffectsManager::getShadowParam()
-{
-    return m_shadowParam;
-}
-
-int ZelEffectsManager::setShadowSoft(float value)
-{
-    return setSceneShadowValue(m_shadowSoft, value);
-}
-
-float ZelEffectsManager::getShadowSoft()
-{
-    return m_shadowSoft;
-}
-
-int ZelEffectsManager::addShadowLight(Ogre::Light*)
-{
-    // Shadow lights are registered once the shadows are part of the library.
-    return 0;
-}
-
-int ZelEffectsManager::removeShadowLight(Ogre::Light*)
-{
-    // No light is registered before the shadows are part of the library.
-    return 0;
 }
 
 int ZelEffectsManager::reservedB()
 {
     return 0;
-}
-
-int ZelEffectsManager::getEffectAttrib(Ogre::SubEntity* sub, EffectAttribInfo* out)
-{
-    if (!sub || !out) {
-        setLastError(ErrorNullArgument);
-        return 0;
-    }
-    // Reading the attributes comes with the material attributes.
-    return 0;
-}
-
-int ZelEffectsManager::setEffectAttrib(Ogre::SubEntity* sub, const EffectAttribInfo* in)
-{
-    if (!sub || !in) {
-        setLastError(ErrorNullArgument);
-        return 0;
-    }
-    // Applying the attributes comes with the material attributes.
-    return 0;
-}
-
-int ZelEffectsManager::setAmbientColour(float r, float g, float b, float a)
-{
-    m_ambientColour = Ogre::ColourValue(r, g, b, a);
-    // Passing the colour to every entity of the scene comes with the
-    // material attributes.
-    return 1;
-}
-
-int ZelEffectsManager::getAmbientColour(Ogre::ColourValue* out)
-{
-    if (out)
-        *out = m_ambientColour;
-    return 1;
-}
-
-double ZelEffectsManager::getSubEntityArea(Ogre::SubEntity*)
-{
-    // The mesh utilities come with the material attributes.
-    return 0.0;
-}
-
-std::string ZelEffectsManager::createColourTexture(Ogre::SubEntity*, int, int, int, int)
-{
-    // Solid-colour textures come with the material attributes.
-    return std::string();
-}
-
-void ZelEffectsManager::setupPSSMShadows()
-{
-    // Parallel-split shadows come with the shadows and the shader generator.
 }
 
 void ZelEffectsManager::reservedC(int)
@@ -247,8 +136,6 @@ void ZelEffectsManager::reservedD(int)
 
 void ZelEffectsManager::setGlowEnabled(bool enabled)
 {
-    // Only a viewport whose chain holds "Glow" is touched; the compositor is
-    // added by init once the glow resources are part of the library.
     if (!m_viewport)
         return;
     Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
@@ -377,9 +264,10 @@ ZelEffects* ZelEffectsManager::newExclusiveEffect(int, float)
     return nullptr;
 }
 
-ZelCompositorEffects* ZelEffectsManager::newCompositorEffect(int)
+ZelCompositorEffects* ZelEffectsManager::newCompositorEffect(int kind)
 {
-    // The glow effect class joins the library later.
+    if (kind == EFFECT_GLOW)
+        return new ZelCompositorEffectGlow(this, m_sceneManager);
     return nullptr;
 }
 
@@ -574,15 +462,6 @@ int ZelEffectsManager::removeEffect(Ogre::SubEntity* sub)
 int ZelEffectsManager::removeHighlight(Ogre::SubEntity* sub)
 {
     return setHighlight(sub, 0);
-}
-
-int ZelEffectsManager::setHighlight(Ogre::SubEntity* sub, int mode)
-{
-    if (mode == 0 && !hasHighlight(sub))
-        return 0;
-    // Applying, changing and removing the per-pixel highlight comes with the
-    // highlight shaders; until then no material becomes highlighted.
-    return 0;
 }
 
 int ZelEffectsManager::removeCompositorEffect(Ogre::SubEntity* sub, int kind)

@@ -12,13 +12,24 @@
 #include "IZelEffectManager.h"
 #include "ZelEffects.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ZelGpuEffectManager;
+
+namespace Ogre::RTShader {
+class ShaderGenerator;
+}
+
 namespace ZelCore {
+
+class CompositorMaterialListener;
+class ZelDfsManager;
 
 class ZelEffectsManager : public IZelEffectManager {
 public:
@@ -77,6 +88,35 @@ public:
     void removeAllMeasures() override;
 
     // ---- The manager's own operations ---------------------------------------
+    // Asks the scene manager to bring the shadow textures up to date; 1.
+    virtual int refreshShadowTextures(Ogre::Camera* camera, Ogre::Viewport* viewport, int ignored);
+    // Shader values of one highlighted material ("shadowParam", "shadowSoft",
+    // "lightBri" of the light pass). A material that is not highlighted keeps
+    // nothing and reports the scene values (lightBri 1).
+    virtual int setMaterialShadowParam(Ogre::SubEntity* sub, float value);
+    virtual float getMaterialShadowParam(Ogre::SubEntity* sub);
+    virtual int setMaterialShadowSoft(Ogre::SubEntity* sub, float value);
+    virtual float getMaterialShadowSoft(Ogre::SubEntity* sub);
+    virtual int setMaterialLightBri(Ogre::SubEntity* sub, float value);
+    virtual float getMaterialLightBri(Ogre::SubEntity* sub);
+    // Blend of the material's exclusive effect; 0 when it has none.
+    virtual int setBlend(Ogre::SubEntity* sub, float value);
+    virtual int getBlend(Ogre::SubEntity* sub, float* out);
+    // Texture name and transform of the first texture unit into the record.
+    virtual int readTextureAttribs(Ogre::SubEntity* sub, EffectAttribInfo* out);
+    virtual int readTextureUnitAttribs(Ogre::TextureUnitState* unit, EffectAttribInfo* out);
+    // Colours and shader values of a highlighted material into the record.
+    virtual int readHighlightAttribs(Ogre::SubEntity* sub, EffectAttribInfo* out);
+    // The surface's texture, wherever its current look keeps it; 1.
+    virtual int setTextureName(Ogre::SubEntity* sub, std::string name);
+    // Run-time shader generator per-pixel lighting of one material.
+    virtual int setPerPixelLighting(std::string material, bool enable, bool specular, float shininess);
+    // Builds (or, on a highlighted material, changes the mode of) the
+    // highlight shader of target from the template hlight and the surface's
+    // former look in backup. Throws OGRE's invalid-parameters exception when
+    // backup's texture layout allows no highlight.
+    virtual bool createPLHShader(Ogre::MaterialPtr hlight, Ogre::MaterialPtr target, Ogre::SubEntity* sub,
+                                 Ogre::MaterialPtr backup, int mode);
     // 1 when pass 0 of technique 0 has exactly one texture unit; else logs and 0.
     virtual int hasSingleTextureUnit(Ogre::SubEntity* sub);
     virtual int hasHighlight(Ogre::SubEntity* sub);
@@ -109,6 +149,8 @@ public:
     virtual int createGlow(Ogre::SubEntity* sub);
 
     Ogre::SceneManager* getSceneManager() const { return m_sceneManager; }
+    // The GPU program library; null before the first init.
+    ZelGpuEffectManager* getProgramLibrary() const { return m_programs.get(); }
     Ogre::Viewport* getViewport() const { return m_viewport; }
 
 protected:
@@ -147,10 +189,38 @@ protected:
     // Sets up the shadow cameras of the point lights; registered with the
     // scene manager by setupTextureShadows.
     class shadowListener : public Ogre::SceneManager::Listener {
+    public:
+        void shadowTextureCasterPreViewProj(Ogre::Light* light, Ogre::Camera* camera, size_t iteration) override;
     };
 
-    // The GPU program library, the G-buffer manager and the run-time shader
-    // generator join these members when their classes come.
+    // Makes shader-based techniques on demand for the run-time shader
+    // generator's scheme.
+    class ShaderGeneratorTechniqueResolverListener : public Ogre::MaterialManager::Listener {
+    public:
+        explicit ShaderGeneratorTechniqueResolverListener(Ogre::RTShader::ShaderGenerator* generator)
+            : m_generator(generator) {}
+        Ogre::Technique* handleSchemeNotFound(unsigned short schemeIndex, const Ogre::String& schemeName,
+                                              Ogre::Material* originalMaterial, unsigned short lodIndex,
+                                              const Ogre::Renderable* rend) override;
+
+    private:
+        Ogre::RTShader::ShaderGenerator* m_generator;
+    };
+
+    // Sets a named constant of the light pass's fragment program of a
+    // highlighted material; nothing when the material is not highlighted.
+    void setHighlightConstant(Ogre::SubEntity* sub, const char* name, float value);
+    // Reads it; `fallback` when not highlighted (a highlight whose technique
+    // lost its two passes is forgotten).
+    float getHighlightConstant(Ogre::SubEntity* sub, const char* name, float fallback);
+    // Pushes a scene-wide shadow value into every highlighted material.
+    void pushShadowValue(const char* name, float value);
+
+    std::unique_ptr<ZelGpuEffectManager> m_programs;
+    std::unique_ptr<CompositorMaterialListener> m_glowListener;
+    std::unique_ptr<ZelDfsManager> m_dfs;
+    Ogre::RTShader::ShaderGenerator* m_shaderGenerator = nullptr;
+    std::unique_ptr<ShaderGeneratorTechniqueResolverListener> m_techniqueResolver;
     std::map<Ogre::Material*, ZelEffects*> m_effects;
     std::map<Ogre::Material*, std::vector<ZelCompositorEffects*>> m_compositorEffects;
     std::map<Ogre::Entity*, ZelEffectMeasure*> m_measures;

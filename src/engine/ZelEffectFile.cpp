@@ -1,0 +1,126 @@
+// Effect files: the material effects of single products, stored as a small
+// document of the scene-file vocabulary inside a copy of the product's
+// package, and read back when the product is placed.
+#include "ZelFileAccess.h"
+
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "ZelSceneLog.h"
+#include "ZelZipArchive.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSubEntity.h>
+
+#include <tinyxml.h>
+
+#include <filesystem>
+
+namespace ZelCore {
+
+namespace {
+
+bool hasFolderSeparator(const std::string& folder)
+{
+    return folder.find('/') != std::string::npos || folder.find('\\') != std::string::npos;
+}
+
+} // namespace
+
+bool ZelFileAccess::writeXmlEffect()
+{
+    SceneLog::normal(SceneLog::banner("begin Effect xml", 30));
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (selectedNames.empty())
+        return false;
+    ZelZipArchive* zip = engine->getZipArchive();
+    bool allWritten = true;
+    for (const std::string& name : selectedNames) {
+        if (!sceneMgr || !sceneMgr->hasEntity(name))
+            continue;
+        Ogre::Entity* entity = sceneMgr->getEntity(name);
+        const std::string mesh = entity->getMesh() ? entity->getMesh()->getName() : std::string();
+        const std::string base = mesh.substr(0, mesh.find('.'));
+        const std::string package = base + ".zip";
+        const std::string member = base + ".effect";
+        std::string folder = "Module/Mesh/";
+        if (const ZelSingleResource* resource = sceneInfo.findResource(package))
+            folder = resource->path;
+        if (!hasFolderSeparator(folder))
+            folder = "Module/Mesh/";
+        // Library paths are relative to the program folder, the working folder.
+        const std::string source = folder + package;
+        const std::string targetFolder = "Module/EffectMesh/";
+        const std::string target = targetFolder + package;
+
+        TiXmlDocument doc;
+        auto* root = new TiXmlElement("oe_scene");
+        root->SetAttribute("verison", "1.0");
+        doc.LinkEndChild(root);
+        auto* manager = new TiXmlElement("sceneManager");
+        manager->SetAttribute("type", 1);
+        root->LinkEndChild(manager);
+        std::vector<ZelEntityEffect*> records;
+        for (ZelEntityEffect* record : sceneInfo.effects)
+            if (record->name == name)
+                records.push_back(record);
+        SceneLog::normal("NORMAL:\nWrite effect!");
+        auto* effects = new TiXmlElement("effects");
+        root->LinkEndChild(effects);
+        writeEffects(effects, records, "effectsingle");
+
+        TiXmlPrinter printer;
+        doc.Accept(&printer);
+        std::error_code ec;
+        std::filesystem::create_directories(targetFolder, ec);
+        if (!zip || !zip->copyZipReplacing(target, source, member, printer.Str())) {
+            m_lastError = "Effect file not written: " + target + (zip ? ": " + zip->lastError() : std::string());
+            SceneLog::critical("ERROR:" + m_lastError);
+            allWritten = false;
+        }
+    }
+    SceneLog::normal(SceneLog::banner("end Effect xml", 30));
+    return allWritten;
+}
+
+bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityName)
+{
+    TiXmlDocument doc;
+    std::string why;
+    if (!parseSceneDocument(text, doc, &why)) {
+        SceneLog::critical("ERROR:Load xml file error");
+        m_lastError = why;
+        return false;
+    }
+    TiXmlElement* root = doc.RootElement();
+    // The file's own version says nothing about the open scene: it is only
+    // checked, never stored.
+    if (!root || !root->Attribute("verison"))
+        return false;
+    std::vector<ZelEntityEffect*> read;
+    if (TiXmlElement* effects = root->FirstChildElement("effects")) {
+        if (!parseEffects(effects, read, std::string()))
+            return false;
+    }
+    std::vector<ZelEntityEffect*> apply = sceneInfo.findEffects(entityName, -1);
+    if (!apply.empty()) {
+        destroyAll(read);
+    } else {
+        Ogre::Entity* entity = sceneMgr && sceneMgr->hasEntity(entityName) ? sceneMgr->getEntity(entityName) : nullptr;
+        for (ZelEntityEffect* record : read) {
+            record->name = entityName;
+            if (entity && record->index >= 0 && static_cast<unsigned>(record->index) < entity->getNumSubEntities())
+                record->material = entity->getSubEntity(static_cast<unsigned>(record->index))->getMaterialName();
+            sceneInfo.effects.push_back(record);
+            apply.push_back(record);
+        }
+        read.clear();
+    }
+    createEffect(sceneMgr, apply);
+    return true;
+}
+
+} // namespace ZelCore

@@ -1,0 +1,395 @@
+// Model files and merging: the selected objects written as a scene file of
+// their own with the resources and skins they use, and a scene or model file
+// read into the open scene at a point.
+#include "ZelFileAccess.h"
+
+#include "CHouseSkin.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "ZelAtomicFile.h"
+#include "ZelPlatform.h"
+#include "ZelSceneLog.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace ZelCore {
+
+namespace {
+
+bool saveModelDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
+{
+    AtomicFile out(path);
+    const int fd = out.create();
+    if (fd < 0) {
+        *error = out.error();
+        return false;
+    }
+    FILE* fp = ::fdopen(fd, "wb");
+    if (!fp) {
+        *error = std::string("cannot write \"") + out.tempPath() + "\": " + std::strerror(errno);
+        return false;
+    }
+    out.releaseDescriptor();
+    bool ok = doc.SaveFile(fp);
+    ok = std::fflush(fp) == 0 && ok && !std::ferror(fp);
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok) {
+        *error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    if (!out.commit()) {
+        *error = out.error();
+        return false;
+    }
+    return true;
+}
+
+bool isZipName(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.substr(dot + 1) == "zip";
+}
+
+float realAttribute(const TiXmlElement* e, const char* name)
+{
+    float value = 0.0f;
+    if (const char* text = e->Attribute(name))
+        if (!parseReal(text, value))
+            value = 0.0f;
+    return value;
+}
+
+// The floor and wall skin records of the first skin set of a "skins" element.
+bool readFirstSkinSet(const TiXmlElement* skins, std::vector<FloorWallSkin*>& out, std::string* error)
+{
+    const TiXmlElement* house = skins ? skins->FirstChildElement() : nullptr;
+    if (!house)
+        return true;
+    for (const TiXmlElement* e = house->FirstChildElement("entity"); e; e = e->NextSiblingElement("entity")) {
+        auto* record = new FloorWallSkin;
+        out.push_back(record);
+        const std::string name = storedToUtf8(e->Attribute("name") ? e->Attribute("name") : "");
+        const std::string texture = storedToUtf8(e->Attribute("texture") ? e->Attribute("texture") : "");
+        if (!setName(record->name, name) || !setName(record->texture, texture)) {
+            *error = "a skin record's name does not fit: " + name;
+            return false;
+        }
+        int index = 0;
+        if (const char* text = e->Attribute("subidx"))
+            if (!parseInt(text, index) || index < 0) {
+                *error = "a skin record's sub-entity index is not a number";
+                return false;
+            }
+        record->subidx = index;
+        record->uscroll = realAttribute(e, "uscroll");
+        record->vscroll = realAttribute(e, "vscroll");
+        record->uscale = realAttribute(e, "uscale");
+        record->vscale = realAttribute(e, "vscale");
+        record->uvrotate = realAttribute(e, "uvrotate");
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZelFileAccess::writeModelResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
+                                       std::vector<House*> skins)
+{
+    auto* group = new TiXmlElement("resourcesgroup");
+    parent->LinkEndChild(group);
+    const std::set<std::string> selected(selectedNames.begin(), selectedNames.end());
+    for (const ZelSingleResource* resource : resources) {
+        auto* element = new TiXmlElement("resource");
+        element->SetAttribute("path", utf8ToStored(resource->path));
+        element->SetAttribute("name", utf8ToStored(resource->name));
+        bool used = false;
+        if (isZipName(resource->name) && !resource->entityNames.empty()) {
+            for (std::size_t i = 0; i < resource->entityNames.size(); ++i) {
+                const std::string& name = resource->entityNames[i];
+                if (!selected.count(name) || !sceneMgr || !sceneMgr->hasEntity(name))
+                    continue;
+                auto* child = new TiXmlElement("entity");
+                child->SetAttribute("name", utf8ToStored(name));
+                child->SetAttribute("mesh", utf8ToStored(i < resource->meshNames.size() ? resource->meshNames[i]
+                                                                                        : std::string()));
+                element->LinkEndChild(child);
+                used = true;
+            }
+        } else {
+            for (const House* house : skins)
+                for (const FloorWallSkin* record : house->skins)
+                    if (selected.count(record->name) && std::strcmp(record->texture, resource->name) == 0)
+                        used = true;
+        }
+        if (used)
+            group->LinkEndChild(element);
+        else
+            delete element;
+    }
+    return true;
+}
+
+bool ZelFileAccess::writeModelFile(const char* path)
+{
+    SceneLog::normal(SceneLog::banner("begin Write Model xml", 26));
+    if (!path) {
+        m_lastError = "no file to write";
+        return false;
+    }
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (selectedNames.empty()) {
+        m_lastError = "nothing is selected";
+        return false;
+    }
+
+    TiXmlDocument doc;
+    auto* root = new TiXmlElement("oe_scene");
+    root->SetAttribute("verison", "1.0");
+    doc.LinkEndChild(root);
+    auto* manager = new TiXmlElement("sceneManager");
+    manager->SetAttribute("type", 1);
+    root->LinkEndChild(manager);
+
+    House skin;
+    setName(skin.name, "skin");
+    for (const std::string& name : selectedNames)
+        if (m_houseSkin && sceneMgr && sceneMgr->hasEntity(name))
+            m_houseSkin->entityToSkin(sceneMgr->getEntity(name), skin.skins);
+    const std::vector<House*> skins{&skin};
+
+    SceneLog::normal("NORMAL:\nWrite resgroup!");
+    writeModelResGroup(root, sceneInfo.resources, skins);
+
+    std::vector<ZelEntityNode*> entities;
+    for (const std::string& name : selectedNames)
+        if (ZelEntityNode* entry = sceneInfo.findEntity(name))
+            entities.push_back(entry);
+    SceneLog::normal("NORMAL:\nWrite entity!");
+    // The entity writer also gathers light records for a full save; a model
+    // file has no lights, so whatever it gathered is dropped again.
+    const std::size_t lightsBefore = sceneInfo.lights.size();
+    writeEntitys(root, entities);
+    for (std::size_t i = lightsBefore; i < sceneInfo.lights.size(); ++i)
+        delete sceneInfo.lights[i];
+    sceneInfo.lights.resize(lightsBefore);
+
+    SceneLog::normal("NORMAL:\nWrite skin!");
+    writeSkins(root, skins);
+    SceneLog::normal("NORMAL:\n" + std::string(32, '*'));
+    SceneLog::normal("**     end Write Model xml        **");
+    SceneLog::normal(std::string(32, '*') + "\n");
+
+    std::string why;
+    if (!saveModelDocument(doc, path, &why)) {
+        m_lastError = "Model file not saved: " + why;
+        SceneLog::critical("ERROR:" + m_lastError);
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre::Vector3 offset)
+{
+    TiXmlDocument doc;
+    std::string why;
+    if (!path || !loadSceneDocument(path, doc, &why)) {
+        SceneLog::critical("ERROR:Load xml file error");
+        m_lastError = why;
+        return false;
+    }
+    TiXmlElement* root = doc.RootElement();
+    if (!root || !root->Attribute("verison")) {
+        m_lastError = "not a scene file";
+        return false;
+    }
+
+    // Everything is read and checked before the scene changes.
+    std::vector<ZelSingleResource*> resources;
+    std::vector<ZelEntityNode*> objects;
+    std::vector<ZelEntityEffect*> effectRecords;
+    std::vector<FloorWallSkin*> skins;
+    auto dropAll = [&]() {
+        destroyAll(resources);
+        destroyAll(objects);
+        destroyAll(effectRecords);
+        destroyAll(skins);
+    };
+    bool ok = true;
+    if (TiXmlElement* e = root->FirstChildElement("resourcesgroup"))
+        ok = parseResGroup(e, resources);
+    if (ok)
+        if (TiXmlElement* e = root->FirstChildElement("entities"))
+            ok = parseEntity(e, objects, effectRecords, offset);
+    if (ok && !readFirstSkinSet(root->FirstChildElement("skins"), skins, &why)) {
+        m_lastError = why;
+        ok = false;
+    }
+    if (ok)
+        if (TiXmlElement* e = root->FirstChildElement("effects"))
+            ok = parseEffects(e, effectRecords, std::string());
+    if (!ok) {
+        SceneLog::critical("ERROR:Merge refused: " + m_lastError);
+        dropAll();
+        return false;
+    }
+    if (objects.empty()) {
+        m_lastError = "the file holds no objects to merge";
+        SceneLog::critical(std::string("ERROR:Nothing merged from \"") + path + "\": " + m_lastError);
+        dropAll();
+        return false;
+    }
+    sceneInfo.version = root->Attribute("verison");
+
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    const std::string programFolder = engine ? engine->getExePath() : std::string();
+    const std::string server =
+        ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
+    // Without a server there is no address to fetch from.
+    const std::string base = server.empty() ? std::string() : "http://" + server + "/" + "UploadFiles/Products/";
+
+    std::set<std::string> mergedNames;
+    for (const ZelEntityNode* node : objects)
+        mergedNames.insert(node->entity->name);
+    // A new name replaces the old one in the object, its skins and its
+    // effect records (whose material names may begin with the old name).
+    auto renameObject = [&](const std::string& old, const std::string& fresh) {
+        for (ZelEntityNode* node : objects)
+            if (old == node->entity->name) {
+                setNameCut(node->entity->name, fresh);
+                break;
+            }
+        for (FloorWallSkin* record : skins)
+            if (old == record->name)
+                setNameCut(record->name, fresh);
+        for (ZelEntityEffect* record : effectRecords)
+            if (record->name == old) {
+                record->name = fresh;
+                if (record->material.compare(0, old.size(), old) == 0)
+                    record->material = fresh + record->material.substr(old.size());
+            }
+        mergedNames.erase(old);
+        mergedNames.insert(fresh);
+    };
+    auto freeName = [&](const std::string& stem, int& counter) {
+        for (;; ++counter) {
+            const std::string name = stem + "_" + std::to_string(counter);
+            if (!sceneMgr->hasSceneNode(name) && !mergedNames.count(name))
+                return name;
+        }
+    };
+    int n = 2;
+    for (ZelSingleResource* resource : resources) {
+        SDownLoadedQueue download;
+        download.folder = resource->path;
+        download.fileName = resource->name;
+        download.resourceText = resource->resourceText;
+        const bool zip = isZipName(resource->name);
+        download.kind = zip ? 1 : 2;
+        if (!base.empty())
+            download.url = base + (zip ? "file/" : "pic/") + resource->path + "/" + resource->name;
+
+        const std::string stem = std::string(resource->name).substr(0, std::string(resource->name).find('.'));
+        for (std::size_t i = 0; i < resource->entityNames.size(); ++i) {
+            const std::string old = resource->entityNames[i];
+            if (!sceneMgr || !sceneMgr->hasEntity(old))
+                continue;
+            std::string fresh;
+            for (;; ++n) {
+                fresh = stem + "_" + std::to_string(n);
+                if (sceneMgr->hasSceneNode(fresh) || mergedNames.count(fresh))
+                    continue;
+                if (i > 0 && fresh == resource->entityNames[i - 1])
+                    continue;
+                break;
+            }
+            renameObject(old, fresh);
+            resource->entityNames[i] = fresh;
+        }
+        download.entityNames = resource->entityNames;
+        download.meshNames = resource->meshNames;
+        sceneInfo.updateResource(&download);
+        // Every merged object of the package is listed, not only the first.
+        if (ZelSingleResource* recorded = sceneInfo.findResource(resource->name))
+            for (std::size_t i = 0; i < resource->entityNames.size(); ++i)
+                if (std::find(recorded->entityNames.begin(), recorded->entityNames.end(), resource->entityNames[i])
+                    == recorded->entityNames.end()) {
+                    recorded->entityNames.push_back(resource->entityNames[i]);
+                    recorded->meshNames.push_back(i < resource->meshNames.size() ? resource->meshNames[i]
+                                                                                 : std::string());
+                }
+    }
+
+    // Objects that no package lists (light markers) are renamed the same way
+    // when their names are taken, so that no two records share a name.
+    for (ZelEntityNode* node : objects) {
+        const std::string old = node->entity->name;
+        if (!sceneMgr || !sceneMgr->hasSceneNode(old))
+            continue;
+        const std::string mesh = node->entity->meshFile;
+        const bool light = old.compare(0, 5, "light") == 0;
+        int counter = 2;
+        renameObject(old, freeName(light ? std::string("light") : mesh.substr(0, mesh.find('.')), counter));
+    }
+
+    sceneInfo.entities.insert(sceneInfo.entities.end(), objects.begin(), objects.end());
+    sceneInfo.effects.insert(sceneInfo.effects.end(), effectRecords.begin(), effectRecords.end());
+
+    for (const ZelEntityNode* node : objects) {
+        const ZelEntityFix* fix = node->entity;
+        if (!sceneMgr || sceneMgr->hasEntity(fix->name))
+            continue;
+        const bool light = std::strncmp(fix->name, "light", 5) == 0;
+        try {
+            Ogre::Entity* entity = sceneMgr->createEntity(fix->name, light ? fix->meshFile : kDownloadPlaceholderMesh,
+                                                          Ogre::RGN_AUTODETECT);
+            entity->setCastShadows(fix->castShadows);
+            entity->setQueryFlags(256);
+            if (!createNode(sceneMgr, fix->name, fix->parent, fix->position, fix->orientation, fix->scale,
+                            node->animation, entity))
+                SceneLog::critical(std::string("ERROR:merged object not placed: ") + fix->name);
+        } catch (const Ogre::Exception& e) {
+            SceneLog::critical("ERROR:" + e.getFullDescription());
+        }
+    }
+
+    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    if (editing) {
+        editing->createEntityList(resources, true, false);
+        engine->setInitScene(true);
+        createEffect(sceneMgr, effectRecords);
+        editing->createEntityList(resources, true, true);
+    } else {
+        createEffect(sceneMgr, effectRecords);
+    }
+    if (m_houseSkin && !skins.empty())
+        m_houseSkin->changeSkinPic(skins);
+
+    if (editing) {
+        editing->clearVector();
+        for (const ZelEntityNode* node : objects)
+            if (sceneMgr->hasMovableObject(node->entity->name, "Entity"))
+                editing->addObjToSelVector(sceneMgr->getMovableObject(node->entity->name, "Entity"));
+        const std::string first = objects.front()->entity->name;
+        editing->setCurSelEnt(sceneMgr->hasEntity(first) ? sceneMgr->getEntity(first) : nullptr);
+        editing->setCurSelNode(editing->getFirstObj());
+    }
+    destroyAll(resources);
+    destroyAll(skins);
+    m_lastError.clear();
+    return true;
+}
+
+} // namespace ZelCore

@@ -1,0 +1,283 @@
+// Drawing on the plan with the mouse: rooms, wall lines, inserted items and
+// the ruler.
+#include "DiagramScene.h"
+
+#include <OgreMath.h>
+
+#include <QDebug>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QTimer>
+
+#include <cmath>
+
+namespace Zel {
+namespace {
+
+bool within(double a, double b, double tolerance)
+{
+    return Ogre::Math::RealEqual(static_cast<float>(a), static_cast<float>(b), static_cast<float>(tolerance));
+}
+
+} // namespace
+
+void DiagramScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        switch (m_mode) {
+        case InsertItem: {
+            DiagramItems* item = new DiagramItems(m_itemType, this);
+            m_currentItem = item;
+            item->setName(makeUniqueName(item->getName()));
+            addItem(item);
+            item->setPos(event->scenePos());
+            emit itemInserted(item);
+            auto record = std::make_unique<RoomRecord>();
+            record->item = item;
+            m_records.push_back(std::move(record));
+            break;
+        }
+        case DrawPolygon:
+        case DrawPolygonFree:
+        case DrawWall:
+        case DrawWallFree:
+        case MeasureRuler:
+            m_lengthLabel->show();
+            m_guideLine->show();
+            break;
+        case Pan:
+            if (view)
+                view->setDragMode(QGraphicsView::ScrollHandDrag);
+            break;
+        default:
+            break;
+        }
+    } else if (event->button() == Qt::MiddleButton) {
+        qDebug() << "middle";
+    } else if (event->buttons() == Qt::RightButton
+               && (m_mode == DrawPolygon || m_mode == DrawPolygonFree || m_mode == DrawWall || m_mode == DrawWallFree)) {
+        if (!m_rubber)
+            return;
+        finishDrawing();
+        resetDrawing();
+    }
+    QGraphicsScene::mousePressEvent(event);
+}
+
+void DiagramScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QPointF p = event->scenePos();
+    switch (m_mode) {
+    case DrawPolygon: {
+        if (m_rubber) {
+            QLineF line(m_startPoint, p);
+            const QPointF a = snapToAxis(line);
+            if (!a.isNull())
+                line.setP2(a);
+            m_rubber->setLine(line);
+            showSegmentLength(line);
+        }
+        selectAround(p);
+        m_snapped = false;
+        for (QGraphicsItem* g : selectedItems()) {
+            if (g == m_rubber)
+                continue;
+            m_hoverBox->show();
+            if (g->type() == QGraphicsLineItem::Type) {
+                const QLineF l = static_cast<QGraphicsLineItem*>(g)->line();
+                if (std::fabs(l.x1() - m_firstPoint.x()) <= 1e-12 && std::fabs(l.y1() - m_firstPoint.y()) <= 1e-12)
+                    m_snapped = true;
+            }
+        }
+        break;
+    }
+    case DrawPolygonFree:
+    case DrawWallFree:
+        if (m_rubber)
+            m_rubber->setLine(QLineF(m_startPoint, p));
+        break;
+    case DrawWall: {
+        QPointF target = p;
+        if (m_rubber) {
+            QLineF line(m_startPoint, p);
+            const QPointF a = snapToAxis(line);
+            if (!a.isNull()) {
+                target = a;
+                line.setP2(a);
+            }
+            m_rubber->setLine(line);
+            showSegmentLength(line);
+        }
+        selectAround(p);
+        m_hoverPoint = target;
+        for (QGraphicsItem* g : selectedItems()) {
+            if (g == m_rubber || g->type() != DiagramItems::Type)
+                continue;
+            auto* item = static_cast<DiagramItems*>(g);
+            m_hoveredItem = item;
+            QLineF edge;
+            int index = 0;
+            if (!findEdgeNear(item->mapToScene(item->getPolygon()), p, &index, &edge))
+                continue;
+            m_hoveredRoom = item;
+            m_hoverPoint = target;
+            if (within(p.x(), edge.x1(), kEdgeBand))
+                m_hoverPoint.setX(edge.x1());
+            else
+                m_hoverPoint.setY(edge.y1());
+            if (within(m_hoverPoint.x(), edge.x1(), kAlignTolerance) && within(m_hoverPoint.y(), edge.y1(), kAlignTolerance))
+                m_hoverPoint = edge.p1();
+            if (within(m_hoverPoint.x(), edge.x2(), kAlignTolerance) && within(m_hoverPoint.y(), edge.y2(), kAlignTolerance))
+                m_hoverPoint = edge.p2();
+            m_snapped = true;
+            m_hoverBox->show();
+        }
+        break;
+    }
+    case MeasureRuler:
+        if (m_rubber) {
+            QLineF line(m_startPoint, p);
+            const QPointF a = snapToAxis(line);
+            if (!a.isNull())
+                line.setP2(a);
+            m_rubber->setLine(line);
+            showSegmentLength(line);
+        }
+        break;
+    default:
+        break;
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+}
+
+void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPointF p = event->scenePos();
+        switch (m_mode) {
+        case DrawPolygon:
+        case DrawPolygonFree:
+            if (m_startPoint.isNull()) {
+                m_hoveredRoom = nullptr;
+                m_currentPolygon.clear();
+                DiagramItems* item = newItem();
+                auto record = std::make_unique<RoomRecord>();
+                record->item = item;
+                m_records.push_back(std::move(record));
+                m_startPoint = m_firstPoint = p;
+                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
+                m_rubber->setAcceptHoverEvents(true);
+                m_rubber->setPen(segmentPen(kSegmentPenWidth));
+                m_rubber->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+                addItem(m_rubber);
+                m_segmentLines.push_back(m_rubber);
+                m_currentPolygon.push_back(m_startPoint);
+            } else if (m_rubber) {
+                QPointF v = m_rubber->line().p2();
+                for (const QPointF& q : m_currentPolygon) {
+                    if (within(q.x(), v.x(), kAlignTolerance))
+                        v.setX(q.x());
+                    else if (within(q.y(), v.y(), kAlignTolerance))
+                        v.setY(q.y());
+                }
+                m_rubber = new QGraphicsLineItem(QLineF(m_startPoint, v));
+                m_rubber->setPen(segmentPen(kSegmentPenWidth));
+                addItem(m_rubber);
+                m_segmentLines.push_back(m_rubber);
+                m_startPoint = v;
+                m_currentPolygon.push_back(v);
+                m_lengthLabel->setPlainText("");
+            }
+            break;
+        case DrawWall:
+        case DrawWallFree:
+            if (m_startPoint.isNull()) {
+                m_hoveredRoom = nullptr;
+                m_currentPolygon.clear();
+                newItem();
+                if (m_mode == DrawWallFree)
+                    m_hoverPoint = p;
+                m_startPoint = m_firstPoint = m_hoverPoint;
+                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
+                m_rubber->setAcceptHoverEvents(true);
+                m_rubber->setPen(segmentPen(kSegmentPenWidth));
+                m_rubber->setFlags(QGraphicsItem::ItemIsMovable);
+                addItem(m_rubber);
+                m_segmentLines.push_back(m_rubber);
+                m_currentPolygon.push_back(m_startPoint);
+            } else if (m_rubber) {
+                if (m_mode == DrawWallFree)
+                    m_hoverPoint = m_rubber->line().p2();
+                if (m_hoveredRoom) {
+                    for (const QPointF& q : m_hoveredRoom->mapToScene(m_hoveredRoom->getPolygon())) {
+                        if (within(q.x(), m_hoverPoint.x(), kAlignTolerance))
+                            m_hoverPoint.setX(q.x());
+                        else if (within(q.y(), m_hoverPoint.y(), kAlignTolerance))
+                            m_hoverPoint.setY(q.y());
+                    }
+                }
+                m_rubber = new QGraphicsLineItem(QLineF(m_startPoint, m_hoverPoint));
+                m_rubber->setPen(segmentPen(kSegmentPenWidth));
+                addItem(m_rubber);
+                m_segmentLines.push_back(m_rubber);
+                m_startPoint = m_hoverPoint;
+                m_currentPolygon.push_back(m_startPoint);
+                m_lengthLabel->setPlainText("");
+            }
+            break;
+        case MeasureRuler:
+            if (m_startPoint.isNull()) {
+                m_startPoint = m_firstPoint = p;
+                m_rubber = new QGraphicsLineItem(QLineF(m_firstPoint, m_firstPoint));
+                m_rubber->setAcceptHoverEvents(true);
+                m_rubber->setPen(segmentPen(kRulerPenWidth));
+                addItem(m_rubber);
+                m_segmentLines.push_back(m_rubber);
+                m_currentPolygon.push_back(m_startPoint);
+            } else if (m_rubber && !m_rulerDialogPending) {
+                const double measured = m_rubber->line().length();
+                // The length is asked for once this event has been handled.
+                m_rulerDialogPending = true;
+                QTimer::singleShot(0, this, [this, measured]() { endRuler(measured); });
+            }
+            break;
+        case Pan:
+            if (view)
+                view->setDragMode(QGraphicsView::RubberBandDrag);
+            break;
+        default:
+            break;
+        }
+    }
+    QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void DiagramScene::endRuler(double measured)
+{
+    double v = 0;
+    if (askNumber && askNumber(QString::fromUtf8("标尺测量"), QString::fromUtf8("请输入长度(mm):"), 1, &v)) {
+        // A zero length on either side would make the scale zero or infinite.
+        if (measured > 0.0 && v > 0.0 && std::isfinite(v))
+            m_scale = static_cast<float>((v / 1000.0) / measured);
+        else
+            qWarning("ruler refused: %g mm over %g plan pixels", v, measured);
+    }
+    for (QGraphicsLineItem* line : m_segmentLines) {
+        removeItem(line);
+        delete line;
+    }
+    m_segmentLines.clear();
+    m_currentPolygon.clear();
+    m_startPoint = m_resetPoint;
+    m_mode = Pan;
+    m_rubber = nullptr;
+    m_lengthLabel->setPlainText("");
+    m_lengthLabel->hide();
+    m_guideLine->hide();
+    m_rulerDialogPending = false;
+}
+
+} // namespace Zel

@@ -1,0 +1,171 @@
+// Colours of selected objects: the colour panel, the hue, saturation and
+// brightness sliders, the scene-wide colours and own material copies for a
+// freshly placed product.
+#include "OperateObject.h"
+
+#include "OperateObjectShared.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreMath.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+namespace ZelCore {
+
+using namespace editing;
+
+namespace {
+
+Ogre::Pass* firstPass(Ogre::SubEntity* sub)
+{
+    Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
+    return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+}
+
+// A material name not yet taken: base + "_" + a random number 0..100.
+std::string freeMaterialName(const std::string& base)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    std::string name;
+    do {
+        name = base + "_" + Ogre::StringConverter::toString(Ogre::Math::RangeRandom(0, 100), 6);
+    } while (materials.resourceExists(name, Ogre::RGN_AUTODETECT));
+    return name;
+}
+
+} // namespace
+
+void OperateObject::applyColourPanelCell()
+{
+    Ogre::Entity* panel = m_sceneMgr->getEntity("colorpanel");
+    if (m_colourPanelCell < 0 || static_cast<unsigned>(m_colourPanelCell) >= panel->getNumSubEntities()
+        || !m_curEntity || m_curSubIndex < 0
+        || static_cast<unsigned>(m_curSubIndex) >= m_curEntity->getNumSubEntities())
+        return;
+    Ogre::Pass* panelPass = firstPass(panel->getSubEntity(static_cast<unsigned>(m_colourPanelCell)));
+    if (!panelPass)
+        return;
+    const Ogre::ColourValue colour = panelPass->getDiffuse();
+    const int r = colourByte(colour.r), g = colourByte(colour.g), b = colourByte(colour.b);
+
+    const std::string entityName = m_curEntity->getName();
+    Ogre::SubEntity* sub = m_sceneMgr->getEntity(entityName)->getSubEntity(static_cast<unsigned>(m_curSubIndex));
+    ZelFileAccess* loader = sceneLoader();
+
+    auto* record = new OperateColourPanel;
+    record->name = entityName;
+    record->subIndex = m_curSubIndex;
+    ++m_colourPanelCounter;
+    const std::string n = std::to_string(m_colourPanelCounter);
+    Ogre::MaterialPtr material = sub->getMaterial();
+    record->materialBefore = material->clone("Op_Un_Mat_" + n)->getName();
+    if (loader)
+        record->hadEffectRecord = loader->sceneInfo.getEffectInfo(entityName, m_curSubIndex, &record->effectBefore);
+
+    if (IZelEffectManager* manager = effects())
+        manager->createColourTexture(sub, r, g, b, 1);
+    if (Ogre::Technique* technique = sub->getTechnique()) {
+        for (unsigned short i = 0; i < technique->getNumPasses(); ++i)
+            technique->getPass(i)->setAmbient(colour);
+    }
+    if (loader) {
+        loader->sceneInfo.setEffect(entityName, "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+                                    Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
+                                    Ogre::ColourValue::ZERO);
+        loader->sceneInfo.getEffectInfo(entityName, m_curSubIndex, &record->effectAfter);
+    }
+    record->materialAfter = sub->getMaterial()->clone("Op_Re_Mat_" + n)->getName();
+    operateEnd(record);
+}
+
+void OperateObject::setColourHSB(float hue, float saturation, float brightness)
+{
+    if (!m_curNode || !m_curEntity || m_curSubIndex < 0 || m_editorTool != TOOL_COLOURPANEL
+        || static_cast<unsigned>(m_curSubIndex) >= m_curEntity->getNumSubEntities())
+        return;
+    Ogre::SubEntity* sub = m_curEntity->getSubEntity(static_cast<unsigned>(m_curSubIndex));
+    Ogre::Pass* pass = firstPass(sub);
+    if (!pass || pass->getNumTextureUnitStates() == 0)
+        return;
+    Ogre::ColourValue colour = pass->getAmbient();
+    float h = 0, s = 0, b = 0;
+    colour.getHSB(&h, &s, &b);
+    if (hue != -1.0f)
+        h = hue;
+    if (saturation != -1.0f)
+        s = saturation;
+    if (brightness != -1.0f)
+        b = brightness;
+    colour.setHSB(h, s, b);
+    pass->setAmbient(colour);
+
+    if (!startsWith(pass->getTextureUnitState(0)->getTextureName(), "col_"))
+        return;
+    if (IZelEffectManager* manager = effects())
+        manager->createColourTexture(sub, colourByte(colour.r), colourByte(colour.g), colourByte(colour.b), 1);
+    if (ZelFileAccess* loader = sceneLoader())
+        loader->sceneInfo.setEffect(m_curEntity->getName(), "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+                                    Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
+                                    Ogre::ColourValue::ZERO);
+}
+
+void OperateObject::changeColor(int kind, Ogre::ColourValue colour)
+{
+    ZelFileAccess* loader = sceneLoader();
+    if (!loader)
+        return;
+    switch (kind) {
+    case EK_SELFILLUMINATION:
+        loader->sceneInfo.selfIllumination = colour;
+        break;
+    case EK_AMBIENT:
+        loader->sceneInfo.ambient = colour;
+        break;
+    case EK_DIFFUSE:
+        loader->sceneInfo.diffuse = colour;
+        break;
+    case EK_SPECULAR:
+        loader->sceneInfo.specular = colour;
+        break;
+    default:
+        return;
+    }
+    for (ZelEntityNode* node : loader->sceneInfo.entities) {
+        if (!node || !node->entity)
+            continue;
+        const std::string name = node->entity->name;
+        if (isLightName(name) || !m_sceneMgr->hasEntity(name))
+            continue;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
+        for (unsigned i = 0; i < entity->getNumSubEntities(); ++i)
+            loader->setEffectColor(entity->getSubEntity(i), colour, static_cast<EFFECTKIND>(kind));
+    }
+}
+
+void OperateObject::createNewMaterials(std::string entityName, bool record)
+{
+    if (!m_sceneMgr->hasEntity(entityName))
+        return;
+    Ogre::Entity* entity = m_sceneMgr->getEntity(entityName);
+    if (entity->getMesh() && entity->getMesh()->getName() == kDownloadPlaceholderMesh)
+        return;
+    ZelFileAccess* loader = sceneLoader();
+    for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
+        Ogre::SubEntity* sub = entity->getSubEntity(i);
+        const std::string name = freeMaterialName(entityName);
+        Ogre::MaterialPtr copy = sub->getMaterial()->clone(name);
+        sub->setMaterial(copy);
+        if (record && loader)
+            loader->sceneInfo.setEffect(entityName, name, static_cast<int>(i), -1, -1, 0.0f, 0.0f, 1.0f, 10, -1,
+                                        Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                        Ogre::ColourValue::ZERO);
+    }
+}
+
+} // namespace ZelCore

@@ -1,0 +1,67 @@
+// Small helpers shared by the editing controller's source files.
+#pragma once
+
+#include "OgreEditorSystem.h"
+#include "RoundToInt.h"
+#include "ZelFileAccess.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreLogManager.h>
+
+#include <algorithm>
+#include <string>
+
+namespace ZelCore {
+namespace editing {
+
+inline IZelEffectManager* effects()
+{
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    return engine ? engine->getEffectsManager() : nullptr;
+}
+
+inline ZelFileAccess* sceneLoader()
+{
+    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    return engine ? engine->getSceneLoader() : nullptr;
+}
+
+inline void log(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
+{
+    if (Ogre::LogManager* manager = Ogre::LogManager::getSingletonPtr())
+        manager->logMessage(text, level);
+}
+
+inline void logError(const std::string& text)
+{
+    log(text, Ogre::LML_CRITICAL);
+}
+
+inline bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Light markers are the entities whose names begin "light".
+inline bool isLightName(const std::string& name)
+{
+    return startsWith(name, "light");
+}
+
+// A colour component 0..1 as 0..255: c * 65535 rounded half up, shifted by 8.
+inline int colourByte(float c)
+{
+    const int v = roundToInt(c * 65535.0f);
+    return std::max(0, std::min(65535, v)) >> 8;
+}
+
+// The same with the integer part only (the undo code's conversion).
+inline int colourByteTruncated(float c)
+{
+    const long v = static_cast<long>(c * 65535.0f);
+    return static_cast<int>(std::max(0L, std::min(65535L, v)) >> 8);
+}
+
+} // namespace editing
+} // namespace ZelCore

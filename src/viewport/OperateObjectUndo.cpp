@@ -1,0 +1,830 @@
+// Undo and redo: walking the undo list, applying a record's before- or
+// after-state, taking objects out of the scene and putting them back.
+#include "OperateObject.h"
+
+#include "OperateObjectShared.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgreLight.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ZelCore {
+
+using namespace editing;
+
+namespace {
+
+Ogre::SubEntity* subEntityOf(Ogre::SceneManager* scene, const std::string& name, int index)
+{
+    if (name.empty() || !scene->hasEntity(name) || index < 0)
+        return nullptr;
+    Ogre::Entity* entity = scene->getEntity(name);
+    return static_cast<unsigned>(index) < entity->getNumSubEntities() ? entity->getSubEntity(static_cast<unsigned>(index))
+                                                                       : nullptr;
+}
+
+Ogre::Pass* firstPassOf(Ogre::SubEntity* sub)
+{
+    Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
+    return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+}
+
+// Shows a colour texture made by the effects library on texture unit 0 of
+// the sub-entity's first pass (a unit is made when it has none).
+void showColourTexture(IZelEffectManager* manager, Ogre::SubEntity* sub, const Ogre::ColourValue& colour)
+{
+    Ogre::Pass* pass = firstPassOf(sub);
+    if (!manager || !pass)
+        return;
+    const int apply = pass->getNumTextureUnitStates() == 0 ? 1 : 0;
+    if (pass->getNumTextureUnitStates() == 0)
+        pass->createTextureUnitState();
+    const std::string texture = manager->createColourTexture(sub, colourByteTruncated(colour.r),
+                                                             colourByteTruncated(colour.g),
+                                                             colourByteTruncated(colour.b), apply);
+    if (!texture.empty())
+        pass->getTextureUnitState(0)->setTextureName(texture, Ogre::TEX_TYPE_2D);
+}
+
+// Copies one material's look into another (names stay) and reloads it.
+bool copyMaterialLook(const std::string& from, const Ogre::MaterialPtr& to)
+{
+    Ogre::MaterialPtr source = Ogre::MaterialManager::getSingleton().getByName(from, Ogre::RGN_AUTODETECT);
+    if (!source || !to)
+        return false;
+    Ogre::MaterialPtr target = to;
+    source->copyDetailsTo(target);
+    target->load();
+    return true;
+}
+
+void setEffectRecordFrom(ZelEntityEffect& record, const OSM_Effect_Info& info)
+{
+    record.index = info.index;
+    record.type = info.type;
+    record.lighttype = info.lighttype;
+    record.blend = info.blend;
+    record.shininess = info.shininess;
+    record.coltex = info.coltex;
+    record.material = info.material;
+    record.emissive = info.emissive;
+    record.diffuse = info.diffuse;
+    record.ambient = info.ambient;
+    record.specular = info.specular;
+    record.brightness = info.brightness;
+    record.halo = info.halo;
+    record.anisotropy = info.anisotropy;
+    record.ssoft = info.ssoft;
+    record.slight = info.slight;
+}
+
+// Puts the scene effect record of (name, index) into the state of a
+// snapshot; without a snapshot the record is removed.
+void restoreEffectRecord(ZelSceneInfo& scene, const std::string& name, int index, const OSM_Effect_Info* info)
+{
+    auto it = std::find_if(scene.effects.begin(), scene.effects.end(),
+                           [&](const ZelEntityEffect* e) { return e->name == name && e->index == index; });
+    if (!info) {
+        if (it != scene.effects.end()) {
+            delete *it;
+            scene.effects.erase(it);
+        }
+        return;
+    }
+    ZelEntityEffect* record = nullptr;
+    if (it != scene.effects.end()) {
+        record = *it;
+    } else {
+        record = new ZelEntityEffect;
+        record->name = name;
+        scene.effects.push_back(record);
+    }
+    setEffectRecordFrom(*record, *info);
+}
+
+} // namespace
+
+// ---- Snapshots --------------------------------------------------------------------
+
+void OperateObject::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& out)
+{
+    if (!entity)
+        return;
+    out.visible = entity->visible;
+    out.castShadows = entity->castShadows;
+    out.meshName = entity->meshFile;
+    out.position = entity->position;
+    out.orientation = entity->orientation;
+    out.scale = entity->scale;
+    out.sceneRecord = *entity;
+    out.hasSceneRecord = true;
+    if (m_sceneMgr->hasEntity(entity->name)) {
+        Ogre::Entity* live = m_sceneMgr->getEntity(entity->name);
+        for (unsigned i = 0; i < live->getNumSubEntities(); ++i)
+            out.materials[static_cast<int>(i)] = live->getSubEntity(i)->getMaterialName();
+    }
+}
+
+void OperateObject::creatUnReEffect(std::string entityName, OSM_Effect_Info info)
+{
+    Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, entityName, info.index);
+    if (!sub)
+        return;
+    IZelEffectManager* manager = effects();
+    ZelFileAccess* loader = sceneLoader();
+
+    if (!info.material.empty() && info.material != sub->getMaterialName()) {
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (materials.resourceExists(info.material, Ogre::RGN_AUTODETECT))
+            sub->setMaterialName(info.material, Ogre::RGN_AUTODETECT);
+        else
+            sub->setMaterial(sub->getMaterial()->clone(info.material));
+    }
+    if (info.coltex == 1) {
+        showColourTexture(manager, sub, info.diffuse);
+        if (loader) {
+            loader->setEffectColor(sub, Ogre::ColourValue::ZERO, EK_SELFILLUMINATION);
+            loader->setEffectColor(sub, Ogre::ColourValue::ZERO, EK_AMBIENT);
+        }
+    }
+    if (manager && (info.lighttype == 1 || info.lighttype == 2)) {
+        EffectRequest request;
+        request.kind = info.lighttype == 1 ? EFFECT_HIGHLIGHT_1 : EFFECT_HIGHLIGHT_2;
+        request.subEntity = sub;
+        if (manager->applyEffect(&request) == 0) {
+            showColourTexture(manager, sub, info.diffuse);
+            manager->applyEffect(&request);
+        }
+        Ogre::Technique* technique = sub->getTechnique();
+        if (technique && technique->getNumPasses() == 2) {
+            Ogre::Pass* pass = technique->getPass(1);
+            if (pass->hasFragmentProgram()) {
+                Ogre::GpuProgramParametersSharedPtr params = pass->getFragmentProgramParameters();
+                if (params->_findNamedConstantDefinition("lightBri"))
+                    params->setNamedConstant("lightBri", info.brightness);
+            }
+        }
+    }
+    if (info.anisotropy != 0) {
+        if (Ogre::Technique* technique = sub->getTechnique()) {
+            for (unsigned short p = 0; p < technique->getNumPasses(); ++p) {
+                Ogre::Pass* pass = technique->getPass(p);
+                for (unsigned short t = 0; t < pass->getNumTextureUnitStates(); ++t)
+                    pass->getTextureUnitState(t)->setTextureAnisotropy(static_cast<unsigned>(info.anisotropy));
+            }
+        }
+    }
+    if (manager && info.ssoft != 0.0f) {
+        EffectAttribInfo attribs;
+        attribs.hasShadowSoft = 1;
+        attribs.shadowSoft = info.ssoft;
+        manager->setEffectAttrib(sub, &attribs);
+    }
+    if (manager && info.slight != 0.0f) {
+        EffectAttribInfo attribs;
+        attribs.hasShadowParam = 1;
+        attribs.shadowParam = info.slight;
+        manager->setEffectAttrib(sub, &attribs);
+    }
+    if (manager) {
+        EffectRequest request;
+        request.kind = 1 << std::max(0, std::min(30, info.type));
+        request.subEntity = sub;
+        request.camera = loader ? loader->getCamera() : nullptr;
+        request.value = info.blend;
+        manager->applyEffect(&request);
+    }
+    if (loader) {
+        const std::pair<Ogre::ColourValue, EFFECTKIND> colours[4] = {{info.emissive, EK_SELFILLUMINATION},
+                                                                     {info.diffuse, EK_DIFFUSE},
+                                                                     {info.ambient, EK_AMBIENT},
+                                                                     {info.specular, EK_SPECULAR}};
+        for (const auto& c : colours) {
+            if (c.first != Ogre::ColourValue::ZERO)
+                loader->setEffectColor(sub, c.first, c.second);
+        }
+    }
+    if (info.shininess != 0.0f) {
+        if (Ogre::Technique* technique = sub->getTechnique())
+            technique->setShininess(info.shininess);
+    }
+    if (manager && info.halo) {
+        EffectRequest request;
+        request.kind = EFFECT_GLOW;
+        request.subEntity = sub;
+        manager->applyEffect(&request);
+    }
+}
+
+// ---- Walking the list -----------------------------------------------------------------
+
+void OperateObject::undo()
+{
+    if (m_undoList.empty())
+        return;
+    if (m_lastWasUndo) {
+        if (m_undoCursor == m_undoList.begin())
+            return;
+        --m_undoCursor;
+    } else if (m_undoCursor == m_undoList.end()) {
+        return;
+    }
+    applyRecord(*m_undoCursor, true);
+    m_lastWasUndo = true;
+}
+
+void OperateObject::redo()
+{
+    if (m_undoList.empty())
+        return;
+    if (!m_lastWasUndo) {
+        if (m_undoCursor == m_undoList.end() || std::next(m_undoCursor) == m_undoList.end())
+            return;
+        ++m_undoCursor;
+    }
+    applyRecord(*m_undoCursor, false);
+    m_lastWasUndo = false;
+}
+
+void OperateObject::applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block)
+{
+    if (!light)
+        return;
+    IZelEffectManager* manager = effects();
+    light->setShadowFarClipDistance(block.shadowFarClipDistance);
+    light->setType(static_cast<Ogre::Light::LightTypes>(block.type));
+    light->setShadowFarDistance(block.shadowFarDistance);
+    light->setShadowNearClipDistance(block.shadowNearClipDistance);
+    light->setVisible(block.visible);
+    light->setCastShadows(block.castShadows);
+    if (manager) {
+        if (block.castShadows)
+            manager->addShadowLight(light);
+        else
+            manager->removeShadowLight(light);
+    }
+    light->setDiffuseColour(block.diffuse);
+    light->setSpecularColour(block.specular);
+    light->setAttenuation(static_cast<float>(block.range), static_cast<float>(block.constant),
+                          static_cast<float>(block.linear), static_cast<float>(block.quadratic));
+    light->setSpotlightInnerAngle(Ogre::Radian(block.innerAngle));
+    light->setSpotlightOuterAngle(Ogre::Radian(block.outerAngle));
+}
+
+void OperateObject::applyRecord(Operate* record, bool undoing)
+{
+    if (!record)
+        return;
+    IZelEffectManager* manager = effects();
+    ZelFileAccess* loader = sceneLoader();
+    Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, record->name, record->subIndex);
+    EffectAttribInfo current;
+    current.clear();
+    if (sub && manager)
+        manager->getEffectAttrib(sub, &current);
+
+    // Scene effect update with the current attributes, one colour replaced.
+    auto sceneEffectUpdate = [&](int colourKind, const Ogre::ColourValue& value) {
+        if (!loader)
+            return;
+        Ogre::ColourValue colours[4] = {current.selfIllumination, current.diffuse, current.ambient, current.specular};
+        if (colourKind >= 0)
+            colours[colourKind] = value;
+        loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
+                                    current.lightBri, 10, -1, colours[0], colours[1], colours[2], colours[3]);
+    };
+    auto setAttrib = [&](EffectAttribInfo& attribs) { return sub && manager && manager->setEffectAttrib(sub, &attribs); };
+    auto transformUpdate = [&](const std::string& nodeName) {
+        if (loader && m_sceneMgr->hasSceneNode(nodeName))
+            loader->sceneInfo.updateEntityTransform(m_sceneMgr->getSceneNode(nodeName));
+    };
+
+    switch (record->kind) {
+    case OPERATE_MOVE:
+        for (const OSM_Move_Info& move : static_cast<OperateMove*>(record)->moves) {
+            if (!m_sceneMgr->hasSceneNode(move.nodeName))
+                continue;
+            m_sceneMgr->getSceneNode(move.nodeName)->setPosition(undoing ? move.positionBefore : move.positionAfter);
+            transformUpdate(move.nodeName);
+        }
+        break;
+    case OPERATE_ROTATE:
+        for (const OSM_Rotate_Info& turn : static_cast<OperateRotate*>(record)->rotations) {
+            if (!m_sceneMgr->hasSceneNode(turn.nodeName))
+                continue;
+            Ogre::SceneNode* node = m_sceneMgr->getSceneNode(turn.nodeName);
+            node->setOrientation(undoing ? turn.orientationBefore : turn.orientationAfter);
+            node->setPosition(undoing ? turn.positionBefore : turn.positionAfter);
+            transformUpdate(turn.nodeName);
+        }
+        break;
+    case OPERATE_SCALE:
+        if (m_sceneMgr->hasEntity(record->name)) {
+            if (Ogre::SceneNode* node = m_sceneMgr->getEntity(record->name)->getParentSceneNode()) {
+                auto* scale = static_cast<OperateScale*>(record);
+                node->setScale(undoing ? scale->scaleBefore : scale->scaleAfter);
+                transformUpdate(node->getName());
+            }
+        }
+        break;
+    case OPERATE_COLOURPANEL: {
+        auto* panel = static_cast<OperateColourPanel*>(record);
+        Ogre::SubEntity* target = subEntityOf(m_sceneMgr, record->name, panel->subIndex);
+        if (!target)
+            break;
+        copyMaterialLook(undoing ? panel->materialBefore : panel->materialAfter, target->getMaterial());
+        if (loader) {
+            const OSM_Effect_Info* state = undoing ? (panel->hadEffectRecord ? &panel->effectBefore : nullptr)
+                                                   : &panel->effectAfter;
+            restoreEffectRecord(loader->sceneInfo, record->name, panel->subIndex, state);
+        }
+        break;
+    }
+    case OPERATE_CASTSHADOWS:
+        if (m_sceneMgr->hasEntity(record->name)) {
+            const bool stored = static_cast<OperateCastShadows*>(record)->castShadowsBefore;
+            Ogre::Entity* entity = m_sceneMgr->getEntity(record->name);
+            entity->setCastShadows(undoing ? stored : !stored);
+            if (entity->getParentSceneNode())
+                transformUpdate(entity->getParentSceneNode()->getName());
+        }
+        break;
+    case OPERATE_ENTITIES: {
+        auto* entities = static_cast<OperateEntities*>(record);
+        const bool takeOut = entities->removed ? !undoing : undoing;
+        if (takeOut)
+            takeOutEntities(entities);
+        else
+            putBackEntities(entities, entities->removed);
+        break;
+    }
+    case OPERATE_LIGHT:
+        if (m_sceneMgr->hasLight(record->name)) {
+            auto* light = static_cast<OperateLight*>(record);
+            applyLightBlock(m_sceneMgr->getLight(record->name), undoing ? light->before : light->after);
+        }
+        break;
+    case OPERATE_EMISSIVE:
+    case OPERATE_AMBIENT:
+    case OPERATE_DIFFUSE:
+    case OPERATE_SPECULAR: {
+        if (!sub)
+            break;
+        auto* colour = static_cast<OperateColour*>(record);
+        const Ogre::ColourValue v = undoing ? colour->before : colour->after;
+        EffectAttribInfo attribs;
+        int slot = 0;
+        switch (record->kind) {
+        case OPERATE_EMISSIVE:
+            attribs.hasSelfIllumination = 1;
+            attribs.selfIllumination = v;
+            slot = 0;
+            break;
+        case OPERATE_DIFFUSE:
+            attribs.hasDiffuse = 1;
+            attribs.diffuse = v;
+            slot = 1;
+            break;
+        case OPERATE_AMBIENT:
+            attribs.hasAmbient = 1;
+            attribs.ambient = v;
+            slot = 2;
+            break;
+        default:
+            attribs.hasSpecular = 1;
+            attribs.specular = v;
+            slot = 3;
+            break;
+        }
+        setAttrib(attribs);
+        sceneEffectUpdate(slot, v);
+        break;
+    }
+    case OPERATE_SHADOWLIGHT:
+    case OPERATE_SHADOWSHADE: {
+        if (!sub)
+            break;
+        auto* value = static_cast<OperateValue*>(record);
+        EffectAttribInfo attribs;
+        if (record->kind == OPERATE_SHADOWLIGHT) {
+            attribs.hasShadowParam = 1;
+            attribs.shadowParam = undoing ? value->before : value->after;
+        } else {
+            attribs.hasShadowSoft = 1;
+            attribs.shadowSoft = undoing ? value->before : value->after;
+        }
+        setAttrib(attribs);
+        if (undoing)
+            sceneEffectUpdate(-1, Ogre::ColourValue::ZERO);
+        break;
+    }
+    case OPERATE_HALO:
+        if (sub && manager) {
+            const bool stored = static_cast<OperateHalo*>(record)->haloBefore;
+            if (undoing ? stored : !stored) {
+                EffectRequest request;
+                request.kind = EFFECT_GLOW;
+                request.subEntity = sub;
+                manager->applyEffect(&request);
+            } else {
+                manager->removeCompositorEffect(sub, EFFECT_GLOW);
+            }
+        }
+        break;
+    case OPERATE_SHININESS:
+    case OPERATE_BRIGHTNESS: {
+        if (!sub)
+            break;
+        auto* value = static_cast<OperateValue*>(record);
+        EffectAttribInfo attribs;
+        if (record->kind == OPERATE_SHININESS) {
+            attribs.hasShininess = 1;
+            attribs.shininess = undoing ? value->before : value->after;
+        } else {
+            attribs.hasLightBri = 1;
+            attribs.lightBri = undoing ? value->before : value->after;
+        }
+        setAttrib(attribs);
+        break;
+    }
+    case OPERATE_EFFECTMODULUS: {
+        if (!sub)
+            break;
+        const float v = undoing ? static_cast<OperateValue*>(record)->before : static_cast<OperateValue*>(record)->after;
+        EffectAttribInfo attribs;
+        attribs.hasBlend = 1;
+        attribs.blend = v;
+        setAttrib(attribs);
+        if (loader)
+            loader->sceneInfo.setEffect(record->name, sub->getMaterialName(), record->subIndex, -1, -1, v, 0.0f, 1.0f,
+                                        10, -1, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                        Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
+        break;
+    }
+    case OPERATE_PERPIXELLIGHT: {
+        if (!sub || !manager)
+            break;
+        auto* light = static_cast<OperatePerpixelLight*>(record);
+        const int v = undoing ? light->before : light->after;
+        const int mode = v == EFFECT_HIGHLIGHT_1 ? 1 : (v == EFFECT_HIGHLIGHT_2 ? 2 : 0);
+        if (!(manager->getEffectFlags(sub) & EFFECT_REFLECTION))
+            manager->removeEffect(sub);
+        bool madeUnit = false;
+        Ogre::Pass* pass = firstPassOf(sub);
+        if (v != EFFECT_NO_HIGHLIGHT && pass && pass->getNumTextureUnitStates() == 0) {
+            Ogre::ColourValue colour = pass->getDiffuse();
+            const float eps = 1.1920929e-7f;
+            if (std::abs(colour.r) < eps && std::abs(colour.g) < eps && std::abs(colour.b) < eps)
+                colour = Ogre::ColourValue(0.588f, 0.588f, 0.588f, 1.0f);
+            showColourTexture(manager, sub, colour);
+            madeUnit = true;
+            if (loader)
+                loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
+                                            current.lightBri, 10, 1, current.selfIllumination, colour, current.ambient,
+                                            current.specular);
+        }
+        float blend = current.hasBlend ? current.blend : 0.0f;
+        if (blend <= 1e-7f)
+            blend = 0.2f;
+        EffectRequest request;
+        request.kind = v;
+        request.subEntity = sub;
+        manager->applyEffect(&request);
+        if (loader)
+            loader->sceneInfo.setEffect(record->name, "", record->subIndex, 0, mode, blend, current.shininess,
+                                        current.lightBri, 10, madeUnit ? 1 : -1, current.selfIllumination,
+                                        current.diffuse, current.ambient, current.specular);
+        break;
+    }
+    case OPERATE_EFFECTTYPE: {
+        if (!sub || !manager)
+            break;
+        auto* type = static_cast<OperateEffectType*>(record);
+        const int b = undoing ? type->flagsBefore : type->flagsAfter;
+        const int index = undoing ? type->typeIndexBefore : type->typeIndexAfter;
+        const int lightType = undoing ? type->lightTypeBefore : type->lightTypeAfter;
+        if (lightType == 1 || lightType == 2) {
+            EffectRequest request;
+            request.kind = lightType == 1 ? EFFECT_HIGHLIGHT_1 : EFFECT_HIGHLIGHT_2;
+            request.subEntity = sub;
+            manager->applyEffect(&request);
+        }
+        const int flags = manager->getEffectFlags(sub);
+        if (flags & EFFECT_NO_HIGHLIGHT)
+            manager->removeEffect(sub);
+        else if (b & EFFECT_REFLECTION)
+            ;
+        else if (b & EFFECT_NO_EFFECT)
+            manager->removeEffect(sub);
+        else if (loader)
+            loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, 0, 0.0f, 0.0f, 1.0f, 10, -1,
+                                        Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                        Ogre::ColourValue::ZERO);
+        EffectRequest request;
+        request.kind = b;
+        request.subEntity = sub;
+        request.camera = OgreEditorSystem::getSingleton().getOgreCamera();
+        manager->applyEffect(&request);
+        if (b & EFFECT_CERAMICS) {
+            EffectAttribInfo attribs;
+            attribs.hasAmbient = 1;
+            attribs.hasSelfIllumination = 1;
+            attribs.ambient = attribs.selfIllumination = Ogre::ColourValue(0.2f, 0.2f, 0.2f, 1.0f);
+            setAttrib(attribs);
+        }
+        EffectAttribInfo now;
+        now.clear();
+        manager->getEffectAttrib(sub, &now);
+        float blend = now.hasBlend ? now.blend : 0.0f;
+        if (blend <= 1e-7f)
+            blend = 0.2f;
+        if (b & EFFECT_NO_EFFECT) {
+            blend = 0.0f;
+            if (loader)
+                loader->sceneInfo.setEffect(record->name, "", record->subIndex, 0, 0, 0.0f, 0.0f, 1.0f, 10, -1,
+                                            Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                            Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
+        }
+        if (!(manager->getEffectFlags(sub) & EFFECT_NO_EFFECT)) {
+            EffectAttribInfo attribs;
+            attribs.hasBlend = 1;
+            attribs.blend = blend;
+            if (setAttrib(attribs) && loader)
+                loader->sceneInfo.setEffect(record->name, "", record->subIndex, index, -1, blend, 0.0f, 1.0f, 10, -1,
+                                            Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                            Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
+        }
+        break;
+    }
+    case OPERATE_PICTURE: {
+        auto* picture = static_cast<OperatePicture*>(record);
+        if (!m_sceneMgr->hasEntity(record->name))
+            break;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(record->name);
+        if (Ogre::SceneNode* node = entity->getParentSceneNode())
+            node->setScale(undoing ? picture->nodeScaleBefore : picture->nodeScaleAfter);
+        if (!sub || !manager)
+            break;
+        const std::string& texture = undoing ? picture->textureBefore : picture->textureAfter;
+        const PictureTextureValues& values = undoing ? picture->valuesBefore : picture->valuesAfter;
+        EffectAttribInfo attribs;
+        if (texture.size() < sizeof(attribs.textureName)) {
+            std::memcpy(attribs.textureName, texture.c_str(), texture.size() + 1);
+            attribs.hasTextureName = 1;
+        }
+        attribs.hasUScale = attribs.hasVScale = attribs.hasUvRotate = attribs.hasUScroll = attribs.hasVScroll = 1;
+        attribs.uScale = values.uScale;
+        attribs.vScale = values.vScale;
+        attribs.uvRotate = values.uvRotate;
+        attribs.uScroll = values.uScroll;
+        attribs.vScroll = values.vScroll;
+        setAttrib(attribs);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Objects leaving and coming back -------------------------------------------------------
+
+void OperateObject::captureSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
+{
+    ZelFileAccess* loader = sceneLoader();
+    if (!loader)
+        return;
+    const auto& list = loader->sceneInfo.entities;
+    const auto& effectList = loader->sceneInfo.effects;
+    for (const std::string& name : names) {
+        auto item = record->entities.find(name);
+        if (item == record->entities.end())
+            continue;
+        OSM_Entity_Info& snapshot = item->second;
+        snapshot.hasSceneRecord = false;
+        snapshot.recordIndex = -1;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] && list[i]->entity && name == list[i]->entity->name) {
+                snapshot.sceneRecord = *list[i]->entity;
+                snapshot.hasSceneRecord = true;
+                snapshot.recordIndex = static_cast<int>(i);
+                break;
+            }
+        }
+        std::vector<PlacedEffectRecord>& kept = record->sceneEffects[name];
+        kept.clear();
+        for (std::size_t i = 0; i < effectList.size(); ++i) {
+            if (effectList[i]->name == name)
+                kept.push_back({i, *effectList[i]});
+        }
+    }
+}
+
+void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
+{
+    ZelFileAccess* loader = sceneLoader();
+    if (!loader)
+        return;
+    // Every record goes back to the place it had before any of them left:
+    // inserting in ascending order of those places restores the list.
+    std::vector<std::pair<std::size_t, ZelEntityNode*>> entries;
+    std::vector<std::pair<std::size_t, ZelEntityEffect*>> effectEntries;
+    for (const std::string& name : names) {
+        auto item = record->entities.find(name);
+        if (item == record->entities.end() || !m_sceneMgr->hasEntity(name))
+            continue;
+        const OSM_Entity_Info& snapshot = item->second;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        loader->sceneInfo.removeEntity(name);
+        loader->sceneInfo.removeEffects(name, -1);
+        if (snapshot.hasSceneRecord) {
+            auto* entry = new ZelEntityNode;
+            entry->entity = new ZelEntityFix(snapshot.sceneRecord);
+            if (node) {
+                entry->entity->position = node->getPosition();
+                entry->entity->orientation = node->getOrientation();
+                entry->entity->scale = node->getScale();
+            }
+            const std::size_t at = snapshot.recordIndex < 0 ? static_cast<std::size_t>(-1)
+                                                            : static_cast<std::size_t>(snapshot.recordIndex);
+            entries.push_back({at, entry});
+        } else {
+            loader->sceneInfo.addEntity(entity);
+        }
+        auto kept = record->sceneEffects.find(name);
+        if (kept != record->sceneEffects.end())
+            for (const PlacedEffectRecord& placed : kept->second)
+                effectEntries.push_back({placed.position, new ZelEntityEffect(placed.record)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(effectEntries.begin(), effectEntries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& list = loader->sceneInfo.entities;
+    for (const auto& entry : entries)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, list.size())), entry.second);
+    auto& effectList = loader->sceneInfo.effects;
+    for (const auto& entry : effectEntries)
+        effectList.insert(effectList.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, effectList.size())),
+                          entry.second);
+}
+
+void OperateObject::takeOutEntities(OperateEntities* record)
+{
+    std::vector<std::string> present;
+    for (const auto& item : record->entities)
+        if (m_sceneMgr->hasEntity(item.first))
+            present.push_back(item.first);
+    captureSceneRecords(record, present);
+    clearVector();
+    m_curNode = nullptr;
+    m_curEntity = nullptr;
+    IZelEffectManager* manager = effects();
+    ZelFileAccess* loader = sceneLoader();
+    for (auto& item : record->entities) {
+        const std::string& name = item.first;
+        OSM_Entity_Info& snapshot = item.second;
+        // An object that is already gone is skipped; the record stays usable.
+        if (!m_sceneMgr->hasEntity(name))
+            continue;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        if (node) {
+            snapshot.orientation = node->_getDerivedOrientation();
+            snapshot.position = node->_getDerivedPosition();
+        }
+        snapshot.visible = entity->getVisible();
+        snapshot.castShadows = entity->getCastShadows();
+        if (manager)
+            manager->removeAllEffects(entity);
+        if (node) {
+            node->detachAllObjects();
+            node->setVisible(false, true);
+            node->removeAndDestroyAllChildren();
+        }
+        if (isLightName(name)) {
+            if (m_sceneMgr->hasLight(name)) {
+                Ogre::Light* light = m_sceneMgr->getLight(name);
+                if (loader)
+                    loader->sceneInfo.getLightInfo(light, &snapshot.light);
+                if (manager) {
+                    manager->removeShadowLight(light);
+                    manager->refreshShadows(0);
+                }
+                m_sceneMgr->destroyLight(light);
+            }
+            if (loader) {
+                loader->sceneInfo.removeLight(name);
+                if (loader->sceneInfo.lights.empty() && m_sceneMgr->hasLight("mainlight"))
+                    m_sceneMgr->getLight("mainlight")->setVisible(true);
+            }
+        }
+        m_sceneMgr->destroyEntity(entity);
+        if (node)
+            m_sceneMgr->destroySceneNode(node);
+        if (loader) {
+            loader->sceneInfo.removeEntity(name);
+            loader->sceneInfo.removeEffects(name, -1);
+        }
+    }
+    m_editorAxis = AXIS_NONE;
+}
+
+void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
+{
+    IZelEffectManager* manager = effects();
+    ZelFileAccess* loader = sceneLoader();
+    std::vector<std::string> placed;
+    for (auto& item : record->entities) {
+        const std::string& name = item.first;
+        const OSM_Entity_Info& snapshot = item.second;
+        // A name that is taken again is skipped.
+        if (m_sceneMgr->hasEntity(name) || m_sceneMgr->hasSceneNode(name))
+            continue;
+        Ogre::Entity* entity = nullptr;
+        try {
+            entity = m_sceneMgr->createEntity(name, snapshot.meshName, Ogre::RGN_AUTODETECT);
+        } catch (const Ogre::Exception& e) {
+            logError("ERROR:" + e.getFullDescription());
+            continue;
+        }
+        Ogre::SceneNode* node = m_sceneMgr->getRootSceneNode()->createChildSceneNode(name, Ogre::Vector3::ZERO,
+                                                                                     Ogre::Quaternion::IDENTITY);
+        node->attachObject(entity);
+        node->setVisible(true, true);
+        node->setPosition(snapshot.position);
+        node->setOrientation(snapshot.orientation);
+        node->setScale(snapshot.scale);
+        entity->setVisible(snapshot.visible);
+        entity->setCastShadows(snapshot.castShadows);
+        entity->setQueryFlags(256);
+
+        if (isLightName(name)) {
+            Ogre::Light* light = nullptr;
+            ZelLight* lightRecord = nullptr;
+            if (m_sceneMgr->hasLight(name)) {
+                light = m_sceneMgr->getLight(name);
+                light->setVisible(true);
+                light->detachFromParent();
+            } else {
+                light = m_sceneMgr->createLight(name);
+                if (m_sceneMgr->hasLight("mainlight"))
+                    m_sceneMgr->getLight("mainlight")->setVisible(false);
+                lightRecord = new ZelLight;
+            }
+            Ogre::SceneNode* child = node->createChildSceneNode(name + "_child", Ogre::Vector3::ZERO,
+                                                                Ogre::Quaternion::IDENTITY);
+            child->attachObject(light);
+            applyLightBlock(light, snapshot.light);
+            if (lightRecord) {
+                lightRecord->on = true;
+                lightRecord->castShadows = true;
+                lightRecord->type = 0;
+                lightRecord->diffuse = snapshot.light.diffuse;
+                lightRecord->specular = snapshot.light.specular;
+                lightRecord->range = static_cast<float>(snapshot.light.rangeCopy);
+                lightRecord->constant = static_cast<float>(snapshot.light.constant);
+                lightRecord->linear = static_cast<float>(snapshot.light.linear);
+                lightRecord->quadratic = static_cast<float>(snapshot.light.quadratic);
+                lightRecord->position = node->getPosition();
+                lightRecord->orientation = node->getOrientation();
+                lightRecord->scale = node->getScale();
+                setNameCut(lightRecord->nodeName, name + "_child");
+                setNameCut(lightRecord->name, name);
+                if (loader)
+                    loader->sceneInfo.lights.push_back(lightRecord);
+                else
+                    delete lightRecord;
+            }
+            if (manager)
+                manager->refreshShadows(0);
+        } else {
+            for (const auto& material : snapshot.materials) {
+                if (material.first >= 0 && static_cast<unsigned>(material.first) < entity->getNumSubEntities())
+                    entity->getSubEntity(static_cast<unsigned>(material.first))
+                        ->setMaterialName(material.second, Ogre::RGN_AUTODETECT);
+            }
+        }
+        if (withEffects) {
+            auto found = record->effects.find(name);
+            if (found != record->effects.end())
+                for (const OSM_Effect_Info& info : found->second)
+                    creatUnReEffect(name, info);
+        }
+        placed.push_back(name);
+    }
+    restoreSceneRecords(record, placed);
+}
+
+} // namespace ZelCore

@@ -1,0 +1,423 @@
+// Source text of the library's shader programs (GLSL 1.20) and the program
+// table that joins the snippets into programs.
+#include "ZelGpuEffectManager.h"
+
+namespace {
+
+// 1. Soft shadow: variance test of the moments the shadow caster writes
+// (distance / range / 100 in red, its square in green), sampled at eight
+// rotated Poisson taps around the pixel's place in the light's shadow texture.
+const char* const kShadowFilter = R"(
+vec3 offsetRotateSample(vec3 uvw, vec2 offset, mat2 rot, float step)
+{
+    return vec3(uvw.xy + (rot * offset) * step, uvw.z);
+}
+
+float getFactor(vec2 moments, float depth)
+{
+    float lit = depth <= moments.x ? 1.0 : 0.0;
+    float mx = 100.0 * moments.x;
+    float d = 100.0 * depth;
+    float variance = min(max(moments.y - mx * mx, 0.0) + 0.0001, 1.0);
+    float p = variance / (variance + (mx - d) * (mx - d));
+    return smoothstep(0.2, 1.0, max(lit, p));
+}
+
+float poissonShadow(sampler2D shadowTex, sampler2D rotationMap, vec4 lightSpacePos, float shadowSoft)
+{
+    vec2 offsets[8];
+    offsets[0] = vec2(-0.3464376, -0.7120676);
+    offsets[1] = vec2(0.4692491, -0.7939163);
+    offsets[2] = vec2(0.1561844, -0.04416115);
+    offsets[3] = vec2(-0.9133415, -0.3314315);
+    offsets[4] = vec2(-0.4210564, 0.4838058);
+    offsets[5] = vec2(0.5794852, 0.474482);
+    offsets[6] = vec2(0.7723071, -0.2627881);
+    offsets[7] = vec2(0.07587272, 0.926478);
+    vec2 screen = lightSpacePos.xy / lightSpacePos.w;
+    // Outside the light's shadow frustum nothing is known: lit.
+    if (lightSpacePos.w <= 0.0 || any(lessThan(screen, vec2(0.0))) || any(greaterThan(screen, vec2(1.0))))
+        return 1.0;
+    vec2 r = 2.0 * texture2D(rotationMap, screen * 512.0).rg - 1.0;
+    mat2 rot = mat2(r.x, r.y, -r.y, r.x);
+    float sumA = 0.0;
+    float sumB = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec3 uvw = offsetRotateSample(vec3(screen, 0.0), offsets[i] * 3.0, rot, shadowSoft);
+        sumA += getFactor(texture2D(shadowTex, uvw.xy).xy, lightSpacePos.z);
+    }
+    for (int i = 4; i < 8; ++i) {
+        vec3 uvw = offsetRotateSample(vec3(screen, 0.0), offsets[i] * 3.0, rot, shadowSoft);
+        sumB += getFactor(texture2D(shadowTex, uvw.xy).xy, lightSpacePos.z);
+    }
+    return sumA * 0.125 + sumB * 0.125;
+}
+
+float computeShadow(sampler2D shadowTex, sampler2D rotationMap, float depth, float shadowParam,
+                    vec4 lightSpacePos, float shadowSoft)
+{
+    lightSpacePos.z = depth;
+    return min(poissonShadow(shadowTex, rotationMap, lightSpacePos, shadowSoft) + shadowParam, 1.0);
+}
+)";
+
+// 2. Unpacks a normal stored in a texture.
+const char* const kExpand = R"(
+vec3 expand(vec3 v)
+{
+    return (v - 0.5) * 2.0;
+}
+)";
+
+// 3.
+const char* const kFilterDefine = "#define\t\tPOSSION_FILTER\n";
+
+// 4. Light pass, vertex program.
+const char* const kLightVertex = R"(
+uniform mat4 wMat;
+uniform mat4 wvpMat;
+uniform mat4 tvpMat;
+uniform mat4 texturemat;
+uniform vec4 spotlightDir;
+varying vec2 uv;
+varying vec4 wp;
+varying vec3 wNormal;
+varying vec4 lp;
+varying vec3 sdir;
+varying vec4 screenPos;
+
+void main()
+{
+    const mat4 S = mat4(0.5, 0.0, 0.0, 0.0,  0.0, -0.5, 0.0, 0.0,  0.0, 0.0, 0.5, 0.0,  0.5, 0.5, 0.5, 1.0);
+    gl_Position = wvpMat * gl_Vertex;
+    uv = (texturemat * vec4(gl_MultiTexCoord0.xy, 0.0, 1.0)).xy;
+    wp = wMat * gl_Vertex;
+    wNormal = (wMat * vec4(gl_Normal, 0.0)).xyz;
+    lp = tvpMat * wp;
+    sdir = (wMat * spotlightDir).xyz;
+    screenPos = S * gl_Position;
+}
+)";
+
+// Shared head of both light fragment programs: one light's diffuse and
+// specular light, attenuated by distance (never below zero) and by the spot
+// cone. A point light casts the soft shadow when its material receives
+// shadows (bCastShadow 1).
+const char* const kLightFragmentHead = R"(
+uniform float bCastShadow;
+uniform vec3 lightDif0;
+uniform vec4 lightPos0;
+uniform vec4 lightAtt0;
+uniform vec3 lightSpec0;
+uniform float shininess;
+uniform vec3 camPos;
+uniform float useHighlight;
+uniform float lightBri;
+uniform float shadowParam;
+uniform float shadowSoft;
+uniform vec4 spotlightParams;
+uniform sampler2D dMap;
+uniform sampler2D shadowMap;
+varying vec2 uv;
+varying vec4 wp;
+varying vec3 wNormal;
+varying vec4 lp;
+varying vec3 sdir;
+
+// Lights that are not spot lights get (1, 0, 0, w) as spot parameters.
+bool isSpotLight()
+{
+    return spotlightParams.xyz != vec3(1.0, 0.0, 0.0);
+}
+
+vec3 lightColour(vec3 N, bool spotLight, float bri, out vec3 L, out float dist)
+{
+    L = normalize(lightPos0.xyz - lightPos0.w * wp.xyz);
+    dist = length(lightPos0.xyz - wp.xyz) / lightAtt0.x;
+    float att = max(2.0 - dist * dist, 0.0);
+    float diff = max(dot(L, N), 0.0);
+    float spot = 1.0;
+    if (spotLight)
+        spot = clamp((dot(L, normalize(-sdir)) - spotlightParams.y) / (spotlightParams.x - spotlightParams.y),
+                     0.0, 1.0);
+    vec3 V = normalize(camPos - wp.xyz);
+    vec3 H = normalize(L + V);
+    float spec = pow(max(dot(N, H), 0.0), shininess);
+    vec4 t = texture2D(dMap, uv);
+    vec3 dc = diff * lightDif0 * t.rgb;
+    vec3 sc = spec * lightSpec0 * t.a;
+    if (useHighlight != 0.0)
+        return (dc + sc) * att * spot;
+    return dc * att * spot * bri;
+}
+)";
+
+// 5. Light pass, fragment program with the rotation texture on unit 2.
+const std::string kLightFragment = std::string(kLightFragmentHead) + R"(
+uniform sampler2D relMap;
+
+void main()
+{
+    bool spotLight = isSpotLight();
+    vec3 L;
+    float dist;
+    vec3 c = lightColour(normalize(wNormal), spotLight, lightBri, L, dist);
+    if (!spotLight && bCastShadow == 1.0)
+        c *= computeShadow(shadowMap, relMap, dist / 100.0, shadowParam, lp, shadowSoft);
+    gl_FragColor = vec4(c, 1.0);
+}
+)";
+
+// 6. Light pass, fragment program with a normal map on unit 2 (the map read
+// directly as the normal). The shadow filter's rotation comes from the same
+// unit.
+const std::string kLightNormalMapFragment = std::string(kLightFragmentHead) + R"(
+uniform sampler2D NormalMap;
+
+void main()
+{
+    bool spotLight = isSpotLight();
+    vec3 L;
+    float dist;
+    vec3 N = normalize(expand(texture2D(NormalMap, uv).xyz));
+    vec3 c = lightColour(N, spotLight, spotLight ? lightBri : 1.0, L, dist);
+    if (!spotLight && bCastShadow == 1.0)
+        c *= computeShadow(shadowMap, NormalMap, dist / 100.0, shadowParam, lp, shadowSoft);
+    gl_FragColor = vec4(c, 1.0);
+}
+)";
+
+// 7. Ambient pass, vertex program.
+const char* const kAmbientVertex = R"(
+uniform mat4 texturemat;
+uniform vec3 ambient;
+uniform mat4 wvp;
+varying vec2 uv;
+varying vec3 a;
+
+void main()
+{
+    gl_Position = wvp * gl_Vertex;
+    uv = (texturemat * vec4(gl_MultiTexCoord0.xy, 0.0, 1.0)).xy;
+    a = ambient;
+}
+)";
+
+// 8. Ambient pass, fragment program: the surface's emissive colour acts as
+// its ambient reflectance.
+const char* const kAmbientFragment = R"(
+uniform float exponent0;
+uniform vec3 subemissive;
+uniform vec3 subambient;
+uniform sampler2D diffuseTex;
+varying vec2 uv;
+varying vec3 a;
+
+void main()
+{
+    gl_FragColor = vec4(texture2D(diffuseTex, uv).rgb * a * subemissive, 1.0);
+}
+)";
+
+// 9. Ambient pass with a screen-projected texture, vertex program.
+const char* const kAmbientReflectVertex = R"(
+uniform mat4 texturemat;
+uniform vec3 ambient;
+uniform mat4 wvp;
+varying vec2 uv;
+varying vec3 a;
+varying vec4 screenPos;
+
+void main()
+{
+    const mat4 S = mat4(0.5, 0.0, 0.0, 0.0,  0.0, -0.5, 0.0, 0.0,  0.0, 0.0, 0.5, 0.0,  0.5, 0.5, 0.5, 1.0);
+    gl_Position = wvp * gl_Vertex;
+    uv = (texturemat * vec4(gl_MultiTexCoord0.xy, 0.0, 1.0)).xy;
+    a = ambient;
+    screenPos = S * gl_Position;
+}
+)";
+
+// 10. Ambient pass with a screen-projected texture (the reflection) added.
+const char* const kAmbientReflectFragment = R"(
+uniform float exponent0;
+uniform vec3 subemissive;
+uniform vec3 subdiffuse;
+uniform vec3 subambient;
+uniform sampler2D diffuseTex;
+uniform sampler2D ssaoTex;
+varying vec2 uv;
+varying vec3 a;
+varying vec4 screenPos;
+
+void main()
+{
+    vec3 r = texture2D(ssaoTex, screenPos.xy / screenPos.w).rgb;
+    gl_FragColor = vec4(texture2D(diffuseTex, uv).rgb * a * subemissive + r * exponent0, 1.0);
+}
+)";
+
+// 11. Glass x2, vertex program.
+const char* const kGlassX2Vertex = R"(
+uniform mat4 world;
+uniform mat4 viewProj;
+uniform vec3 eyePositionWorld;
+varying vec3 N;
+varying vec3 V;
+
+void main()
+{
+    vec4 worldPos = world * gl_Vertex;
+    gl_Position = viewProj * worldPos;
+    N = normalize((world * vec4(gl_Normal, 0.0)).xyz);
+    V = normalize(eyePositionWorld - worldPos.xyz);
+}
+)";
+
+// 12. Glass x2, fragment program: the surroundings from a cube map, more
+// opaque towards grazing angles.
+const char* const kGlassX2Fragment = R"(
+uniform float blend;
+uniform samplerCube ReflectTex;
+varying vec3 N;
+varying vec3 V;
+
+void main()
+{
+    float v = dot(V, N);
+    vec3 reflected = reflect(-V, N);
+    vec4 colour = textureCube(ReflectTex, 2.0 * reflected);
+    gl_FragColor = vec4(colour.rgb, blend - v);
+}
+)";
+
+// 13. Dark light, vertex program.
+const char* const kDarkLightVertex = R"(
+uniform mat4 world;
+uniform mat4 viewProj;
+uniform vec3 eyePositionWorld;
+varying vec3 N;
+varying vec3 V;
+varying vec2 uv;
+
+void main()
+{
+    vec4 worldPos = world * gl_Vertex;
+    gl_Position = viewProj * worldPos;
+    N = normalize((world * vec4(gl_Normal, 0.0)).xyz);
+    V = normalize(eyePositionWorld - worldPos.xyz);
+    uv = gl_MultiTexCoord0.xy;
+}
+)";
+
+// 14. Dark light, fragment program: the emissive colour through the light
+// texture, slightly darker at grazing angles.
+const char* const kDarkLightFragment = R"(
+uniform vec4 emissive;
+uniform float blend;
+uniform sampler2D ReflectTex;
+varying vec3 N;
+varying vec3 V;
+varying vec2 uv;
+
+void main()
+{
+    float v = mix(0.8, 1.0, dot(V, N));
+    vec3 c = texture2D(ReflectTex, uv).rgb;
+    gl_FragColor = vec4(emissive.rgb * c * v, c.r * v);
+}
+)";
+
+// Nine blur taps, three texels apart, weights 1 2 3 4 5 4 3 2 1 over 25.
+const char* const kGlowWeights = R"(
+const float BLUR_RADIUS = 3.0;
+float glowWeight(int k)
+{
+    return (5.0 - abs(float(k))) / 25.0;
+}
+)";
+
+// 15. Glow, horizontal blur of the glow map.
+const std::string kGlowA = std::string(kGlowWeights) + R"(
+uniform sampler2D scene;
+uniform vec4 invTexSize;
+
+void main()
+{
+    vec2 uv = gl_TexCoord[0].xy;
+    float step = BLUR_RADIUS * invTexSize.x;
+    vec4 sum = vec4(0.0);
+    for (int k = -4; k <= 4; ++k)
+        sum += glowWeight(k) * texture2D(scene, vec2(uv.x + float(k) * step, uv.y));
+    gl_FragColor = sum;
+}
+)";
+
+// 16. Glow, vertical blur and the halo added on top of the scene.
+const std::string kGlowB = std::string(kGlowWeights) + R"(
+uniform sampler2D scene;
+uniform sampler2D blurX;
+uniform sampler2D glowMap;
+uniform vec4 invTexSize;
+
+void main()
+{
+    vec2 uv = gl_TexCoord[0].xy;
+    float step = BLUR_RADIUS * invTexSize.y;
+    vec4 blurred = vec4(0.0);
+    for (int k = -4; k <= 4; ++k)
+        blurred += glowWeight(k) * texture2D(blurX, vec2(uv.x, uv.y + float(k) * step));
+    vec4 glow = texture2D(glowMap, uv);
+    vec4 base = texture2D(scene, uv);
+    gl_FragColor = max(4.0 * blurred - 4.0 * glow, 0.0) + base;
+}
+)";
+
+} // namespace
+
+void ZelGpuEffectManager::buildSnippets()
+{
+    m_snippets = {
+        kShadowFilter,         kExpand,           kFilterDefine,         kLightVertex,
+        kLightFragment,        kLightNormalMapFragment, kAmbientVertex, kAmbientFragment,
+        kAmbientReflectVertex, kAmbientReflectFragment, kGlassX2Vertex, kGlassX2Fragment,
+        kDarkLightVertex,      kDarkLightFragment, kGlowA,               kGlowB,
+    };
+}
+
+const std::vector<ZelGpuEffectManager::ProgramSpec>& ZelGpuEffectManager::programTable()
+{
+    static const std::vector<ProgramSpec> table = {
+        {"zel_ch_vp", 0, "diffuse_vs", {4}},
+        {"zel_ch_fp", 1, "diffuse_ps", {1, 5}},
+        {"zel_ambient_ch_vp", 0, "ambient_vs", {7}},
+        {"zel_ambient_ch_fp", 1, "ambient_ps", {8}},
+        {"zel_chn_vp", 0, "diffuse_vs", {4}},
+        {"zel_chn_fp", 1, "diffuse_ps", {2, 3, 1, 6}},
+        {"zel_ambient_chn_vp", 0, "ambient_vs", {7}},
+        {"zel_ambient_chn_fp", 1, "ambient_ps", {8}},
+        {"zel_chr_vp", 0, "diffuse_vs", {4}},
+        {"zel_chr_fp", 1, "diffuse_ps", {1, 5}},
+        {"zel_ambient_chr_vp", 0, "ambient_vs", {9}},
+        {"zel_ambient_chr_fp", 1, "ambient_ps", {10}},
+        {"zel_chrn_vp", 0, "diffuse_vs", {4}},
+        {"zel_chrn_fp", 1, "diffuse_ps", {2, 3, 1, 6}},
+        {"zel_ambient_chrn_vp", 0, "ambient_vs", {9}},
+        {"zel_ambient_chrn_fp", 1, "ambient_ps", {10}},
+        {"zel_glass_x2_vp", 0, "main_vs", {11}},
+        {"zel_glass_x2_fp", 1, "main_ps", {12}},
+        {"zel_dark_light_vp", 0, "main_vs", {13}},
+        {"zel_dark_light_fp", 1, "main_ps", {14}},
+        {"zel_glow_fp_a", 1, "GlowA_fp", {15}},
+        {"zel_glow_fp_b", 1, "GlowB_fp", {16}},
+    };
+    return table;
+}
+
+std::string ZelGpuEffectManager::sourceOf(const ProgramSpec& spec) const
+{
+    std::string source;
+    for (int number : spec.snippets)
+        source += snippet(number);
+    return source;
+}

@@ -8,6 +8,7 @@
 #include "QtEventHandler.h"
 #include "RoundToInt.h"
 #include "ViewCommands.h"
+#include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -233,10 +235,29 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
 void EventHandlingOgreWidget::undoOrRedo(bool redo)
 {
     ZelCore::OperateObject* ctl = controller();
-    if (!ctl)
+    ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    if (!ctl || !loader)
         return;
-    // Undo and redo of the editing controller come with object editing.
-    ViewCommands::notAvailable(redo ? "OperateObject::redo" : "OperateObject::undo");
+    std::vector<std::string> before;
+    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+        before.push_back(light->name);
+    if (redo)
+        ctl->redo();
+    else
+        ctl->undo();
+    std::vector<std::string> after;
+    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+        after.push_back(light->name);
+    if (after.size() > before.size()) {
+        commands()->addLightItem(QString::fromStdString(after.back()), false, true);
+    } else if (after.size() < before.size()) {
+        // The light that is gone, and only that one.
+        for (const std::string& name : before)
+            if (std::find(after.begin(), after.end(), name) == after.end()) {
+                commands()->deleteLightItem(QString::fromStdString(name));
+                break;
+            }
+    }
 }
 
 void EventHandlingOgreWidget::makeSeeThrough()
@@ -308,8 +329,10 @@ void EventHandlingOgreWidget::deleteSelection()
     const std::vector<std::string> names = ctl->getAllSelVector();
     for (const std::string& name : names)
         commands()->removeFromPalette(QString::fromStdString(name));
-    // Deleting objects comes with object editing.
-    ViewCommands::notAvailable("OperateObject::removeSelectObj");
+    ctl->removeSelectObj(Ogre::StringVector(names.begin(), names.end()));
+    for (const std::string& name : names)
+        if (startsWithLight(name))
+            commands()->deleteLightItem(QString::fromStdString(name));
     refreshShadows();
 }
 
@@ -390,16 +413,33 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
     m_keys[static_cast<int>(event->button())] = 1;
     ZelCore::OperateObject* ctl = controller();
     if (event->button() == Qt::LeftButton && ctl) {
-        if (!ctl->getIsLockObject() && ctl->getCurSelColPanel() == -1 && ctl->getEditorAxis() == AXIS_NONE)
-            ViewCommands::notAvailable("OperateObject::MouseClickPickSubEntity");
+        if (!ctl->getIsLockObject() && ctl->getCurSelColPanel() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
+            const QPoint at = event->pos();
+            if (!ctl->MouseClickPickSubEntity(at.x(), at.y(), 256, true)) {
+                ctl->setCurSelEnt(nullptr);
+                ctl->setCurSelNode(nullptr);
+            }
+        }
         const EDITORTOOL tool = ctl->GetEditorTool();
         if ((tool == TOOL_MOVE || tool == TOOL_ROTATE) && ctl->getCurSelNode()) {
             if (ctl->getEditorAxis() == AXIS_NONE)
                 ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);
             ctl->HighlightGizmo(ctl->getEditorAxis());
-            ViewCommands::notAvailable("OperateObject::recordInfo");
-            if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
-                ViewCommands::notAvailable("OperateObject::cloneModle");
+            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            bool cloned = false;
+            if (m_keys.value(Qt::Key_Shift, 0) == 1)
+                cloned = ctl->cloneModle(true);
+            else if (m_keys.value(Qt::Key_Alt, 0) == 1)
+                cloned = ctl->cloneModle(false);
+            if (cloned) {
+                Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+                if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
+                    if (scene && scene->hasLight(node->getName()))
+                        commands()->addLightItem(QString::fromStdString(node->getName()), false, true);
+                } else {
+                    ctl->setEditorAxis(AXIS_NONE);
+                }
+            }
         }
     }
     view->mousePressEvent(event);
@@ -417,7 +457,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
     if (tool == TOOL_MOVE || tool == TOOL_ROTATE)
         refreshShadows();
     int state = 0;
-    ViewCommands::notAvailable("OperateObject::mousePressLeftBtn");
+    ctl->mousePressLeftBtn(state);
     Ogre::Entity* entity = ctl->getCurSelEnt();
     const int index = ctl->getCurSelSubindex();
     ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
@@ -463,7 +503,10 @@ void EventHandlingOgreWidget::releaseLeftButton()
         attributes.hasTextureName = 1;
         fx->getEffectAttrib(from, &attributes);
         fx->copyEffect(from, to);
-        ViewCommands::notAvailable("CHouseSkin::saveChangePic from the palette");
+        const std::string texture = attributes.hasTextureName ? std::string(attributes.textureName) : std::string();
+        if (!texture.empty())
+            if (ZelCore::CHouseSkin* skins = engine()->getHouseSkin())
+                skins->saveChangePic(entity->getName(), texture, index);
         std::vector<ZelCore::ZelEntityEffect*> records =
             loader->sceneInfo.findEffects(fromName.toStdString(), fromIndex);
         if (!records.empty()) {
@@ -558,11 +601,21 @@ void EventHandlingOgreWidget::mouseMoveEvent(QMouseEvent* event)
     m_mouse = event->localPos();
     ZelCore::OperateObject* ctl = controller();
     if (ctl) {
+        const Ogre::Vector2 now(static_cast<float>(m_mouse.x()), static_cast<float>(m_mouse.y()));
         if (event->buttons() == Qt::LeftButton) {
             ctl->setCenterObjectExist(false);
-            ViewCommands::notAvailable("OperateObject::mouseMoveLeftBtn");
+            ctl->mouseMoveLeftBtn(m_frameTime, now,
+                                  Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
         } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->getCurSelNode()) {
-            ViewCommands::notAvailable("OperateObject::GetMouseRay");
+            Ogre::Ray ray;
+            if (ctl->GetMouseRay(now, ray)) {
+                int axis = ctl->getIsLockObject() ? ctl->getEditorAxis() : AXIS_NONE;
+                int cell = -1;
+                ctl->PickGizmos(ray, axis, cell);
+                ctl->setCurSelColPanel(cell);
+                ctl->HighlightGizmo(axis);
+                ctl->setEditorAxis(axis);
+            }
         }
     }
     view->mouseMoveEvent(event);
@@ -579,7 +632,7 @@ void EventHandlingOgreWidget::wheelEvent(QWheelEvent* event)
     }
     ZelCore::OperateObject* ctl = controller();
     if (controlOnly(event) && ctl && ctl->GetEditorTool() == TOOL_ROTATE) {
-        ViewCommands::notAvailable("OperateObject::mouseWheelBtn");
+        ctl->mouseWheelBtn(event->angleDelta().y());
     } else {
         m_wheel += event->angleDelta().y();
         view->wheelEvent(event);
@@ -618,7 +671,7 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
         cmd->showWebPages(false);
         cmd->openProductLink(event->mimeData()->urls().value(0).toString());
-        ViewCommands::notAvailable("OperateObject::dragEnterObject");
+        ctl->dragEnterObject();
         cmd->setWebDragUnderWay(true);
         return;
     }
@@ -644,12 +697,12 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
     switch (cmd->dragSource(event->source())) {
     case DragSource::ProductPanel:
         cmd->showProductPanel(false);
-        ViewCommands::notAvailable("OperateObject::dragEnterObject");
+        ctl->dragEnterObject();
         cmd->setPanelDragUnderWay(true);
         event->acceptProposedAction();
         break;
     case DragSource::LightList:
-        ViewCommands::notAvailable("OperateObject::createLight");
+        ctl->createLight();
         event->acceptProposedAction();
         break;
     default:
@@ -660,12 +713,14 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
 
 void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (isBusy() || !activeView())
+    ZelCore::OperateObject* ctl = controller();
+    if (isBusy() || !activeView() || !ctl)
         return;
+    const QPoint at = event->pos();
     if (event->mimeData()->hasUrls() || commands()->dragSource(event->source()) == DragSource::ProductPanel)
-        ViewCommands::notAvailable("OperateObject::dragMoveObject");
+        ctl->dragMoveObject(at.x(), at.y());
     else if (commands()->dragSource(event->source()) == DragSource::LightList)
-        ViewCommands::notAvailable("OperateObject::dragMoveLight");
+        ctl->dragMoveLight(at.x(), at.y());
 }
 
 void EventHandlingOgreWidget::dragLeaveEvent(QDragLeaveEvent*)
@@ -678,10 +733,13 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
         return;
     setFocus();
     ViewCommands* cmd = commands();
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
     if (event->mimeData()->hasUrls()) {
         if (cmd->webDragUnderWay()) {
             cmd->showWebPages(true);
-            ViewCommands::notAvailable("OperateObject::dropObject");
+            ctl->dropObject();
             cmd->setWebDragUnderWay(false);
         }
         return;
@@ -690,15 +748,14 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
     case DragSource::ProductPanel:
         if (cmd->panelDragUnderWay()) {
             cmd->showProductPanel(true);
-            ViewCommands::notAvailable("OperateObject::dropObject");
+            ctl->dropObject();
             cmd->setPanelDragUnderWay(false);
         }
         break;
     case DragSource::LightList: {
-        ZelCore::OperateObject* ctl = controller();
-        if (ctl && ctl->getCurSelNode())
+        if (ctl->getCurSelNode())
             cmd->addLightItem(QString::fromStdString(ctl->getCurSelNode()->getName()), false, true);
-        ViewCommands::notAvailable("OperateObject::dropLight");
+        ctl->dropLight();
         Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
         if (scene && scene->hasLight("mainlight"))
             scene->getLight("mainlight")->setVisible(false);

@@ -73,6 +73,9 @@ public:
         calls.push_back("animationControl");
         ViewCommands::animationControl(view);
     }
+    void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
+    void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
+    void removeFromPalette(const QString& name) override { calls.push_back("removeFromPalette " + name.toStdString()); }
     int sceneSource() const override { return source; }
     void showInfo(const QString& text) override { infos.push_back(text); }
     void showMessage(const QString& text, int) override { messages.push_back(text); }

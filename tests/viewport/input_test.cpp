@@ -217,3 +217,24 @@ TEST_F(DemoView, RightButtonEndsPaintMode)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
+
+// Delete removes the selection from the scene, the copy palette and the
+// light list; Control + Z brings a deleted light back into the list.
+TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
+{
+    openDemoHouse();
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
+    ZelCore::OperateObject* controller = engine->getOperateObject();
+    controller->clearVector();
+    controller->addObjToSelVector(scene->getEntity("light_2"));
+    commands.calls.clear();
+    pressAndRelease(Qt::Key_Delete);
+    EXPECT_FALSE(scene->hasEntity("light_2"));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"removeFromPalette light_2", "deleteLightItem light_2"}));
+
+    commands.calls.clear();
+    pressAndRelease(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(scene->hasEntity("light_2"));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
+}

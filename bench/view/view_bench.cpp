@@ -56,13 +56,7 @@ View* view()
 bool openDemoHouse(View* v)
 {
     namespace fs = std::filesystem;
-    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House"}) {
-        if (!fs::exists(dir))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(dir))
-            if (entry.is_regular_file())
-                v->engine->addLocalResource(entry.path().filename().string());
-    }
+    zeltest::scanLocalLibrary(*v->engine);
     const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
     if (!fs::exists(scene))
         return false;

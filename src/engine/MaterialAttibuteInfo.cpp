@@ -186,59 +186,30 @@ float MaterialAttibuteInfo::getBrightness() const
     return *params->getFloatPointer(def->physicalIndex);
 }
 
-void MaterialAttibuteInfo::setXPos(float value)
+void MaterialAttibuteInfo::setPositionAxis(int axis, float value)
 {
     if (Ogre::SceneNode* n = node()) {
         Ogre::Vector3 p = n->getPosition();
-        p.x = value;
+        p[static_cast<size_t>(axis)] = value;
         n->setPosition(p);
     }
 }
 
-void MaterialAttibuteInfo::setYPos(float value)
-{
-    if (Ogre::SceneNode* n = node()) {
-        Ogre::Vector3 p = n->getPosition();
-        p.y = value;
-        n->setPosition(p);
-    }
-}
-
-void MaterialAttibuteInfo::setZPos(float value)
-{
-    if (Ogre::SceneNode* n = node()) {
-        Ogre::Vector3 p = n->getPosition();
-        p.z = value;
-        n->setPosition(p);
-    }
-}
-
-void MaterialAttibuteInfo::setXScale(float value)
+void MaterialAttibuteInfo::setScaleAxis(int axis, float value)
 {
     if (Ogre::SceneNode* n = node()) {
         Ogre::Vector3 s = n->getScale();
-        s.x = value;
+        s[static_cast<size_t>(axis)] = value;
         n->setScale(s);
     }
 }
 
-void MaterialAttibuteInfo::setYScale(float value)
-{
-    if (Ogre::SceneNode* n = node()) {
-        Ogre::Vector3 s = n->getScale();
-        s.y = value;
-        n->setScale(s);
-    }
-}
-
-void MaterialAttibuteInfo::setZScale(float value)
-{
-    if (Ogre::SceneNode* n = node()) {
-        Ogre::Vector3 s = n->getScale();
-        s.z = value;
-        n->setScale(s);
-    }
-}
+void MaterialAttibuteInfo::setXPos(float value) { setPositionAxis(0, value); }
+void MaterialAttibuteInfo::setYPos(float value) { setPositionAxis(1, value); }
+void MaterialAttibuteInfo::setZPos(float value) { setPositionAxis(2, value); }
+void MaterialAttibuteInfo::setXScale(float value) { setScaleAxis(0, value); }
+void MaterialAttibuteInfo::setYScale(float value) { setScaleAxis(1, value); }
+void MaterialAttibuteInfo::setZScale(float value) { setScaleAxis(2, value); }
 
 void MaterialAttibuteInfo::turn(float& kept, float degrees, int axis)
 {

@@ -77,6 +77,9 @@ private:
     Ogre::SceneNode* node() const;
     Ogre::Pass* pass() const;
     void turn(float& kept, float degrees, int axis);
+    // One component (0 x, 1 y, 2 z) of the node's position or scale.
+    void setPositionAxis(int axis, float value);
+    void setScaleAxis(int axis, float value);
     void drop();
 
     Ogre::Entity* m_entity = nullptr;

@@ -8,6 +8,7 @@
 #include "QtEventHandler.h"
 #include "RoundToInt.h"
 #include "ViewCommands.h"
+#include "ViewEngine.h"
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
@@ -37,16 +38,6 @@
 namespace Zel {
 
 namespace {
-
-ZelCore::OgreEditorSystem* engine()
-{
-    return ZelCore::OgreEditorSystem::getSingletonPtr();
-}
-
-ZelCore::OperateObject* controller()
-{
-    return engine() ? engine()->getOperateObject() : nullptr;
-}
 
 IZelEffectManager* effects()
 {

@@ -4,6 +4,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
+#include "ViewEngine.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -18,16 +19,6 @@
 namespace Zel {
 
 namespace {
-
-ZelCore::OgreEditorSystem* engine()
-{
-    return ZelCore::OgreEditorSystem::getSingletonPtr();
-}
-
-ZelCore::OperateObject* controller()
-{
-    return engine() ? engine()->getOperateObject() : nullptr;
-}
 
 bool controlOnly(const QKeyEvent* event)
 {

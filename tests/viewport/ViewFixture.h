@@ -106,13 +106,7 @@ protected:
     void openDemoHouse()
     {
         namespace fs = std::filesystem;
-        for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
-            if (!fs::exists(dir))
-                continue;
-            for (const auto& entry : fs::recursive_directory_iterator(dir))
-                if (entry.is_regular_file())
-                    engine->addLocalResource(entry.path().filename().string());
-        }
+        scanLocalLibrary(*engine);
         const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
         ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
         engine->setCurrentScene("DemoHouse");

@@ -1,5 +1,7 @@
 #include "OgreEditorSystem.h"
 
+#include "DotSceneLoader.h"
+
 #include "CHouseSkin.h"
 #include "LibraryBinding.h"
 #include "OperateObject.h"
@@ -323,6 +325,7 @@ void OgreEditorSystem::createScene(const std::string& path)
 {
     if (!m_sceneMgr || !m_camera)
         return;
+    m_sceneGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (m_viewport)
         m_viewport->setCamera(m_camera);
     if (m_effectMgr) {
@@ -440,8 +443,8 @@ void OgreEditorSystem::createScene(const std::string& path)
         else
             buildParsedScene();
     } else {
-        Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": dotScene files cannot be opened yet.",
-                                                     Ogre::LML_CRITICAL);
+        DotSceneLoader loader(m_SceneLoader);
+        loader.parseScene(path, group, m_sceneMgr, root, nullptr, std::string());
     }
     m_initScene = false;
     m_isInitEffect = false;

@@ -105,6 +105,10 @@ public:
     // The on-disk spelling of a name in the map (empty when absent).
     std::string localResourceName(const std::string& name) const;
 
+    // Counts the scenes created: objects that keep pointers into a scene
+    // compare it to know whether that scene is still the current one.
+    unsigned getSceneGeneration() const { return m_sceneGeneration.load(std::memory_order_acquire); }
+
     SCENESTATE getSceneState() const { return m_sceneState.load(std::memory_order_acquire); }
     void setSceneState(SCENESTATE state) { m_sceneState.store(state, std::memory_order_release); }
     std::string getFilePath() const { return m_filePath; }
@@ -191,6 +195,7 @@ private:
     Ogre::SceneNode* m_cameraNode = nullptr;
     Ogre::Quaternion m_cameraOrigin{0, 0, 0, 0};
     std::atomic<bool> m_isInitialised{false};
+    std::atomic<unsigned> m_sceneGeneration{0};
     bool m_initScene = false;
     bool m_isInitEffect = false;
     bool m_addEffect = false;

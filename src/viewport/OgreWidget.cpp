@@ -8,13 +8,16 @@
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
+#include "PFXSSAO.h"
 #include "QtEventHandler.h"
+#include "ViewCommands.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
 
 #include <RenderSystems/GL/OgreGLContext.h>
 
+#include <OgreAnimationState.h>
 #include <OgreCamera.h>
 #include <OgreLogManager.h>
 #include <OgreRenderSystem.h>
@@ -83,11 +86,20 @@ bool OgreWidget::initOgre()
     }
     resetInput();
     engine.createScene(std::string());
+    createSSAO();
     if (IZelEffectManager* effects = engine.getEffectsManager())
         effects->setupTextureShadows();
     createViews();
     m_ogreStarted = true;
     return true;
+}
+
+void OgreWidget::createSSAO()
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (m_ssao || !engine || !engine->getOgreRenderWindow() || !engine->getOgreCamera())
+        return;
+    m_ssao = std::make_unique<PFXSSAO>(engine->getOgreRenderWindow(), engine->getOgreCamera());
 }
 
 bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
@@ -167,6 +179,7 @@ QWidget* getOgreWidget()
 EventHandlingOgreWidget::EventHandlingOgreWidget(QWidget* parent, Qt::WindowFlags flags)
     : OgreWidget(parent, flags)
 {
+    setCommands(nullptr);
 }
 
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
@@ -178,14 +191,6 @@ EventHandlingOgreWidget::~EventHandlingOgreWidget()
     }
 }
 
-void EventHandlingOgreWidget::createViews()
-{
-    // The four camera modes (free, front, top, left) are created here once
-    // the view handlers exist; until then the view renders without camera
-    // steps.
-    ZelCore::notAvailableYet("the camera modes of the 3D view");
-}
-
 void EventHandlingOgreWidget::resetInput()
 {
     m_collision = false;
@@ -195,6 +200,7 @@ void EventHandlingOgreWidget::resetInput()
     m_trackState = nullptr;
     m_track = nullptr;
     m_trackKeyCount = 0;
+    m_trackPlaying = false;
     m_recording = false;
     m_viewpointCursor = 0;
     m_frameTime = 0;
@@ -309,27 +315,6 @@ void EventHandlingOgreWidget::waitForSceneLoad()
     finishSceneLoad();
 }
 
-int EventHandlingOgreWidget::nextViewPoint()
-{
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
-    if (!engine || !engine->getSceneLoader() || !engine->getOgreCamera())
-        return 0;
-    for (ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras) {
-        if (std::string(record->name) != "CameraViewPoint")
-            continue;
-        if (!record->animation || record->animation->keys.empty())
-            return 0;
-        if (m_viewpointCursor >= static_cast<int>(record->animation->keys.size()))
-            m_viewpointCursor = 0;
-        const ZelCore::ZelNodeKey& key = record->animation->keys[static_cast<std::size_t>(m_viewpointCursor)];
-        ZelCore::setCameraPosition(engine->getOgreCamera(), key.translate);
-        ZelCore::setCameraOrientation(engine->getOgreCamera(), key.rotation);
-        ++m_viewpointCursor;
-        return 0;
-    }
-    return 0;
-}
-
 void EventHandlingOgreWidget::handOverThumbnail()
 {
     ViewportHost* host = viewportHost();
@@ -384,9 +369,7 @@ void EventHandlingOgreWidget::renderFrame()
         main->installDownloads(static_cast<float>(m_time));
 
     if (hasFocus() && !isBusy()) {
-        // The camera step of the active view handler runs here once the
-        // view handlers exist (called every frame: said once).
-        ZelCore::notAvailableYetOnce("the camera step of the active view");
+        updateCamera(m_frameTime);
         if (ZelCore::OperateObject* controller = engine->getOperateObject())
             controller->Update();
     } else if (!m_keys.isEmpty()) {
@@ -398,12 +381,18 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (IZelEffectManager* effects = engine->getEffectsManager()) {
         effects->updateEffects(&m_frameEvent);
+        // A scene closed since the playback started took the animation
+        // state with it.
+        Ogre::SceneManager* scene = engine->getOgreSceneManager();
+        if (m_trackState && !(scene && scene->hasAnimationState("CameraTrack")
+                              && scene->getAnimationState("CameraTrack") == m_trackState))
+            m_trackState = nullptr;
         if (m_trackState && m_trackState->getEnabled()) {
             m_trackState->addTime(m_frameTime);
             Ogre::Camera* current = viewport->getCamera();
-            if (current && current != engine->getOgreCamera() && engine->getCameraNode()) {
-                engine->getCameraNode()->setPosition(current->getDerivedPosition());
-                engine->getCameraNode()->setOrientation(current->getDerivedOrientation());
+            if (current && current != engine->getOgreCamera()) {
+                ZelCore::setCameraPosition(engine->getOgreCamera(), current->getDerivedPosition());
+                ZelCore::setCameraOrientation(engine->getOgreCamera(), current->getDerivedOrientation());
             }
         }
     }
@@ -440,11 +429,6 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (main)
         main->runDeferredJobs();
-}
-
-void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
-{
-    OgreWidget::focusOutEvent(event);
 }
 
 } // namespace Zel

@@ -11,12 +11,14 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace Ogre {
 class AnimationState;
 class Animation;
+class SceneNode;
 }
 
 class PFXSSAO;
@@ -24,6 +26,7 @@ class PFXSSAO;
 namespace Zel {
 
 class QtEventHandler;
+class ViewCommands;
 
 class OgreWidget : public QWidget
 {
@@ -38,6 +41,10 @@ public:
     virtual void createViews() = 0;
     virtual void resetInput() = 0;
 
+    // Creates the ambient-occlusion effect for the engine's window and
+    // camera (switched off).
+    void createSSAO();
+
     // Writes the current scene (or model) file; with an empty path, to the
     // scene's own file.
     bool saveSceneFile(const std::string& path, bool asModel);
@@ -51,7 +58,7 @@ public:
     bool m_collision = false;
     std::atomic<bool> m_busy{false};
     bool m_orbiting = false;
-    PFXSSAO* m_ssao = nullptr;
+    std::unique_ptr<PFXSSAO> m_ssao;
 
 protected:
     QPaintEngine* paintEngine() const override;
@@ -95,8 +102,43 @@ public:
     // Waits for a running load and takes the 3D view back (shutdown).
     void waitForSceneLoad();
 
+    // ---- Camera modes ----------------------------------------------------------
+    // The camera step of a frame: strafing, wheel zoom, the active mode.
+    void updateCamera(float seconds);
+    // Size and centre of the box around the scene's entities.
+    void fitSceneBounds();
+    // Frames the object on node (unless one is centred already, or force).
+    void focusOnNode(Ogre::SceneNode* node, bool force);
+    // Shows or hides every light object of the scene.
+    void toggleLights();
+    // Deactivates the active mode and activates mode index (0 free, 1
+    // front, 2 top, 3 left); the orthographic ones fit the scene bounds first
+    // when they are unknown.
+    void switchView(int index);
+    QtEventHandler* activeView() const;
+
+    // ---- Viewpoints and camera track -----------------------------------------------
+    void recordViewPoint();
     // Moves the camera to the next recorded viewpoint; 0.
     int nextViewPoint();
+    // Removes every recorded viewpoint.
+    void deleteAllViewPoints();
+    void startTrackRecording();
+    // Adds the camera's pose as the next key of the track being recorded.
+    void addTrackKey();
+    // Indoor (true): plays the recorded track; outdoor: circles the scene.
+    bool startCameraAnimation(bool indoor);
+    bool stopCameraAnimation(bool indoor);
+    // True while the recorded track plays on the viewport.
+    bool isTrackPlaying() const;
+
+    // ---- Input -----------------------------------------------------------------------
+    // Locks or releases the selected object and shows the matching cursor.
+    void setLockObject(bool locked);
+    // The commands and panels input reaches outside the view (never null;
+    // a stand-in that logs until the main window gives its own).
+    ViewCommands* commands() const { return m_commands; }
+    void setCommands(ViewCommands* commands);
 
     int m_viewpointCount = 0;
     Ogre::Vector3 m_sceneSize = Ogre::Vector3::ZERO;
@@ -131,8 +173,32 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     QPaintEngine* paintEngine() const override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Key rows that run a command and end the key press; true when one did.
+    bool runPressCommand(QKeyEvent* event);
+    void runPressKey(QKeyEvent* event);
+    void undoOrRedo(bool redo);
+    void makeSeeThrough();
+    void releaseLeftButton();
+    void deleteSelection();
+
+    // The recorded track plays on the viewport (set by a successful start,
+    // cleared by the stop and by resetInput).
+    bool m_trackPlaying = false;
+    std::unique_ptr<ViewCommands> m_defaultCommands;
+    ViewCommands* m_commands = nullptr;
     void handOverThumbnail();
     // Takes the render context back on the GUI thread once a load ended.
     void finishSceneLoad();

@@ -175,13 +175,7 @@ void DemoScene::TearDown()
 void DemoScene::openDemoHouse()
 {
     namespace fs = std::filesystem;
-    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
-        if (!fs::exists(dir))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(dir))
-            if (entry.is_regular_file())
-                engine->addLocalResource(entry.path().filename().string());
-    }
+    zeltest::scanLocalLibrary(*engine);
     const std::string path = "Module/House/DemoHouse/DemoHouse.osm";
     ASSERT_TRUE(fs::exists(path)) << "the demo library is built into the program folder";
     engine->setCurrentScene("DemoHouse");

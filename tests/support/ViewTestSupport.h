@@ -3,11 +3,13 @@
 // OGRE can draw into real windows).
 #pragma once
 
+#include "OgreEditorSystem.h"
 #include "Poterlistener.h"
 
 #include <QApplication>
 
 #include <cstddef>
+#include <filesystem>
 
 namespace zeltest {
 
@@ -46,5 +48,19 @@ inline QApplication& guiApp()
 struct WithGuiApp {
     WithGuiApp() { guiApp(); }
 };
+
+// The main window's start-up scan of the library folders (run from the
+// program folder): every file name goes into the engine's local-resource map.
+inline void scanLocalLibrary(ZelCore::OgreEditorSystem& engine)
+{
+    namespace fs = std::filesystem;
+    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
+        if (!fs::exists(dir))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file())
+                engine.addLocalResource(entry.path().filename().string());
+    }
+}
 
 } // namespace zeltest

@@ -200,13 +200,7 @@ TEST_F(SceneLoad, NoSecondWorkerWhileALoadRuns)
 TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
 {
     // The main window's start-up scan of the library folders.
-    for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
-        if (!fs::exists(dir))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(dir))
-            if (entry.is_regular_file())
-                engine->addLocalResource(entry.path().filename().string());
-    }
+    zeltest::scanLocalLibrary(*engine);
     const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
     ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
     engine->setCurrentScene("DemoHouse");

@@ -1,0 +1,258 @@
+#include "MaterialAttibuteInfo.h"
+
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "ZelFileAccess.h"
+
+#include <OgreEntity.h>
+#include <OgreGpuProgramParams.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+namespace ZelCore {
+
+namespace {
+
+OgreEditorSystem* engine()
+{
+    return OgreEditorSystem::getSingletonPtr();
+}
+
+Ogre::Technique* techniqueOf(Ogre::SubEntity* sub)
+{
+    if (!sub)
+        return nullptr;
+    if (Ogre::Technique* t = sub->getTechnique())
+        return t;
+    const Ogre::MaterialPtr& material = sub->getMaterial();
+    return material && material->getNumTechniques() > 0 ? material->getTechnique(0) : nullptr;
+}
+
+} // namespace
+
+int MaterialAttibuteInfo::initSubEntInfo(Ogre::Entity* entity, int index)
+{
+    m_xRoll = m_yRoll = m_zRoll = 0;
+    drop();
+    if (!entity || index < 0 || static_cast<unsigned>(index) >= entity->getNumSubEntities())
+        return 0;
+    m_entity = entity;
+    m_subEntity = entity->getSubEntity(static_cast<unsigned>(index));
+    m_subidx = index;
+    m_objName = entity->getName();
+    m_sceneGeneration = engine() ? engine()->getSceneGeneration() : 0;
+    Ogre::Technique* technique = techniqueOf(m_subEntity);
+    if (!technique || technique->getNumPasses() == 0)
+        return 0;
+    m_pass = technique->getPass(0);
+    m_texUnit = m_pass->getNumTextureUnitStates() > 0 ? m_pass->getTextureUnitState(0)
+                                                      : m_pass->createTextureUnitState();
+    if (OperateObject* controller = engine() ? engine()->getOperateObject() : nullptr) {
+        const Ogre::Vector3 angles = controller->getRotateAngle(m_objName);
+        m_xRoll = angles.x;
+        m_yRoll = angles.y;
+        m_zRoll = angles.z;
+    }
+    return 1;
+}
+
+void MaterialAttibuteInfo::drop()
+{
+    m_entity = nullptr;
+    m_pass = nullptr;
+    m_subEntity = nullptr;
+    m_texUnit = nullptr;
+}
+
+bool MaterialAttibuteInfo::isBound() const
+{
+    if (!m_entity)
+        return false;
+    OgreEditorSystem* e = engine();
+    if (!e || e->getSceneGeneration() != m_sceneGeneration)
+        return false;
+    Ogre::SceneManager* scene = e->getOgreSceneManager();
+    return scene && scene->hasEntity(m_objName) && scene->getEntity(m_objName) == m_entity;
+}
+
+Ogre::TextureUnitState* MaterialAttibuteInfo::getTexUnit() const
+{
+    return isBound() ? m_texUnit : nullptr;
+}
+
+Ogre::SubEntity* MaterialAttibuteInfo::getSubEntity() const
+{
+    return isBound() ? m_subEntity : nullptr;
+}
+
+Ogre::SceneNode* MaterialAttibuteInfo::node() const
+{
+    return isBound() ? m_entity->getParentSceneNode() : nullptr;
+}
+
+Ogre::Pass* MaterialAttibuteInfo::pass() const
+{
+    return isBound() ? m_pass : nullptr;
+}
+
+float MaterialAttibuteInfo::getUScale() const
+{
+    const Ogre::TextureUnitState* unit = getTexUnit();
+    return unit ? unit->getTextureUScale() : 1.0f;
+}
+
+float MaterialAttibuteInfo::getVScale() const
+{
+    const Ogre::TextureUnitState* unit = getTexUnit();
+    return unit ? unit->getTextureVScale() : 1.0f;
+}
+
+float MaterialAttibuteInfo::getUScroll() const
+{
+    const Ogre::TextureUnitState* unit = getTexUnit();
+    return unit ? unit->getTextureUScroll() : 0.0f;
+}
+
+float MaterialAttibuteInfo::getVScroll() const
+{
+    const Ogre::TextureUnitState* unit = getTexUnit();
+    return unit ? unit->getTextureVScroll() : 0.0f;
+}
+
+float MaterialAttibuteInfo::getUVRotate() const
+{
+    const Ogre::TextureUnitState* unit = getTexUnit();
+    return unit ? unit->getTextureRotate().valueDegrees() : 0.0f;
+}
+
+float MaterialAttibuteInfo::getXPos() const { return node() ? node()->getPosition().x : 0.0f; }
+float MaterialAttibuteInfo::getYPos() const { return node() ? node()->getPosition().y : 0.0f; }
+float MaterialAttibuteInfo::getZPos() const { return node() ? node()->getPosition().z : 0.0f; }
+float MaterialAttibuteInfo::getXScale() const { return node() ? node()->getScale().x : 1.0f; }
+float MaterialAttibuteInfo::getYScale() const { return node() ? node()->getScale().y : 1.0f; }
+float MaterialAttibuteInfo::getZScale() const { return node() ? node()->getScale().z : 1.0f; }
+
+float MaterialAttibuteInfo::getShininess() const
+{
+    return pass() ? pass()->getShininess() : 0.0f;
+}
+
+int MaterialAttibuteInfo::getAnisotropy() const
+{
+    Ogre::Pass* p = pass();
+    return p && p->getNumTextureUnitStates() > 0
+        ? static_cast<int>(p->getTextureUnitState(0)->getTextureAnisotropy())
+        : 1;
+}
+
+Ogre::ColourValue MaterialAttibuteInfo::getEmissive() const
+{
+    return pass() ? pass()->getSelfIllumination() : Ogre::ColourValue::Black;
+}
+
+Ogre::ColourValue MaterialAttibuteInfo::getDiffuse() const
+{
+    return pass() ? pass()->getDiffuse() : Ogre::ColourValue::Black;
+}
+
+Ogre::ColourValue MaterialAttibuteInfo::getAmbient() const
+{
+    return pass() ? pass()->getAmbient() : Ogre::ColourValue::Black;
+}
+
+Ogre::ColourValue MaterialAttibuteInfo::getSpecular() const
+{
+    return pass() ? pass()->getSpecular() : Ogre::ColourValue::Black;
+}
+
+float MaterialAttibuteInfo::getBrightness() const
+{
+    if (!isBound())
+        return 1.0f;
+    Ogre::Technique* technique = techniqueOf(m_subEntity);
+    if (!technique || technique->getNumPasses() != 2)
+        return 1.0f;
+    Ogre::Pass* second = technique->getPass(1);
+    if (!second->hasFragmentProgram())
+        return 1.0f;
+    Ogre::GpuProgramParametersSharedPtr params = second->getFragmentProgramParameters();
+    const Ogre::GpuConstantDefinition* def = params->_findNamedConstantDefinition("lightBri");
+    if (!def || !def->isFloat())
+        return 1.0f;
+    return *params->getFloatPointer(def->physicalIndex);
+}
+
+void MaterialAttibuteInfo::setPositionAxis(int axis, float value)
+{
+    if (Ogre::SceneNode* n = node()) {
+        Ogre::Vector3 p = n->getPosition();
+        p[static_cast<size_t>(axis)] = value;
+        n->setPosition(p);
+    }
+}
+
+void MaterialAttibuteInfo::setScaleAxis(int axis, float value)
+{
+    if (Ogre::SceneNode* n = node()) {
+        Ogre::Vector3 s = n->getScale();
+        s[static_cast<size_t>(axis)] = value;
+        n->setScale(s);
+    }
+}
+
+void MaterialAttibuteInfo::setXPos(float value) { setPositionAxis(0, value); }
+void MaterialAttibuteInfo::setYPos(float value) { setPositionAxis(1, value); }
+void MaterialAttibuteInfo::setZPos(float value) { setPositionAxis(2, value); }
+void MaterialAttibuteInfo::setXScale(float value) { setScaleAxis(0, value); }
+void MaterialAttibuteInfo::setYScale(float value) { setScaleAxis(1, value); }
+void MaterialAttibuteInfo::setZScale(float value) { setScaleAxis(2, value); }
+
+void MaterialAttibuteInfo::turn(float& kept, float degrees, int axis)
+{
+    Ogre::SceneNode* n = node();
+    if (!n)
+        return;
+    static const Ogre::Vector3 axes[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
+    const float change = degrees - kept;
+    const Ogre::Quaternion turned = n->getOrientation() * Ogre::Quaternion(Ogre::Degree(change), axes[axis]);
+    OperateObject* controller = engine()->getOperateObject();
+    if (controller)
+        controller->setDerivedOrientation(turned);
+    kept = degrees;
+    if (controller) {
+        Ogre::Vector3 added = Ogre::Vector3::ZERO;
+        added[static_cast<size_t>(axis)] = change;
+        controller->setRotateAngle(m_objName, added, true);
+    }
+    if (m_xRoll == 0 && m_yRoll == 0 && m_zRoll == 0)
+        n->setOrientation(Ogre::Quaternion::IDENTITY);
+}
+
+void MaterialAttibuteInfo::setXRoll(float degrees) { turn(m_xRoll, degrees, 0); }
+void MaterialAttibuteInfo::setYRoll(float degrees) { turn(m_yRoll, degrees, 1); }
+void MaterialAttibuteInfo::setZRoll(float degrees) { turn(m_zRoll, degrees, 2); }
+
+void MaterialAttibuteInfo::setAnisotropy(int value)
+{
+    Ogre::SubEntity* sub = getSubEntity();
+    ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    if (sub && loader)
+        loader->setEffectValue(sub, static_cast<float>(value), EK_ANISOTROPY);
+}
+
+void MaterialAttibuteInfo::setLightCount(int count)
+{
+    if (!isBound() || count < 0)
+        return;
+    Ogre::Technique* technique = techniqueOf(m_subEntity);
+    if (!technique)
+        return;
+    for (unsigned short i = 0; i < technique->getNumPasses(); ++i)
+        technique->getPass(i)->setMaxSimultaneousLights(static_cast<unsigned short>(count));
+}
+
+} // namespace ZelCore

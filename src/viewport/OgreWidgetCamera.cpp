@@ -1,0 +1,158 @@
+// The 3D view's camera modes: creating them, switching, the per-frame camera
+// step, the scene bounds they frame, object framing and the light toggle.
+#include "OgreWidget.h"
+
+#include "CameraPose.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "ViewHandlers.h"
+#include "ZelFileAccess.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+namespace Zel {
+
+void EventHandlingOgreWidget::createViews()
+{
+    if (m_views[0])
+        return;
+    m_views[0] = new BaseView(this);
+    m_views[1] = new FrontView(this);
+    m_views[2] = new TopView(this);
+    m_views[3] = new LeftView(this);
+}
+
+QtEventHandler* EventHandlingOgreWidget::activeView() const
+{
+    return m_currentView >= 0 && m_currentView < 4 ? m_views[m_currentView] : nullptr;
+}
+
+void EventHandlingOgreWidget::switchView(int index)
+{
+    if (index < 0 || index > 3 || !m_views[index])
+        return;
+    if (index != 0 && m_sceneSize == Ogre::Vector3::ZERO)
+        fitSceneBounds();
+    if (QtEventHandler* active = activeView())
+        active->deactivate();
+    m_currentView = index;
+    m_views[index]->activate();
+}
+
+void EventHandlingOgreWidget::updateCamera(float seconds)
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
+    if (!camera)
+        return;
+    if (!m_collision || m_currentView != 0) {
+        const float step = m_moveSpeed * seconds;
+        if (m_keys.value(Qt::Key_A, 0) == 1)
+            ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) - ZelCore::cameraRight(camera) * step);
+        if (m_keys.value(Qt::Key_D, 0) == 1)
+            ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) + ZelCore::cameraRight(camera) * step);
+        if (!m_firstFrame) {
+            const int d = m_wheel - m_lastWheel;
+            const bool perspective = camera->getProjectionType() == Ogre::PT_PERSPECTIVE;
+            if (d > 1) {
+                if (perspective) {
+                    m_step = seconds * 2.2f;
+                    ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera)
+                                                           + ZelCore::cameraDirection(camera) * (m_step * 3.0f));
+                } else {
+                    const float h = camera->getOrthoWindowHeight() - 0.5f;
+                    camera->setOrthoWindowHeight(h > kMinOrthoWindow ? h : kMinOrthoWindow);
+                    const float w = camera->getOrthoWindowWidth() - 0.5f;
+                    setOrthoWindowClamped(camera, camera->getOrthoWindowHeight(), w > kMinOrthoWindow ? w : kMinOrthoWindow);
+                }
+            } else if (d < -1) {
+                if (perspective) {
+                    ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera)
+                                                           - ZelCore::cameraDirection(camera) * (seconds * 2.2f * 3.0f));
+                } else {
+                    camera->setOrthoWindowHeight(camera->getOrthoWindowHeight() + 0.5f);
+                    camera->setOrthoWindowWidth(camera->getOrthoWindowWidth() + 0.5f);
+                }
+            }
+        }
+    }
+    if (!isBusy())
+        if (QtEventHandler* active = activeView())
+            active->frameUpdate(seconds);
+}
+
+void EventHandlingOgreWidget::fitSceneBounds()
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
+        return;
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    Ogre::AxisAlignedBox bounds;
+    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities) {
+        if (!record || !record->entity || !scene->hasEntity(record->entity->name))
+            continue;
+        Ogre::Entity* entity = scene->getEntity(record->entity->name);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        const Ogre::AxisAlignedBox& local = entity->getBoundingBox();
+        if (!node || !local.isFinite())
+            continue;
+        const Ogre::Vector3 scale = node->_getDerivedScale();
+        const Ogre::Vector3 position = node->_getDerivedPosition();
+        Ogre::Vector3 low = local.getMinimum() * scale + position;
+        Ogre::Vector3 high = local.getMaximum() * scale + position;
+        // A negative scale swaps the corners.
+        const Ogre::Vector3 a = low;
+        low.makeFloor(high);
+        high.makeCeil(a);
+        const Ogre::AxisAlignedBox placed(low, high);
+        bounds.merge(placed);
+    }
+    if (bounds.isFinite()) {
+        m_sceneCentre = bounds.getCenter();
+        m_sceneSize = bounds.getSize();
+    } else {
+        m_sceneCentre = Ogre::Vector3::ZERO;
+        m_sceneSize = Ogre::Vector3::ZERO;
+    }
+}
+
+void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OperateObject* controller = engine ? engine->getOperateObject() : nullptr;
+    Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
+    if (!node || !controller || !camera || !controller->getCurSelEnt())
+        return;
+    if (controller->getCenterObjectExist() && !force)
+        return;
+    const ObjectFrame frame = objectFrame(controller->getCurSelEnt(), node);
+    const float length = frame.minimum.distance(frame.maximum);
+    ZelCore::setCameraPosition(camera, frame.centre - ZelCore::cameraDirection(camera) * length);
+    ZelCore::lookCameraAt(camera, frame.centre);
+    controller->setCenterObjectExist(true);
+    m_pivot = frame.centre;
+}
+
+void EventHandlingOgreWidget::toggleLights()
+{
+    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
+        return;
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities) {
+        if (!record || !record->entity)
+            continue;
+        const std::string name = record->entity->name;
+        if (name.compare(0, 5, "light") != 0 || !scene->hasEntity(name))
+            continue;
+        Ogre::Entity* entity = scene->getEntity(name);
+        const bool show = !entity->isVisible();
+        entity->setVisible(show);
+        entity->setQueryFlags(show ? 256 : 0);
+    }
+}
+
+} // namespace Zel

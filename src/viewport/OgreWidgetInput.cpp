@@ -1,0 +1,760 @@
+// Keyboard, mouse and drag-and-drop input of the 3D view: which event runs
+// which command, and what the key table records for the camera modes.
+#include "OgreWidget.h"
+
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "PFXSSAO.h"
+#include "QtEventHandler.h"
+#include "RoundToInt.h"
+#include "ViewCommands.h"
+#include "ViewEngine.h"
+#include "CHouseSkin.h"
+#include "ZelFileAccess.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Zel {
+
+namespace {
+
+IZelEffectManager* effects()
+{
+    return engine() ? engine()->getEffectsManager() : nullptr;
+}
+
+bool controlOnly(const QInputEvent* event)
+{
+    return event->modifiers() == Qt::ControlModifier;
+}
+
+bool altOnly(const QInputEvent* event)
+{
+    return event->modifiers() == Qt::AltModifier;
+}
+
+bool startsWithLight(const std::string& name)
+{
+    return name.compare(0, 5, "light") == 0;
+}
+
+void refreshShadows()
+{
+    if (IZelEffectManager* fx = effects())
+        fx->refreshShadows(0);
+}
+
+void setMultiSelectOff()
+{
+    if (ZelCore::OperateObject* ctl = controller())
+        ctl->setMuliSelect(false);
+}
+
+} // namespace
+
+void EventHandlingOgreWidget::setCommands(ViewCommands* commands)
+{
+    if (commands) {
+        m_commands = commands;
+        return;
+    }
+    if (!m_defaultCommands)
+        m_defaultCommands = std::make_unique<ViewCommands>();
+    m_commands = m_defaultCommands.get();
+}
+
+void EventHandlingOgreWidget::setLockObject(bool locked)
+{
+    if (ZelCore::OperateObject* ctl = controller())
+        ctl->setIsLockObject(locked);
+    setCursor(locked ? Qt::ClosedHandCursor : Qt::ArrowCursor);
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
+{
+    ViewCommands* cmd = commands();
+    const int key = event->key();
+    if (controlOnly(event)) {
+        bool single = true;
+        switch (key) {
+        case Qt::Key_O: cmd->openScene(); break;
+        case Qt::Key_F4: cmd->closeScene(); break;
+        case Qt::Key_I: cmd->saveSkin(true, QString()); break;
+        case Qt::Key_S:
+            // A manual design has its own save; every other scene the
+            // plain save with its dialog.
+            if (cmd->sceneSource() == 3)
+                cmd->saveCustomScene();
+            else
+                cmd->saveScene(true);
+            break;
+        case Qt::Key_A: cmd->saveAsScene(); break;
+        case Qt::Key_Q: cmd->closeWindow(true); break;
+        case Qt::Key_M: cmd->setProperties(); break;
+        case Qt::Key_D: cmd->saveAsModel(); break;
+        case Qt::Key_E: cmd->saveSingleEffect(); break;
+        case Qt::Key_K: cmd->enableCollision(this); single = false; break;
+        case Qt::Key_Return: deleteAllViewPoints(); single = false; break;
+        default: return false;
+        }
+        if (single)
+            setMultiSelectOff();
+        return true;
+    }
+    if (altOnly(event)) {
+        switch (key) {
+        case Qt::Key_S: cmd->setToolSelect(); return true;
+        case Qt::Key_Y: cmd->setToolMove(); return true;
+        case Qt::Key_R: cmd->setToolRotate(); return true;
+        case Qt::Key_M: cmd->setToolSelMaterial(); return true;
+        case Qt::Key_I:
+            cmd->setLightProperties();
+            setLockObject(false);
+            return true;
+        case Qt::Key_K: cmd->setToolPanel(); return true;
+        case Qt::Key_G: cmd->addLight(); return true;
+        case Qt::Key_J: cmd->setCameraProperties(); return true;
+        default: break;
+        }
+    }
+    if (key == Qt::Key_Return) {
+        recordViewPoint();
+        return true;
+    }
+    return false;
+}
+
+void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
+{
+    ViewCommands* cmd = commands();
+    ZelCore::OperateObject* ctl = controller();
+    switch (event->key()) {
+    case Qt::Key_Control:
+        if (ctl)
+            ctl->setMuliSelect(true);
+        break;
+    case Qt::Key_C:
+        setLockObject(false);
+        if (ctl) {
+            ctl->setCurSelColPanel(-1);
+            ctl->setEditorAxis(AXIS_NONE);
+            ctl->setCurSelEnt(nullptr);
+            ctl->setCurSelNode(nullptr);
+            ctl->clearVector();
+        }
+        break;
+    case Qt::Key_E: cmd->setToolRotate(); break;
+    case Qt::Key_Q: cmd->setToolMove(); break;
+    case Qt::Key_G: {
+        Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
+        if (scene && scene->hasSceneNode("GridNode")) {
+            Ogre::SceneNode* grid = scene->getSceneNode("GridNode");
+            if (grid->numAttachedObjects() > 0)
+                grid->setVisible(!grid->getAttachedObject(0)->isVisible());
+        }
+        break;
+    }
+    case Qt::Key_H:
+        if (m_keys.value(Qt::Key_Shift, 0) == 1 && ctl && ctl->getCurSelNode())
+            ctl->ShowAllHiddenObject();
+        break;
+    case Qt::Key_J:
+        if (m_ssao)
+            m_ssao->toggle();
+        break;
+    case Qt::Key_L:
+        if (m_keys.value(Qt::Key_Shift, 0) == 1)
+            toggleLights();
+        break;
+    case Qt::Key_M:
+        m_panelsHidden = !m_panelsHidden;
+        cmd->hideToolWindows(m_panelsHidden);
+        break;
+    case Qt::Key_R:
+        if (Ogre::Camera* camera = engine() ? engine()->getOgreCamera() : nullptr) {
+            switch (camera->getPolygonMode()) {
+            case Ogre::PM_SOLID: camera->setPolygonMode(Ogre::PM_WIREFRAME); break;
+            case Ogre::PM_WIREFRAME: camera->setPolygonMode(Ogre::PM_POINTS); break;
+            default: camera->setPolygonMode(Ogre::PM_SOLID); break;
+            }
+        }
+        break;
+    case Qt::Key_X: cmd->toggleToolPanel(); break;
+    default: break;
+    }
+}
+
+void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (runPressCommand(event))
+        return;
+    runPressKey(event);
+    m_keys[event->key()] = 1;
+    view->keyPressEvent(event);
+}
+
+void EventHandlingOgreWidget::undoOrRedo(bool redo)
+{
+    ZelCore::OperateObject* ctl = controller();
+    ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    if (!ctl || !loader)
+        return;
+    std::vector<std::string> before;
+    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+        before.push_back(light->name);
+    if (redo)
+        ctl->redo();
+    else
+        ctl->undo();
+    std::vector<std::string> after;
+    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+        after.push_back(light->name);
+    if (after.size() > before.size()) {
+        commands()->addLightItem(QString::fromStdString(after.back()), false, true);
+    } else if (after.size() < before.size()) {
+        // The light that is gone, and only that one.
+        for (const std::string& name : before)
+            if (std::find(after.begin(), after.end(), name) == after.end()) {
+                commands()->deleteLightItem(QString::fromStdString(name));
+                break;
+            }
+    }
+}
+
+void EventHandlingOgreWidget::makeSeeThrough()
+{
+    ZelCore::OperateObject* ctl = controller();
+    IZelEffectManager* fx = effects();
+    ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    Ogre::Entity* entity = ctl ? ctl->getCurSelEnt() : nullptr;
+    const int index = ctl ? ctl->getCurSelSubindex() : -1;
+    if (!entity || !fx || !loader || index < 0 || static_cast<unsigned>(index) >= entity->getNumSubEntities())
+        return;
+    Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(index));
+    Ogre::MaterialPtr material = sub->getMaterial();
+    if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
+        return;
+    if (!(fx->getEffectFlags(sub) & 0x100))
+        fx->removeEffect(sub);
+    // The effects may have replaced the material: take it again.
+    material = sub->getMaterial();
+    Ogre::Technique* technique = sub->getTechnique() ? sub->getTechnique() : material->getTechnique(0);
+    if (!technique || technique->getNumPasses() == 0)
+        return;
+    Ogre::Pass* pass = technique->getPass(0);
+    const std::string name = entity->getName();
+    bool madeTexture = false;
+    if (pass->getNumTextureUnitStates() == 0) {
+        Ogre::ColourValue diffuse = pass->getDiffuse();
+        const float eps = std::numeric_limits<float>::epsilon();
+        if (std::fabs(diffuse.r) <= eps && std::fabs(diffuse.g) <= eps && std::fabs(diffuse.b) <= eps)
+            diffuse = Ogre::ColourValue(0.588f, 0.588f, 0.588f, 1.0f);
+        Ogre::Pass* target = material->getTechnique(0)->getPass(0);
+        target->createTextureUnitState();
+        const auto channel = [](float c) { return roundToInt(c * 65535.0f) >> 8; };
+        const std::string texture =
+            fx->createColourTexture(sub, channel(diffuse.r), channel(diffuse.g), channel(diffuse.b), 1);
+        target->getTextureUnitState(0)->setTextureName(texture, Ogre::TEX_TYPE_2D);
+        loader->sceneInfo.setEffect(name, "", index, -1, -1, 0.0f, pass->getShininess(), 1.0f,
+                                    static_cast<int>(pass->getTextureUnitState(0)->getTextureAnisotropy()), 1,
+                                    pass->getSelfIllumination(), diffuse, pass->getAmbient(), pass->getSpecular());
+        madeTexture = true;
+    }
+    EffectAttribInfo attributes{};
+    attributes.hasBlend = 1;
+    fx->getEffectAttrib(sub, &attributes);
+    float blend = attributes.blend;
+    if (blend <= 1e-7f)
+        blend = 0.2f;
+    EffectRequest request;
+    request.kind = 0x2000;
+    request.subEntity = sub;
+    fx->applyEffect(&request);
+    technique = sub->getTechnique();
+    if (!technique || technique->getNumPasses() == 0)
+        return;
+    pass = technique->getPass(0);
+    const int anisotropy = pass->getNumTextureUnitStates() > 0
+        ? static_cast<int>(pass->getTextureUnitState(0)->getTextureAnisotropy())
+        : 1;
+    loader->sceneInfo.setEffect(name, "", index, 0, 1, blend, pass->getShininess(), 1.0f, anisotropy,
+                                madeTexture ? 1 : -1, pass->getSelfIllumination(), pass->getDiffuse(),
+                                pass->getAmbient(), pass->getSpecular());
+}
+
+void EventHandlingOgreWidget::deleteSelection()
+{
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
+    const std::vector<std::string> names = ctl->getAllSelVector();
+    for (const std::string& name : names)
+        commands()->removeFromPalette(QString::fromStdString(name));
+    ctl->removeSelectObj(Ogre::StringVector(names.begin(), names.end()));
+    for (const std::string& name : names)
+        if (startsWithLight(name))
+            commands()->deleteLightItem(QString::fromStdString(name));
+    refreshShadows();
+}
+
+void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_F1 && !event->isAutoRepeat()) {
+        commands()->animationControl(this);
+        return;
+    }
+    if (key == Qt::Key_F5 && !event->isAutoRepeat())
+        commands()->transWorld();
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    m_keys[key] = 0;
+    if (controlOnly(event) && (key == Qt::Key_Z || key == Qt::Key_Y))
+        undoOrRedo(key == Qt::Key_Y);
+    if (controlOnly(event) && key == Qt::Key_T) {
+        commands()->readyPrintScreen();
+        view->keyReleaseEvent(event);
+        return;
+    }
+    ZelCore::OperateObject* ctl = controller();
+    if (key == Qt::Key_F2 && ctl && ctl->getCurSelNode())
+        makeSeeThrough();
+
+    switch (key) {
+    case Qt::Key_Space:
+        if (m_recording)
+            addTrackKey();
+        else if (ctl)
+            setLockObject(!ctl->getIsLockObject());
+        break;
+    case Qt::Key_B: startTrackRecording(); break;
+    case Qt::Key_N: nextViewPoint(); break;
+    case Qt::Key_P: switchView(0); break;
+    case Qt::Key_F: switchView(1); break;
+    case Qt::Key_T: switchView(2); break;
+    case Qt::Key_L:
+        if (m_keys.value(Qt::Key_Shift, 0) == 1) {
+            if (m_sceneSize == Ogre::Vector3::ZERO)
+                fitSceneBounds();
+        } else {
+            switchView(3);
+        }
+        break;
+    case Qt::Key_Delete: deleteSelection(); break;
+    case Qt::Key_Escape:
+        if (commands()->superFullScreen())
+            commands()->toggleSuperFullScreen();
+        break;
+    case Qt::Key_Control:
+        setMultiSelectOff();
+        refreshShadows();
+        break;
+    case Qt::Key_F3: commands()->toggleWebViewer(); break;
+    default: break;
+    }
+    view->keyReleaseEvent(event);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------
+
+void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_keys[static_cast<int>(event->button())] = 1;
+    ZelCore::OperateObject* ctl = controller();
+    if (event->button() == Qt::LeftButton && ctl) {
+        if (!ctl->getIsLockObject() && ctl->getCurSelColPanel() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
+            const QPoint at = event->pos();
+            if (!ctl->MouseClickPickSubEntity(at.x(), at.y(), 256, true)) {
+                ctl->setCurSelEnt(nullptr);
+                ctl->setCurSelNode(nullptr);
+            }
+        }
+        const EDITORTOOL tool = ctl->GetEditorTool();
+        if ((tool == TOOL_MOVE || tool == TOOL_ROTATE) && ctl->getCurSelNode()) {
+            if (ctl->getEditorAxis() == AXIS_NONE)
+                ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);
+            ctl->HighlightGizmo(ctl->getEditorAxis());
+            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            bool cloned = false;
+            if (m_keys.value(Qt::Key_Shift, 0) == 1)
+                cloned = ctl->cloneModle(true);
+            else if (m_keys.value(Qt::Key_Alt, 0) == 1)
+                cloned = ctl->cloneModle(false);
+            if (cloned) {
+                Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+                if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
+                    if (scene && scene->hasLight(node->getName()))
+                        commands()->addLightItem(QString::fromStdString(node->getName()), false, true);
+                } else {
+                    ctl->setEditorAxis(AXIS_NONE);
+                }
+            }
+        }
+    }
+    view->mousePressEvent(event);
+}
+
+void EventHandlingOgreWidget::releaseLeftButton()
+{
+    ZelCore::OperateObject* ctl = controller();
+    ViewCommands* cmd = commands();
+    if (!ctl || !ctl->getCurSelNode()) {
+        cmd->clearProperties();
+        return;
+    }
+    const EDITORTOOL tool = ctl->GetEditorTool();
+    if (tool == TOOL_MOVE || tool == TOOL_ROTATE)
+        refreshShadows();
+    int state = 0;
+    ctl->mousePressLeftBtn(state);
+    Ogre::Entity* entity = ctl->getCurSelEnt();
+    const int index = ctl->getCurSelSubindex();
+    ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    if (!entity || !loader)
+        return;
+    const bool validIndex = index >= 0 && static_cast<unsigned>(index) < entity->getNumSubEntities();
+    switch (cmd->paintMode()) {
+    case 1: {
+        if (!validIndex)
+            break;
+        std::vector<ZelCore::ZelEntityEffect*> found = loader->sceneInfo.findEffects(entity->getName(), index);
+        if (!found.empty()) {
+            cmd->addMaterialToPalette(*found.front());
+        } else {
+            ZelCore::ZelEntityEffect record;
+            record.name = entity->getName();
+            record.index = index;
+            record.material = entity->getSubEntity(static_cast<unsigned>(index))->getMaterialName();
+            cmd->addMaterialToPalette(record);
+        }
+        break;
+    }
+    case 2: {
+        QString fromName;
+        int fromIndex = -1;
+        Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+        if (!validIndex || !cmd->paletteCurrent(fromName, fromIndex) || !scene
+            || !scene->hasEntity(fromName.toStdString()))
+            break;
+        Ogre::Entity* fromEntity = scene->getEntity(fromName.toStdString());
+        if (fromIndex < 0 || static_cast<unsigned>(fromIndex) >= fromEntity->getNumSubEntities())
+            break;
+        Ogre::SubEntity* from = fromEntity->getSubEntity(static_cast<unsigned>(fromIndex));
+        Ogre::SubEntity* to = entity->getSubEntity(static_cast<unsigned>(index));
+        // A surface pasted onto itself, or onto one that shares its
+        // material, keeps what it has.
+        if (from == to || from->getMaterialName() == to->getMaterialName())
+            break;
+        IZelEffectManager* fx = effects();
+        if (!fx)
+            break;
+        EffectAttribInfo attributes{};
+        attributes.hasTextureName = 1;
+        fx->getEffectAttrib(from, &attributes);
+        fx->copyEffect(from, to);
+        const std::string texture = attributes.hasTextureName ? std::string(attributes.textureName) : std::string();
+        if (!texture.empty())
+            if (ZelCore::CHouseSkin* skins = engine()->getHouseSkin())
+                skins->saveChangePic(entity->getName(), texture, index);
+        std::vector<ZelCore::ZelEntityEffect*> records =
+            loader->sceneInfo.findEffects(fromName.toStdString(), fromIndex);
+        if (!records.empty()) {
+            const ZelCore::ZelEntityEffect& r = *records.front();
+            loader->sceneInfo.setEffect(entity->getName(), r.material, index, r.type, r.lighttype, r.blend,
+                                        r.shininess, r.brightness, r.anisotropy, r.coltex, r.emissive, r.diffuse,
+                                        r.ambient, r.specular);
+        }
+        break;
+    }
+    default:
+        if (cmd->propertiesShown() && state != 1) {
+            const int page = cmd->propertiesPageType();
+            if (page == 0 || page == 12)
+                state = 2;
+            else if (page >= 1 && page <= 3)
+                state = 3;
+        }
+        if (state == 1) {
+            cmd->setPropertiesTitle(QString::fromUtf8("灯光属性"));
+            Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+            if (scene && scene->hasLight(entity->getName()))
+                cmd->showLightProperties(scene->getLight(entity->getName()));
+        } else if (state == 2) {
+            cmd->setPropertiesTitle(QString::fromUtf8("材质属性"));
+            cmd->buildObjectPage(entity, index);
+        } else if (state == 3 && cmd->productDetailShown()) {
+            cmd->showProduct(entity, index);
+        }
+        break;
+    }
+}
+
+void EventHandlingOgreWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        releaseLeftButton();
+    if (event->button() == Qt::RightButton && commands()->paintMode() != 0) {
+        commands()->setPaintMode(0);
+        setCursor(Qt::ArrowCursor);
+        if (QApplication::overrideCursor())
+            QApplication::changeOverrideCursor(Qt::ArrowCursor);
+        else
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    m_keys[static_cast<int>(event->button())] = 0;
+    view->mouseReleaseEvent(event);
+}
+
+void EventHandlingOgreWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier));
+    ZelCore::OperateObject* ctl = controller();
+    if (event->button() == Qt::LeftButton && plain && ctl && ctl->getCurSelNode()) {
+        const std::string name = ctl->getCurSelNode()->getName();
+        Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+        if (startsWithLight(name)) {
+            if (ctl->getIsUpdateShadow() && scene && scene->hasEntity(name) && scene->hasLight(name)) {
+                Ogre::Light* light = scene->getLight(name);
+                light->setVisible(!light->isVisible());
+            }
+        } else if (ctl->getCurSelEnt()) {
+            commands()->showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
+        }
+    }
+    view->mouseDoubleClickEvent(event);
+}
+
+void EventHandlingOgreWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_mouse = event->localPos();
+    ZelCore::OperateObject* ctl = controller();
+    if (ctl) {
+        const Ogre::Vector2 now(static_cast<float>(m_mouse.x()), static_cast<float>(m_mouse.y()));
+        if (event->buttons() == Qt::LeftButton) {
+            ctl->setCenterObjectExist(false);
+            ctl->mouseMoveLeftBtn(m_frameTime, now,
+                                  Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+        } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->getCurSelNode()) {
+            Ogre::Ray ray;
+            if (ctl->GetMouseRay(now, ray)) {
+                int axis = ctl->getIsLockObject() ? ctl->getEditorAxis() : AXIS_NONE;
+                int cell = -1;
+                ctl->PickGizmos(ray, axis, cell);
+                ctl->setCurSelColPanel(cell);
+                ctl->HighlightGizmo(axis);
+                ctl->setEditorAxis(axis);
+            }
+        }
+    }
+    view->mouseMoveEvent(event);
+}
+
+void EventHandlingOgreWidget::wheelEvent(QWheelEvent* event)
+{
+    if (isBusy())
+        return;
+    QtEventHandler* view = activeView();
+    if (!view) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    ZelCore::OperateObject* ctl = controller();
+    if (controlOnly(event) && ctl && ctl->GetEditorTool() == TOOL_ROTATE) {
+        ctl->mouseWheelBtn(event->angleDelta().y());
+    } else {
+        m_wheel += event->angleDelta().y();
+        view->wheelEvent(event);
+    }
+}
+
+void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
+{
+    OgreWidget::focusOutEvent(event);
+    if (isBusy())
+        return;
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
+    if (ctl->getIsLockObject())
+        commands()->rememberLock(true);
+    if (ctl->getIsMulSel())
+        commands()->rememberMultiSelect(true);
+    ctl->setMuliSelect(false);
+    setLockObject(false);
+}
+
+// ---- Drag and drop ----------------------------------------------------------------------
+
+void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (isBusy() || !activeView())
+        return;
+    ViewCommands* cmd = commands();
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl) {
+        event->ignore();
+        return;
+    }
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        cmd->showWebPages(false);
+        cmd->openProductLink(event->mimeData()->urls().value(0).toString());
+        ctl->dragEnterObject();
+        cmd->setWebDragUnderWay(true);
+        return;
+    }
+    setLockObject(false);
+    ctl->setEditorAxis(AXIS_NONE);
+    const auto toggleLastPlaced = [&]() {
+        Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+        const std::string name = ctl->getLastNodeName();
+        if (scene && !name.empty() && scene->hasEntity(name)) {
+            Ogre::Entity* entity = scene->getEntity(name);
+            entity->setVisible(!entity->isVisible());
+        }
+        event->ignore();
+    };
+    if (cmd->webDragUnderWay()) {
+        toggleLastPlaced();
+        return;
+    }
+    if (cmd->panelDragUnderWay()) {
+        toggleLastPlaced();
+        return;
+    }
+    switch (cmd->dragSource(event->source())) {
+    case DragSource::ProductPanel:
+        cmd->showProductPanel(false);
+        ctl->dragEnterObject();
+        cmd->setPanelDragUnderWay(true);
+        event->acceptProposedAction();
+        break;
+    case DragSource::LightList:
+        ctl->createLight();
+        event->acceptProposedAction();
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    ZelCore::OperateObject* ctl = controller();
+    if (isBusy() || !activeView() || !ctl)
+        return;
+    const QPoint at = event->pos();
+    if (event->mimeData()->hasUrls() || commands()->dragSource(event->source()) == DragSource::ProductPanel)
+        ctl->dragMoveObject(at.x(), at.y());
+    else if (commands()->dragSource(event->source()) == DragSource::LightList)
+        ctl->dragMoveLight(at.x(), at.y());
+}
+
+void EventHandlingOgreWidget::dragLeaveEvent(QDragLeaveEvent*)
+{
+}
+
+void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
+{
+    if (isBusy() || !activeView())
+        return;
+    setFocus();
+    ViewCommands* cmd = commands();
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
+    if (event->mimeData()->hasUrls()) {
+        if (cmd->webDragUnderWay()) {
+            cmd->showWebPages(true);
+            ctl->dropObject();
+            cmd->setWebDragUnderWay(false);
+        }
+        return;
+    }
+    switch (cmd->dragSource(event->source())) {
+    case DragSource::ProductPanel:
+        if (cmd->panelDragUnderWay()) {
+            cmd->showProductPanel(true);
+            ctl->dropObject();
+            cmd->setPanelDragUnderWay(false);
+        }
+        break;
+    case DragSource::LightList: {
+        if (ctl->getCurSelNode())
+            cmd->addLightItem(QString::fromStdString(ctl->getCurSelNode()->getName()), false, true);
+        ctl->dropLight();
+        Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
+        if (scene && scene->hasLight("mainlight"))
+            scene->getLight("mainlight")->setVisible(false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace Zel

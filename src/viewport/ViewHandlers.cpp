@@ -1,0 +1,395 @@
+#include "ViewHandlers.h"
+
+#include "CameraPose.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "OperateObject.h"
+#include "ViewEngine.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace Zel {
+
+namespace {
+
+bool controlOnly(const QKeyEvent* event)
+{
+    return event->modifiers() == Qt::ControlModifier;
+}
+
+float renderWidth()
+{
+    Ogre::RenderWindow* window = engine() ? engine()->getOgreRenderWindow() : nullptr;
+    return window && window->getWidth() > 0 ? static_cast<float>(window->getWidth()) : 1.0f;
+}
+
+float renderHeight()
+{
+    Ogre::RenderWindow* window = engine() ? engine()->getOgreRenderWindow() : nullptr;
+    return window && window->getHeight() > 0 ? static_cast<float>(window->getHeight()) : 1.0f;
+}
+
+float atLeastMinimum(float size)
+{
+    return size >= kMinOrthoWindow ? size : kMinOrthoWindow;   // NaN fails the test too
+}
+
+} // namespace
+
+void setOrthoWindowClamped(Ogre::Camera* camera, float height, float width)
+{
+    camera->setOrthoWindowHeight(atLeastMinimum(height));
+    camera->setOrthoWindowWidth(atLeastMinimum(width));
+    // The window keeps the viewport's aspect: the last size set may have
+    // taken the other side below the minimum.
+    if (!(camera->getOrthoWindowHeight() >= kMinOrthoWindow))
+        camera->setOrthoWindowHeight(kMinOrthoWindow);
+    if (!(camera->getOrthoWindowWidth() >= kMinOrthoWindow))
+        camera->setOrthoWindowWidth(kMinOrthoWindow);
+}
+
+ObjectFrame objectFrame(const Ogre::Entity* entity, const Ogre::SceneNode* node)
+{
+    const Ogre::AxisAlignedBox& box = entity->getBoundingBox();
+    const Ogre::Vector3 scale = node->_getDerivedScale();
+    const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+    const Ogre::Vector3 position = node->_getDerivedPosition();
+    const auto toWorld = [&](const Ogre::Vector3& local) { return orientation * (local * scale) + position; };
+    ObjectFrame frame;
+    if (box.isNull() || box.isInfinite()) {
+        frame.centre = frame.minimum = frame.maximum = position;
+        return frame;
+    }
+    frame.centre = toWorld(box.getCenter());
+    frame.minimum = toWorld(box.getMinimum());
+    frame.maximum = toWorld(box.getMaximum());
+    return frame;
+}
+
+// ---- Shared --------------------------------------------------------------------
+
+QPointF ViewHandler::moveDelta(const QPointF& position)
+{
+    const QPointF delta = m_hasLastMove ? position - m_lastMove : QPointF(0, 0);
+    m_lastMove = position;
+    m_hasLastMove = true;
+    return delta;
+}
+
+bool ViewHandler::held(int key) const
+{
+    return m_view->m_keys.value(key, 0) == 1;
+}
+
+Ogre::Camera* ViewHandler::camera() const
+{
+    return engine() ? engine()->getOgreCamera() : nullptr;
+}
+
+// ---- Free view -------------------------------------------------------------------
+
+BaseView::BaseView(EventHandlingOgreWidget* view)
+    : ViewHandler(view)
+    , m_savedOrientation(engine() ? engine()->getCameraOrigin() : Ogre::Quaternion::IDENTITY)
+{
+}
+
+void BaseView::activate()
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    cam->setFOVy(Ogre::Degree(60));
+    ZelCore::setCameraPosition(cam, m_savedPosition);
+    ZelCore::setCameraOrientation(cam, m_savedOrientation);
+    if (Ogre::SceneNode* node = engine()->getCameraNode())
+        node->setPosition(Ogre::Vector3::ZERO);
+    cam->setProjectionType(Ogre::PT_PERSPECTIVE);
+}
+
+void BaseView::deactivate()
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    m_savedPosition = ZelCore::cameraPosition(cam);
+    m_savedOrientation = cam->getDerivedOrientation();
+}
+
+void BaseView::frameUpdate(float seconds)
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    ZelCore::OperateObject* ctl = controller();
+    const Ogre::Vector3 start = ZelCore::cameraPosition(cam);
+    const float dx = static_cast<float>(m_view->m_mouse.x() - m_view->m_lastMouse.x()) * 0.5f;
+    const float dy = static_cast<float>(m_view->m_mouse.y() - m_view->m_lastMouse.y()) * 0.5f;
+    m_view->m_step = m_view->m_moveSpeed * seconds;
+    const float step = m_view->m_step;
+
+    Ogre::Vector3 position = start;
+    if (held(Qt::Key_W))
+        position += ZelCore::cameraDirection(cam) * step;
+    if (held(Qt::Key_S))
+        position -= ZelCore::cameraDirection(cam) * step;
+    if (held(Qt::Key_A))
+        position -= ZelCore::cameraRight(cam) * step;
+    if (held(Qt::Key_D))
+        position += ZelCore::cameraRight(cam) * step;
+    ZelCore::setCameraPosition(cam, position);
+
+    const bool middle = held(Qt::MiddleButton);
+    const bool right = held(Qt::RightButton);
+    const bool tumbling = (middle && held(Qt::Key_Alt) && !m_view->m_collision)
+        || (m_view->m_orbiting && !middle && !right);
+    if (tumbling) {
+        tumble(dx, dy, seconds);
+    } else if (right && !m_view->m_orbiting) {
+        if (ctl)
+            ctl->setCenterObjectExist(false);
+        ZelCore::yawCamera(cam, Ogre::Degree(-dx / m_view->m_rotateSpeed));
+        ZelCore::pitchCamera(cam, Ogre::Degree(-dy / m_view->m_rotateSpeed));
+    }
+
+    const bool walking = held(Qt::Key_W) || held(Qt::Key_S) || held(Qt::Key_A) || held(Qt::Key_D);
+    if (m_view->m_collision && walking && ctl
+        && ctl->collidesWithEntity(start, ZelCore::cameraPosition(cam), 0.2f, -0.1f, 256))
+        ZelCore::setCameraPosition(cam, start);
+}
+
+void BaseView::tumble(float dx, float dy, float seconds)
+{
+    Ogre::Camera* cam = camera();
+    ZelCore::OperateObject* ctl = controller();
+    const Ogre::Vector3 eye = cam->getDerivedPosition();
+    const Ogre::Vector3 up = cam->getDerivedUp();
+    const Ogre::Vector3 right = cam->getDerivedRight();
+
+    if (m_view->m_orbiting) {
+        const Ogre::Vector3 centre = m_view->m_sceneCentre;
+        const float h = m_view->m_moveSpeed * seconds;
+        const float v = 0.0f;
+        const float dist = eye.distance(centre);
+        Ogre::Vector3 offset = (up * v * dist) / 96.0f + (right * -h * dist) / 48.0f + (eye - centre);
+        if (offset.isZeroLength() || dist <= 0.0f)
+            return;
+        ZelCore::setCameraPosition(cam, centre + offset.normalisedCopy() * dist);
+        ZelCore::lookCameraAt(cam, centre);
+        return;
+    }
+    if (ctl && ctl->getCurSelNode() && ctl->getCurSelEnt() && ctl->getCenterObjectExist()) {
+        const Ogre::Vector3 centre = objectFrame(ctl->getCurSelEnt(), ctl->getCurSelNode()).centre;
+        const float dist = eye.distance(centre);
+        Ogre::Vector3 offset = (up * dy * dist / 4.0f) / 96.0f + (right * -dx * dist / 4.0f) / 48.0f + (eye - centre);
+        if (offset.isZeroLength() || dist <= 0.0f)
+            return;
+        ZelCore::setCameraPosition(cam, centre + offset.normalisedCopy() * dist);
+        ZelCore::setCameraDirection(cam, centre - ZelCore::cameraPosition(cam));
+        return;
+    }
+    const float dist = eye.distance(m_view->m_pivot);
+    const float h = -dx * dist;
+    const float rotate = m_view->m_rotateSpeed;
+    ZelCore::moveCameraRelative(cam, Ogre::Vector3(h / 100.0f / rotate, dy * dist / 100.0f / rotate, 0));
+    ZelCore::yawCamera(cam, Ogre::Degree(h / rotate));
+    ZelCore::pitchCamera(cam, Ogre::Degree(-dy * dist / rotate));
+}
+
+void BaseView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF delta = moveDelta(event->localPos());
+    Ogre::Camera* cam = camera();
+    if (!cam || !(event->buttons() & Qt::MiddleButton) || (event->modifiers() & Qt::AltModifier))
+        return;
+    const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
+    ZelCore::moveCameraRelative(cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed,
+                                                   (dy / renderHeight()) * m_view->m_moveSpeed, 0));
+    if (ZelCore::OperateObject* ctl = controller())
+        ctl->setCenterObjectExist(false);
+}
+
+void BaseView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Z || controlOnly(event))
+        return;
+    ZelCore::OperateObject* ctl = controller();
+    if (ctl && !ctl->getCenterObjectExist())
+        m_view->focusOnNode(ctl->getCurSelNode(), false);
+}
+
+// ---- Orthographic views -------------------------------------------------------------
+
+void OrthoView::resetToOrigin()
+{
+    Ogre::Camera* cam = camera();
+    const Ogre::Quaternion origin = engine()->getCameraOrigin();
+    ZelCore::setCameraOrientation(cam, origin);
+    if (Ogre::SceneNode* node = engine()->getCameraNode()) {
+        node->setOrientation(origin);
+        node->setPosition(Ogre::Vector3::ZERO);
+    }
+    cam->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+}
+
+void OrthoView::frameUpdate(float seconds)
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->m_moveSpeed * seconds);
+    if (held(Qt::Key_W))
+        ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) + step);
+    if (held(Qt::Key_S))
+        ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) - step);
+}
+
+void OrthoView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF delta = moveDelta(event->localPos());
+    Ogre::Camera* cam = camera();
+    if (!cam || !(event->buttons() & Qt::MiddleButton))
+        return;
+    const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
+    ZelCore::moveCameraRelative(
+        cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed * cam->getOrthoWindowWidth(),
+                           (dy / renderHeight()) * m_view->m_moveSpeed * cam->getOrthoWindowHeight(), 0));
+}
+
+void OrthoView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Z || controlOnly(event))
+        return;
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl || !ctl->getCurSelNode() || !camera())
+        return;
+    if (Ogre::SceneNode* node = engine()->getCameraNode()) {
+        node->setOrientation(engine()->getCameraOrigin());
+        node->setPosition(Ogre::Vector3::ZERO);
+    }
+    Ogre::Entity* entity = ctl->getCurSelEnt();
+    if (!entity)
+        return;
+    frameObject(entity, ctl->getCurSelNode());
+}
+
+void TopView::activate()
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    const Ogre::Quaternion origin = engine()->getCameraOrigin();
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(0, 30, 0));
+    ZelCore::setCameraOrientation(cam, origin);
+    if (Ogre::SceneNode* node = engine()->getCameraNode())
+        node->setPosition(Ogre::Vector3::ZERO);
+    ZelCore::pitchCamera(cam, Ogre::Degree(-90));
+    cam->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    m_view->m_step = 30;
+    const Ogre::Vector3& centre = m_view->m_sceneCentre;
+    const Ogre::Vector3& size = m_view->m_sceneSize;
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, 30, centre.z));
+    setOrthoWindowClamped(cam, 2 * size.z, 2 * size.x);
+}
+
+void TopView::frameObject(const Ogre::Entity* entity, Ogre::SceneNode* node)
+{
+    Ogre::Camera* cam = camera();
+    const Ogre::Vector3 c = objectFrame(entity, node).centre;
+    const Ogre::Vector3 s = entity->getBoundingBox().isFinite() ? entity->getBoundingBox().getHalfSize() * 2
+                                                                : Ogre::Vector3::ZERO;
+    const float m = 3 * std::max(s.x, s.z);
+    const Ogre::Vector3 p = ZelCore::cameraPosition(cam);
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(c.x, p.y, c.z));
+    setOrthoWindowClamped(cam, m, m);
+}
+
+void FrontView::activate()
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    m_side = !m_side;
+    resetToOrigin();
+    if (m_side) {
+        ZelCore::setCameraPosition(cam, Ogre::Vector3(0, 2, -30));
+        ZelCore::yawCamera(cam, Ogre::Degree(180));
+    } else {
+        ZelCore::setCameraPosition(cam, Ogre::Vector3(0, 2, 30));
+    }
+    const Ogre::Vector3& centre = m_view->m_sceneCentre;
+    const Ogre::Vector3& size = m_view->m_sceneSize;
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, centre.y, ZelCore::cameraPosition(cam).z));
+    setOrthoWindowClamped(cam, 2 * size.y, 2 * size.x);
+}
+
+namespace {
+
+// Centre, size and largest extent of the node's world box.
+struct WorldBox {
+    Ogre::Vector3 centre = Ogre::Vector3::ZERO;
+    float largest = 0;
+};
+
+WorldBox worldBoxOf(Ogre::SceneNode* node)
+{
+    node->_update(true, false);
+    const Ogre::AxisAlignedBox& box = node->_getWorldAABB();
+    WorldBox result;
+    if (!box.isFinite())
+        return result;
+    result.centre = box.getCenter();
+    const Ogre::Vector3 s = box.getSize();
+    result.largest = std::max(s.x, std::max(s.y, s.z));
+    return result;
+}
+
+} // namespace
+
+void FrontView::frameObject(const Ogre::Entity*, Ogre::SceneNode* node)
+{
+    Ogre::Camera* cam = camera();
+    const WorldBox box = worldBoxOf(node);
+    const Ogre::Vector3 p = box.centre + Ogre::Vector3(0, 0, box.largest);
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(p.x, p.y, ZelCore::cameraPosition(cam).z));
+    setOrthoWindowClamped(cam, std::fabs(p.z), std::fabs(p.z));
+}
+
+void LeftView::activate()
+{
+    Ogre::Camera* cam = camera();
+    if (!cam)
+        return;
+    m_side = !m_side;
+    resetToOrigin();
+    if (m_side) {
+        ZelCore::yawCamera(cam, Ogre::Degree(90));
+        ZelCore::setCameraPosition(cam, Ogre::Vector3(30, 2, 0));
+    } else {
+        ZelCore::setCameraPosition(cam, Ogre::Vector3(-30, 2, 0));
+        ZelCore::yawCamera(cam, Ogre::Degree(-90));
+    }
+    const Ogre::Vector3& centre = m_view->m_sceneCentre;
+    const Ogre::Vector3& size = m_view->m_sceneSize;
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(ZelCore::cameraPosition(cam).x, centre.y, centre.z));
+    setOrthoWindowClamped(cam, 2 * size.y, 2 * size.z);
+}
+
+void LeftView::frameObject(const Ogre::Entity*, Ogre::SceneNode* node)
+{
+    Ogre::Camera* cam = camera();
+    const WorldBox box = worldBoxOf(node);
+    const Ogre::Vector3 p = box.centre + Ogre::Vector3(-box.largest, 0, 0);
+    ZelCore::setCameraPosition(cam, Ogre::Vector3(ZelCore::cameraPosition(cam).x, p.y, p.z));
+    setOrthoWindowClamped(cam, std::fabs(p.x), std::fabs(p.x));
+}
+
+} // namespace Zel

@@ -1,0 +1,154 @@
+// A started 3D view for the camera, input and effect tests: the engine, the
+// widget under Xvfb, a command recorder in place of the main window, and the
+// demo house opened as the loading thread opens it (here on the GUI thread).
+#pragma once
+
+#include "CameraPose.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "OperateObject.h"
+#include "ViewCommands.h"
+#include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeltest {
+
+// Records every command the view sends out, by name.
+class RecordingCommands : public Zel::ViewCommands
+{
+public:
+    std::vector<std::string> calls;
+    std::vector<QString> infos;
+    std::vector<QString> messages;
+    int source = 2;
+
+    void openScene() override { calls.push_back("openScene"); }
+    void closeScene() override { calls.push_back("closeScene"); }
+    void saveSkin(bool, const QString&) override { calls.push_back("saveSkin"); }
+    void saveScene(bool) override { calls.push_back("saveScene"); }
+    void saveCustomScene() override { calls.push_back("saveCustomScene"); }
+    void saveAsScene() override { calls.push_back("saveAsScene"); }
+    void saveAsModel() override { calls.push_back("saveAsModel"); }
+    void saveSingleEffect() override { calls.push_back("saveSingleEffect"); }
+    void closeWindow(bool) override { calls.push_back("closeWindow"); }
+    void setToolSelect() override { calls.push_back("setToolSelect"); }
+    void setToolMove() override { calls.push_back("setToolMove"); }
+    void setToolRotate() override { calls.push_back("setToolRotate"); }
+    void setToolSelMaterial() override { calls.push_back("setToolSelMaterial"); }
+    void setToolPanel() override { calls.push_back("setToolPanel"); }
+    void enableCollision(Zel::EventHandlingOgreWidget* view) override
+    {
+        calls.push_back("enableCollision");
+        ViewCommands::enableCollision(view);
+    }
+    void setProperties() override { calls.push_back("setProperties"); }
+    void setLightProperties() override { calls.push_back("setLightProperties"); }
+    void setCameraProperties() override { calls.push_back("setCameraProperties"); }
+    void addLight() override { calls.push_back("addLight"); }
+    void hideToolWindows(bool) override { calls.push_back("hideToolWindows"); }
+    void toggleToolPanel() override { calls.push_back("toggleToolPanel"); }
+    void toggleWebViewer() override { calls.push_back("toggleWebViewer"); }
+    void toggleSuperFullScreen() override { calls.push_back("toggleSuperFullScreen"); }
+    void readyPrintScreen() override { calls.push_back("readyPrintScreen"); }
+    void transWorld() override { calls.push_back("transWorld"); }
+    void animationControl(Zel::EventHandlingOgreWidget* view) override
+    {
+        calls.push_back("animationControl");
+        ViewCommands::animationControl(view);
+    }
+    void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
+    void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
+    void removeFromPalette(const QString& name) override { calls.push_back("removeFromPalette " + name.toStdString()); }
+    int sceneSource() const override { return source; }
+    void showInfo(const QString& text) override { infos.push_back(text); }
+    void showMessage(const QString& text, int) override { messages.push_back(text); }
+};
+
+class DemoView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        guiApp();
+        QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
+        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget->setCommands(&commands);
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        engine.reset();
+    }
+
+    // Opens the demo house from the program folder's library.
+    void openDemoHouse()
+    {
+        namespace fs = std::filesystem;
+        scanLocalLibrary(*engine);
+        const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
+        ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
+        engine->setCurrentScene("DemoHouse");
+        engine->createScene(scene);
+        ASSERT_NE(engine->getOperateObject(), nullptr);
+        engine->getOperateObject()->loadSceneOsm();
+        widget->resetInput();
+        ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    }
+
+    Ogre::Camera* camera() const { return engine->getOgreCamera(); }
+
+    void pressAndRelease(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyPress(widget.get(), static_cast<Qt::Key>(key), modifiers);
+        QTest::keyRelease(widget.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    QImage grab(int frames = 3)
+    {
+        for (int i = 0; i < frames; ++i)
+            widget->renderFrame();
+        Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+        QImage image(static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight()),
+                     QImage::Format_RGB888);
+        Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, image.bits());
+        box.rowPitch = static_cast<size_t>(image.bytesPerLine()) / 3;
+        window->copyContentsToMemory(box, box);
+        return image;
+    }
+
+    void saveToGallery(const QImage& image, const std::string& name)
+    {
+        const std::string dir = std::string(ZEL_TEST_BUILD_DIR) + "/gallery";
+        std::filesystem::create_directories(dir);
+        image.save(QString::fromStdString(dir + "/" + name + ".png"));
+    }
+
+    TestPorter porter;
+    RecordingCommands commands;
+    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
+};
+
+} // namespace zeltest

@@ -1,0 +1,240 @@
+// Keys and modifier sets of the 3D view against the command each triggers,
+// sent through the widget as Qt events. A command row matches only its exact
+// modifier set; anything else falls through to the plain key.
+#include "ViewFixture.h"
+
+#include "PFXSSAO.h"
+
+#include <OgreSceneNode.h>
+
+using zeltest::DemoView;
+
+namespace {
+
+struct KeyRow {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool onRelease;           // the row acts when the key is released
+    std::vector<std::string> expected;   // commands, in order; empty for none
+    int source = 2;           // the main window's scene source
+};
+
+std::string describe(const KeyRow& row)
+{
+    return QKeySequence(row.key | static_cast<int>(row.modifiers)).toString().toStdString()
+        + (row.onRelease ? " (release)" : " (press)");
+}
+
+} // namespace
+
+TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
+{
+    openDemoHouse();
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier,
+                                shift = Qt::ShiftModifier;
+    const std::vector<KeyRow> table = {
+        {Qt::Key_O, ctrl, false, {"openScene"}},
+        {Qt::Key_F4, ctrl, false, {"closeScene"}},
+        {Qt::Key_I, ctrl, false, {"saveSkin"}},
+        {Qt::Key_S, ctrl, false, {"saveScene"}, 1},
+        {Qt::Key_S, ctrl, false, {"saveCustomScene"}, 3},
+        {Qt::Key_A, ctrl, false, {"saveAsScene"}},
+        {Qt::Key_Q, ctrl, false, {"closeWindow"}},
+        {Qt::Key_S, alt, false, {"setToolSelect"}},
+        {Qt::Key_Y, alt, false, {"setToolMove"}},
+        {Qt::Key_R, alt, false, {"setToolRotate"}},
+        {Qt::Key_K, ctrl, false, {"enableCollision"}},
+        {Qt::Key_M, alt, false, {"setToolSelMaterial"}},
+        {Qt::Key_M, ctrl, false, {"setProperties"}},
+        {Qt::Key_I, alt, false, {"setLightProperties"}},
+        {Qt::Key_K, alt, false, {"setToolPanel"}},
+        {Qt::Key_G, alt, false, {"addLight"}},
+        {Qt::Key_J, alt, false, {"setCameraProperties"}},
+        {Qt::Key_D, ctrl, false, {"saveAsModel"}},
+        {Qt::Key_E, ctrl, false, {"saveSingleEffect"}},
+        // Plain keys of the press switch (any modifiers).
+        {Qt::Key_E, none, false, {"setToolRotate"}},
+        {Qt::Key_Q, none, false, {"setToolMove"}},
+        {Qt::Key_M, none, false, {"hideToolWindows"}},
+        {Qt::Key_X, none, false, {"toggleToolPanel"}},
+        // Exact modifier sets: with Shift added no command row matches and
+        // the key acts as the plain key (E rotates, Q moves, S nothing).
+        {Qt::Key_S, ctrl | shift, false, {}},
+        {Qt::Key_O, ctrl | shift, false, {}},
+        {Qt::Key_E, ctrl | shift, false, {"setToolRotate"}},
+        {Qt::Key_Q, ctrl | alt, false, {"setToolMove"}},
+        {Qt::Key_S, alt | shift, false, {}},
+        {Qt::Key_M, alt | ctrl, false, {"hideToolWindows"}},
+        // Release rows.
+        {Qt::Key_T, ctrl, true, {"readyPrintScreen"}},
+        {Qt::Key_F3, none, true, {"toggleWebViewer"}},
+        {Qt::Key_F5, none, true, {"transWorld"}},
+        {Qt::Key_Escape, none, true, {}},   // not in super full screen
+    };
+    for (const KeyRow& row : table) {
+        commands.calls.clear();
+        commands.source = row.source;
+        widget->m_keys.clear();
+        if (row.onRelease) {
+            QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
+            commands.calls.clear();
+            QTest::keyRelease(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
+        } else {
+            QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
+        }
+        EXPECT_EQ(commands.calls, row.expected) << describe(row);
+        if (!row.onRelease) {
+            // A key that ran a command row is not held for the camera.
+            const bool commandRow = !row.expected.empty() && (row.modifiers == ctrl || row.modifiers == alt);
+            EXPECT_EQ(widget->m_keys.value(row.key, 0), commandRow ? 0 : 1) << describe(row);
+            QTest::keyRelease(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
+        }
+    }
+}
+
+// Control only + Return deletes every viewpoint; Return with any other
+// modifiers records one.
+TEST_F(DemoView, ReturnRecordsAndControlReturnDeletesViewpoints)
+{
+    openDemoHouse();
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                     Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
+        QTest::keyPress(widget.get(), Qt::Key_Return, m);
+    EXPECT_EQ(widget->m_viewpointCount, 3);
+    QTest::keyPress(widget.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(widget->m_viewpointCount, 0);
+    ASSERT_FALSE(commands.infos.empty());
+    EXPECT_EQ(commands.infos.back(), QString::fromUtf8("已经删除所有录制视点"));
+    for (const ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras)
+        EXPECT_NE(std::string(record->name), "CameraViewPoint");
+}
+
+// Held keys and buttons go into the key table the camera modes read.
+TEST_F(DemoView, KeyTableRecordsHeldKeysAndButtons)
+{
+    openDemoHouse();
+    QTest::keyPress(widget.get(), Qt::Key_W);
+    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 1);
+    QTest::keyRelease(widget.get(), Qt::Key_W);
+    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 0);
+    QTest::mousePress(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(widget->m_keys.value(Qt::RightButton), 1);
+    QTest::mouseRelease(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(widget->m_keys.value(Qt::RightButton), 0);
+
+    // While busy every handler returns at once.
+    widget->setBusy(true);
+    QTest::keyPress(widget.get(), Qt::Key_W);
+    QTest::keyPress(widget.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 0);
+    EXPECT_TRUE(commands.calls.empty());
+    // ... except F1, which still reaches the main window.
+    QTest::keyRelease(widget.get(), Qt::Key_F1);
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"animationControl"});
+    widget->setBusy(false);
+}
+
+TEST_F(DemoView, WheelAddsToTheRunningTotal)
+{
+    openDemoHouse();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(widget->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget.get(), &wheel);
+    QApplication::sendEvent(widget.get(), &wheel);
+    EXPECT_EQ(widget->m_wheel, 240);
+}
+
+TEST_F(DemoView, PlainKeysActOnTheView)
+{
+    openDemoHouse();
+    // J switches the ambient occlusion, which starts off.
+    ASSERT_NE(widget->m_ssao, nullptr);
+    ASSERT_NE(widget->m_ssao->compositor(), nullptr);
+    EXPECT_FALSE(widget->m_ssao->isEnabled());
+    pressAndRelease(Qt::Key_J);
+    EXPECT_TRUE(widget->m_ssao->isEnabled());
+    pressAndRelease(Qt::Key_J);
+    EXPECT_FALSE(widget->m_ssao->isEnabled());
+
+    // R cycles the polygon mode.
+    EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_SOLID);
+    pressAndRelease(Qt::Key_R);
+    EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_WIREFRAME);
+    pressAndRelease(Qt::Key_R);
+    EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_POINTS);
+    pressAndRelease(Qt::Key_R);
+    EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_SOLID);
+
+    // Control switches multi-selection on while held and off on release.
+    ZelCore::OperateObject* controller = engine->getOperateObject();
+    QTest::keyPress(widget.get(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(controller->getIsMulSel());
+    QTest::keyRelease(widget.get(), Qt::Key_Control);
+    EXPECT_FALSE(controller->getIsMulSel());
+
+    // Space locks and releases the object, with the matching cursor.
+    pressAndRelease(Qt::Key_Space);
+    EXPECT_TRUE(controller->getIsLockObject());
+    EXPECT_EQ(widget->cursor().shape(), Qt::ClosedHandCursor);
+    pressAndRelease(Qt::Key_Space);
+    EXPECT_FALSE(controller->getIsLockObject());
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+
+    // C drops the selection.
+    Ogre::Entity* product = engine->getOgreSceneManager()->getEntity("20001_2");
+    controller->setCurSelEnt(product);
+    controller->setCurSelNode(product->getParentSceneNode());
+    controller->setEditorAxis(AXIS_X);
+    pressAndRelease(Qt::Key_C);
+    EXPECT_EQ(controller->getCurSelEnt(), nullptr);
+    EXPECT_EQ(controller->getCurSelNode(), nullptr);
+    EXPECT_EQ(controller->getEditorAxis(), AXIS_NONE);
+}
+
+TEST_F(DemoView, FocusLossRemembersAndReleasesLockAndMultiSelection)
+{
+    openDemoHouse();
+    ZelCore::OperateObject* controller = engine->getOperateObject();
+    widget->setLockObject(true);
+    controller->setMuliSelect(true);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(widget.get(), &out);
+    EXPECT_TRUE(commands.rememberedLock());
+    EXPECT_TRUE(commands.rememberedMultiSelect());
+    EXPECT_FALSE(controller->getIsLockObject());
+    EXPECT_FALSE(controller->getIsMulSel());
+}
+
+// Right button ends a material paint mode.
+TEST_F(DemoView, RightButtonEndsPaintMode)
+{
+    openDemoHouse();
+    commands.setPaintMode(2);
+    QTest::mousePress(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseRelease(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(commands.paintMode(), 0);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+// Delete removes the selection from the scene, the copy palette and the
+// light list; Control + Z brings a deleted light back into the list.
+TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
+{
+    openDemoHouse();
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
+    ZelCore::OperateObject* controller = engine->getOperateObject();
+    controller->clearVector();
+    controller->addObjToSelVector(scene->getEntity("light_2"));
+    commands.calls.clear();
+    pressAndRelease(Qt::Key_Delete);
+    EXPECT_FALSE(scene->hasEntity("light_2"));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"removeFromPalette light_2", "deleteLightItem light_2"}));
+
+    commands.calls.clear();
+    pressAndRelease(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(scene->hasEntity("light_2"));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
+}

@@ -443,7 +443,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         else
             buildParsedScene();
     } else {
-        DotSceneLoader loader(m_SceneLoader);
+        DotSceneLoader loader(m_SceneLoader.get());
         loader.parseScene(path, group, m_sceneMgr, root, nullptr, std::string());
     }
     m_initScene = false;

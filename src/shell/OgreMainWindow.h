@@ -193,6 +193,8 @@ public:
     void hidePanels();
     void createToolButtons();
     void createStatsAndTransferWindows();
+    // Shows the window at its start size, then maximised.
+    void showStartWindow();
     // Every floating tool button shown or hidden; the 3D view activated.
     void hideToolWindows(bool hide);
     // The frame-stats panel alone shown or hidden.

@@ -4,6 +4,7 @@
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "NotAvailable.h"
+#include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "ZelLogView.h"
 

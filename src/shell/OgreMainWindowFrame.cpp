@@ -6,7 +6,6 @@
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "NotAvailable.h"
-#include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "ZelLogView.h"
 

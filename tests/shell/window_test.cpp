@@ -245,15 +245,15 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             break;
         }
         case Effect::ShowsPlan:
-            w->sceneSource = 2;
+            w->scene.sceneSource = 2;
             a->trigger();
             EXPECT_TRUE(w->ui.planView->isVisible());
             EXPECT_TRUE(w->ui.planToolbox->isVisible());
-            EXPECT_EQ(w->sceneSource, 3);
+            EXPECT_EQ(w->scene.sceneSource, 3);
             break;
         case Effect::AsksPlanPicture: {
             // Cancelled: only the scene's source changes.
-            w->sceneSource = 2;
+            w->scene.sceneSource = 2;
             const bool planShown = w->ui.planView->isVisible();
             QString title;
             const int answered = zeltest::answerModals([&] { a->trigger(); },
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QString::fromUtf8("户型图"));
             EXPECT_EQ(w->ui.planView->isVisible(), planShown);
-            EXPECT_EQ(w->sceneSource, 3);
+            EXPECT_EQ(w->scene.sceneSource, 3);
             break;
         }
         case Effect::BuildsHouse:
@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_FALSE(w->ui.planView->isVisible());
             EXPECT_FALSE(w->ui.planToolbox->isVisible());
             EXPECT_FALSE(a->isEnabled());
-            EXPECT_EQ(w->sceneSource, 3);
+            EXPECT_EQ(w->scene.sceneSource, 3);
             a->setEnabled(true);
             break;
         case Effect::ShowsLog:

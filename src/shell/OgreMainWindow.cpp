@@ -53,6 +53,8 @@ OgreMainWindow::OgreMainWindow()
     exportProgress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
     exportProgress->setAutoClose(false);
     exportProgress->setAutoReset(false);
+    // The dialog arms its own show timer when it is made; stop it.
+    exportProgress->reset();
     exportProgress->hide();
 
     readServerUrl();

@@ -48,13 +48,13 @@ OgreMainWindow::OgreMainWindow()
     // Shown by the export itself, never by the dialog's own timer.
     exportProgress->setMinimumDuration(std::numeric_limits<int>::max());
     exportProgress->setRange(0, 100);
-    exportProgress->setValue(1);
     exportProgress->setCancelButton(nullptr);
     exportProgress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
     exportProgress->setAutoClose(false);
     exportProgress->setAutoReset(false);
     // The dialog arms its own show timer when it is made; stop it.
     exportProgress->reset();
+    exportProgress->setValue(1);
     exportProgress->hide();
 
     readServerUrl();

@@ -11,13 +11,26 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace zeltest {
+
+// Drives the frame as the frame timer would (load check, then the frame)
+// until the loading thread has handed a loaded scene back to the view;
+// false when that does not happen within a minute.
+inline bool waitForSceneHandedBack(Zel::EventHandlingOgreWidget& widget, ZelCore::OgreEditorSystem& engine)
+{
+    return QTest::qWaitFor(
+        [&] {
+            widget.checkSceneLoad();
+            widget.renderFrame();
+            return engine.getIsInitialised() && !widget.isLoadRunning()
+                   && engine.getSceneState() == SCENE_LOADED;
+        },
+        60000);
+}
 
 struct EditorSession {
     TestPorter porter;
@@ -46,16 +59,7 @@ struct EditorSession {
     }
 
     // The main window's start-up scan of the library folders.
-    void scanLibrary()
-    {
-        for (const char* dir : {"Module/Pic", "Module/Mesh", "Module/House", "Module/Group"}) {
-            if (!std::filesystem::exists(dir))
-                continue;
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-                if (entry.is_regular_file())
-                    engine->addLocalResource(entry.path().filename().string());
-        }
-    }
+    void scanLibrary() { scanLocalLibrary(*engine); }
 
     // What an open command does, then repaints until the scene is handed
     // back; false when it is not within a minute.
@@ -64,16 +68,7 @@ struct EditorSession {
         engine->setIsInitialised(false);
         engine->setFilePath(path);
         engine->setSceneState(SCENE_LOAD_REQUESTED);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            widget->checkSceneLoad();
-            widget->renderFrame();
-            QCoreApplication::processEvents();
-            if (engine->getIsInitialised() && !widget->isLoadRunning() && engine->getSceneState() == SCENE_LOADED)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return waitForSceneHandedBack(*widget, *engine);
     }
 };
 

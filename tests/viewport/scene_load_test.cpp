@@ -1,5 +1,6 @@
 // Opening a scene through the loading thread, as the 3D view's repaints do.
 #include "CameraPose.h"
+#include "EditorSession.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -20,11 +21,9 @@
 #include <QDir>
 #include <QTest>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,20 +67,7 @@ protected:
     }
 
     // Repaints until the load is handed back (load check, then the frame).
-    bool repaintUntilLoaded()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            widget->checkSceneLoad();
-            widget->renderFrame();
-            QCoreApplication::processEvents();
-            if (engine->getIsInitialised() && !widget->isLoadRunning()
-                && engine->getSceneState() == SCENE_LOADED)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
+    bool repaintUntilLoaded() { return zeltest::waitForSceneHandedBack(*widget, *engine); }
 
     zeltest::TestPorter porter;
     fs::path folder;

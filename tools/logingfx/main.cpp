@@ -6,6 +6,8 @@
 //   OpenButton/btn_close{,2,3}.png    close button of the skinned dialogs
 //   button/11-2.png                   connection indicator
 //   icons/icon.ico                    program icon
+#include "../common/DrawnResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,18 +198,6 @@ QImage programIcon()
     return image;
 }
 
-bool save(const QImage& image, const QString& path, const char* format)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImageWriter writer(path, format);
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "zel-logingfx: cannot write %s: %s\n", qPrintable(path),
-                     qPrintable(writer.errorString()));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,12 +211,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString out = QFile::decodeName(argv[1]);
 
-    struct Picture {
-        QString name;
-        QImage image;
-        const char* format;
-    };
-    QList<Picture> pictures;
+    QList<zeltools::DrawnPicture> pictures;
     pictures.append({QStringLiteral("login_bg.png"), background(), "png"});
     const State states[] = {State::Normal, State::Hover, State::Pressed};
     for (int i = 0; i < 3; ++i) {
@@ -244,18 +229,5 @@ int main(int argc, char** argv)
     pictures.append({QStringLiteral("button/11-2.png"), connectingIndicator(), "png"});
     pictures.append({QStringLiteral("icons/icon.ico"), programIcon(), "ico"});
 
-    QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
-    for (const Picture& picture : pictures) {
-        if (!save(picture.image, out + QLatin1Char('/') + picture.name, picture.format))
-            return 1;
-        qrc += QStringLiteral("    <file>%1</file>\n").arg(picture.name);
-    }
-    qrc += QStringLiteral("  </qresource>\n</RCC>\n");
-
-    QFile list(out + QStringLiteral("/login.qrc"));
-    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(qrc.toUtf8()) < 0) {
-        std::fprintf(stderr, "zel-logingfx: cannot write %s\n", qPrintable(list.fileName()));
-        return 1;
-    }
-    return 0;
+    return zeltools::writeDrawnResources("zel-logingfx", out, pictures, {}, QStringLiteral("login.qrc")) ? 0 : 1;
 }

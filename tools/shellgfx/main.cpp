@@ -11,6 +11,8 @@
 //   folder.png                     category icon of the product panel
 //   icons/*.svg                    log and colour-menu icons
 //   styles/menubar.qss, menu.qss   style sheets of the menu bar and the menus
+#include "../common/DrawnResources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -386,29 +388,6 @@ QList<QPair<QString, QString>> styleSheets()
     return {{QStringLiteral("styles/menubar.qss"), menuBar}, {QStringLiteral("styles/menu.qss"), menu}};
 }
 
-bool writeText(const QString& path, const QString& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-        std::fprintf(stderr, "zel-shellgfx: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
-bool save(const QImage& image, const QString& path, const char* format)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImageWriter writer(path, format);
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "zel-shellgfx: cannot write %s: %s\n", qPrintable(path),
-                     qPrintable(writer.errorString()));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -422,12 +401,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString out = QFile::decodeName(argv[1]);
 
-    struct Picture {
-        QString name;
-        QImage image;
-        const char* format;
-    };
-    QList<Picture> pictures;
+    QList<zeltools::DrawnPicture> pictures;
     const State states[] = {State::Normal, State::Hover, State::Pressed};
     for (int number = 2; number <= 16; ++number) {
         for (int s = 0; s < 3; ++s) {
@@ -444,17 +418,8 @@ int main(int argc, char** argv)
     pictures.append({QStringLiteral("copy.png"), copyCursor(), "png"});
     pictures.append({QStringLiteral("folder.png"), folderIcon(), "png"});
 
-    QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
-    for (const Picture& picture : pictures) {
-        if (!save(picture.image, out + QLatin1Char('/') + picture.name, picture.format))
-            return 1;
-        qrc += QStringLiteral("    <file>%1</file>\n").arg(picture.name);
-    }
-    for (const auto& text : svgIcons() + styleSheets()) {
-        if (!writeText(out + QLatin1Char('/') + text.first, text.second))
-            return 1;
-        qrc += QStringLiteral("    <file>%1</file>\n").arg(text.first);
-    }
-    qrc += QStringLiteral("  </qresource>\n</RCC>\n");
-    return writeText(out + QStringLiteral("/shell.qrc"), qrc) ? 0 : 1;
+    return zeltools::writeDrawnResources("zel-shellgfx", out, pictures, svgIcons() + styleSheets(),
+                                         QStringLiteral("shell.qrc"))
+               ? 0
+               : 1;
 }

@@ -8,6 +8,7 @@
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
+#include "ZelSceneLog.h"
 #include "ZelSceneRecords.h"
 #include "ZelZipArchive.h"
 
@@ -142,8 +143,10 @@ ZelHouse::HousePlan DiagramScene::housePlan() const
 
 void DiagramScene::generationHouse()
 {
-    if (m_records.empty())
+    if (m_records.empty()) {
+        ZelCore::SceneLog::normal("NORMAL: no room drawn on the plan; no house to build");
         return;
+    }
     clearEngineSelection();
     for (const auto& record : m_records) {
         DiagramItems* item = record->item;
@@ -158,8 +161,10 @@ void DiagramScene::generationHouse()
     }
     const ZelHouse::HousePlan plan = housePlan();
     const ZelHouse::GeneratedHouse house = ZelHouse::generateHouse(plan);
+    // Skipped outlines and the like reach the program's log, where the user
+    // sees why a room did not become 3D.
     for (const std::string& line : house.log)
-        qDebug().noquote() << QString::fromStdString(line);
+        ZelCore::SceneLog::normal(line);
     for (const ZelHouse::RoomMesh& mesh : house.rooms) {
         RoomRecord* record = m_records[mesh.planRoom].get();
         record->innerOutline = mesh.innerOutline;
@@ -182,7 +187,7 @@ void DiagramScene::generationHouse()
     std::vector<std::string> log;
     const ZelHouse::BuiltHouse built = ZelHouse::buildHouse(sm, house, &log);
     for (const std::string& line : log)
-        qDebug().noquote() << QString::fromStdString(line);
+        ZelCore::SceneLog::normal(line);
     for (Ogre::Entity* entity : built.entities)
         applyInitialEffects(entity);
     qDebug() << "createEffects";

@@ -289,6 +289,10 @@ public slots:
 private:
     // Logs "not available yet: <what>" for a command whose work comes later.
     void notAvailable(const char* what);
+    // Command guards: the 3D view exists (and, for the busy guard, no scene
+    // load is running in it). A command whose guard fails does nothing.
+    bool viewReady() const;
+    bool viewIdle() const;
     QAction* makeAction(const ShellActionRow& row);
     void refreshShadows();
     // Frames resume once no modal dialog is up any more.

@@ -3,6 +3,7 @@
 #include "OgreMainWindowText.h"
 
 #include "OgreEditorSystem.h"
+#include "OgreWidget.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,16 @@ void OgreMainWindow::scanLocalLibrary(const QString& folder)
         it.next();
         m_engine->addLocalResource(it.fileName().toStdString());
     }
+}
+
+bool OgreMainWindow::viewReady() const
+{
+    return ogreWidget != nullptr;
+}
+
+bool OgreMainWindow::viewIdle() const
+{
+    return ogreWidget != nullptr && !ogreWidget->isBusy();
 }
 
 void OgreMainWindow::setSceneTitle(const QString& name)

@@ -408,4 +408,39 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), static_cast<int>(members.size()) + 2);
 }
 
+TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
+{
+    script.answers << demo;
+    w->openScene();
+    ASSERT_TRUE(loaded());
+    ASSERT_FALSE(w->scene.sceneOpen);
+
+    // Cancel: the window stays, the scene too.
+    QStringList boxes = runAnswering([&] { w->close(); }, QMessageBox::Cancel);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+
+    // No, then No to the quit question: the scene is discarded, the window
+    // stays open and running.
+    boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, (QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？"),
+                                  QString::fromUtf8("确定要退出当前场景么?")}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(sceneFile(), "");
+    ASSERT_NE(w->frameTimer, nullptr);
+    EXPECT_NE(w->engine(), nullptr);
+
+    // A saved scene closes without the save question.
+    script.answers << demo;
+    w->openScene();
+    ASSERT_TRUE(loaded());
+    w->scene.sceneOpen = true;
+    boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定要退出当前场景么?")});
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    w->closeScene();
+    EXPECT_EQ(sceneFile(), "");
+}
+
 } // namespace

@@ -443,4 +443,35 @@ TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
     EXPECT_EQ(sceneFile(), "");
 }
 
+TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
+{
+    w->scene.sceneSource = 2;
+    w->scene.sceneOpen = true;
+    const QString name = w->scene.sceneName;
+    const SCENESTATE state = engine->getSceneState();
+    // A name that is no plain file name never becomes a library folder.
+    for (const char* bad : {"../../escape", "a/b", ""}) {
+        SCOPED_TRACE(bad);
+        shell->takeLog();
+        w->onSceneOpened(demo, QString::fromUtf8(bad));
+        EXPECT_EQ(engine->getSceneState(), state);
+        EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not a plain file name")).isEmpty());
+    }
+    w->onSceneOpened(demo, QStringLiteral("FetchedHouse"));
+    EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    EXPECT_EQ(engine->getFilePath(), demo.toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
+    // Nothing of the open commands' own: no recent file, same flags, title
+    // with the window's scene name.
+    EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
+    EXPECT_EQ(w->scene.sceneSource, 2);
+    EXPECT_TRUE(w->scene.sceneOpen);
+    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(script.asked, 0);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    w->closeScene();
+    EXPECT_EQ(sceneFile(), "");
+}
+
 } // namespace

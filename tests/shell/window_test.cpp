@@ -208,6 +208,18 @@ const ActionCase kActions[] = {
     {"onlineHelpAction", "Quorvane在线帮助", false, false, "helpMenu", Effect::Help, nullptr},
 };
 
+// Runs run, closing every modal dialog it shows: how many there were and
+// the title of the last one.
+std::pair<int, QString> closeModals(const std::function<void()>& run)
+{
+    QString title;
+    const int answered = zeltest::answerModals(run, [&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    return {answered, title};
+}
+
 QString menuOf(Zel::OgreMainWindow* w, QAction* action)
 {
     for (QAction* top : w->menuBar()->actions())
@@ -248,12 +260,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
         case Effect::AsksSceneFile: {
             // The open dialog, cancelled: no load is requested.
             const SCENESTATE state = w->engine()->getSceneState();
-            QString title;
-            const int answered = zeltest::answerModals([&] { a->trigger(); },
-                                                       [&](QWidget* modal) {
-                                                           title = modal->windowTitle();
-                                                           modal->close();
-                                                       });
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QStringLiteral("Open"));
             EXPECT_EQ(w->engine()->getSceneState(), state);
@@ -279,12 +286,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             // Cancelled: only the scene's source changes.
             w->scene.sceneSource = 2;
             const bool planShown = w->ui.planView->isVisible();
-            QString title;
-            const int answered = zeltest::answerModals([&] { a->trigger(); },
-                                                       [&](QWidget* modal) {
-                                                           title = modal->windowTitle();
-                                                           modal->close();
-                                                       });
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QString::fromUtf8("户型图"));
             EXPECT_EQ(w->ui.planView->isVisible(), planShown);
@@ -318,12 +320,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_TRUE(catcher.urls.first().scheme().startsWith(QLatin1String("http")));
             break;
         case Effect::Search: {
-            QString title;
-            const int answered = zeltest::answerModals([&] { a->trigger(); },
-                                                       [&](QWidget* modal) {
-                                                           title = modal->windowTitle();
-                                                           modal->close();
-                                                       });
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QStringLiteral("搜索日志信息"));
             break;

@@ -162,10 +162,14 @@ double median(std::vector<double> v)
 }
 
 // Runs ours and the reference alternately (which goes first alternates
-// too) once per benchmark iteration; the iteration time is ours.
+// too) once per benchmark iteration; the iteration time is ours. One untimed
+// run of each comes first: the times are of a process that has read or
+// written a scene before, not of the first touch of its fresh memory.
 template <class Ours, class Reference>
 void compare(benchmark::State& state, Ours ours, Reference reference)
 {
+    ours();
+    reference();
     std::vector<double> mine, theirs;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -238,7 +242,9 @@ void BM_WriteScene(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadScene)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteScene)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)->Arg(1000)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)->Arg(10000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->Arg(1000)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->Arg(10000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 using namespace ZelCore;
 
@@ -144,12 +145,23 @@ std::string sceneFile(int objects)
 
 using Clock = std::chrono::steady_clock;
 
-template <class Fn>
-double secondsOf(Fn fn)
+long minorFaults()
 {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Seconds `fn` takes; adds the page faults it caused to `faults`.
+template <class Fn>
+double secondsOf(Fn fn, long& faults)
+{
+    const long before = minorFaults();
     const auto start = Clock::now();
     fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    faults += minorFaults() - before;
+    return s;
 }
 
 double median(std::vector<double> v)
@@ -162,24 +174,27 @@ double median(std::vector<double> v)
 }
 
 // Runs ours and the reference alternately (which goes first alternates
-// too) once per benchmark iteration; the iteration time is ours. One untimed
-// run of each comes first: the times are of a process that has read or
-// written a scene before, not of the first touch of its fresh memory.
+// too) once per benchmark iteration; the iteration time is ours. Two untimed
+// rounds of each come first: the times are of a process that has read or
+// written scenes before, not of the first touch of its fresh memory.
 template <class Ours, class Reference>
 void compare(benchmark::State& state, Ours ours, Reference reference)
 {
-    ours();
-    reference();
+    for (int round = 0; round < 2; ++round) {
+        ours();
+        reference();
+    }
     std::vector<double> mine, theirs;
+    long myFaults = 0, theirFaults = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         double a = 0, b = 0;
         if (oursFirst) {
-            a = secondsOf(ours);
-            b = secondsOf(reference);
+            a = secondsOf(ours, myFaults);
+            b = secondsOf(reference, theirFaults);
         } else {
-            b = secondsOf(reference);
-            a = secondsOf(ours);
+            b = secondsOf(reference, theirFaults);
+            a = secondsOf(ours, myFaults);
         }
         oursFirst = !oursFirst;
         mine.push_back(a);
@@ -190,6 +205,10 @@ void compare(benchmark::State& state, Ours ours, Reference reference)
     state.counters["ours_ms"] = m * 1e3;
     state.counters["tinyxml_ms"] = t * 1e3;
     state.counters["ratio"] = t > 0 ? m / t : 0;
+    // Page faults per run: fresh memory is dear on some machines.
+    const double runs = static_cast<double>(mine.size() ? mine.size() : 1);
+    state.counters["ours_faults"] = static_cast<double>(myFaults) / runs;
+    state.counters["tinyxml_faults"] = static_cast<double>(theirFaults) / runs;
 }
 
 void BM_ReadScene(benchmark::State& state)

@@ -5,6 +5,7 @@
 // flush to disk, rename). Ours and TinyXML's runs alternate; the counters
 // are the medians, and "ratio" is our median divided by TinyXML's: our
 // overhead.
+#include "BenchMedian.h"
 #include "CHouseSkin.h"
 #include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
@@ -164,15 +165,6 @@ double secondsOf(Fn fn, long& faults)
     return s;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Runs ours and the reference alternately (which goes first alternates
 // too) once per benchmark iteration; the iteration time is ours. Two untimed
 // rounds of each come first: the times are of a process that has read or
@@ -201,7 +193,7 @@ void compare(benchmark::State& state, Ours ours, Reference reference)
         theirs.push_back(b);
         state.SetIterationTime(a);
     }
-    const double m = median(mine), t = median(theirs);
+    const double m = zelbench::median(mine), t = zelbench::median(theirs);
     state.counters["ours_ms"] = m * 1e3;
     state.counters["tinyxml_ms"] = t * 1e3;
     state.counters["ratio"] = t > 0 ? m / t : 0;

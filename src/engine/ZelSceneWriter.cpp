@@ -44,8 +44,8 @@ public:
     }
     void real(const char* attr, double value)
     {
-        char buf[kRealTextRoom + 1];
-        buf[formatRealInto(reinterpret_cast<char(&)[kRealTextRoom]>(buf), value)] = '\0';
+        char buf[kRealTextRoom];
+        buf[formatRealInto(buf, value)] = '\0'; // the longest text leaves room
         element()->SetAttribute(attr, buf);
     }
 
@@ -163,14 +163,16 @@ public:
         for (const ZelSingleResource* res : list) {
             if (isZipName(res->name) && !res->entityNames.empty()) {
                 const std::size_t count = res->entityNames.size();
-                std::size_t i = 0;
-                while (i < count && !scene.hasEntity(res->entityNames[i]))
-                    ++i;
-                if (i == count)
+                // The element is written only when one of its objects is
+                // still there; each object is asked about once.
+                std::size_t first = 0;
+                while (first < count && !scene.hasEntity(res->entityNames[first]))
+                    ++first;
+                if (first == count)
                     continue;
                 openResource(*res);
-                for (; i < count; ++i) {
-                    if (i > 0 && !scene.hasEntity(res->entityNames[i]))
+                for (std::size_t i = first; i < count; ++i) {
+                    if (i != first && !scene.hasEntity(res->entityNames[i]))
                         continue;
                     m_out.open("entity");
                     m_out.text("name", res->entityNames[i]);

@@ -1,12 +1,13 @@
 // The yardstick of the start-up benchmark: the least a Qt 5 + OGRE 1.12
 // program does to show the empty scene's picture. A native Qt window of the
 // same size, OGRE with the GL render system inside it, the program's media
-// (resources.cfg), the same sky dome and the same floor grid under a camera
-// at the origin, drawn with the same frame steps. Nothing else: no engine,
+// (resources.cfg), the same sky dome and the same floor grid under the same
+// camera, drawn with the same frame steps. Nothing else: no engine,
 // no editing, no effects. Run from the program folder; prints
 //   first_frame_s=<seconds from process start to the first frame shown>
 //   idle_frame_ms=<median time of one idle frame>
-// Argument: the number of idle frames to time (default 60).
+// Argument: the number of idle frames to time (default 60). With
+// ZEL_BENCH_PICTURE set, the first frame is also written to that file.
 #include "StartupTiming.h"
 
 #include <OgreCamera.h>
@@ -104,7 +105,9 @@ int main(int argc, char** argv)
     camera->setNearClipDistance(0.01f);
     camera->setFOVy(Ogre::Degree(60));
     camera->setAspectRatio(static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height));
-    scene->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
+    // The program's walking camera: at the origin, half a unit above the
+    // floor, looking along -Z.
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0.5f, 0))->attachObject(camera);
     Ogre::Viewport* viewport = window->addViewport(camera);
 
     Ogre::ConfigFile config;
@@ -132,6 +135,8 @@ int main(int argc, char** argv)
     };
     frame();
     const double firstFrame = zelbench::secondsSinceProcessStart();
+    if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
+        window->writeContentsToFile(picture);
     const double idle = zelbench::medianFrameMs(idleFrames, [&] {
         frame();
         QCoreApplication::processEvents();

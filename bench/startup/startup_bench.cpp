@@ -5,6 +5,7 @@
 // the reference alternately, and reports the medians and their ratios. Run
 // under Xvfb from anywhere:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_startup
+// A child started with ZEL_BENCH_PICTURE set writes its first frame there.
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
@@ -18,7 +19,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <OgreRenderWindow.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,6 +54,9 @@ int runChild(int argc, char** argv)
     }
     widget->renderFrame();
     const double firstFrame = zelbench::secondsSinceProcessStart();
+    // Where a person can compare the two pictures.
+    if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
+        engine->getOgreRenderWindow()->writeContentsToFile(picture);
     const double idle = zelbench::medianFrameMs(kIdleFrames, [&] {
         widget->renderFrame();
         QCoreApplication::processEvents();

@@ -11,6 +11,8 @@
 //   OgreMainWindowScene.cpp     scene title and the local library
 //   OgreMainWindowAccount.cpp   service address, signed-in user, message boxes
 //   OgreMainWindowTransfers.cpp the download pump
+//   OgreMainWindowCommands.cpp  edit tools, property pages, panels, undo
+//   OgreMainWindowCamera.cpp    camera modes, viewpoints, track play, labels
 #pragma once
 
 #include "QImageButtonP.h"
@@ -32,9 +34,11 @@ class QAbstractButton;
 class QAction;
 class QMenu;
 class QCloseEvent;
+class QDockWidget;
 
 namespace ZelCore {
 class OgreEditorSystem;
+class OperateObject;
 }
 
 namespace Zel {
@@ -51,6 +55,8 @@ class DiagramScene;
 class PlanToolbox;
 class PlanDesignCommands;
 struct ShellActionRow;
+class PanelContent;
+class WindowViewCommands;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
@@ -85,6 +91,21 @@ struct MainWindowView {
     bool shadowUpdate = false;
     // A screenshot was requested; the frame serves it.
     bool screenshotPending = false;
+};
+
+// The editing and view commands' own state.
+struct MainWindowEditing {
+    // A camera-track play was started from the play actions and not yet
+    // stopped (one flag for indoor and outdoor play).
+    bool animationPlaying = false;
+    // The colour sliders pass their values to the colour panel only while
+    // this is set.
+    bool colourSlidersArmed = false;
+    // The page the property panel was last given: 0 object and material,
+    // 1 none, 10 camera, 11 scene.
+    int propertyPage = 1;
+    // The house dock that displayHouse shows; none exists yet.
+    QDockWidget* houseDock = nullptr;
 };
 
 // Product and house downloads and uploads.
@@ -157,6 +178,7 @@ public:
     MainWindowScene scene;
     MainWindowView view;
     MainWindowTransfers transfers;
+    MainWindowEditing editing;
 
     // Objects created by the constructor, released in reverse order of
     // declaration: the sign-in dialog, then the engine, then the porter the
@@ -215,6 +237,28 @@ public:
 
     // Actions, menus, panels, buttons and the central area.
     ShellUi ui;
+
+    // Editing and view commands that are no slots.
+    // Property page 1 and the select tool (the property panel was closed).
+    void resetPropertyPanel();
+    // Shows the panel when hidden, hides it when shown.
+    void toggleWebViewer();
+    void toggleRecentSkins();
+    void toggleHouseUnitView();
+    // The free camera (when another mode is on), then the next viewpoint.
+    void showNextViewPoint();
+    // Puts the colour sliders at the colour's values (0 to 1 each) without
+    // passing them on, recolours the selection and arms the sliders.
+    void setColourSliders(float hue, float saturation, float brightness);
+    // The next click in the 3D view picks a material to copy.
+    void startMaterialCopy();
+    // What the panels of other parts of the program show: the commands fill
+    // them through this (never null; a stand-in that logs until the panels
+    // exist). The window does not own a content given here.
+    PanelContent* panelContent() const { return m_panelContent; }
+    void setPanelContent(PanelContent* content);
+    // A floating panel frame (null after the teardown).
+    QWidget* panel(ShellPanel which) const;
 
 public slots:
     void itemInserted(DiagramItems* item);
@@ -297,6 +341,23 @@ private:
     void refreshShadows();
     // Frames resume once no modal dialog is up any more.
     void resumeFrames();
+    // The busy guard of a command: false (and a check action that toggled
+    // itself put back) while the 3D view is missing or loads a scene.
+    bool commandIdle();
+    // The guard of the play commands: a scene load is under way (or the 3D
+    // view is missing). The busy mark alone also covers a playing camera
+    // track, which these commands must be able to stop.
+    bool loadUnderWay() const;
+    // The editing controller of the open scene (null when none).
+    ZelCore::OperateObject* controller() const;
+    void setTool(unsigned tool);
+    void setPropertyPage(int page);
+    void showPropertyPanel(const char* title);
+    void hidePropertyPanel();
+    void togglePanel(ShellPanel which);
+    // Shows the widget at the size, centred on the screen's usable area.
+    void centreOnScreen(QWidget* widget, int width, int height);
+    void uncheckPlayActions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -307,6 +368,9 @@ private:
     bool m_runningDeferredJobs = false;
     PlanToolbox* m_planToolbox = nullptr;
     PlanDesignCommands* m_planCommands = nullptr;
+    std::unique_ptr<PanelContent> m_pendingPanels;
+    PanelContent* m_panelContent = nullptr;
+    std::unique_ptr<WindowViewCommands> m_viewCommands;
 };
 
 } // namespace Zel

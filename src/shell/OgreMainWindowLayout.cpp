@@ -15,6 +15,7 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "WindowViewCommands.h"
 #include "ZelLogView.h"
 #include "ZelPorter.h"
 
@@ -117,6 +118,8 @@ void OgreMainWindow::createViews()
     }
 
     ogreWidget = new EventHandlingOgreWidget(ui.centralArea);
+    // The view's keys and clicks run this window's commands.
+    ogreWidget->setCommands(m_viewCommands.get());
 
     // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
     createPlanScene();
@@ -310,25 +313,25 @@ void OgreMainWindow::runToolButtonCommand(int id)
         setToolRotate();
         break;
     case 9:
-        ZelCore::notAvailableYet("material copy");
+        startMaterialCopy();
         break;
     case 10:
         toggleSuperFullScreen();
         break;
     case 11:
-        ZelCore::notAvailableYet("next viewpoint");
+        showNextViewPoint();
         break;
     case 12:
-        ZelCore::notAvailableYet("house list");
+        toggleHouseUnitView();
         break;
     case 13:
         showPriceList();
         break;
     case 14:
-        ZelCore::notAvailableYet("web product list");
+        toggleWebViewer();
         break;
     case 15:
-        ZelCore::notAvailableYet("colour schemes");
+        toggleRecentSkins();
         break;
     case 17:
         ZelCore::notAvailableYet("customer service");

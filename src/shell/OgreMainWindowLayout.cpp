@@ -66,6 +66,9 @@ void OgreMainWindow::createPanels()
     place(ShellPanel::SceneTree, panelFrame(this, "sceneView"));
     place(ShellPanel::LightList, panelFrame(this, "objectView"));
     place(ShellPanel::Properties, panelFrame(this, "propertiesView"));
+    // Closing the property panel gives the select tool back.
+    connect(static_cast<QDialog*>(ui.panels[static_cast<int>(ShellPanel::Properties)].data()), &QDialog::rejected,
+            this, &OgreMainWindow::resetPropertyPanel);
     place(ShellPanel::ShoppingList, panelFrame(this, "spreadSheet"));
     entityView = new EntityViewWidget(this);
     entityView->setWindowFlags(Qt::Tool);

@@ -293,6 +293,20 @@ TEST_F(EditCommandsTest, MaterialPropertiesWithNothingSelectedLeavesThePanelAsIt
     EXPECT_TRUE(panels.calls.empty());
 }
 
+TEST_F(EditCommandsTest, ClosingThePropertyPanelGivesTheSelectToolBack)
+{
+    select(product(), 0);
+    action("materialPropertiesAction")->trigger();
+    ASSERT_EQ(ctl()->GetEditorTool(), 0u);
+    ASSERT_TRUE(shown(ShellPanel::Properties));
+    // The panel's close button.
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel(ShellPanel::Properties), "reject"));
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(panels.pages.back(), 1);
+}
+
 TEST_F(EditCommandsTest, GlobalSettingsTwiceOpensThenClosesTheScenePage)
 {
     ctl()->SetEditorTool(1);

@@ -351,6 +351,14 @@ private:
     // The editing controller of the open scene (null when none).
     ZelCore::OperateObject* controller() const;
     void setTool(unsigned tool);
+    // A toggle tool chosen again: the select tool, property panel closed.
+    bool closeIfToolChosen(unsigned tool);
+    // The move or rotate tool; with a selection, its gizmo axes engaged.
+    void setGizmoTool(unsigned tool, int axes);
+    // A measurement label switch follows its action's check mark.
+    void showMeasurement(const char* actionName, void (ZelCore::OperateObject::*show)(bool));
+    // What an armed colour slider passes to the colour panel.
+    void passSliderColour(float hue, float saturation, float brightness);
     void setPropertyPage(int page);
     void showPropertyPanel(const char* title);
     void hidePropertyPanel();

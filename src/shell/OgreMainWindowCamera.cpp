@@ -64,9 +64,10 @@ void OgreMainWindow::delAllView()
 {
     if (!viewIdle())
         return;
-    // Removes the record, counts from zero again and says so.
-    ogreWidget->deleteAllViewPoints();
+    // The next viewpoint shown is the first again; the view removes the
+    // record, counts from zero and says so.
     ogreWidget->m_viewpointCursor = 0;
+    ogreWidget->deleteAllViewPoints();
 }
 
 void OgreMainWindow::recordPlay()
@@ -208,48 +209,49 @@ void OgreMainWindow::setShadow()
         m_panelContent->showLightProperties(scene->getLight(node->getName()));
 }
 
-void OgreMainWindow::showSize()
+void OgreMainWindow::showMeasurement(const char* actionName, void (ZelCore::OperateObject::*show)(bool))
 {
     if (!commandIdle())
         return;
-    QAction* a = action(QStringLiteral("showSizeAction"));
+    QAction* a = action(QString::fromLatin1(actionName));
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setShowSize(a && a->isChecked());
+        (ctl->*show)(a && a->isChecked());
+}
+
+void OgreMainWindow::showSize()
+{
+    showMeasurement("showSizeAction", &ZelCore::OperateObject::setShowSize);
 }
 
 void OgreMainWindow::showDistance()
 {
-    if (!commandIdle())
-        return;
-    QAction* a = action(QStringLiteral("showDistanceAction"));
-    if (ZelCore::OperateObject* ctl = controller())
-        ctl->setShowDistance(a && a->isChecked());
+    showMeasurement("showDistanceAction", &ZelCore::OperateObject::setShowDistance);
 }
 
 // ---- Colour sliders ----------------------------------------------------------------------
 
-void OgreMainWindow::HueValueChanged(int value)
+void OgreMainWindow::passSliderColour(float hue, float saturation, float brightness)
 {
     if (!viewIdle() || !editing.colourSlidersArmed)
         return;
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setColourHSB(static_cast<float>(value / 100.0), -1.0f, -1.0f);
+        ctl->setColourHSB(hue, saturation, brightness);
+}
+
+// -1 keeps a component; a slider's value / 100 is worked out in double.
+void OgreMainWindow::HueValueChanged(int value)
+{
+    passSliderColour(static_cast<float>(value / 100.0), -1.0f, -1.0f);
 }
 
 void OgreMainWindow::SaturationValueChanged(int value)
 {
-    if (!viewIdle() || !editing.colourSlidersArmed)
-        return;
-    if (ZelCore::OperateObject* ctl = controller())
-        ctl->setColourHSB(-1.0f, static_cast<float>(value / 100.0), -1.0f);
+    passSliderColour(-1.0f, static_cast<float>(value / 100.0), -1.0f);
 }
 
 void OgreMainWindow::BrightnessValueChanged(int value)
 {
-    if (!viewIdle() || !editing.colourSlidersArmed)
-        return;
-    if (ZelCore::OperateObject* ctl = controller())
-        ctl->setColourHSB(-1.0f, -1.0f, static_cast<float>(value / 100.0));
+    passSliderColour(-1.0f, -1.0f, static_cast<float>(value / 100.0));
 }
 
 void OgreMainWindow::setColourSliders(float hue, float saturation, float brightness)

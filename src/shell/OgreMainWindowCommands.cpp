@@ -123,39 +123,41 @@ void OgreMainWindow::setToolSelect()
     setPropertyPage(kPageNone);
 }
 
-void OgreMainWindow::setToolMove()
+void OgreMainWindow::setGizmoTool(unsigned tool, int axes)
 {
     if (!commandIdle())
         return;
-    setTool(kToolMove);
+    setTool(tool);
     ZelCore::OperateObject* ctl = controller();
     if (ctl && ctl->getCurSelNode()) {
-        ctl->setEditorAxis(kMoveAxes);
-        ctl->HighlightGizmo(kMoveAxes);
+        ctl->setEditorAxis(axes);
+        ctl->HighlightGizmo(axes);
     }
+}
+
+void OgreMainWindow::setToolMove()
+{
+    setGizmoTool(kToolMove, kMoveAxes);
 }
 
 void OgreMainWindow::setToolRotate()
 {
-    if (!commandIdle())
-        return;
-    setTool(kToolRotate);
+    setGizmoTool(kToolRotate, kRotateAxes);
+}
+
+bool OgreMainWindow::closeIfToolChosen(unsigned tool)
+{
     ZelCore::OperateObject* ctl = controller();
-    if (ctl && ctl->getCurSelNode()) {
-        ctl->setEditorAxis(kRotateAxes);
-        ctl->HighlightGizmo(kRotateAxes);
-    }
+    if (!ctl || ctl->GetEditorTool() != tool)
+        return false;
+    closeProerDialog();
+    return true;
 }
 
 void OgreMainWindow::setToolPanel()
 {
-    if (!commandIdle())
+    if (!commandIdle() || closeIfToolChosen(kToolColourPanel))
         return;
-    ZelCore::OperateObject* ctl = controller();
-    if (ctl && ctl->GetEditorTool() == kToolColourPanel) {
-        closeProerDialog();
-        return;
-    }
     setTool(kToolColourPanel);
     hidePropertyPanel();
     ogreWidget->setLockObject(false);
@@ -165,13 +167,9 @@ void OgreMainWindow::setToolPanel()
 
 void OgreMainWindow::setToolSelMaterial()
 {
-    if (!commandIdle())
+    if (!commandIdle() || closeIfToolChosen(kToolMaterialPick))
         return;
     ZelCore::OperateObject* ctl = controller();
-    if (ctl && ctl->GetEditorTool() == kToolMaterialPick) {
-        closeProerDialog();
-        return;
-    }
     setTool(kToolMaterialPick);
     setPropertyPage(kPageObject);
     if (QWidget* properties = panel(ShellPanel::Properties))

@@ -360,6 +360,7 @@ private:
     // What an armed colour slider passes to the colour panel.
     void passSliderColour(float hue, float saturation, float brightness);
     void setPropertyPage(int page);
+    void setPropertiesTitle(const char* title);
     void showPropertyPanel(const char* title);
     void hidePropertyPanel();
     void togglePanel(ShellPanel which);

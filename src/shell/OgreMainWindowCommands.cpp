@@ -87,13 +87,18 @@ QWidget* OgreMainWindow::panel(ShellPanel which) const
     return ui.panels[static_cast<int>(which)];
 }
 
+void OgreMainWindow::setPropertiesTitle(const char* title)
+{
+    if (QWidget* properties = panel(ShellPanel::Properties))
+        properties->setWindowTitle(QString::fromUtf8(title));
+}
+
 void OgreMainWindow::showPropertyPanel(const char* title)
 {
-    if (QWidget* properties = panel(ShellPanel::Properties)) {
-        if (title)
-            properties->setWindowTitle(QString::fromUtf8(title));
+    if (title)
+        setPropertiesTitle(title);
+    if (QWidget* properties = panel(ShellPanel::Properties))
         properties->show();
-    }
 }
 
 void OgreMainWindow::hidePropertyPanel()
@@ -172,20 +177,17 @@ void OgreMainWindow::setToolSelMaterial()
     ZelCore::OperateObject* ctl = controller();
     setTool(kToolMaterialPick);
     setPropertyPage(kPageObject);
-    if (QWidget* properties = panel(ShellPanel::Properties))
-        properties->setWindowTitle(QString::fromUtf8("材质属性"));
+    setPropertiesTitle("材质属性");
     Ogre::Entity* entity = ctl ? ctl->getCurSelEnt() : nullptr;
     if (!entity)
         return;
     if (isLightName(entity->getName())) {
-        if (QWidget* properties = panel(ShellPanel::Properties))
-            properties->setWindowTitle(QString::fromUtf8("灯光属性"));
+        setPropertiesTitle("灯光属性");
         Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
         if (scene && scene->hasLight(entity->getName()))
             m_panelContent->showLightProperties(scene->getLight(entity->getName()));
     } else {
-        if (QWidget* properties = panel(ShellPanel::Properties))
-            properties->setWindowTitle(QString::fromUtf8("材质属性"));
+        setPropertiesTitle("材质属性");
         m_panelContent->buildObjectPage(entity, ctl->getCurSelSubindex());
     }
     showPropertyPanel(nullptr);
@@ -218,8 +220,7 @@ void OgreMainWindow::setCameraProperties()
     if (!commandIdle())
         return;
     setPropertyPage(kPageCamera);
-    if (QWidget* properties = panel(ShellPanel::Properties))
-        properties->setWindowTitle(QString::fromUtf8("摄像机设置"));
+    setPropertiesTitle("摄像机设置");
     m_panelContent->buildCameraPage(m_engine->getOgreCamera());
     ogreWidget->setLockObject(false);
     showPropertyPanel(nullptr);
@@ -242,14 +243,11 @@ void OgreMainWindow::setLightProperties()
     if (!ctl || ctl->GetEditorTool() != kToolSceneProperties) {
         setTool(kToolSceneProperties);
         setPropertyPage(kPageScene);
-        if (QWidget* properties = panel(ShellPanel::Properties))
-            properties->setWindowTitle(QString::fromUtf8("全局属性"));
+        setPropertiesTitle("全局属性");
         m_panelContent->buildScenePage(m_engine->getOgreSceneManager());
         showPropertyPanel(nullptr);
     } else {
-        setTool(kToolSelect);
-        setPropertyPage(kPageNone);
-        hidePropertyPanel();
+        closeProerDialog();
     }
 }
 
@@ -270,9 +268,7 @@ void OgreMainWindow::setResources()
     m_panelContent->scanUserFolders();
     if (entityView)
         entityView->show();
-    setTool(kToolSelect);
-    setPropertyPage(kPageNone);
-    hidePropertyPanel();
+    closeProerDialog();
 }
 
 void OgreMainWindow::addLight()

@@ -7,6 +7,8 @@
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "PanelContent.h"
+#include "WindowViewCommands.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
 #include "ZelPorter.h"
@@ -31,6 +33,9 @@ namespace Zel {
 OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
 {
+    m_pendingPanels = std::make_unique<PanelContent>();
+    m_panelContent = m_pendingPanels.get();
+    m_viewCommands = std::make_unique<WindowViewCommands>(this);
     frameTimer = new QTimer(this);
     connect(frameTimer, &QTimer::timeout, this, &OgreMainWindow::timerLoop);
     frameTimer->setInterval(1);
@@ -65,6 +70,9 @@ OgreMainWindow::~OgreMainWindow()
 {
     delete exportProgress;
     exportProgress = nullptr;
+    // The 3D view outlives the window's members (it is a Qt child).
+    if (ogreWidget)
+        ogreWidget->setCommands(nullptr);
     // The owned objects go in reverse order of their declaration.
     if (viewportHost() == this)
         setViewportHost(nullptr);
@@ -150,8 +158,10 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // An unsaved scene file first gets the save question (not while a load
-    // runs: that scene is not edited yet); Cancel keeps the window open.
-    if (ogreWidget && viewIdle() && !ogreWidget->isLoadRunning()
+    // runs: that scene is not edited yet, nor once the engine reports no
+    // scene, as when the program ends after a refused sign-in); Cancel keeps
+    // the window open.
+    if (m_engine->getIsInitialised() && ogreWidget && viewIdle() && !ogreWidget->isLoadRunning()
         && m_engine->getSceneState() != SCENE_LOAD_REQUESTED && !passSaveQuestion()) {
         event->ignore();
         return;

@@ -12,6 +12,8 @@
 //   OgreMainWindowAccount.cpp   service address, signed-in user, message boxes
 //   OgreMainWindowTransfers.cpp the download pump
 //   OgreMainWindowFiles.cpp     opening, closing and importing scenes
+//   OgreMainWindowCommands.cpp  edit tools, property pages, panels, undo
+//   OgreMainWindowCamera.cpp    camera modes, viewpoints, track play, labels
 #pragma once
 
 #include "QImageButtonP.h"
@@ -37,9 +39,11 @@ class QAbstractButton;
 class QAction;
 class QMenu;
 class QCloseEvent;
+class QDockWidget;
 
 namespace ZelCore {
 class OgreEditorSystem;
+class OperateObject;
 }
 
 namespace Zel {
@@ -56,6 +60,8 @@ class DiagramScene;
 class PlanToolbox;
 class PlanDesignCommands;
 struct ShellActionRow;
+class PanelContent;
+class WindowViewCommands;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
@@ -98,6 +104,21 @@ struct MainWindowView {
     bool shadowUpdate = false;
     // A screenshot was requested; the frame serves it.
     bool screenshotPending = false;
+};
+
+// The editing and view commands' own state.
+struct MainWindowEditing {
+    // A camera-track play was started from the play actions and not yet
+    // stopped (one flag for indoor and outdoor play).
+    bool animationPlaying = false;
+    // The colour sliders pass their values to the colour panel only while
+    // this is set.
+    bool colourSlidersArmed = false;
+    // The page the property panel was last given: 0 object and material,
+    // 1 none, 10 camera, 11 scene.
+    int propertyPage = 1;
+    // The house dock that displayHouse shows; none exists yet.
+    QDockWidget* houseDock = nullptr;
 };
 
 // Product and house downloads and uploads.
@@ -170,6 +191,7 @@ public:
     MainWindowScene scene;
     MainWindowView view;
     MainWindowTransfers transfers;
+    MainWindowEditing editing;
 
     // Objects created by the constructor, released in reverse order of
     // declaration: the sign-in dialog, then the engine, then the porter the
@@ -247,6 +269,28 @@ public:
 
     // Actions, menus, panels, buttons and the central area.
     ShellUi ui;
+
+    // Editing and view commands that are no slots.
+    // Property page 1 and the select tool (the property panel was closed).
+    void resetPropertyPanel();
+    // Shows the panel when hidden, hides it when shown.
+    void toggleWebViewer();
+    void toggleRecentSkins();
+    void toggleHouseUnitView();
+    // The free camera (when another mode is on), then the next viewpoint.
+    void showNextViewPoint();
+    // Puts the colour sliders at the colour's values (0 to 1 each) without
+    // passing them on, recolours the selection and arms the sliders.
+    void setColourSliders(float hue, float saturation, float brightness);
+    // The next click in the 3D view picks a material to copy.
+    void startMaterialCopy();
+    // What the panels of other parts of the program show: the commands fill
+    // them through this (never null; a stand-in that logs until the panels
+    // exist). The window does not own a content given here.
+    PanelContent* panelContent() const { return m_panelContent; }
+    void setPanelContent(PanelContent* content);
+    // A floating panel frame (null after the teardown).
+    QWidget* panel(ShellPanel which) const;
 
 public slots:
     void itemInserted(DiagramItems* item);
@@ -342,6 +386,32 @@ private:
     void refreshShadows();
     // Frames resume once no modal dialog is up any more.
     void resumeFrames();
+    // The busy guard of a command: false (and a check action that toggled
+    // itself put back) while the 3D view is missing or loads a scene.
+    bool commandIdle();
+    // The guard of the play commands: a scene load is under way (or the 3D
+    // view is missing). The busy mark alone also covers a playing camera
+    // track, which these commands must be able to stop.
+    bool loadUnderWay() const;
+    // The editing controller of the open scene (null when none).
+    ZelCore::OperateObject* controller() const;
+    void setTool(unsigned tool);
+    // A toggle tool chosen again: the select tool, property panel closed.
+    bool closeIfToolChosen(unsigned tool);
+    // The move or rotate tool; with a selection, its gizmo axes engaged.
+    void setGizmoTool(unsigned tool, int axes);
+    // A measurement label switch follows its action's check mark.
+    void showMeasurement(const char* actionName, void (ZelCore::OperateObject::*show)(bool));
+    // What an armed colour slider passes to the colour panel.
+    void passSliderColour(float hue, float saturation, float brightness);
+    void setPropertyPage(int page);
+    void setPropertiesTitle(const char* title);
+    void showPropertyPanel(const char* title);
+    void hidePropertyPanel();
+    void togglePanel(ShellPanel which);
+    // Shows the widget at the size, centred on the screen's usable area.
+    void centreOnScreen(QWidget* widget, int width, int height);
+    void uncheckPlayActions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -352,8 +422,9 @@ private:
     bool m_runningDeferredJobs = false;
     PlanToolbox* m_planToolbox = nullptr;
     PlanDesignCommands* m_planCommands = nullptr;
-    // What the 3D view's input reaches in this window.
-    std::unique_ptr<ViewCommands> m_viewCommands;
+    std::unique_ptr<PanelContent> m_pendingPanels;
+    PanelContent* m_panelContent = nullptr;
+    std::unique_ptr<WindowViewCommands> m_viewCommands;
 };
 
 } // namespace Zel

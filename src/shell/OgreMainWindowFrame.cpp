@@ -39,14 +39,6 @@ void OgreMainWindow::resumeFrames()
         frameTimer->start();
 }
 
-void OgreMainWindow::showFrameStats(float fps, int triangles)
-{
-    if (fpsLabel)
-        fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
-    if (trianglesLabel)
-        trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
-}
-
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     view.shadowUpdate = on;

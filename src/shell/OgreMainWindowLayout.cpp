@@ -3,7 +3,6 @@
 // buttons, the frame-stats panel, the transfer windows and the full-screen
 // modes.
 #include "OgreMainWindow.h"
-#include "ShellViewCommands.h"
 
 #include "DiagramScene.h"
 
@@ -16,6 +15,7 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "WindowViewCommands.h"
 #include "ZelLogView.h"
 #include "ZelPorter.h"
 
@@ -66,6 +66,9 @@ void OgreMainWindow::createPanels()
     place(ShellPanel::SceneTree, panelFrame(this, "sceneView"));
     place(ShellPanel::LightList, panelFrame(this, "objectView"));
     place(ShellPanel::Properties, panelFrame(this, "propertiesView"));
+    // Closing the property panel gives the select tool back.
+    connect(static_cast<QDialog*>(ui.panels[static_cast<int>(ShellPanel::Properties)].data()), &QDialog::rejected,
+            this, &OgreMainWindow::resetPropertyPanel);
     place(ShellPanel::ShoppingList, panelFrame(this, "spreadSheet"));
     entityView = new EntityViewWidget(this);
     entityView->setWindowFlags(Qt::Tool);
@@ -118,7 +121,7 @@ void OgreMainWindow::createViews()
     }
 
     ogreWidget = new EventHandlingOgreWidget(ui.centralArea);
-    m_viewCommands = std::make_unique<ShellViewCommands>(this);
+    // The view's keys and clicks run this window's commands.
     ogreWidget->setCommands(m_viewCommands.get());
 
     // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
@@ -313,25 +316,25 @@ void OgreMainWindow::runToolButtonCommand(int id)
         setToolRotate();
         break;
     case 9:
-        ZelCore::notAvailableYet("material copy");
+        startMaterialCopy();
         break;
     case 10:
         toggleSuperFullScreen();
         break;
     case 11:
-        ZelCore::notAvailableYet("next viewpoint");
+        showNextViewPoint();
         break;
     case 12:
-        ZelCore::notAvailableYet("house list");
+        toggleHouseUnitView();
         break;
     case 13:
         showPriceList();
         break;
     case 14:
-        ZelCore::notAvailableYet("web product list");
+        toggleWebViewer();
         break;
     case 15:
-        ZelCore::notAvailableYet("colour schemes");
+        toggleRecentSkins();
         break;
     case 17:
         ZelCore::notAvailableYet("customer service");

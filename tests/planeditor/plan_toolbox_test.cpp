@@ -45,6 +45,17 @@ TEST_F(Toolbox, PagesAndButtons)
     EXPECT_EQ(scene->mode(), DiagramScene::Pan);
 }
 
+// In the main window the toolbox widget sits in the central area, which goes
+// before the toolbox object when the window is destroyed.
+TEST_F(Toolbox, AToolboxWidgetDeletedWithItsLayoutIsForgotten)
+{
+    auto area = std::make_unique<QWidget>();
+    toolbox->toolBox()->setParent(area.get());
+    area.reset();
+    EXPECT_EQ(toolbox->toolBox(), nullptr);
+    toolbox.reset();
+}
+
 TEST_F(Toolbox, ClickSetsItemTypeAndModeAndUnchecksTheOthers)
 {
     struct Case

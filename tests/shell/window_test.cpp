@@ -136,8 +136,12 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
     }
 }
 
+// Command: an editing or view command, checked on the demo house by the
+// edit command tests; here, with the 3D view marked busy, it changes
+// nothing. SignIn: runs the sign-in again (the edit command tests answer it).
+// Play: starts and stops a play; the second trigger restores the labels.
 enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
-                    AsksPlanPicture, BuildsHouse };
+                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play };
 
 struct ActionCase {
     const char* member;
@@ -155,49 +159,41 @@ const ActionCase kActions[] = {
     {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
     {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
      "saving a model's effect"},
-    {"reloginAction", "注销登录", false, false, "", Effect::NotAvailable, "signing in again"},
+    {"reloginAction", "注销登录", false, false, "", Effect::SignIn, nullptr},
     {"openSceneAction", "打开文件   Ctrl+O", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
-    {"resourcesAction", "本地资源   Ctrl+F3", false, false, "fileMenu", Effect::NotAvailable,
-     "the local resources panel"},
+    {"resourcesAction", "本地资源   Ctrl+F3", false, false, "fileMenu", Effect::Command, nullptr},
     {"closeSceneAction", "关闭文件   Ctrl+F4", false, false, "fileMenu", Effect::ClosesScene, nullptr},
     {"saveSkinAction", "保存配色方案   Ctrl+I", false, false, "fileMenu", Effect::NotAvailable, "saving a colour scheme"},
     {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
     {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
      "saving the scene under a new name"},
     {"quitAction", "退出程序       Ctrl+Q", false, false, "fileMenu", Effect::Quit, nullptr},
-    {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::NotAvailable, "the select tool"},
-    {"moveAction", "移动   Alt+Y", false, false, "editMenu", Effect::NotAvailable, "the move tool"},
-    {"rotateAction", "旋转   Alt+R", false, false, "editMenu", Effect::NotAvailable, "the rotate tool"},
-    {"undoAction", "撤销   Ctrl+Z", false, false, "editMenu", Effect::NotAvailable, "undo"},
-    {"redoAction", "恢复   Ctrl+Y", false, false, "editMenu", Effect::NotAvailable, "redo"},
-    {"axisSpaceAction", "本地坐标   F5", false, false, "editMenu", Effect::NotAvailable, "world and local axes"},
+    {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::Command, nullptr},
+    {"moveAction", "移动   Alt+Y", false, false, "editMenu", Effect::Command, nullptr},
+    {"rotateAction", "旋转   Alt+R", false, false, "editMenu", Effect::Command, nullptr},
+    {"undoAction", "撤销   Ctrl+Z", false, false, "editMenu", Effect::Command, nullptr},
+    {"redoAction", "恢复   Ctrl+Y", false, false, "editMenu", Effect::Command, nullptr},
+    {"axisSpaceAction", "本地坐标   F5", false, false, "editMenu", Effect::Command, nullptr},
     {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::NotAvailable, "screenshots"},
-    {"collisionAction", "开启碰撞    Ctrl+K", false, false, "cameraMenu", Effect::NotAvailable, "camera collision"},
-    {"deleteViewPointsAction", "删除所有视点    Ctrl+Enter", false, false, "cameraMenu", Effect::NotAvailable,
-     "deleting the viewpoints"},
-    {"recordViewPointAction", "录制视点    Enter", false, false, "cameraMenu", Effect::NotAvailable,
-     "recording a viewpoint"},
-    {"recordTrackAction", "开始录制动画   B", false, false, "animationMenu", Effect::NotAvailable,
-     "recording a camera track"},
-    {"indoorPlayAction", "室内播放   F1", true, false, "animationMenu", Effect::NotAvailable, "playing the camera track"},
-    {"outdoorPlayAction", "室外播放", true, false, "animationMenu", Effect::NotAvailable, "playing the camera track"},
-    {"cameraPropertiesAction", "摄像机设置  Alt+J", false, false, "cameraMenu", Effect::NotAvailable,
-     "camera properties"},
-    {"globalSettingsAction", "全局设置     Alt+I", false, false, "materialMenu", Effect::NotAvailable,
-     "global settings"},
-    {"materialPropertiesAction", "材质属性设置   Alt+M", false, false, "materialMenu", Effect::NotAvailable,
-     "the material tool"},
-    {"productPropertiesAction", "产品属性       Ctrl+M", false, false, "materialMenu", Effect::NotAvailable,
-     "product details"},
-    {"showSizeAction", "显示物体尺寸 ", true, false, "editMenu", Effect::NotAvailable, "size labels"},
-    {"showDistanceAction", "显示测量距离 ", true, false, "editMenu", Effect::NotAvailable, "distance labels"},
+    {"collisionAction", "开启碰撞    Ctrl+K", false, false, "cameraMenu", Effect::Command, nullptr},
+    {"deleteViewPointsAction", "删除所有视点    Ctrl+Enter", false, false, "cameraMenu", Effect::Command, nullptr},
+    {"recordViewPointAction", "录制视点    Enter", false, false, "cameraMenu", Effect::Command, nullptr},
+    {"recordTrackAction", "开始录制动画   B", false, false, "animationMenu", Effect::Command, nullptr},
+    {"indoorPlayAction", "室内播放   F1", true, false, "animationMenu", Effect::Play, nullptr},
+    {"outdoorPlayAction", "室外播放", true, false, "animationMenu", Effect::Play, nullptr},
+    {"cameraPropertiesAction", "摄像机设置  Alt+J", false, false, "cameraMenu", Effect::Command, nullptr},
+    {"globalSettingsAction", "全局设置     Alt+I", false, false, "materialMenu", Effect::Command, nullptr},
+    {"materialPropertiesAction", "材质属性设置   Alt+M", false, false, "materialMenu", Effect::Command, nullptr},
+    {"productPropertiesAction", "产品属性       Ctrl+M", false, false, "materialMenu", Effect::Command, nullptr},
+    {"showSizeAction", "显示物体尺寸 ", true, false, "editMenu", Effect::Command, nullptr},
+    {"showDistanceAction", "显示测量距离 ", true, false, "editMenu", Effect::Command, nullptr},
     {"searchLogAction", "Search", false, false, "logMenu", Effect::Search, nullptr},
     {"clearLogAction", "Clear", false, false, "logMenu", Effect::ClearsLog, nullptr},
     {"warningLogAction", "Warning", true, true, "logMenu", Effect::Filter, "4"},
     {"errorLogAction", "Error", true, true, "logMenu", Effect::Filter, "3"},
     {"infoLogAction", "Info", true, true, "logMenu", Effect::Filter, "2"},
     {"debugLogAction", "Debug", true, true, "logMenu", Effect::Filter, "1"},
-    {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::NotAvailable, "the light list"},
+    {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::Command, nullptr},
     {"showLogAction", "显示日志", false, false, "logMenu", Effect::ShowsLog, nullptr},
     {"optionsAction", "选项", false, false, "settingsMenu", Effect::ShowsSettings, nullptr},
     {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::ShowsPlan, nullptr},
@@ -275,6 +271,24 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_TRUE(shell->takeLog().filter(QStringLiteral("not available yet")).isEmpty());
             break;
         }
+        case Effect::Command: {
+            w->ogreWidget->setBusy(true);
+            zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
+            w->ogreWidget->setBusy(false);
+            EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(a->isChecked(), c.checked);
+            break;
+        }
+        case Effect::SignIn:
+            break;
+        case Effect::Play:
+            a->trigger();
+            EXPECT_NE(a->text(), QString::fromUtf8(c.text));
+            a->trigger();
+            EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
+            EXPECT_FALSE(a->isChecked());
+            EXPECT_FALSE(w->editing.animationPlaying);
+            break;
         case Effect::ShowsPlan:
             w->scene.sceneSource = 2;
             a->trigger();
@@ -604,8 +618,9 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
             continue;
         const QByteArray name = m.name();
         SCOPED_TRACE(m.methodSignature().constData());
-        // The teardown comes last, on its own.
-        if (name == "closeWindow")
+        // The teardown comes last, on its own; refusing the sign-in again
+        // ends the program (the edit command tests run it).
+        if (name == "closeWindow" || name == "relogin")
             continue;
         QList<QGenericArgument> args;
         bool flag = true;

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPixmap>
 #include <QString>
+#include <QToolBox>
 
 class QAbstractButton;
 class QButtonGroup;
-class QToolBox;
 class QWidget;
 
 namespace Zel {
@@ -50,7 +51,8 @@ private:
     DiagramScene* m_scene = nullptr;
     QButtonGroup* m_buttonGroup = nullptr;
     QButtonGroup* m_backgroundGroup = nullptr;
-    QToolBox* m_toolBox = nullptr;
+    // Placed in the window's layout, the widget may go before this object.
+    QPointer<QToolBox> m_toolBox;
 };
 
 } // namespace Zel

@@ -1,0 +1,19 @@
+#include "PanelContent.h"
+
+#include "NotAvailable.h"
+
+namespace Zel {
+
+void PanelContent::setPageType(int) { ZelCore::notAvailableYetOnce("the property panel's pages"); }
+void PanelContent::buildCameraPage(Ogre::Camera*) { ZelCore::notAvailableYet("the camera page"); }
+void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYet("the scene page"); }
+void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }
+void PanelContent::showLightProperties(Ogre::Light*) { ZelCore::notAvailableYet("the light properties"); }
+void PanelContent::showProduct(Ogre::Entity*, int) { ZelCore::notAvailableYet("product details"); }
+void PanelContent::openNet() { ZelCore::notAvailableYet("the web product list"); }
+void PanelContent::webProductsBackToHome() { ZelCore::notAvailableYet("the web product list's start page"); }
+void PanelContent::houseListBackToHome() { ZelCore::notAvailableYet("the house list's start page"); }
+void PanelContent::requestQuote() { ZelCore::notAvailableYet("the shopping list"); }
+void PanelContent::scanUserFolders() { ZelCore::notAvailableYet("the user's own folders in the product panel"); }
+
+} // namespace Zel

@@ -1,0 +1,46 @@
+// What the main window's commands ask of the panels whose content other
+// parts of the program bring: the property panel's pages, the light list's
+// property set, the product detail page, the web product list, the house
+// list, the shopping list and the product panel's user folders. The window
+// shows, hides, titles and places the panel frames itself; the content goes
+// through here. Until a panel exists, its operations write
+// "not available yet: <what>" to the log and change nothing.
+#pragma once
+
+namespace Ogre {
+class Camera;
+class Entity;
+class Light;
+class SceneManager;
+}
+
+namespace Zel {
+
+class PanelContent
+{
+public:
+    virtual ~PanelContent() = default;
+
+    // Property panel: the page shown (0 object and material, 1 none,
+    // 10 camera, 11 scene; every tool choice sets it, so its stand-in logs
+    // once per run) and the pages filled from the scene.
+    virtual void setPageType(int type);
+    virtual void buildCameraPage(Ogre::Camera* camera);
+    virtual void buildScenePage(Ogre::SceneManager* scene);
+    virtual void buildObjectPage(Ogre::Entity* entity, int subIndex);
+    // Light list: the properties of one scene light.
+    virtual void showLightProperties(Ogre::Light* light);
+    // Product detail page of the selected object.
+    virtual void showProduct(Ogre::Entity* entity, int subIndex);
+    // Web product list: its browser shown; back to its start page.
+    virtual void openNet();
+    virtual void webProductsBackToHome();
+    // House list: back to its start page for the signed-in user.
+    virtual void houseListBackToHome();
+    // Shopping list: the scene's products sent for a quote, the page loaded.
+    virtual void requestQuote();
+    // Product panel: the user's own folders listed.
+    virtual void scanUserFolders();
+};
+
+} // namespace Zel

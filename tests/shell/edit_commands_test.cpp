@@ -1,0 +1,903 @@
+// The editing and view commands of the signed-in main window, on the demo
+// house opened through the 3D view's loading thread: each command reaches
+// the editing controller, the 3D view or the panel it names, the label
+// texts follow the toggles, the view's keys reach the same commands, and
+// nothing changes while a scene load runs.
+#include "ShellWindowFixture.h"
+
+#include "CameraPose.h"
+#include "EditorSession.h"
+#include "EntityViewWidget.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "PanelContent.h"
+#include "ViewCommands.h"
+#include "ZelFileAccess.h"
+#include "ZelLogin.h"
+
+#include <OgreCamera.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSlider>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zel::ShellPanel;
+
+// Records what the commands ask of the panels' content.
+class RecordingPanels : public Zel::PanelContent
+{
+public:
+    std::vector<std::string> calls;
+    std::vector<int> pages;
+    Ogre::Camera* camera = nullptr;
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::Entity* entity = nullptr;
+    int subIndex = -1;
+
+    void setPageType(int type) override { pages.push_back(type); }
+    void buildCameraPage(Ogre::Camera* c) override
+    {
+        calls.push_back("buildCameraPage");
+        camera = c;
+    }
+    void buildScenePage(Ogre::SceneManager* s) override
+    {
+        calls.push_back("buildScenePage");
+        scene = s;
+    }
+    void buildObjectPage(Ogre::Entity* e, int index) override
+    {
+        calls.push_back("buildObjectPage");
+        entity = e;
+        subIndex = index;
+    }
+    void showLightProperties(Ogre::Light*) override { calls.push_back("showLightProperties"); }
+    void showProduct(Ogre::Entity* e, int index) override
+    {
+        calls.push_back("showProduct");
+        entity = e;
+        subIndex = index;
+    }
+    void openNet() override { calls.push_back("openNet"); }
+    void webProductsBackToHome() override { calls.push_back("webProductsBackToHome"); }
+    void houseListBackToHome() override { calls.push_back("houseListBackToHome"); }
+    void requestQuote() override { calls.push_back("requestQuote"); }
+    void scanUserFolders() override { calls.push_back("scanUserFolders"); }
+};
+
+class EditCommandsTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        shell = &zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
+        w = shell->window();
+        engine = w->engine();
+        ASSERT_NE(engine, nullptr);
+        openDemoHouse();
+        w->setPanelContent(&panels);
+    }
+
+    void TearDown() override
+    {
+        if (w)
+            w->setPanelContent(nullptr);
+    }
+
+    // What the open command hands the engine, in its order; then the frame
+    // runs until the loading thread has handed the scene back.
+    void requestDemoHouse()
+    {
+        const QString path = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
+        ASSERT_TRUE(QFile::exists(path)) << "the demo library is built into the program folder";
+        engine->setIsInitialised(false);
+        w->showLoading();
+        engine->setSceneState(SCENE_LOAD_REQUESTED);
+        engine->setFilePath(path.toStdString());
+        engine->setCurrentScene("DemoHouse");
+    }
+
+    void openDemoHouse()
+    {
+        requestDemoHouse();
+        ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+        ASSERT_NE(ctl(), nullptr);
+        ASSERT_TRUE(scene()->hasEntity("house_house"));
+    }
+
+    ZelCore::OperateObject* ctl() const { return engine->getOperateObject(); }
+    Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
+    Ogre::Camera* camera() const { return engine->getOgreCamera(); }
+    QAction* action(const char* name) const { return w->action(QString::fromLatin1(name)); }
+    QString text(const char* name) const { return action(name) ? action(name)->text() : QString(); }
+    QWidget* panel(ShellPanel which) const { return w->panel(which); }
+    bool shown(ShellPanel which) const { return panel(which) && panel(which)->isVisible(); }
+
+    // The first of the scene's products (no house part, no light).
+    Ogre::Entity* product() const
+    {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+            const std::string name = node->entity->name;
+            if (name.compare(0, 5, "light") != 0 && !ctl()->isHouseEntity(name) && scene()->hasEntity(name))
+                return scene()->getEntity(name);
+        }
+        return nullptr;
+    }
+
+    // Makes the entity the selection, as a click on it does.
+    void select(Ogre::Entity* entity, int subIndex = 0)
+    {
+        ASSERT_NE(entity, nullptr);
+        ctl()->addObjToSelVector(entity);
+        ctl()->setCurSelNode(entity->getParentSceneNode());
+        ctl()->setCurSelEnt(entity);
+        ctl()->setCurSelSubindex(subIndex);
+    }
+
+    // Runs the command; every modal box it opens is closed and its text kept.
+    QStringList answering(const std::function<void()>& run)
+    {
+        QStringList texts;
+        zeltest::answerModals(run, [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                texts << box->text();
+            modal->close();
+        });
+        return texts;
+    }
+
+    // The first part of the scene whose first pass has a texture.
+    Ogre::Pass* texturedPart(Ogre::Entity*& entity, int& index) const
+    {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+            const std::string name = node->entity->name;
+            if (!scene()->hasEntity(name))
+                continue;
+            Ogre::Entity* candidate = scene()->getEntity(name);
+            for (unsigned i = 0; i < candidate->getNumSubEntities(); ++i) {
+                const Ogre::MaterialPtr& material = candidate->getSubEntity(i)->getMaterial();
+                Ogre::Technique* technique = material ? material->getTechnique(0) : nullptr;
+                Ogre::Pass* pass = technique && technique->getNumPasses() ? technique->getPass(0) : nullptr;
+                if (pass && pass->getNumTextureUnitStates() > 0) {
+                    entity = candidate;
+                    index = static_cast<int>(i);
+                    return pass;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    ZelCore::ZelCamera* cameraRecord(const char* name) const
+    {
+        for (ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras)
+            if (record && std::string(record->name) == name)
+                return record;
+        return nullptr;
+    }
+
+    zeltest::ShellWindow* shell = nullptr;
+    Zel::OgreMainWindow* w = nullptr;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    RecordingPanels panels;
+};
+
+// ---- Edit tools ------------------------------------------------------------------------------
+
+struct ToolCase {
+    const char* action;
+    bool withSelection;
+    unsigned tool;
+    int axes; // engaged and highlighted gizmo axes afterwards; -1: as before
+    int page; // property page afterwards; -1: as before
+};
+
+TEST_F(EditCommandsTest, ToolActionsSetTheControllersToolAndTheGizmoAxes)
+{
+    const ToolCase cases[] = {
+        {"selectAction", false, 1, -1, 1},
+        {"moveAction", true, 2, 5, -1},
+        {"rotateAction", true, 3, 2, -1},
+        // No selection: only the tool changes.
+        {"moveAction", false, 2, -1, -1},
+        {"rotateAction", false, 3, -1, -1},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.withSelection ? " with a selection" : " without a selection"));
+        ctl()->clearVector();
+        ctl()->setCurSelNode(nullptr);
+        ctl()->setCurSelEnt(nullptr);
+        ctl()->SetEditorTool(1);
+        ctl()->setEditorAxis(0);
+        if (c.withSelection)
+            select(product());
+        const int highlighted = ctl()->getHighlightedAxes();
+        w->editing.propertyPage = 99;
+        action(c.action)->trigger();
+        EXPECT_EQ(ctl()->GetEditorTool(), c.tool);
+        EXPECT_EQ(ctl()->getEditorAxis(), c.axes < 0 ? 0 : c.axes);
+        EXPECT_EQ(ctl()->getHighlightedAxes(), c.axes < 0 ? highlighted : c.axes);
+        EXPECT_EQ(w->editing.propertyPage, c.page < 0 ? 99 : c.page);
+    }
+}
+
+TEST_F(EditCommandsTest, ColourPanelToolTogglesAndUnlocksTheView)
+{
+    ctl()->setIsLockObject(true);
+    panel(ShellPanel::Properties)->show();
+    w->setToolPanel();
+    EXPECT_EQ(ctl()->GetEditorTool(), 13u);
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_FALSE(ctl()->getIsLockObject());
+    EXPECT_EQ(w->ogreWidget->cursor().shape(), Qt::ArrowCursor);
+    // Chosen again: back to the select tool, panel closed.
+    w->setToolPanel();
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+}
+
+// ---- Property panel pages ----------------------------------------------------------------------
+
+TEST_F(EditCommandsTest, MaterialPropertiesTwiceOpensThenClosesTheMaterialPage)
+{
+    Ogre::Entity* entity = product();
+    select(entity, 0);
+    ctl()->setIsLockObject(true);
+    action("materialPropertiesAction")->trigger();
+    EXPECT_EQ(ctl()->GetEditorTool(), 0u);
+    EXPECT_EQ(w->editing.propertyPage, 0);
+    EXPECT_EQ(panels.pages.back(), 0);
+    EXPECT_TRUE(shown(ShellPanel::Properties));
+    EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("材质属性"));
+    ASSERT_FALSE(panels.calls.empty());
+    EXPECT_EQ(panels.calls.back(), "buildObjectPage");
+    EXPECT_EQ(panels.entity, entity);
+    EXPECT_EQ(panels.subIndex, 0);
+    EXPECT_FALSE(ctl()->getIsLockObject());
+
+    action("materialPropertiesAction")->trigger();
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+}
+
+TEST_F(EditCommandsTest, MaterialPropertiesWithNothingSelectedLeavesThePanelAsItWas)
+{
+    ctl()->setCurSelEnt(nullptr);
+    ctl()->SetEditorTool(1);
+    panel(ShellPanel::Properties)->hide();
+    panel(ShellPanel::Properties)->setWindowTitle(QStringLiteral("before"));
+    action("materialPropertiesAction")->trigger();
+    EXPECT_EQ(ctl()->GetEditorTool(), 0u);
+    EXPECT_EQ(w->editing.propertyPage, 0);
+    EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("材质属性"));
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_TRUE(panels.calls.empty());
+}
+
+TEST_F(EditCommandsTest, ClosingThePropertyPanelGivesTheSelectToolBack)
+{
+    select(product(), 0);
+    action("materialPropertiesAction")->trigger();
+    ASSERT_EQ(ctl()->GetEditorTool(), 0u);
+    ASSERT_TRUE(shown(ShellPanel::Properties));
+    // The panel's close button.
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel(ShellPanel::Properties), "reject"));
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(panels.pages.back(), 1);
+}
+
+TEST_F(EditCommandsTest, GlobalSettingsTwiceOpensThenClosesTheScenePage)
+{
+    ctl()->SetEditorTool(1);
+    action("globalSettingsAction")->trigger();
+    EXPECT_EQ(ctl()->GetEditorTool(), 11u);
+    EXPECT_EQ(w->editing.propertyPage, 11);
+    EXPECT_TRUE(shown(ShellPanel::Properties));
+    EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("全局属性"));
+    EXPECT_EQ(panels.scene, scene());
+
+    action("globalSettingsAction")->trigger();
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+}
+
+TEST_F(EditCommandsTest, CameraSceneAndProductPagesAreFilledFromTheEngine)
+{
+    ctl()->setIsLockObject(true);
+    action("cameraPropertiesAction")->trigger();
+    EXPECT_EQ(w->editing.propertyPage, 10);
+    EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("摄像机设置"));
+    EXPECT_EQ(panels.camera, camera());
+    EXPECT_TRUE(shown(ShellPanel::Properties));
+    EXPECT_FALSE(ctl()->getIsLockObject());
+
+    panel(ShellPanel::Properties)->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setScenemanger"));
+    EXPECT_EQ(w->editing.propertyPage, 11);
+    EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("全局设置"));
+    EXPECT_EQ(panels.scene, scene());
+    EXPECT_TRUE(shown(ShellPanel::Properties));
+
+    Ogre::Entity* entity = product();
+    select(entity, 0);
+    action("productPropertiesAction")->trigger();
+    EXPECT_EQ(panels.calls.back(), "showProduct");
+    EXPECT_EQ(panels.entity, entity);
+    EXPECT_EQ(panels.subIndex, 0);
+}
+
+TEST_F(EditCommandsTest, PanelCommandsShowTheirPanels)
+{
+    for (ShellPanel p : {ShellPanel::LightList, ShellPanel::ProductPanel, ShellPanel::Properties,
+                         ShellPanel::WebProducts})
+        panel(p)->hide();
+    ctl()->setIsLockObject(true);
+    action("lightManagerAction")->trigger();
+    EXPECT_TRUE(shown(ShellPanel::LightList));
+    EXPECT_FALSE(ctl()->getIsLockObject());
+
+    panel(ShellPanel::Properties)->show();
+    ctl()->SetEditorTool(2);
+    action("resourcesAction")->trigger();
+    EXPECT_TRUE(shown(ShellPanel::ProductPanel));
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(panels.calls.back(), "scanUserFolders");
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "openNetProducts"));
+    EXPECT_TRUE(shown(ShellPanel::WebProducts));
+    EXPECT_EQ(panels.calls.back(), "openNet");
+}
+
+TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
+{
+    const struct {
+        ShellPanel panel;
+        std::function<void()> toggle;
+    } cases[] = {
+        {ShellPanel::WebProducts, [this] { w->toggleWebViewer(); }},
+        {ShellPanel::RecentSkins, [this] { w->toggleRecentSkins(); }},
+        {ShellPanel::HouseList, [this] { w->toggleHouseUnitView(); }},
+        // The floating buttons reach the same toggles.
+        {ShellPanel::WebProducts, [this] { w->runToolButtonCommand(14); }},
+        {ShellPanel::RecentSkins, [this] { w->runToolButtonCommand(15); }},
+        {ShellPanel::HouseList, [this] { w->runToolButtonCommand(12); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(panel(c.panel)->objectName().toStdString());
+        panel(c.panel)->hide();
+        c.toggle();
+        EXPECT_TRUE(shown(c.panel));
+        c.toggle();
+        EXPECT_FALSE(shown(c.panel));
+    }
+}
+
+// A 1280 by 984 usable screen makes a list of 853 by 656 (two thirds,
+// truncated), centred on the screen's available area.
+TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
+{
+    ASSERT_TRUE(engine->getInitScene());
+    const int savedWidth = w->view.screenWidth, savedHeight = w->view.screenHeight;
+    w->view.screenWidth = 1280;
+    w->view.screenHeight = 984;
+    QWidget* list = panel(ShellPanel::ShoppingList);
+    list->hide();
+    w->showPriceList();
+    w->view.screenWidth = savedWidth;
+    w->view.screenHeight = savedHeight;
+    EXPECT_EQ(list->size(), QSize(853, 656));
+    const QRect area = w->screen()->availableGeometry();
+    const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+    EXPECT_EQ(list->pos(), centre - QPoint(853 / 2, 656 / 2));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(panels.calls.back(), "requestQuote");
+
+    // No complete scene: nothing happens.
+    list->hide();
+    panels.calls.clear();
+    engine->setInitScene(false);
+    w->runToolButtonCommand(13);
+    engine->setInitScene(true);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(panels.calls.empty());
+}
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+TEST_F(EditCommandsTest, UndoAndRedoStepTheControllersUndoList)
+{
+    Ogre::Entity* entity = product();
+    ASSERT_NE(entity, nullptr);
+    const std::string name = entity->getName();
+    ctl()->removeSelectObj({name});
+    ASSERT_FALSE(scene()->hasEntity(name));
+    action("undoAction")->trigger();
+    EXPECT_TRUE(scene()->hasEntity(name));
+    EXPECT_TRUE(ctl()->getLastWasUndo());
+    action("redoAction")->trigger();
+    EXPECT_FALSE(scene()->hasEntity(name));
+    // The floating buttons: undo (4), redo (5).
+    w->runToolButtonCommand(4);
+    EXPECT_TRUE(scene()->hasEntity(name));
+    w->runToolButtonCommand(5);
+    EXPECT_FALSE(scene()->hasEntity(name));
+}
+
+// ---- Camera, labels and toggles ----------------------------------------------------------------
+
+struct ToggleCase {
+    const char* action;
+    std::function<bool(EditCommandsTest&)> state;
+    const char* onText;
+    const char* offText;
+};
+
+TEST_F(EditCommandsTest, ToggleCommandsFlipTheirFlagAndRewriteTheirLabel)
+{
+    const ToggleCase cases[] = {
+        {"axisSpaceAction", [](EditCommandsTest& t) { return t.ctl()->getWorldSpace(); }, "世界坐标系    F5",
+         "本地坐标系    F5"},
+        {"collisionAction", [](EditCommandsTest& t) { return t.w->ogreWidget->m_collision; }, "关闭碰撞",
+         "开启碰撞"},
+    };
+    for (const ToggleCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        const bool before = c.state(*this);
+        action(c.action)->trigger();
+        EXPECT_NE(c.state(*this), before);
+        EXPECT_EQ(text(c.action), QString::fromUtf8(c.state(*this) ? c.onText : c.offText));
+        action(c.action)->trigger();
+        EXPECT_EQ(c.state(*this), before);
+        EXPECT_EQ(text(c.action), QString::fromUtf8(before ? c.onText : c.offText));
+    }
+}
+
+TEST_F(EditCommandsTest, MeasurementActionsFollowTheirCheckMark)
+{
+    const struct {
+        const char* action;
+        bool (ZelCore::OperateObject::*state)() const;
+    } cases[] = {
+        {"showSizeAction", &ZelCore::OperateObject::getShowSize},
+        {"showDistanceAction", &ZelCore::OperateObject::getShowDistance},
+    };
+    select(product());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        action(c.action)->trigger();
+        EXPECT_TRUE(action(c.action)->isChecked());
+        EXPECT_TRUE((ctl()->*c.state)());
+        action(c.action)->trigger();
+        EXPECT_FALSE(action(c.action)->isChecked());
+        EXPECT_FALSE((ctl()->*c.state)());
+    }
+}
+
+TEST_F(EditCommandsTest, ShadowSwitchFlipsTheControllersFlagAndTheScenesUpdating)
+{
+    const bool before = ctl()->getIsUpdateShadow();
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setShadow"));
+    EXPECT_EQ(ctl()->getIsUpdateShadow(), !before);
+    EXPECT_EQ(w->view.shadowUpdate, !before);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setShadow"));
+    EXPECT_EQ(ctl()->getIsUpdateShadow(), before);
+    EXPECT_EQ(w->view.shadowUpdate, before);
+}
+
+// Switching the camera mode from the box and back to the free camera puts
+// the camera back where it was.
+TEST_F(EditCommandsTest, ViewModeBoxSwitchesTheCameraModeAndBack)
+{
+    const Ogre::Vector3 start(1.5f, 1.6f, 2.5f);
+    ZelCore::setCameraPosition(camera(), start);
+    const struct {
+        int index;
+        Ogre::ProjectionType projection;
+    } cases[] = {{2, Ogre::PT_ORTHOGRAPHIC}, {1, Ogre::PT_ORTHOGRAPHIC}, {3, Ogre::PT_ORTHOGRAPHIC},
+                 {0, Ogre::PT_PERSPECTIVE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        w->ui.viewModeBox->setCurrentIndex(c.index);
+        EXPECT_EQ(w->ogreWidget->m_currentView, c.index);
+        EXPECT_EQ(camera()->getProjectionType(), c.projection);
+    }
+    EXPECT_LT(ZelCore::cameraPosition(camera()).distance(start), 1e-3f);
+}
+
+TEST_F(EditCommandsTest, NextViewPointReturnsToTheFreeCameraAndMovesToTheFirstViewpoint)
+{
+    ZelCore::ZelCamera* record = cameraRecord("CameraViewPoint");
+    ASSERT_NE(record, nullptr) << "the demo house carries recorded viewpoints";
+    ASSERT_TRUE(record->animation && !record->animation->keys.empty());
+    w->ui.viewModeBox->setCurrentIndex(2);
+    ASSERT_EQ(w->ogreWidget->m_currentView, 2);
+    w->ogreWidget->m_viewpointCursor = 0;
+    w->runToolButtonCommand(11);
+    EXPECT_EQ(w->ogreWidget->m_currentView, 0);
+    EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
+    EXPECT_LT(ZelCore::cameraPosition(camera()).distance(record->animation->keys.front().translate), 1e-3f);
+    w->ui.viewModeBox->setCurrentIndex(0);
+}
+
+TEST_F(EditCommandsTest, ViewpointsAreRecordedAndAllDeleted)
+{
+    ZelCore::ZelCamera* record = cameraRecord("CameraViewPoint");
+    ASSERT_NE(record, nullptr);
+    const std::size_t keys = record->animation->keys.size();
+    const int count = w->ogreWidget->m_viewpointCount;
+    QStringList said = answering([&] { action("recordViewPointAction")->trigger(); });
+    EXPECT_EQ(w->ogreWidget->m_viewpointCount, count + 1);
+    EXPECT_EQ(record->animation->keys.size(), keys + 1);
+    EXPECT_EQ(said, QStringList{QString::fromUtf8("已经录制视点 %1个").arg(count + 1)});
+
+    w->ogreWidget->m_viewpointCursor = 2;
+    said = answering([&] { action("deleteViewPointsAction")->trigger(); });
+    EXPECT_EQ(cameraRecord("CameraViewPoint"), nullptr);
+    EXPECT_EQ(w->ogreWidget->m_viewpointCount, 0);
+    EXPECT_EQ(w->ogreWidget->m_viewpointCursor, 0);
+    EXPECT_EQ(said, QStringList{QString::fromUtf8("已经删除所有录制视点")});
+    // Also said when there was nothing to delete.
+    said = answering([&] { action("deleteViewPointsAction")->trigger(); });
+    EXPECT_EQ(said, QStringList{QString::fromUtf8("已经删除所有录制视点")});
+}
+
+TEST_F(EditCommandsTest, TrackRecordingStartsANewCameraTrack)
+{
+    const QStringList said = answering([&] { action("recordTrackAction")->trigger(); });
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_TRUE(w->ogreWidget->m_recording);
+    ZelCore::ZelCamera* track = cameraRecord("CameraTrack");
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(track->animation, nullptr);
+    EXPECT_TRUE(track->animation->keys.empty());
+}
+
+// ---- Camera-track play -------------------------------------------------------------------------
+
+TEST_F(EditCommandsTest, IndoorPlayWithoutATrackStillTogglesItsLabel)
+{
+    ASSERT_EQ(cameraRecord("CameraTrack"), nullptr) << "the demo house has no camera track";
+    QAction* indoor = action("indoorPlayAction");
+    QAction* outdoor = action("outdoorPlayAction");
+    ctl()->setMuliSelect(true);
+    indoor->trigger();
+    EXPECT_EQ(indoor->text(), QString::fromUtf8("室内停止播放   F1"));
+    EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
+    EXPECT_TRUE(w->editing.animationPlaying);
+    // Nothing was started: no check mark.
+    EXPECT_FALSE(indoor->isChecked());
+    EXPECT_FALSE(w->ogreWidget->isTrackPlaying());
+    EXPECT_FALSE(ctl()->getIsMulSel());
+
+    indoor->trigger();
+    EXPECT_EQ(indoor->text(), QString::fromUtf8("室内播放   F1"));
+    EXPECT_FALSE(w->editing.animationPlaying);
+    EXPECT_FALSE(indoor->isChecked());
+}
+
+TEST_F(EditCommandsTest, OutdoorPlayCirclesTheSceneAndStopsOnTheSecondTrigger)
+{
+    QAction* indoor = action("indoorPlayAction");
+    QAction* outdoor = action("outdoorPlayAction");
+    outdoor->trigger();
+    EXPECT_TRUE(w->ogreWidget->m_orbiting);
+    EXPECT_TRUE(outdoor->isChecked());
+    EXPECT_FALSE(indoor->isChecked());
+    EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外停止播放"));
+    EXPECT_EQ(indoor->text(), QString::fromUtf8("室内播放   F1"));
+    EXPECT_TRUE(w->editing.animationPlaying);
+
+    outdoor->trigger();
+    EXPECT_FALSE(w->ogreWidget->m_orbiting);
+    EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
+    EXPECT_FALSE(outdoor->isChecked());
+    EXPECT_FALSE(w->editing.animationPlaying);
+}
+
+TEST_F(EditCommandsTest, PlaySlotsCheckOnlyWhatTheViewStarted)
+{
+    QAction* indoor = action("indoorPlayAction");
+    QAction* outdoor = action("outdoorPlayAction");
+    const QString indoorText = indoor->text(), outdoorText = outdoor->text();
+    // Kind 2 is no kind.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 2)));
+    EXPECT_FALSE(w->ogreWidget->m_orbiting);
+    EXPECT_FALSE(indoor->isChecked() || outdoor->isChecked());
+    // Indoor without a track: nothing starts, nothing checked.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 0)));
+    EXPECT_FALSE(indoor->isChecked());
+    // Outdoor starts the flight around the scene.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 1)));
+    EXPECT_TRUE(w->ogreWidget->m_orbiting);
+    EXPECT_TRUE(outdoor->isChecked());
+    // The labels are the play actions' own business.
+    EXPECT_EQ(indoor->text(), indoorText);
+    EXPECT_EQ(outdoor->text(), outdoorText);
+    EXPECT_FALSE(w->editing.animationPlaying);
+    // Stopping indoor play that never ran reports nothing stopped: labels stay.
+    indoor->setText(QStringLiteral("kept"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "stopAnimation"));
+    EXPECT_EQ(indoor->text(), QStringLiteral("kept"));
+    indoor->setText(indoorText);
+}
+
+// ---- Colour sliders --------------------------------------------------------------------------
+
+TEST_F(EditCommandsTest, ColourSlidersRecolourOnlyWhileArmed)
+{
+    // The colour panel recolours textured parts.
+    Ogre::Entity* entity = nullptr;
+    int index = -1;
+    Ogre::Pass* pass = texturedPart(entity, index);
+    ASSERT_NE(pass, nullptr) << "the demo house has a textured part";
+    select(entity, index);
+    ctl()->SetEditorTool(13);
+    w->editing.colourSlidersArmed = false;
+    const Ogre::ColourValue before = pass->getAmbient();
+    w->ui.hueSlider->setValue(w->ui.hueSlider->value() == 40 ? 60 : 40);
+    EXPECT_EQ(pass->getAmbient(), before);
+
+    // Putting the sliders at a colour recolours once and arms them.
+    w->setColourSliders(0.25f, 0.5f, 0.75f);
+    EXPECT_TRUE(w->editing.colourSlidersArmed);
+    EXPECT_EQ(w->ui.hueSlider->value(), 25);
+    EXPECT_EQ(w->ui.saturationSlider->value(), 50);
+    EXPECT_EQ(w->ui.brightnessSlider->value(), 75);
+    float h = 0, s = 0, b = 0;
+    pass->getAmbient().getHSB(&h, &s, &b);
+    EXPECT_NEAR(h, 0.25f, 0.01f);
+    EXPECT_NEAR(s, 0.5f, 0.01f);
+    EXPECT_NEAR(b, 0.75f, 0.01f);
+
+    // Armed: each slider sets its own component.
+    w->ui.saturationSlider->setValue(20);
+    pass->getAmbient().getHSB(&h, &s, &b);
+    EXPECT_NEAR(h, 0.25f, 0.01f);
+    EXPECT_NEAR(s, 0.2f, 0.01f);
+    EXPECT_NEAR(b, 0.75f, 0.01f);
+}
+
+// ---- Material copy, frame statistics, signing in again ---------------------------------------------
+
+TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
+{
+    panel(ShellPanel::MaterialCopy)->hide();
+    w->runToolButtonCommand(9);
+    EXPECT_EQ(w->view.paintMode, 1);
+    EXPECT_TRUE(shown(ShellPanel::MaterialCopy));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    const QCursor cursor = *QApplication::overrideCursor();
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    const QPixmap picture(QStringLiteral(":/copy.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(cursor.pixmap().size(), picture.size());
+    EXPECT_EQ(cursor.hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
+    EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+    // The view's clicks read the same mode.
+    EXPECT_EQ(w->ogreWidget->commands()->paintMode(), 1);
+    w->endMaterialCopy();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(EditCommandsTest, FrameStatisticsUseTheGeneralNumberFormat)
+{
+    const struct {
+        float fps;
+        int triangles;
+        const char* fpsText;
+        const char* trianglesText;
+    } cases[] = {
+        {60.0f, 1234, "FPS : 60", "Triangles : 1234"},
+        {59.5f, 0, "FPS : 59.5", "Triangles : 0"},
+        {1234567.0f, 7, "FPS : 1.23457e+06", "Triangles : 7"},
+    };
+    for (const auto& c : cases) {
+        w->showFrameStats(c.fps, c.triangles);
+        EXPECT_EQ(w->fpsLabel->text(), QString::fromLatin1(c.fpsText));
+        EXPECT_EQ(w->trianglesLabel->text(), QString::fromLatin1(c.trianglesText));
+    }
+}
+
+TEST_F(EditCommandsTest, SigningInAgainReloadsBothServicePages)
+{
+    const int answered = zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(w, "relogin")); },
+                                               [](QWidget* modal) {
+                                                   if (auto* dialog = qobject_cast<QDialog*>(modal))
+                                                       dialog->accept();
+                                               });
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(panels.calls, (std::vector<std::string>{"webProductsBackToHome", "houseListBackToHome"}));
+    EXPECT_TRUE(engine->getIsInitialised());
+    EXPECT_TRUE(w->isVisible());
+}
+
+// Refusing the sign-in ends the program: every window closes, without the
+// question about leaving.
+TEST_F(EditCommandsTest, RefusingTheSignInClosesEveryWindow)
+{
+    int questions = 0;
+    zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(w, "relogin")); },
+                          [&](QWidget* modal) {
+                              if (qobject_cast<QMessageBox*>(modal))
+                                  ++questions;
+                              modal->close();
+                          });
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->engine(), nullptr);
+    shell->restoreSettings();
+}
+
+// ---- The 3D view's keys reach the same commands ------------------------------------------------
+
+TEST_F(EditCommandsTest, ViewKeysRunTheWindowsCommands)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool(EditCommandsTest&)> done;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier,
+         [](EditCommandsTest& t) { return t.text("axisSpaceAction") == QString::fromUtf8("世界坐标系    F5"); }},
+        {Qt::Key_K, Qt::ControlModifier,
+         [](EditCommandsTest& t) { return t.text("collisionAction") == QString::fromUtf8("关闭碰撞"); }},
+        {Qt::Key_Y, Qt::AltModifier, [](EditCommandsTest& t) { return t.ctl()->GetEditorTool() == 2u; }},
+        {Qt::Key_I, Qt::AltModifier, [](EditCommandsTest& t) { return t.w->editing.propertyPage == 11; }},
+        {Qt::Key_F1, Qt::NoModifier, [](EditCommandsTest& t) { return t.w->editing.animationPlaying; }},
+        {Qt::Key_F3, Qt::NoModifier, [](EditCommandsTest& t) { return t.shown(ShellPanel::WebProducts); }},
+    };
+    panel(ShellPanel::WebProducts)->hide();
+    ctl()->SetEditorTool(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(int(c.modifiers) | int(c.key)).toString().toStdString());
+        ASSERT_FALSE(c.done(*this));
+        QTest::keyClick(w->ogreWidget, c.key, c.modifiers);
+        EXPECT_TRUE(c.done(*this));
+    }
+}
+
+// ---- Nothing changes while a scene load runs -------------------------------------------------
+
+// What the commands could change, on the window's side and the view's.
+struct WindowState {
+    QStringList texts;
+    QList<bool> checks;
+    QList<bool> panelsShown;
+    int propertyPage;
+    bool animationPlaying;
+    bool armed;
+    bool collision;
+    int viewMode;
+    int viewpoints;
+    bool orbiting;
+    QString propertiesTitle;
+
+    bool operator==(const WindowState& o) const
+    {
+        return texts == o.texts && checks == o.checks && panelsShown == o.panelsShown
+               && propertyPage == o.propertyPage && animationPlaying == o.animationPlaying && armed == o.armed
+               && collision == o.collision && viewMode == o.viewMode && viewpoints == o.viewpoints
+               && orbiting == o.orbiting && propertiesTitle == o.propertiesTitle;
+    }
+};
+
+WindowState windowState(Zel::OgreMainWindow* w)
+{
+    WindowState s;
+    for (QAction* a : w->ui.actions) {
+        s.texts << a->text();
+        s.checks << a->isChecked();
+    }
+    for (int i = 0; i < static_cast<int>(ShellPanel::Count); ++i)
+        s.panelsShown << (w->ui.panels[i] && w->ui.panels[i]->isVisible());
+    s.propertyPage = w->editing.propertyPage;
+    s.animationPlaying = w->editing.animationPlaying;
+    s.armed = w->editing.colourSlidersArmed;
+    s.collision = w->ogreWidget->m_collision;
+    s.viewMode = w->ogreWidget->m_currentView;
+    s.viewpoints = w->ogreWidget->m_viewpointCount;
+    s.orbiting = w->ogreWidget->m_orbiting;
+    s.propertiesTitle = w->panel(ShellPanel::Properties)->windowTitle();
+    return s;
+}
+
+// The editing and view commands, by the way the user reaches them.
+const char* const kGuardedActions[] = {
+    "selectAction", "moveAction", "rotateAction", "undoAction", "redoAction", "axisSpaceAction",
+    "collisionAction", "deleteViewPointsAction", "recordViewPointAction", "recordTrackAction",
+    "indoorPlayAction", "outdoorPlayAction", "cameraPropertiesAction", "globalSettingsAction",
+    "materialPropertiesAction", "productPropertiesAction", "showSizeAction", "showDistanceAction",
+    "lightManagerAction", "resourcesAction",
+};
+const char* const kGuardedSlots[] = {"setScenemanger", "setToolPanel", "closeProerDialog", "setShadow",
+                                     "showPriceList", "displayHouse", "stopAnimation", "pauseAnimation"};
+
+void runEveryGuardedCommand(Zel::OgreMainWindow* w)
+{
+    zeltest::answerModals(
+        [&] {
+            for (const char* name : kGuardedActions)
+                w->action(QString::fromLatin1(name))->trigger();
+            for (const char* slot : kGuardedSlots)
+                QMetaObject::invokeMethod(w, slot);
+            QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 1));
+            w->ui.viewModeBox->setCurrentIndex(2);
+            w->showNextViewPoint();
+            w->resetPropertyPanel();
+            w->ui.hueSlider->setValue(w->ui.hueSlider->value() == 30 ? 70 : 30);
+        },
+        [](QWidget* modal) { modal->close(); });
+}
+
+TEST_F(EditCommandsTest, NoCommandChangesAnythingWhileASceneLoads)
+{
+    select(product());
+    ctl()->SetEditorTool(1);
+    w->editing.colourSlidersArmed = true;
+    w->ui.viewModeBox->setCurrentIndex(0);
+    // The next load check starts the loading thread and marks the view busy.
+    requestDemoHouse();
+    w->ogreWidget->checkSceneLoad();
+    ASSERT_TRUE(w->ogreWidget->isBusy());
+    ASSERT_TRUE(w->ogreWidget->isLoadRunning());
+    const WindowState before = windowState(w);
+    runEveryGuardedCommand(w);
+    EXPECT_TRUE(windowState(w) == before);
+    ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+}
+
+// The busy mark alone (no thread): the controller keeps its tool, axes,
+// flags and undo list too.
+TEST_F(EditCommandsTest, TheBusyMarkKeepsTheControllerAsItWas)
+{
+    Ogre::Entity* entity = product();
+    const std::string name = entity->getName();
+    ctl()->removeSelectObj({name});
+    ctl()->SetEditorTool(1);
+    ctl()->setEditorAxis(0);
+    const bool world = ctl()->getWorldSpace(), shadow = ctl()->getIsUpdateShadow();
+    w->ogreWidget->setBusy(true);
+    const WindowState before = windowState(w);
+    runEveryGuardedCommand(w);
+    const WindowState after = windowState(w);
+    w->ogreWidget->setBusy(false);
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(ctl()->getEditorAxis(), 0);
+    EXPECT_EQ(ctl()->getWorldSpace(), world);
+    EXPECT_EQ(ctl()->getIsUpdateShadow(), shadow);
+    EXPECT_FALSE(ctl()->getShowSize());
+    EXPECT_FALSE(scene()->hasEntity(name)) << "the undo ran";
+    // Play is no scene load: the busy mark of a playing track does not stop
+    // the play commands, so only they may have changed the window's side.
+    EXPECT_EQ(after.propertyPage, before.propertyPage);
+    EXPECT_EQ(after.collision, before.collision);
+    EXPECT_EQ(after.viewMode, before.viewMode);
+    EXPECT_EQ(after.panelsShown, before.panelsShown);
+    EXPECT_EQ(after.viewpoints, before.viewpoints);
+}
+
+} // namespace

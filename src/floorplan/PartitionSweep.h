@@ -1,0 +1,33 @@
+// Edge-crossing sweep over closed boundaries, shared by the partition
+// operations' input checks (not part of the public partition interface).
+#pragma once
+
+#include "PolygonPartition.h"
+
+#include <cstddef>
+
+namespace partition_sweep {
+
+// A closed boundary: count points, edge i from point i to point (i + 1) % count.
+struct Ring
+{
+    const PartitionPoint* points = nullptr;
+    int count = 0;
+};
+
+struct SweepFindings
+{
+    bool edgesMeet = false;      // two edges meet by PolygonPartition::intersects
+    bool sharedCorners = false;  // two corners anywhere are the same point
+};
+
+// Sweep line over all edges of the rings in O(n log n): edges are kept in an
+// ordered set along the sweep line and only neighbours in that order are
+// tested, so the first meeting pair is found without testing all pairs.
+// Coordinates must be finite.
+SweepFindings sweepEdges(const Ring* rings, size_t ringCount);
+
+// Whether some corner turns straight back over the edge before it (a needle).
+bool hasNeedle(const Ring& ring);
+
+}  // namespace partition_sweep

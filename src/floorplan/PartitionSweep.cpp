@@ -126,6 +126,7 @@ typedef std::multiset<SweepEdge, BelowOnSweepLine, PoolAllocator<SweepEdge>> Edg
 
 struct Corner
 {
+    double x, y;  // copied from *p: the sort reads them without a detour
     const PartitionPoint* p;
     int edgeBefore;  // global index of the edge ending at this corner
     int edgeAfter;   // global index of the edge starting at this corner
@@ -168,14 +169,58 @@ bool hasNeedle(const Ring& ring)
     return false;
 }
 
-SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
+namespace {
+
+// Up to this many edges in all, testing every pair is cheaper than sorting.
+const size_t kPairwiseEdges = 24;
+
+SweepEdge edgeOf(const Ring& ring, int i)
+{
+    const PartitionPoint* a = &ring.points[i];
+    const PartitionPoint* b = &ring.points[i + 1 == ring.count ? 0 : i + 1];
+    return lexLess(*b, *a) ? SweepEdge{b, a} : SweepEdge{a, b};
+}
+
+// The same findings by testing every pair, for a handful of edges.
+SweepFindings pairwise(const Ring* rings, size_t ringCount)
 {
     SweepFindings found;
-    std::vector<SweepEdge> edges;
-    std::vector<Corner> corners;
+    for (size_t r = 0; r < ringCount; ++r) {
+        for (int i = 0; i < rings[r].count; ++i) {
+            const SweepEdge a = edgeOf(rings[r], i);
+            const PartitionPoint& corner = rings[r].points[i];
+            const double aLoY = std::min(a.left->y, a.right->y), aHiY = std::max(a.left->y, a.right->y);
+            for (size_t s = r; s < ringCount; ++s) {
+                for (int j = s == r ? i + 1 : 0; j < rings[s].count; ++j) {
+                    found.sharedCorners = found.sharedCorners || corner.samePoint(rings[s].points[j]);
+                    const SweepEdge b = edgeOf(rings[s], j);
+                    if (b.right->x < a.left->x || a.right->x < b.left->x ||
+                        std::max(b.left->y, b.right->y) < aLoY || aHiY < std::min(b.left->y, b.right->y))
+                        continue;
+                    if (meet(a, b)) {
+                        found.edgesMeet = true;
+                        return found;
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
+{
     size_t total = 0;
     for (size_t r = 0; r < ringCount; ++r)
         total += static_cast<size_t>(std::max(rings[r].count, 0));
+    if (total <= kPairwiseEdges)
+        return pairwise(rings, ringCount);
+
+    SweepFindings found;
+    std::vector<SweepEdge> edges;
+    std::vector<Corner> corners;
     edges.reserve(total);
     corners.reserve(total);
     for (size_t r = 0; r < ringCount; ++r) {
@@ -183,13 +228,12 @@ SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
         const int n = ring.count;
         const int base = static_cast<int>(edges.size());
         for (int i = 0; i < n; ++i) {
-            const PartitionPoint* a = &ring.points[i];
-            const PartitionPoint* b = &ring.points[i + 1 == n ? 0 : i + 1];
-            edges.push_back(lexLess(*b, *a) ? SweepEdge{b, a} : SweepEdge{a, b});
-            corners.push_back(Corner{a, base + (i == 0 ? n - 1 : i - 1), base + i});
+            edges.push_back(edgeOf(ring, i));
+            corners.push_back(Corner{ring.points[i].x, ring.points[i].y, &ring.points[i], base + (i == 0 ? n - 1 : i - 1), base + i});
         }
     }
-    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return lexLess(*a.p, *b.p); });
+    std::sort(corners.begin(), corners.end(),
+              [](const Corner& a, const Corner& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
 
     NodePool pool;
     EdgeSet active{BelowOnSweepLine{}, PoolAllocator<SweepEdge>(&pool)};
@@ -214,7 +258,7 @@ SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
 
     for (size_t g = 0; g < corners.size();) {
         size_t end = g + 1;
-        while (end < corners.size() && corners[end].p->samePoint(*corners[g].p))
+        while (end < corners.size() && corners[end].x == corners[g].x && corners[end].y == corners[g].y)
             ++end;
         if (end - g > 1)
             found.sharedCorners = true;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -94,9 +95,14 @@ private:
 };
 
 // Turn value of a, b, c (positive for a counter-clockwise turn).
+inline double turnAt(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (cy - ay) * (bx - ax) - (cx - ax) * (by - ay);
+}
+
 inline double turn(const EarCorner& a, const EarCorner& b, const EarCorner& c)
 {
-    return (c.y - a.y) * (b.x - a.x) - (c.x - a.x) * (b.y - a.y);
+    return turnAt(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 inline bool samePlace(const EarCorner& a, const EarCorner& b)
@@ -115,6 +121,42 @@ inline uint32_t spreadBits(uint32_t v)
     return v;
 }
 
+// Positions 0..n-1 of which some are dropped for good; find the nearest kept
+// position at or beyond p in one direction (or -1 / n when there is none).
+// Jumps are shortened on every search, so a search costs little on average.
+class SkipList
+{
+public:
+    enum Direction { Up, Down };
+    explicit SkipList(Direction d) : mStep(d == Up ? 1 : -1) {}
+
+    void reset(int n)
+    {
+        // Slot p + 1 stands for position p; slots 0 and n + 1 end the walks.
+        mJump.resize(static_cast<size_t>(n) + 2);
+        for (int slot = 0; slot < n + 2; ++slot)
+            mJump[static_cast<size_t>(slot)] = slot;
+    }
+    void drop(int p) { mJump[static_cast<size_t>(p + 1)] = p + 1 + mStep; }
+    int find(int p)
+    {
+        int slot = p + 1;
+        int root = slot;
+        while (mJump[static_cast<size_t>(root)] != root)
+            root = mJump[static_cast<size_t>(root)];
+        while (slot != root) {
+            const int next = mJump[static_cast<size_t>(slot)];
+            mJump[static_cast<size_t>(slot)] = root;
+            slot = next;
+        }
+        return root - 1;
+    }
+
+private:
+    int mStep;
+    std::vector<int> mJump;
+};
+
 class EarClipper
 {
 public:
@@ -130,28 +172,47 @@ private:
     void unlink(int i);
     void buildZOrder();
     uint32_t zOf(double x, double y) const;
-    // First position at or after p in the z-order that may hold a corner
-    // that is not convex (positions of the others are skipped and forgotten).
-    int nextBlocker(int p) const;
     void dropBlocker(const EarCorner& c);
     void emit(PartitionPolygonList& triangles, int a, int b, int c) const;
 
     const PartitionPolygon& mPoly;
-    std::vector<EarCorner> mCorners;
+    // The corners: in place for small polygons, on the heap for large ones.
+    alignas(EarCorner) unsigned char mInPlace[kLargePolygon * sizeof(EarCorner)];
+    std::vector<EarCorner> mOnHeap;
+    EarCorner* mCorners = nullptr;
+    int mCount = 0;
     int mNotConvex = 0;  // active corners that are not convex
+    // Small polygons: the active corners that are not convex.
+    int mBlockers[kLargePolygon];
+    int mBlockerCount = 0;
     int mAnyActive = 0;  // some active corner, where ring scans start
     bool mLarge = false;
     bool mZOrder = false;  // the z-order is in use (a large polygon of finite extent)
     double mMinX = 0.0, mMinY = 0.0, mScale = 0.0;
-    std::vector<uint32_t> mZ;       // z values in ascending order
-    std::vector<int> mCornerAt;     // corner at each z position
-    mutable std::vector<int> mSkip; // mSkip[p] == p: p may hold a blocker; else a later position to look at
+    // The corners in z-order, with what the ear test reads of them.
+    struct ZEntry
+    {
+        uint32_t z;
+        double x, y;
+    };
+    std::vector<ZEntry> mZ;
+    // Positions in the z-order that may hold a corner that is not convex:
+    // stepping up and down skips the others (path-compressed jumps).
+    mutable SkipList mUp{SkipList::Up}, mDown{SkipList::Down};
     EarTournament mTournament;
 };
 
-EarClipper::EarClipper(const PartitionPolygon& poly) : mPoly(poly), mCorners(static_cast<size_t>(poly.getNumPoints()))
+EarClipper::EarClipper(const PartitionPolygon& poly) : mPoly(poly), mCount(poly.getNumPoints())
 {
-    const int n = poly.getNumPoints();
+    const int n = mCount;
+    if (n <= kLargePolygon) {
+        mCorners = reinterpret_cast<EarCorner*>(mInPlace);
+        for (int i = 0; i < n; ++i)
+            new (&mCorners[i]) EarCorner();
+    } else {
+        mOnHeap.resize(static_cast<size_t>(n));
+        mCorners = mOnHeap.data();
+    }
     for (int i = 0; i < n; ++i) {
         EarCorner& c = mCorners[static_cast<size_t>(i)];
         c.x = poly[i].x;
@@ -174,53 +235,52 @@ void EarClipper::buildZOrder()
     double maxX = mCorners[0].x, maxY = mCorners[0].y;
     mMinX = maxX;
     mMinY = maxY;
-    for (const EarCorner& c : mCorners) {
-        mMinX = std::min(mMinX, c.x);
-        mMinY = std::min(mMinY, c.y);
-        maxX = std::max(maxX, c.x);
-        maxY = std::max(maxY, c.y);
+    for (const EarCorner* c = mCorners; c != mCorners + mCount; ++c) {
+        mMinX = std::min(mMinX, c->x);
+        mMinY = std::min(mMinY, c->y);
+        maxX = std::max(maxX, c->x);
+        maxY = std::max(maxY, c->y);
     }
     const double extent = std::max(maxX - mMinX, maxY - mMinY);
     if (!(extent > 0.0) || !std::isfinite(extent))
         return;  // then every ring corner is tested
     mZOrder = true;
     mScale = 32767.0 / extent;
-    const size_t n = mCorners.size();
+    const size_t n = static_cast<size_t>(mCount);
     std::vector<uint64_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = (static_cast<uint64_t>(zOf(mCorners[i].x, mCorners[i].y)) << 32) | i;
     std::sort(order.begin(), order.end());
     mZ.resize(n);
-    mCornerAt.resize(n);
-    mSkip.resize(n + 1);
+    mUp.reset(static_cast<int>(n));
+    mDown.reset(static_cast<int>(n));
     for (size_t p = 0; p < n; ++p) {
         const int i = static_cast<int>(order[p] & 0xFFFFFFFFu);
-        mZ[p] = static_cast<uint32_t>(order[p] >> 32);
-        mCornerAt[p] = i;
         EarCorner& c = mCorners[static_cast<size_t>(i)];
+        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), c.x, c.y};
         c.zPosition = static_cast<int>(p);
-        mSkip[p] = c.convex ? static_cast<int>(p) + 1 : static_cast<int>(p);
+        if (c.convex) {
+            mUp.drop(static_cast<int>(p));
+            mDown.drop(static_cast<int>(p));
+        }
     }
-    mSkip[n] = static_cast<int>(n);
-}
-
-int EarClipper::nextBlocker(int p) const
-{
-    int root = p;
-    while (mSkip[static_cast<size_t>(root)] != root)
-        root = mSkip[static_cast<size_t>(root)];
-    while (p != root) {
-        const int next = mSkip[static_cast<size_t>(p)];
-        mSkip[static_cast<size_t>(p)] = root;
-        p = next;
-    }
-    return root;
 }
 
 void EarClipper::dropBlocker(const EarCorner& c)
 {
-    if (mZOrder)
-        mSkip[static_cast<size_t>(c.zPosition)] = c.zPosition + 1;
+    if (mZOrder) {
+        mUp.drop(c.zPosition);
+        mDown.drop(c.zPosition);
+    }
+    if (!mLarge) {
+        const int i = static_cast<int>(&c - mCorners);
+        for (int k = 0; k < mBlockerCount; ++k) {
+            if (mBlockers[k] == i) {
+                mBlockers[k] = mBlockers[--mBlockerCount];
+                break;
+            }
+        }
+    }
 }
 
 // Whether q keeps the corner v (between p and n) from being an ear.
@@ -236,6 +296,13 @@ bool EarClipper::triangleIsEmpty(int i) const
     const EarCorner& v = mCorners[static_cast<size_t>(i)];
     const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
     const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
+    if (!mLarge) {
+        for (int k = 0; k < mBlockerCount; ++k) {
+            if (blocks(p, v, n, mCorners[static_cast<size_t>(mBlockers[k])]))
+                return false;
+        }
+        return true;
+    }
     if (!mZOrder) {
         for (int q = n.next; q != v.previous; q = mCorners[static_cast<size_t>(q)].next) {
             if (blocks(p, v, n, mCorners[static_cast<size_t>(q)]))
@@ -245,14 +312,24 @@ bool EarClipper::triangleIsEmpty(int i) const
     }
     const double minX = std::min({p.x, v.x, n.x}), maxX = std::max({p.x, v.x, n.x});
     const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
-    const uint32_t hi = zOf(maxX, maxY);
+    const uint32_t lo = zOf(minX, minY), hi = zOf(maxX, maxY);
+    // Corners at the same place as p, v or n never block; the others block
+    // when inside the triangle or on its border.
+    auto blocksAt = [&](const ZEntry& q) {
+        if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
+            return false;
+        if ((q.x == v.x && q.y == v.y) || (q.x == p.x && q.y == p.y) || (q.x == n.x && q.y == n.y))
+            return false;
+        return !(turnAt(p.x, p.y, q.x, q.y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, q.x, q.y, n.x, n.y) > 0.0) &&
+               !(turnAt(n.x, n.y, q.x, q.y, p.x, p.y) > 0.0);
+    };
     const int count = static_cast<int>(mZ.size());
-    int q = static_cast<int>(std::lower_bound(mZ.begin(), mZ.end(), zOf(minX, minY)) - mZ.begin());
-    for (q = nextBlocker(q); q < count && mZ[static_cast<size_t>(q)] <= hi; q = nextBlocker(q + 1)) {
-        const EarCorner& c = mCorners[static_cast<size_t>(mCornerAt[static_cast<size_t>(q)])];
-        if (c.x < minX || c.x > maxX || c.y < minY || c.y > maxY)
-            continue;
-        if (blocks(p, v, n, c))
+    for (int q = mUp.find(v.zPosition + 1); q < count && mZ[static_cast<size_t>(q)].z <= hi; q = mUp.find(q + 1)) {
+        if (blocksAt(mZ[static_cast<size_t>(q)]))
+            return false;
+    }
+    for (int q = mDown.find(v.zPosition - 1); q >= 0 && mZ[static_cast<size_t>(q)].z >= lo; q = mDown.find(q - 1)) {
+        if (blocksAt(mZ[static_cast<size_t>(q)]))
             return false;
     }
     return true;
@@ -272,6 +349,8 @@ void EarClipper::update(int i)
         // the z-order no longer holds every blocker, so scan the ring.
         ++mNotConvex;
         mZOrder = false;
+        if (!mLarge)
+            mBlockers[mBlockerCount++] = i;
     }
     v.convex = convex;
 
@@ -280,9 +359,8 @@ void EarClipper::update(int i)
     const double ax = p.x - v.x, ay = p.y - v.y, bx = n.x - v.x, by = n.y - v.y;
     const double dot = ax * bx + ay * by;
     const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by);
-    v.key = lengths > 0.0 ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
-    if (std::isnan(v.key))
-        v.key = 0.0;  // lengths beyond the double range
+    // |dot| <= sqrt(lengths): the key is finite whenever lengths is.
+    v.key = lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
 
     v.ear = convex && (mNotConvex == 0 || triangleIsEmpty(i));
     if (mLarge)
@@ -326,12 +404,15 @@ inline void EarClipper::emit(PartitionPolygonList& triangles, int a, int b, int 
 
 bool EarClipper::run(PartitionPolygonList& triangles)
 {
-    const int n = static_cast<int>(mCorners.size());
+    const int n = mCount;
     if (n < 3)
         return false;
-    for (EarCorner& c : mCorners) {
+    for (EarCorner* corner = mCorners; corner != mCorners + mCount; ++corner) {
+        EarCorner& c = *corner;
         c.convex = turn(mCorners[static_cast<size_t>(c.previous)], c, mCorners[static_cast<size_t>(c.next)]) > 0.0;
         mNotConvex += c.convex ? 0 : 1;
+        if (!c.convex && !mLarge)
+            mBlockers[mBlockerCount++] = static_cast<int>(corner - mCorners);
     }
     if (mLarge) {
         if (mNotConvex > 0)
@@ -392,7 +473,12 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
 {
     if (!hasFiniteCoordinates(input))
         return false;
-    const PartitionPolygon poly = withoutRepeatedPoints(input);
+    // Copied without its repeated points only when it has some.
+    PartitionPolygon cleaned;
+    const bool repeats = partition_sweep::pointsWithoutRepeats(input) != input.getNumPoints();
+    if (repeats)
+        cleaned = withoutRepeatedPoints(input);
+    const PartitionPolygon& poly = repeats ? cleaned : input;
     if (poly.getNumPoints() == 3) {
         if (poly.getOrientation() == 0)
             return false;

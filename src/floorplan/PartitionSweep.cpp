@@ -154,6 +154,17 @@ bool meet(const SweepEdge& a, const SweepEdge& b)
 
 }  // namespace
 
+int pointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    const int n = poly.getNumPoints();
+    if (n == 0)
+        return 0;
+    int runs = 1;
+    for (int i = 1; i < n; ++i)
+        runs += poly[i].samePoint(poly[i - 1]) ? 0 : 1;
+    return runs > 1 && poly[n - 1].samePoint(poly[0]) ? runs - 1 : runs;
+}
+
 bool hasNeedle(const Ring& ring)
 {
     const int n = ring.count;
@@ -184,27 +195,40 @@ SweepEdge edgeOf(const Ring& ring, int i)
 // The same findings by testing every pair, for a handful of edges.
 SweepFindings pairwise(const Ring* rings, size_t ringCount)
 {
-    SweepFindings found;
+    struct Boxed
+    {
+        SweepEdge edge;
+        double loY, hiY;
+    };
+    Boxed edges[kPairwiseEdges];
+    const PartitionPoint* corners[kPairwiseEdges];
+    size_t count = 0;
     for (size_t r = 0; r < ringCount; ++r) {
         for (int i = 0; i < rings[r].count; ++i) {
-            const SweepEdge a = edgeOf(rings[r], i);
-            const PartitionPoint& corner = rings[r].points[i];
-            const double aLoY = std::min(a.left->y, a.right->y), aHiY = std::max(a.left->y, a.right->y);
-            for (size_t s = r; s < ringCount; ++s) {
-                for (int j = s == r ? i + 1 : 0; j < rings[s].count; ++j) {
-                    found.sharedCorners = found.sharedCorners || corner.samePoint(rings[s].points[j]);
-                    const SweepEdge b = edgeOf(rings[s], j);
-                    if (b.right->x < a.left->x || a.right->x < b.left->x ||
-                        std::max(b.left->y, b.right->y) < aLoY || aHiY < std::min(b.left->y, b.right->y))
-                        continue;
-                    if (meet(a, b)) {
-                        found.edgesMeet = true;
-                        return found;
-                    }
-                }
+            const SweepEdge e = edgeOf(rings[r], i);
+            edges[count] = Boxed{e, std::min(e.left->y, e.right->y), std::max(e.left->y, e.right->y)};
+            corners[count++] = &rings[r].points[i];
+        }
+    }
+    // The tests combine with & rather than && so that the rare hits are the
+    // only branches taken.
+    SweepFindings found;
+    bool shared = false;
+    for (size_t i = 0; i < count; ++i) {
+        const Boxed& a = edges[i];
+        const double ax = corners[i]->x, ay = corners[i]->y;
+        for (size_t j = i + 1; j < count; ++j) {
+            shared |= (ax == corners[j]->x) & (ay == corners[j]->y);
+            const Boxed& b = edges[j];
+            const bool boxesMeet = (b.edge.right->x >= a.edge.left->x) & (a.edge.right->x >= b.edge.left->x) &
+                                   (b.hiY >= a.loY) & (a.hiY >= b.loY);
+            if (boxesMeet && meet(a.edge, b.edge)) {
+                found.edgesMeet = true;
+                return found;
             }
         }
     }
+    found.sharedCorners = shared;
     return found;
 }
 

@@ -1,5 +1,5 @@
-// Edge-crossing sweep over closed boundaries, shared by the partition
-// operations' input checks (not part of the public partition interface).
+// Edge-crossing sweep over closed boundaries and other input checks shared
+// by the partition operations (not part of the public partition interface).
 #pragma once
 
 #include "PolygonPartition.h"
@@ -26,6 +26,10 @@ struct SweepFindings
 // tested, so the first meeting pair is found without testing all pairs.
 // Coordinates must be finite.
 SweepFindings sweepEdges(const Ring* rings, size_t ringCount);
+
+// Number of points left once runs of equal points are collapsed (as in
+// PolygonPartition::withoutRepeatedPoints), without copying them.
+int pointsWithoutRepeats(const PartitionPolygon& poly);
 
 // Whether some corner turns straight back over the edge before it (a needle).
 bool hasNeedle(const Ring& ring);

@@ -1,4 +1,5 @@
 #include "PolygonPartition.h"
+#include "PartitionSweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,7 @@ void PartitionPolygon::init(int n)
 
 void PartitionPolygon::triangle(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
 {
-    const PartitionPoint corners[3] = {p1, p2, p3};
-    mPoints.assign(corners, corners + 3);
+    mPoints.setTriangle(p1, p2, p3);
     mHole = false;
 }
 
@@ -203,21 +203,6 @@ void PolygonPartition::updateEarState(ClipVertex* v, ClipVertex* vertices, int c
 namespace {
 
 // List form of a single-polygon operation: holes merged first, then the
-// operation on each resulting polygon, stopping at the first failure.
-// Number of points left once runs of equal points are collapsed (as in
-// PolygonPartition::withoutRepeatedPoints), without copying them.
-int pointsWithoutRepeats(const PartitionPolygon& poly)
-{
-    const int n = poly.getNumPoints();
-    if (n == 0)
-        return 0;
-    int runs = 1;
-    for (int i = 1; i < n; ++i)
-        runs += poly[i].samePoint(poly[i - 1]) ? 0 : 1;
-    return runs > 1 && poly[n - 1].samePoint(poly[0]) ? runs - 1 : runs;
-}
-
-// List form of a single-polygon operation: holes merged first, then the
 // operation on each resulting polygon, stopping at the first failure. Without
 // holes the merge would only check and copy the polygons: they are checked
 // the same way and handed over as they are (every operation cleans its input).
@@ -231,7 +216,7 @@ bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& o
         if (polys.empty())
             return false;
         for (const PartitionPolygon& poly : polys) {
-            if (!PolygonPartition::hasFiniteCoordinates(poly) || pointsWithoutRepeats(poly) < 3)
+            if (!PolygonPartition::hasFiniteCoordinates(poly) || partition_sweep::pointsWithoutRepeats(poly) < 3)
                 return false;
         }
         for (const PartitionPolygon& poly : polys) {

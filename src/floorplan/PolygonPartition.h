@@ -67,6 +67,17 @@ public:
         return *this;
     }
 
+    void setTriangle(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
+    {
+        // Copies first: the points may be this array's own.
+        const PartitionPoint a = p1, b = p2, c = p3;
+        mHeap.reset();
+        mCapacity = 0;
+        mSize = 3;
+        mInPlace[0] = a;
+        mInPlace[1] = b;
+        mInPlace[2] = c;
+    }
     // n points equal to value.
     void assign(size_t n, const PartitionPoint& value)
     {

@@ -104,13 +104,20 @@ bool windsOnceInside(const PartitionPolygonList& polys)
 
 bool PolygonPartition::isValidRegion(const PartitionPolygonList& polys)
 {
+    bool sharedCorners = false;
+    return partition_sweep::validRegion(polys, sharedCorners);
+}
+
+bool partition_sweep::validRegion(const PartitionPolygonList& polys, bool& sharedCorners)
+{
+    typedef PolygonPartition PP;
+    sharedCorners = false;
     if (polys.empty())
         return false;
     for (const PartitionPolygon& poly : polys) {
-        if (!hasFiniteCoordinates(poly) || poly.getNumPoints() < 3 || poly.getOrientation() == 0)
+        if (!PP::hasFiniteCoordinates(poly) || poly.getNumPoints() < 3 || poly.getOrientation() == 0)
             return false;
     }
-    bool sharedCorners = false;
     if (!simpleBoundaries(polys, sharedCorners))
         return false;
 

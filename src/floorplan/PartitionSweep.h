@@ -27,6 +27,10 @@ struct SweepFindings
 // Coordinates must be finite.
 SweepFindings sweepEdges(const Ring* rings, size_t ringCount);
 
+// PolygonPartition::isValidRegion, also telling whether two corners of the
+// region are the same point (then the region may touch itself there).
+bool validRegion(const PartitionPolygonList& polys, bool& sharedCorners);
+
 // Number of points left once runs of equal points are collapsed (as in
 // PolygonPartition::withoutRepeatedPoints), without copying them.
 int pointsWithoutRepeats(const PartitionPolygon& poly);

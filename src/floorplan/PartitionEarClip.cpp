@@ -46,12 +46,12 @@ public:
         mLeaves = 1;
         while (mLeaves < count)
             mLeaves *= 2;
-        mNodes.assign(2 * static_cast<size_t>(mLeaves), Entry{0.0, -1});
+        mNodes.assign(2 * static_cast<size_t>(mLeaves), Entry{-HUGE_VAL, kNone});
     }
     // Sets a leaf; the caller refreshes its path (refresh or build) afterwards.
     void set(int corner, double key, bool ear)
     {
-        mNodes[static_cast<size_t>(mLeaves + corner)] = Entry{key, ear ? corner : -1};
+        mNodes[static_cast<size_t>(mLeaves + corner)] = ear ? Entry{key, corner} : Entry{-HUGE_VAL, kNone};
     }
     // Recomputes the paths from up to three leaves to the root, where they
     // join only once.
@@ -73,7 +73,7 @@ public:
         for (size_t p = static_cast<size_t>(mLeaves) - 1; p >= 1; --p)
             mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]);
     }
-    int best() const { return mNodes[1].corner; }
+    int best() const { return mNodes[1].corner == kNone ? -1 : mNodes[1].corner; }
 
 private:
     struct Entry
@@ -82,14 +82,13 @@ private:
         int corner;
     };
     void recompute(size_t p) { mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]); }
+    // Leaves without an ear hold the lowest key and the highest index, so
+    // they lose to every ear and the comparison needs no branch for them.
     static Entry better(const Entry& a, const Entry& b)
     {
-        if (a.corner < 0)
-            return b;
-        if (b.corner < 0)
-            return a;
-        return b.key > a.key || (b.key == a.key && b.corner < a.corner) ? b : a;
+        return (b.key > a.key) | ((b.key == a.key) & (b.corner < a.corner)) ? b : a;
     }
+    static const int kNone = 0x7FFFFFFF;
     int mLeaves = 1;
     std::vector<Entry> mNodes;
 };
@@ -103,11 +102,6 @@ inline double turnAt(double ax, double ay, double bx, double by, double cx, doub
 inline double turn(const EarCorner& a, const EarCorner& b, const EarCorner& c)
 {
     return turnAt(a.x, a.y, b.x, b.y, c.x, c.y);
-}
-
-inline bool samePlace(const EarCorner& a, const EarCorner& b)
-{
-    return a.x == b.x && a.y == b.y;
 }
 
 // Spreads the low 16 bits of v to the even bit positions.
@@ -167,7 +161,6 @@ public:
 private:
     void update(int i);
     bool triangleIsEmpty(int i) const;
-    bool blocks(const EarCorner& p, const EarCorner& v, const EarCorner& n, const EarCorner& q) const;
     int bestEar();
     void unlink(int i);
     void buildZOrder();
@@ -283,53 +276,48 @@ void EarClipper::dropBlocker(const EarCorner& c)
     }
 }
 
-// Whether q keeps the corner v (between p and n) from being an ear.
-inline bool EarClipper::blocks(const EarCorner& p, const EarCorner& v, const EarCorner& n, const EarCorner& q) const
-{
-    if (q.convex || samePlace(q, v) || samePlace(q, p) || samePlace(q, n))
-        return false;
-    return !(turn(p, q, v) > 0.0) && !(turn(v, q, n) > 0.0) && !(turn(n, q, p) > 0.0);
-}
-
 bool EarClipper::triangleIsEmpty(int i) const
 {
     const EarCorner& v = mCorners[static_cast<size_t>(i)];
     const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
     const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
+    const double minX = std::min({p.x, v.x, n.x}), maxX = std::max({p.x, v.x, n.x});
+    const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
+    // A corner that is not convex blocks the ear when it lies inside the
+    // triangle or on its border, unless it is at the same place as p, v or
+    // n. The box test goes first; & instead of && keeps it free of branches.
+    auto blocksAt = [&](double x, double y) {
+        if (!((x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY)))
+            return false;
+        if (((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y)))
+            return false;
+        return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &&
+               !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
+    };
     if (!mLarge) {
         for (int k = 0; k < mBlockerCount; ++k) {
-            if (blocks(p, v, n, mCorners[static_cast<size_t>(mBlockers[k])]))
+            const EarCorner& c = mCorners[static_cast<size_t>(mBlockers[k])];
+            if (blocksAt(c.x, c.y))
                 return false;
         }
         return true;
     }
     if (!mZOrder) {
         for (int q = n.next; q != v.previous; q = mCorners[static_cast<size_t>(q)].next) {
-            if (blocks(p, v, n, mCorners[static_cast<size_t>(q)]))
+            const EarCorner& c = mCorners[static_cast<size_t>(q)];
+            if (!c.convex && blocksAt(c.x, c.y))
                 return false;
         }
         return true;
     }
-    const double minX = std::min({p.x, v.x, n.x}), maxX = std::max({p.x, v.x, n.x});
-    const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
     const uint32_t lo = zOf(minX, minY), hi = zOf(maxX, maxY);
-    // Corners at the same place as p, v or n never block; the others block
-    // when inside the triangle or on its border.
-    auto blocksAt = [&](const ZEntry& q) {
-        if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
-            return false;
-        if ((q.x == v.x && q.y == v.y) || (q.x == p.x && q.y == p.y) || (q.x == n.x && q.y == n.y))
-            return false;
-        return !(turnAt(p.x, p.y, q.x, q.y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, q.x, q.y, n.x, n.y) > 0.0) &&
-               !(turnAt(n.x, n.y, q.x, q.y, p.x, p.y) > 0.0);
-    };
     const int count = static_cast<int>(mZ.size());
     for (int q = mUp.find(v.zPosition + 1); q < count && mZ[static_cast<size_t>(q)].z <= hi; q = mUp.find(q + 1)) {
-        if (blocksAt(mZ[static_cast<size_t>(q)]))
+        if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
             return false;
     }
     for (int q = mDown.find(v.zPosition - 1); q >= 0 && mZ[static_cast<size_t>(q)].z >= lo; q = mDown.find(q - 1)) {
-        if (blocksAt(mZ[static_cast<size_t>(q)]))
+        if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
             return false;
     }
     return true;

@@ -25,7 +25,7 @@ double PartitionPolygon::doubleSignedArea() const
     double area = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const PartitionPoint& a = mPoints[i];
-        const PartitionPoint& b = mPoints[(i + 1) % n];
+        const PartitionPoint& b = mPoints[i + 1 == n ? 0 : i + 1];
         area += a.x * b.y - a.y * b.x;
     }
     return area;

@@ -191,7 +191,10 @@ private:
     std::vector<ZEntry> mZ;
     // Positions in the z-order that may hold a corner that is not convex:
     // stepping up and down skips the others (path-compressed jumps).
+    // The jumps find where a walk starts; the walk itself steps along the
+    // links between the kept positions (-1 and n at the ends).
     mutable SkipList mUp{SkipList::Up}, mDown{SkipList::Down};
+    std::vector<int> mNextKept, mPreviousKept;
     EarTournament mTournament;
 };
 
@@ -247,6 +250,9 @@ void EarClipper::buildZOrder()
     mZ.resize(n);
     mUp.reset(static_cast<int>(n));
     mDown.reset(static_cast<int>(n));
+    mNextKept.assign(n, static_cast<int>(n));
+    mPreviousKept.assign(n, -1);
+    int lastKept = -1;
     for (size_t p = 0; p < n; ++p) {
         const int i = static_cast<int>(order[p] & 0xFFFFFFFFu);
         EarCorner& c = mCorners[static_cast<size_t>(i)];
@@ -255,7 +261,12 @@ void EarClipper::buildZOrder()
         if (c.convex) {
             mUp.drop(static_cast<int>(p));
             mDown.drop(static_cast<int>(p));
+            continue;
         }
+        mPreviousKept[p] = lastKept;
+        if (lastKept >= 0)
+            mNextKept[static_cast<size_t>(lastKept)] = static_cast<int>(p);
+        lastKept = static_cast<int>(p);
     }
 }
 
@@ -264,6 +275,12 @@ void EarClipper::dropBlocker(const EarCorner& c)
     if (mZOrder) {
         mUp.drop(c.zPosition);
         mDown.drop(c.zPosition);
+        const size_t p = static_cast<size_t>(c.zPosition);
+        const int before = mPreviousKept[p], after = mNextKept[p];
+        if (before >= 0)
+            mNextKept[static_cast<size_t>(before)] = after;
+        if (after < static_cast<int>(mZ.size()))
+            mPreviousKept[static_cast<size_t>(after)] = before;
     }
     if (!mLarge) {
         const int i = static_cast<int>(&c - mCorners);
@@ -312,11 +329,13 @@ bool EarClipper::triangleIsEmpty(int i) const
     }
     const uint32_t lo = zOf(minX, minY), hi = zOf(maxX, maxY);
     const int count = static_cast<int>(mZ.size());
-    for (int q = mUp.find(v.zPosition + 1); q < count && mZ[static_cast<size_t>(q)].z <= hi; q = mUp.find(q + 1)) {
+    for (int q = mUp.find(v.zPosition + 1); q < count && mZ[static_cast<size_t>(q)].z <= hi;
+         q = mNextKept[static_cast<size_t>(q)]) {
         if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
             return false;
     }
-    for (int q = mDown.find(v.zPosition - 1); q >= 0 && mZ[static_cast<size_t>(q)].z >= lo; q = mDown.find(q - 1)) {
+    for (int q = mDown.find(v.zPosition - 1); q >= 0 && mZ[static_cast<size_t>(q)].z >= lo;
+         q = mPreviousKept[static_cast<size_t>(q)]) {
         if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
             return false;
     }

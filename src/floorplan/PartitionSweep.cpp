@@ -232,10 +232,40 @@ SweepFindings pairwise(const Ring* rings, size_t ringCount)
     return found;
 }
 
+// A boundary that turns left at every corner and whose edges switch
+// between running left and running right no more than twice turns round
+// exactly once: it is a convex polygon, and simple.
+bool convexOnce(const Ring& ring)
+{
+    const int n = ring.count;
+    if (n < 3)
+        return false;
+    int changes = 0, first = 0, last = 0;
+    for (int i = 0; i < n; ++i) {
+        const PartitionPoint& a = ring.points[i == 0 ? n - 1 : i - 1];
+        const PartitionPoint& v = ring.points[i];
+        const PartitionPoint& b = ring.points[i + 1 == n ? 0 : i + 1];
+        if (!(orient(a, v, b) > 0.0))
+            return false;
+        const int sign = (b.x > v.x) - (b.x < v.x);
+        if (sign == 0)
+            continue;
+        if (last != 0 && sign != last)
+            ++changes;
+        if (first == 0)
+            first = sign;
+        last = sign;
+    }
+    return changes + (first != last ? 1 : 0) <= 2;
+}
+
 }  // namespace
 
 SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
 {
+    if (ringCount == 1 && convexOnce(rings[0]))
+        return SweepFindings{};
+
     size_t total = 0;
     for (size_t r = 0; r < ringCount; ++r)
         total += static_cast<size_t>(std::max(rings[r].count, 0));

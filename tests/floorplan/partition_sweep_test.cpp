@@ -88,6 +88,9 @@ TEST(PartitionSimplicity, NamedBoundaries)
          {fromXY({0, 0, 6, 0, 6, 4, 3, 4, 3, 2, 0, 0, 4, 0, 0, 4})}, false},
         {"hole touching the outer boundary with an edge", {square, fromXY({4, 1, 4, 3, 3, 3, 3, 1}, true)}, false},
         {"needle", {fromXY({0, 0, 4, 0, 2, 0, 2, 3})}, false},
+        {"convex hexagon", {fromXY({2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1})}, true},
+        {"heptagram: left turns only, around twice",
+         {fromXY({10, 0, -2, 10, -9, -4, 6, -8, 6, 8, -9, 4, -2, -10})}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +149,8 @@ TEST(PartitionSimplicity, AgreesWithThePairwiseTestOnRandomGridBoundaries)
 TEST(PartitionSimplicity, LargePolygonsWithOneCornerMovedOut)
 {
     polygen::Rng rng(5);
-    const PartitionPolygon shapes[] = {polygen::star(3000, rng), polygen::comb(3000, rng), polygen::room(3000, rng)};
+    const PartitionPolygon shapes[] = {polygen::star(3000, rng), polygen::comb(3000, rng), polygen::room(3000, rng),
+                                       polygen::circle(3000)};
     for (const PartitionPolygon& shape : shapes) {
         ASSERT_TRUE(PP::isSimple(checks::single(shape)));
         const int n = shape.getNumPoints();

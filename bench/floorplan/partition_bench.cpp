@@ -6,7 +6,9 @@
 //
 // EarClipVsEarcut/<shape>/<points> runs our ear clipping and the mapbox
 // earcut.hpp reference on the same polygon in alternating batches; the
-// counter "ratio" is our time over earcut's in the same run.
+// counter "ratio" is our time over earcut's in the same run; "list_us" is
+// the time to build and free the output list alone (as many triangles, no
+// work), the least any operation with this interface can take.
 //
 // MonotoneGrowth/<shape>/<points> times the monotone triangulation from 1,000
 // to 100,000 points; the table after the run gives the exponent fitted over
@@ -233,12 +235,24 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
         std::vector<uint32_t> indices = mapbox::earcut<uint32_t>(reference);
         benchmark::DoNotOptimize(indices);
     };
+    // The floor our interface sets: a list of as many triangles, built and
+    // freed, with nothing computed.
+    const PartitionPolygon& first = region.front();
+    const int triangleCount = polygen::totalPoints(region) - 2 + 2 * polygen::holeCount(region);
+    auto listOnly = [&] {
+        PartitionPolygonList out;
+        for (int i = 0; i < triangleCount; ++i) {
+            out.emplace_back();
+            out.back().triangle(first[0], first[1], first[2]);
+        }
+        benchmark::DoNotOptimize(out);
+    };
     // Batches of about 50 microseconds keep the clock's own cost out of the
     // figures; the two sides take turns going first.
     const auto probe = std::chrono::steady_clock::now();
     ours();
     const int batch = std::max(1, static_cast<int>(50e-6 / std::max(secondsSince(probe), 1e-9)));
-    double oursTime = 0.0, earcutTime = 0.0;
+    double oursTime = 0.0, earcutTime = 0.0, listTime = 0.0;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
@@ -253,12 +267,17 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
             (runOurs ? oursTime : earcutTime) += secondsSince(start);
         }
         oursFirst = !oursFirst;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i)
+            listOnly();
+        listTime += secondsSince(start);
     }
     const double calls = double(state.iterations()) * batch;
     state.counters["points"] = polygen::totalPoints(region);
     state.counters["ours_us"] = 1e6 * oursTime / calls;
     state.counters["earcut_us"] = 1e6 * earcutTime / calls;
     state.counters["ratio"] = earcutTime > 0.0 ? oursTime / earcutTime : 0.0;
+    state.counters["list_us"] = 1e6 * listTime / calls;
     if (!ok)
         state.SkipWithError("the ear clipping failed on this polygon");
 }

@@ -306,6 +306,12 @@ void monotoneGrowth(benchmark::State& state, const Family& family, int size)
     polygen::Rng rng(static_cast<unsigned>(size * 7 + 1));
     const PartitionPolygonList region = family.make(size, rng);
     bool ok = true;
+    {
+        // One untimed run first: the largest sizes run only a few times, and
+        // the first run also pays for touching fresh memory.
+        PartitionPolygonList out;
+        ok = PP::Triangulate_Monotone(region, out);
+    }
     for (auto _ : state) {
         PartitionPolygonList out;
         ok = PP::Triangulate_Monotone(region, out) && ok;
@@ -380,7 +386,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(growthName(family, size).c_str(),
                                          [&family, size](benchmark::State& s) { monotoneGrowth(s, family, size); })
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2);
+                ->MinTime(0.5);
         }
     }
 

@@ -361,6 +361,14 @@ void EarClipper::update(int i)
     }
     v.convex = convex;
 
+    if (!convex) {
+        // Never an ear: its key never counts.
+        v.key = 0.0;
+        v.ear = false;
+        if (mLarge)
+            mTournament.set(i, 0.0, false);
+        return;
+    }
     // The cosine of the corner, squared with its sign: the same order
     // without a square root.
     const double ax = p.x - v.x, ay = p.y - v.y, bx = n.x - v.x, by = n.y - v.y;
@@ -369,7 +377,7 @@ void EarClipper::update(int i)
     // |dot| <= sqrt(lengths): the key is finite whenever lengths is.
     v.key = lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
 
-    v.ear = convex && (mNotConvex == 0 || triangleIsEmpty(i));
+    v.ear = mNotConvex == 0 || triangleIsEmpty(i);
     if (mLarge)
         mTournament.set(i, v.key, v.ear);
 }

@@ -186,15 +186,16 @@ private:
     struct ZEntry
     {
         uint32_t z;
+        int nextKept;      // the next and previous positions that may hold a
+        int previousKept;  // blocking corner (-1 and n at the ends)
         double x, y;
     };
     std::vector<ZEntry> mZ;
     // Positions in the z-order that may hold a corner that is not convex:
     // stepping up and down skips the others (path-compressed jumps).
     // The jumps find where a walk starts; the walk itself steps along the
-    // links between the kept positions (-1 and n at the ends).
+    // links between the kept positions.
     mutable SkipList mUp{SkipList::Up}, mDown{SkipList::Down};
-    std::vector<int> mNextKept, mPreviousKept;
     EarTournament mTournament;
 };
 
@@ -250,22 +251,20 @@ void EarClipper::buildZOrder()
     mZ.resize(n);
     mUp.reset(static_cast<int>(n));
     mDown.reset(static_cast<int>(n));
-    mNextKept.assign(n, static_cast<int>(n));
-    mPreviousKept.assign(n, -1);
     int lastKept = -1;
     for (size_t p = 0; p < n; ++p) {
         const int i = static_cast<int>(order[p] & 0xFFFFFFFFu);
         EarCorner& c = mCorners[static_cast<size_t>(i)];
-        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), c.x, c.y};
+        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), static_cast<int>(n), -1, c.x, c.y};
         c.zPosition = static_cast<int>(p);
         if (c.convex) {
             mUp.drop(static_cast<int>(p));
             mDown.drop(static_cast<int>(p));
             continue;
         }
-        mPreviousKept[p] = lastKept;
+        mZ[p].previousKept = lastKept;
         if (lastKept >= 0)
-            mNextKept[static_cast<size_t>(lastKept)] = static_cast<int>(p);
+            mZ[static_cast<size_t>(lastKept)].nextKept = static_cast<int>(p);
         lastKept = static_cast<int>(p);
     }
 }
@@ -276,11 +275,11 @@ void EarClipper::dropBlocker(const EarCorner& c)
         mUp.drop(c.zPosition);
         mDown.drop(c.zPosition);
         const size_t p = static_cast<size_t>(c.zPosition);
-        const int before = mPreviousKept[p], after = mNextKept[p];
+        const int before = mZ[p].previousKept, after = mZ[p].nextKept;
         if (before >= 0)
-            mNextKept[static_cast<size_t>(before)] = after;
+            mZ[static_cast<size_t>(before)].nextKept = after;
         if (after < static_cast<int>(mZ.size()))
-            mPreviousKept[static_cast<size_t>(after)] = before;
+            mZ[static_cast<size_t>(after)].previousKept = before;
     }
     if (!mLarge) {
         const int i = static_cast<int>(&c - mCorners);
@@ -329,15 +328,21 @@ bool EarClipper::triangleIsEmpty(int i) const
     }
     const uint32_t lo = zOf(minX, minY), hi = zOf(maxX, maxY);
     const int count = static_cast<int>(mZ.size());
-    for (int q = mUp.find(v.zPosition + 1); q < count && mZ[static_cast<size_t>(q)].z <= hi;
-         q = mNextKept[static_cast<size_t>(q)]) {
-        if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
+    for (int q = mUp.find(v.zPosition + 1); q < count;) {
+        const ZEntry& e = mZ[static_cast<size_t>(q)];
+        if (e.z > hi)
+            break;
+        if (blocksAt(e.x, e.y))
             return false;
+        q = e.nextKept;
     }
-    for (int q = mDown.find(v.zPosition - 1); q >= 0 && mZ[static_cast<size_t>(q)].z >= lo;
-         q = mPreviousKept[static_cast<size_t>(q)]) {
-        if (blocksAt(mZ[static_cast<size_t>(q)].x, mZ[static_cast<size_t>(q)].y))
+    for (int q = mDown.find(v.zPosition - 1); q >= 0;) {
+        const ZEntry& e = mZ[static_cast<size_t>(q)];
+        if (e.z < lo)
+            break;
+        if (blocksAt(e.x, e.y))
             return false;
+        q = e.previousKept;
     }
     return true;
 }

@@ -1,15 +1,30 @@
 // Time per polygon of the triangulations and optimal partitions on generated
-// polygons of 16 to 4,096 points (rooms, combs, stars) and on rooms with 1 to
-// 200 window holes, followed by a table of how the time grows with the size:
-// the exponent e in time ~ n^e between neighbouring sizes (1 linear, 2
-// quadratic, 3 cubic).
+// polygons of 16 to 4,096 points (rooms, combs, stars, circles) and on rooms
+// with 1 to 200 window holes, followed by a table of how the time grows with
+// the size: the exponent e in time ~ n^e between neighbouring sizes (1
+// linear, 2 quadratic, 3 cubic).
+//
+// EarClipVsEarcut/<shape>/<points> runs our ear clipping and the mapbox
+// earcut.hpp reference on the same polygon in alternating batches; the
+// counter "ratio" is our time over earcut's in the same run; "list_us" is
+// the time to build and free the output list alone (as many triangles, no
+// work), the least any operation with this interface can take.
+//
+// MonotoneGrowth/<shape>/<points> times the monotone triangulation from 1,000
+// to 100,000 points; the table after the run gives the exponent fitted over
+// all sizes of a shape (least squares on log time against log points).
 //
 // The optimal partitions are cubic in time and quadratic in memory; they run
 // up to 1,024 points unless the program is started with --full.
 #include "PolygonGenerators.h"
 
 #include <benchmark/benchmark.h>
+#include <mapbox/earcut.hpp>
 
+#include <malloc.h>
+
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +56,8 @@ std::vector<Family> families()
         {"comb", [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::comb(n, rng)}; }, kPolygonSizes,
          false},
         {"star", [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::star(n, rng)}; }, kPolygonSizes,
+         false},
+        {"circle", [](int n, polygen::Rng&) { return PartitionPolygonList{polygen::circle(n)}; }, kPolygonSizes,
          false},
         {"room+windows", [](int w, polygen::Rng& rng) { return polygen::roomWithWindows(w, rng); },
          {1, 4, 16, 64, 200}, true},
@@ -164,10 +181,187 @@ void printGrowth(const Collector& collector)
     }
 }
 
+// --- our ear clipping against earcut.hpp ----------------------------------
+
+typedef std::vector<std::vector<std::array<double, 2>>> EarcutPolygon;
+
+EarcutPolygon toEarcut(const PartitionPolygonList& region)
+{
+    EarcutPolygon rings;
+    for (const PartitionPolygon& poly : region) {
+        rings.emplace_back();
+        for (const PartitionPoint& p : poly.points())
+            rings.back().push_back({p.x, p.y});
+    }
+    return rings;
+}
+
+struct Comparison
+{
+    const char* shape;
+    int size;
+    std::function<PartitionPolygonList(int size, polygen::Rng&)> make;
+};
+
+std::vector<Comparison> comparisons()
+{
+    return {
+        {"room", 12, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::room(n, rng)}; }},
+        {"room", 1000, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::room(n, rng)}; }},
+        {"star", 1000, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::star(n, rng)}; }},
+        {"comb", 1000, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::comb(n, rng)}; }},
+        {"circle", 1000, [](int n, polygen::Rng&) { return PartitionPolygonList{polygen::circle(n)}; }},
+        {"room+windows", 16, [](int w, polygen::Rng& rng) { return polygen::roomWithWindows(w, rng); }},
+    };
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void compareWithEarcut(benchmark::State& state, const Comparison& c)
+{
+    polygen::Rng rng(static_cast<unsigned>(c.size * 7 + 1));
+    const PartitionPolygonList region = c.make(c.size, rng);
+    const EarcutPolygon reference = toEarcut(region);
+    bool ok = true;
+    auto ours = [&] {
+        PartitionPolygonList out;
+        ok = PP::Triangulate_EC(region, out) && ok;
+        benchmark::DoNotOptimize(out);
+    };
+    auto earcut = [&] {
+        std::vector<uint32_t> indices = mapbox::earcut<uint32_t>(reference);
+        benchmark::DoNotOptimize(indices);
+    };
+    // The floor our interface sets: a list of as many triangles, built and
+    // freed, with nothing computed.
+    const PartitionPolygon& first = region.front();
+    const int triangleCount = polygen::totalPoints(region) - 2 + 2 * polygen::holeCount(region);
+    auto listOnly = [&] {
+        PartitionPolygonList out;
+        for (int i = 0; i < triangleCount; ++i) {
+            out.emplace_back();
+            out.back().triangle(first[0], first[1], first[2]);
+        }
+        benchmark::DoNotOptimize(out);
+    };
+    // Batches of about 50 microseconds keep the clock's own cost out of the
+    // figures; the two sides take turns going first.
+    const auto probe = std::chrono::steady_clock::now();
+    ours();
+    const int batch = std::max(1, static_cast<int>(50e-6 / std::max(secondsSince(probe), 1e-9)));
+    double oursTime = 0.0, earcutTime = 0.0, listTime = 0.0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool runOurs = (side == 0) == oursFirst;
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < batch; ++i) {
+                if (runOurs)
+                    ours();
+                else
+                    earcut();
+            }
+            (runOurs ? oursTime : earcutTime) += secondsSince(start);
+        }
+        oursFirst = !oursFirst;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i)
+            listOnly();
+        listTime += secondsSince(start);
+    }
+    const double calls = double(state.iterations()) * batch;
+    state.counters["points"] = polygen::totalPoints(region);
+    state.counters["ours_us"] = 1e6 * oursTime / calls;
+    state.counters["earcut_us"] = 1e6 * earcutTime / calls;
+    state.counters["ratio"] = earcutTime > 0.0 ? oursTime / earcutTime : 0.0;
+    state.counters["list_us"] = 1e6 * listTime / calls;
+    if (!ok)
+        state.SkipWithError("the ear clipping failed on this polygon");
+}
+
+// --- growth of the monotone triangulation ----------------------------------
+
+const std::vector<int> kGrowthSizes{1000, 3162, 10000, 31623, 100000};
+
+std::vector<Family> growthShapes()
+{
+    std::vector<Family> shapes;
+    for (const Family& f : families()) {
+        if (std::string(f.name) == "star" || std::string(f.name) == "comb" || std::string(f.name) == "circle")
+            shapes.push_back(Family{f.name, f.make, kGrowthSizes, false});
+    }
+    return shapes;
+}
+
+std::string growthName(const Family& family, int size)
+{
+    return std::string("MonotoneGrowth/") + family.name + "/" + std::to_string(size);
+}
+
+void monotoneGrowth(benchmark::State& state, const Family& family, int size)
+{
+    polygen::Rng rng(static_cast<unsigned>(size * 7 + 1));
+    const PartitionPolygonList region = family.make(size, rng);
+    bool ok = true;
+    {
+        // One untimed run first: the largest sizes run only a few times, and
+        // the first run also pays for touching fresh memory.
+        PartitionPolygonList out;
+        ok = PP::Triangulate_Monotone(region, out);
+    }
+    for (auto _ : state) {
+        PartitionPolygonList out;
+        ok = PP::Triangulate_Monotone(region, out) && ok;
+        benchmark::DoNotOptimize(out);
+    }
+    const int points = polygen::totalPoints(region);
+    state.counters["points"] = points;
+    gResults["MonotoneGrowth"][family.name][size].points = points;
+    if (!ok)
+        state.SkipWithError("the monotone triangulation failed on this polygon");
+}
+
+void printFittedGrowth(const Collector& collector)
+{
+    std::printf("\nMonotone triangulation: exponent e of time ~ points^e fitted over all sizes\n");
+    std::printf("%-8s %8s %14s   %s\n", "shape", "sizes", "e (fitted)", "ms at each size");
+    for (const Family& family : growthShapes()) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int m = 0;
+        std::string times;
+        for (int size : family.sizes) {
+            const auto found = collector.mSeconds.find(growthName(family, size));
+            const int points = gResults["MonotoneGrowth"][family.name][size].points;
+            if (found == collector.mSeconds.end() || points <= 0 || found->second <= 0.0)
+                continue;
+            const double x = std::log(double(points)), y = std::log(found->second);
+            sx += x, sy += y, sxx += x * x, sxy += x * y;
+            ++m;
+            char t[32];
+            std::snprintf(t, sizeof t, " %.3f", found->second * 1e3);
+            times += t;
+        }
+        if (m < 2)
+            continue;
+        const double e = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+        std::printf("%-8s %8d %14.2f  %s\n", family.name, m, e, times.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Keep freed memory in the process: otherwise the C library hands the
+    // top of the heap back to the system after every large free and asks for
+    // it again on the next call, and those system calls swamp the figures of
+    // both sides alike.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     bool full = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -177,6 +371,24 @@ int main(int argc, char** argv)
             args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
+
+    static const std::vector<Comparison> compared = comparisons();
+    for (const Comparison& c : compared) {
+        benchmark::RegisterBenchmark(
+            (std::string("EarClipVsEarcut/") + c.shape + "/" + std::to_string(c.size)).c_str(),
+            [&c](benchmark::State& s) { compareWithEarcut(s, c); })
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5);
+    }
+    static const std::vector<Family> grown = growthShapes();
+    for (const Family& family : grown) {
+        for (int size : family.sizes) {
+            benchmark::RegisterBenchmark(growthName(family, size).c_str(),
+                                         [&family, size](benchmark::State& s) { monotoneGrowth(s, family, size); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
+    }
 
     static const std::vector<Op> ops = operations();
     static const std::vector<Family> fams = families();
@@ -199,6 +411,7 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     printGrowth(collector);
+    printFittedGrowth(collector);
     if (!full)
         std::printf("\nThe optimal partitions stop at 1,024 points; run with --full for 4,096.\n");
     benchmark::Shutdown();

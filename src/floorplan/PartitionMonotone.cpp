@@ -2,6 +2,7 @@
 // point down adds diagonals at split and merge vertices, then every piece is
 // triangulated with a stack in one pass.
 #include "PolygonPartition.h"
+#include "PartitionSweep.h"
 
 #include <algorithm>
 #include <numeric>
@@ -298,28 +299,60 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
 
 }  // namespace
 
-bool PolygonPartition::splitMonotone(const PartitionPolygonList& polys, PartitionPolygonList& pieces)
+namespace {
+
+// The split, telling whether two corners of the region are the same point.
+bool splitRegion(const PartitionPolygonList& polys, PartitionPolygonList& pieces, bool& sharedCorners)
 {
     std::vector<PartitionPolygon> cleaned;
     for (const PartitionPolygon& poly : polys) {
-        if (!hasFiniteCoordinates(poly))
+        if (!PP::hasFiniteCoordinates(poly))
             return false;
-        cleaned.push_back(withoutRepeatedPoints(poly));
+        cleaned.push_back(PP::withoutRepeatedPoints(poly));
         if (cleaned.back().getNumPoints() < 3)
             return false;
     }
     PartitionPolygonList region(cleaned.begin(), cleaned.end());
-    if (!isValidRegion(region))
+    if (!partition_sweep::validRegion(region, sharedCorners))
         return false;
     MonotoneSweep sweep;
     return sweep.run(cleaned, pieces);
 }
 
+// Triangulates a piece without repeated points, when it is monotone in y.
+bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles);
+
+}  // namespace
+
+bool PolygonPartition::splitMonotone(const PartitionPolygonList& polys, PartitionPolygonList& pieces)
+{
+    bool sharedCorners = false;
+    return splitRegion(polys, pieces, sharedCorners);
+}
+
 bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
-    PartitionPolygon piece;
-    if (!cleanSimplePolygon(input, piece))
+    if (!hasFiniteCoordinates(input))
         return false;
+    const PartitionPolygonList piece{withoutRepeatedPoints(input)};
+    bool sharedCorners = false;
+    if (piece.front().getNumPoints() < 3 || !partition_sweep::validRegion(piece, sharedCorners))
+        return false;
+    PartitionPolygonList found;
+    if (!triangulatePiece(piece.front(), found))
+        return false;
+    // Corners touching each other can mislead the stack: only then the
+    // triangles are checked to tile the piece.
+    if (sharedCorners && !isTilingOf(piece, found))
+        return false;
+    triangles.splice(triangles.end(), found);
+    return true;
+}
+
+namespace {
+
+bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles)
+{
     const int n = piece.getNumPoints();
     if (n == 3) {
         triangles.push_back(piece);
@@ -415,25 +448,31 @@ bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, P
             emit(stack[j + 1], stack[j], bottom);
     }
 
-    if (!isTilingOf(PartitionPolygonList{piece}, found))
-        return false;
     triangles.splice(triangles.end(), found);
     return true;
 }
 
+}  // namespace
+
 bool PolygonPartition::Triangulate_Monotone(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
 {
     PartitionPolygonList pieces;
-    if (!splitMonotone(polys, pieces))
+    bool sharedCorners = false;
+    if (!splitRegion(polys, pieces, sharedCorners))
         return false;
     PartitionPolygonList found;
-    for (const PartitionPolygon& piece : pieces) {
-        if (!triangulateMonotonePiece(piece, found)) {
+    for (const PartitionPolygon& split : pieces) {
+        const bool repeats = partition_sweep::pointsWithoutRepeats(split) != split.getNumPoints();
+        const PartitionPolygon piece = repeats ? withoutRepeatedPoints(split) : split;
+        if (piece.getNumPoints() < 3 || !triangulatePiece(piece, found)) {
             triangles.splice(triangles.end(), found);  // earlier pieces' triangles stay
             return false;
         }
     }
-    if (!isTilingOf(polys, found))
+    // The pieces of a simple region are simple and the stack cuts them
+    // exactly; corners touching each other can mislead the sweep, and only
+    // then the triangles are checked to tile the region.
+    if (sharedCorners && !isTilingOf(polys, found))
         return false;
     triangles.splice(triangles.end(), found);
     return true;

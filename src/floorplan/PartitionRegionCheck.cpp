@@ -1,6 +1,7 @@
 // Validity of partition input: boundaries that do not cross one another and
 // run the right way round for their nesting.
 #include "PolygonPartition.h"
+#include "PartitionSweep.h"
 
 #include <algorithm>
 #include <array>
@@ -9,83 +10,41 @@
 
 namespace {
 
-struct Edge
+std::vector<partition_sweep::Ring> ringsOf(const PartitionPolygonList& polys)
 {
-    const PartitionPoint* a;
-    const PartitionPoint* b;
-    double lo;  // extent along the sweep axis
-    double hi;
-};
+    std::vector<partition_sweep::Ring> rings;
+    rings.reserve(polys.size());
+    for (const PartitionPolygon& poly : polys)
+        rings.push_back(partition_sweep::Ring{poly.points().data(), poly.getNumPoints()});
+    return rings;
+}
+
+// Simplicity of finite boundaries; sharedCorners tells whether two corners
+// anywhere are the same point.
+bool simpleBoundaries(const PartitionPolygonList& polys, bool& sharedCorners)
+{
+    const std::vector<partition_sweep::Ring> rings = ringsOf(polys);
+    // Neighbouring edges share their corner only: an edge that turns
+    // straight back over the previous one (a needle) overlaps it.
+    for (const partition_sweep::Ring& ring : rings) {
+        if (partition_sweep::hasNeedle(ring))
+            return false;
+    }
+    const partition_sweep::SweepFindings found = partition_sweep::sweepEdges(rings.data(), rings.size());
+    sharedCorners = found.sharedCorners;
+    return !found.edgesMeet;
+}
 
 }  // namespace
 
 bool PolygonPartition::isSimple(const PartitionPolygonList& polys)
 {
-    // Sort and sweep: edges are ordered by where their extent along one axis
-    // starts, and each is tested only against edges whose extent it overlaps.
-    // The axis is the one along which edges overlap least on average.
     for (const PartitionPolygon& poly : polys) {
         if (!hasFiniteCoordinates(poly))
             return false;
-        // Neighbouring edges share their corner only: an edge that turns
-        // straight back over the previous one (a needle) overlaps it.
-        const int n = poly.getNumPoints();
-        for (int i = 0; i < n && n >= 3; ++i) {
-            const PartitionPoint& a = poly[(i + n - 1) % n];
-            const PartitionPoint& v = poly[i];
-            const PartitionPoint& b = poly[(i + 1) % n];
-            if (!isConvex(a, v, b) && !isReflex(a, v, b) &&
-                (a.x - v.x) * (b.x - v.x) + (a.y - v.y) * (b.y - v.y) > 0.0)
-                return false;
-        }
     }
-    double sumX = 0.0, sumY = 0.0;
-    double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
-    size_t count = 0;
-    for (const PartitionPolygon& poly : polys) {
-        const int n = poly.getNumPoints();
-        for (int i = 0; i < n; ++i) {
-            const PartitionPoint& a = poly[i];
-            const PartitionPoint& b = poly[(i + 1) % n];
-            sumX += std::fabs(b.x - a.x);
-            sumY += std::fabs(b.y - a.y);
-            minX = std::min(minX, a.x), maxX = std::max(maxX, a.x);
-            minY = std::min(minY, a.y), maxY = std::max(maxY, a.y);
-            ++count;
-        }
-    }
-    if (count == 0)
-        return true;
-    const double spanX = maxX - minX, spanY = maxY - minY;
-    // Average overlap along an axis: total edge extent over the span.
-    const bool alongX = sumX * spanY <= sumY * spanX;
-
-    std::vector<Edge> edges;
-    edges.reserve(count);
-    for (const PartitionPolygon& poly : polys) {
-        const int n = poly.getNumPoints();
-        for (int i = 0; i < n; ++i) {
-            const PartitionPoint* a = &poly[i];
-            const PartitionPoint* b = &poly[(i + 1) % n];
-            const double u = alongX ? a->x : a->y;
-            const double v = alongX ? b->x : b->y;
-            edges.push_back(Edge{a, b, std::min(u, v), std::max(u, v)});
-        }
-    }
-    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.lo < r.lo; });
-
-    std::vector<const Edge*> active;
-    for (const Edge& e : edges) {
-        // Edges that end before this one starts can no longer meet anything.
-        active.erase(std::remove_if(active.begin(), active.end(), [&e](const Edge* o) { return o->hi < e.lo; }),
-                     active.end());
-        for (const Edge* o : active) {
-            if (intersects(*e.a, *e.b, *o->a, *o->b))
-                return false;
-        }
-        active.push_back(&e);
-    }
-    return true;
+    bool sharedCorners = false;
+    return simpleBoundaries(polys, sharedCorners);
 }
 
 namespace {
@@ -141,28 +100,25 @@ bool windsOnceInside(const PartitionPolygonList& polys)
     return true;
 }
 
-bool hasSharedCorners(const PartitionPolygonList& polys)
-{
-    std::vector<std::pair<double, double>> corners;
-    for (const PartitionPolygon& poly : polys) {
-        for (const PartitionPoint& p : poly.points())
-            corners.emplace_back(p.x, p.y);
-    }
-    std::sort(corners.begin(), corners.end());
-    return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
-}
-
 }  // namespace
 
 bool PolygonPartition::isValidRegion(const PartitionPolygonList& polys)
 {
+    bool sharedCorners = false;
+    return partition_sweep::validRegion(polys, sharedCorners);
+}
+
+bool partition_sweep::validRegion(const PartitionPolygonList& polys, bool& sharedCorners)
+{
+    typedef PolygonPartition PP;
+    sharedCorners = false;
     if (polys.empty())
         return false;
     for (const PartitionPolygon& poly : polys) {
-        if (!hasFiniteCoordinates(poly) || poly.getNumPoints() < 3 || poly.getOrientation() == 0)
+        if (!PP::hasFiniteCoordinates(poly) || poly.getNumPoints() < 3 || poly.getOrientation() == 0)
             return false;
     }
-    if (!isSimple(polys))
+    if (!simpleBoundaries(polys, sharedCorners))
         return false;
 
     // Boundaries nested an even number of times run counter-clockwise (outer
@@ -201,7 +157,7 @@ bool PolygonPartition::isValidRegion(const PartitionPolygonList& polys)
         if (it->getOrientation() != (inside ? -1 : 1))
             return false;
     }
-    return !hasSharedCorners(polys) || windsOnceInside(polys);
+    return !sharedCorners || windsOnceInside(polys);
 }
 
 bool PolygonPartition::isTilingOf(const PartitionPolygonList& region, const PartitionPolygonList& pieces)

@@ -1,4 +1,5 @@
 #include "PolygonPartition.h"
+#include "PartitionSweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ void PartitionPolygon::init(int n)
 
 void PartitionPolygon::triangle(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
 {
-    mPoints.assign({p1, p2, p3});
+    mPoints.setTriangle(p1, p2, p3);
     mHole = false;
 }
 
@@ -24,7 +25,7 @@ double PartitionPolygon::doubleSignedArea() const
     double area = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const PartitionPoint& a = mPoints[i];
-        const PartitionPoint& b = mPoints[(i + 1) % n];
+        const PartitionPoint& b = mPoints[i + 1 == n ? 0 : i + 1];
         area += a.x * b.y - a.y * b.x;
     }
     return area;
@@ -201,100 +202,29 @@ void PolygonPartition::updateEarState(ClipVertex* v, ClipVertex* vertices, int c
 
 namespace {
 
-// Working array of the ear clipping: all vertices active and linked in order.
-std::vector<ClipVertex> makeWorkingVertices(const PartitionPolygon& poly)
-{
-    const int n = poly.getNumPoints();
-    std::vector<ClipVertex> vertices(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        ClipVertex& v = vertices[static_cast<size_t>(i)];
-        v.isActive = true;
-        v.p = poly[i];
-        v.next = &vertices[static_cast<size_t>((i + 1) % n)];
-        v.previous = &vertices[static_cast<size_t>((i + n - 1) % n)];
-    }
-    return vertices;
-}
-
-PartitionPolygon makeTriangle(const PartitionPoint& a, const PartitionPoint& b, const PartitionPoint& c)
-{
-    PartitionPolygon t;
-    t.triangle(a, b, c);
-    return t;
-}
-
-
-// The ear clipping itself; the triangles cut before a failure stay in the list.
-bool earClip(const PartitionPolygon& poly, PartitionPolygonList& triangles)
-{
-    typedef PolygonPartition PP;
-    const int n = poly.getNumPoints();
-    if (n < 3)
-        return false;
-
-    std::vector<ClipVertex> vertices = makeWorkingVertices(poly);
-    for (int i = 0; i < n; ++i)
-        PP::updateEarState(&vertices[static_cast<size_t>(i)], vertices.data(), n);
-
-    for (int k = 0; k <= n - 4; ++k) {
-        ClipVertex* ear = nullptr;
-        for (ClipVertex& v : vertices) {
-            if (!v.isActive || !v.isEar)
-                continue;
-            if (ear == nullptr || v.angle > ear->angle)
-                ear = &v;
-        }
-        if (ear == nullptr)
-            return false;
-
-        triangles.push_back(makeTriangle(ear->previous->p, ear->p, ear->next->p));
-        ear->isActive = false;
-        ear->previous->next = ear->next;
-        ear->next->previous = ear->previous;
-
-        if (k == n - 4)
-            break;
-        PP::updateEarState(ear->previous, vertices.data(), n);
-        PP::updateEarState(ear->next, vertices.data(), n);
-    }
-
-    for (ClipVertex& v : vertices) {
-        if (v.isActive) {
-            triangles.push_back(makeTriangle(v.previous->p, v.p, v.next->p));
-            break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
-{
-    if (!hasFiniteCoordinates(input))
-        return false;
-    const PartitionPolygon poly = withoutRepeatedPoints(input);
-    if (poly.getNumPoints() == 3) {
-        if (poly.getOrientation() == 0)
-            return false;
-        triangles.push_back(poly);
-        return true;
-    }
-    PartitionPolygonList cut;
-    const bool done = earClip(poly, cut);
-    const PartitionPolygonList region{poly};
-    const bool valid = done && isValidRegion(region) && isTilingOf(region, cut);
-    triangles.splice(triangles.end(), cut);
-    return valid;
-}
-
-namespace {
-
 // List form of a single-polygon operation: holes merged first, then the
-// operation on each resulting polygon, stopping at the first failure.
+// operation on each resulting polygon, stopping at the first failure. Without
+// holes the merge would only check and copy the polygons: they are checked
+// the same way and handed over as they are (every operation cleans its input).
 template <class Operation>
 bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& out, Operation operation)
 {
+    bool anyHole = false;
+    for (const PartitionPolygon& poly : polys)
+        anyHole = anyHole || poly.isHole();
+    if (!anyHole) {
+        if (polys.empty())
+            return false;
+        for (const PartitionPolygon& poly : polys) {
+            if (!PolygonPartition::hasFiniteCoordinates(poly) || partition_sweep::pointsWithoutRepeats(poly) < 3)
+                return false;
+        }
+        for (const PartitionPolygon& poly : polys) {
+            if (!operation(poly, out))
+                return false;
+        }
+        return true;
+    }
     PartitionPolygonList merged;
     if (!PolygonPartition::mergeHoles(polys, merged))
         return false;

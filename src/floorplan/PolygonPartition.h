@@ -22,6 +22,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <vector>
 
 #include <OgreVector.h>
@@ -44,6 +45,109 @@ struct PartitionPoint
     bool samePoint(const PartitionPoint& o) const { return x == o.x && y == o.y; }
 };
 
+// Point storage of a polygon: up to four points in place (the triangles and
+// quads the partitions produce need no allocation of their own), more on the
+// heap. Copies are deep.
+class PartitionPointArray
+{
+public:
+    PartitionPointArray() = default;
+    PartitionPointArray(const PartitionPointArray& o) { assign(o.begin(), o.end()); }
+    PartitionPointArray(PartitionPointArray&& o) noexcept { take(o); }
+    PartitionPointArray& operator=(const PartitionPointArray& o)
+    {
+        if (this != &o)
+            assign(o.begin(), o.end());
+        return *this;
+    }
+    PartitionPointArray& operator=(PartitionPointArray&& o) noexcept
+    {
+        if (this != &o)
+            take(o);
+        return *this;
+    }
+
+    void setTriangle(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
+    {
+        // Copies first: the points may be this array's own.
+        const PartitionPoint a = p1, b = p2, c = p3;
+        mHeap.reset();
+        mCapacity = 0;
+        mSize = 3;
+        mInPlace[0] = a;
+        mInPlace[1] = b;
+        mInPlace[2] = c;
+    }
+    // n points equal to value.
+    void assign(size_t n, const PartitionPoint& value)
+    {
+        PartitionPoint* p = reserveFresh(n);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = value;
+    }
+    void assign(const PartitionPoint* first, const PartitionPoint* last)
+    {
+        const size_t n = static_cast<size_t>(last - first);
+        if (first >= begin() && first < end()) {
+            // From itself: go through a copy.
+            PartitionPointArray copy(*this);
+            assign(copy.begin() + (first - begin()), copy.begin() + (last - begin()));
+            return;
+        }
+        PartitionPoint* p = reserveFresh(n);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = first[i];
+    }
+
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    PartitionPoint* data() { return mHeap ? mHeap.get() : mInPlace; }
+    const PartitionPoint* data() const { return mHeap ? mHeap.get() : mInPlace; }
+    PartitionPoint* begin() { return data(); }
+    PartitionPoint* end() { return data() + mSize; }
+    const PartitionPoint* begin() const { return data(); }
+    const PartitionPoint* end() const { return data() + mSize; }
+    PartitionPoint& operator[](size_t i) { return data()[i]; }
+    const PartitionPoint& operator[](size_t i) const { return data()[i]; }
+    const PartitionPoint& front() const { return data()[0]; }
+    const PartitionPoint& back() const { return data()[mSize - 1]; }
+
+private:
+    static const size_t kInPlace = 4;
+
+    // Storage for n points (old contents dropped).
+    PartitionPoint* reserveFresh(size_t n)
+    {
+        if (n <= kInPlace) {
+            mHeap.reset();
+            mCapacity = 0;
+        }
+        else if (!mHeap || mCapacity < n) {
+            mHeap.reset(new PartitionPoint[n]);
+            mCapacity = n;
+        }
+        mSize = n;
+        return data();
+    }
+    void take(PartitionPointArray& o)
+    {
+        mHeap = std::move(o.mHeap);
+        mCapacity = o.mCapacity;
+        mSize = o.mSize;
+        if (!mHeap) {
+            for (size_t i = 0; i < mSize; ++i)
+                mInPlace[i] = o.mInPlace[i];
+        }
+        o.mSize = 0;
+        o.mCapacity = 0;
+    }
+
+    PartitionPoint mInPlace[kInPlace];
+    std::unique_ptr<PartitionPoint[]> mHeap;
+    size_t mCapacity = 0;
+    size_t mSize = 0;
+};
+
 class PartitionPolygon
 {
 public:
@@ -62,7 +166,7 @@ public:
     const PartitionPoint& getPoint(int i) const { return mPoints[static_cast<size_t>(i)]; }
     PartitionPoint& operator[](int i) { return mPoints[static_cast<size_t>(i)]; }
     const PartitionPoint& operator[](int i) const { return mPoints[static_cast<size_t>(i)]; }
-    const std::vector<PartitionPoint>& points() const { return mPoints; }
+    const PartitionPointArray& points() const { return mPoints; }
 
     // 1 counter-clockwise, -1 clockwise, 0 degenerate (zero or undefined area).
     int getOrientation() const;
@@ -76,7 +180,7 @@ public:
     double doubleSignedArea() const;
 
 private:
-    std::vector<PartitionPoint> mPoints;
+    PartitionPointArray mPoints;
     bool mHole = false;
 };
 

@@ -60,6 +60,17 @@ PartitionPolygon star(int n, Rng& rng, double r, double cx, double cy)
     return fromXY(xy);
 }
 
+PartitionPolygon circle(int n, double r)
+{
+    std::vector<double> xy;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        xy.push_back(r * std::cos(a));
+        xy.push_back(r * std::sin(a));
+    }
+    return fromXY(xy);
+}
+
 PartitionPolygon comb(int n, Rng& rng)
 {
     const int teeth = std::max(1, n / 4);

@@ -19,6 +19,9 @@ PartitionPolygon fromXY(const std::vector<double>& xy, bool hole = false);
 // radii between 0.35 r and r.
 PartitionPolygon star(int n, Rng& rng, double r = 1000.0, double cx = 0.0, double cy = 0.0);
 
+// Regular polygon of n points on a circle of radius r around the origin.
+PartitionPolygon circle(int n, double r = 1000.0);
+
 // Comb: a base bar with teeth of random heights pointing up; n is rounded
 // down to a multiple of 4 (at least 4). Many equal x and y values.
 PartitionPolygon comb(int n, Rng& rng);

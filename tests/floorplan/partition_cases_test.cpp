@@ -95,6 +95,52 @@ TEST(PartitionPolygonRecord, InitTriangleAndCopiesKeepPointsZAndHoleFlag)
     EXPECT_EQ(copy[2].z, 7);
 }
 
+// Small polygons keep their points in place, larger ones on the heap: copies,
+// moves and re-sizing across that line keep every point, and a triangle made
+// of the polygon's own points takes them before they are overwritten.
+TEST(PartitionPolygonRecord, CopiesMovesAndResizesKeepEveryPoint)
+{
+    auto numbered = [](int n, double base) {
+        PartitionPolygon p;
+        p.init(n);
+        for (int i = 0; i < n; ++i)
+            p[i] = P(base + i, -base - i, i);
+        return p;
+    };
+    for (int from : {0, 3, 4, 5, 40}) {
+        for (int to : {0, 3, 4, 5, 40}) {
+            SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+            const PartitionPolygon source = numbered(from, 100);
+            PartitionPolygon target = numbered(to, 500);
+            target = source;
+            EXPECT_EQ(xyOf({target}), xyOf({source}));
+            if (from > 0) {
+                target[0] = P(-1, -1);
+                EXPECT_EQ(source[0].x, 100) << "the copy is its own";
+            }
+
+            PartitionPolygon moved = numbered(to, 700);
+            PartitionPolygon temporary = source;
+            moved = std::move(temporary);
+            EXPECT_EQ(xyOf({moved}), xyOf({source}));
+            PartitionPolygon constructed(std::move(moved));
+            EXPECT_EQ(xyOf({constructed}), xyOf({source}));
+        }
+    }
+    PartitionPolygon self = numbered(40, 1);
+    const PartitionPolygon& alias = self;
+    self = alias;
+    EXPECT_EQ(self.getNumPoints(), 40);
+    EXPECT_EQ(self[39].x, 40);
+
+    for (int n : {3, 5, 40}) {
+        PartitionPolygon own = numbered(n, 10);
+        own.triangle(own[n - 1], own[0], own[1]);
+        EXPECT_EQ(xyOf({own}), (std::vector<std::vector<double>>{{9.0 + n, -9.0 - n, 10, -10, 11, -11}}));
+        EXPECT_EQ(own[0].z, n - 1);
+    }
+}
+
 // --- predicates ------------------------------------------------------------
 
 TEST(PartitionPredicates, TurnTests)

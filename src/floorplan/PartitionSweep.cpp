@@ -1,0 +1,350 @@
+// Sweep-line test for meeting edges (Shamos and Hoey): corners are visited
+// from left to right (ties from bottom to top), the edges crossing the sweep
+// line are kept in a set ordered from bottom to top, and an edge is only
+// tested against the edges that are its neighbours in that order, when it
+// enters and when an edge between two others leaves. The leftmost meeting
+// point of any two edges is found this way before the sweep passes it.
+#include "PartitionSweep.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace partition_sweep {
+
+namespace {
+
+inline bool lexLess(const PartitionPoint& a, const PartitionPoint& b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Twice the signed area of a b c: positive when c lies left of a->b.
+inline double orient(const PartitionPoint& a, const PartitionPoint& b, const PartitionPoint& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+struct SweepEdge
+{
+    const PartitionPoint* left;   // the end met first by the sweep
+    const PartitionPoint* right;
+};
+
+// Bottom-to-top order along the sweep line. The set only ever compares the
+// edge being inserted, which starts at the sweep position, with edges
+// already crossing the sweep line; the edge that started later is placed by
+// its start point against the other edge's line, and by its far end when the
+// start lies on that line.
+struct BelowOnSweepLine
+{
+    bool operator()(const SweepEdge& a, const SweepEdge& b) const
+    {
+        if (!lexLess(*a.left, *b.left)) {
+            double s = orient(*b.left, *b.right, *a.left);
+            if (s == 0.0)
+                s = orient(*b.left, *b.right, *a.right);
+            return s < 0.0;
+        }
+        double s = orient(*a.left, *a.right, *b.left);
+        if (s == 0.0)
+            s = orient(*a.left, *a.right, *b.right);
+        return s > 0.0;
+    }
+};
+
+// Node storage for the sweep set: nodes come from large blocks and freed
+// nodes are reused, so the sweep does not call the heap once per edge.
+class NodePool
+{
+public:
+    void* take(size_t size)
+    {
+        if (size != mNodeSize) {
+            if (mNodeSize != 0)
+                return ::operator new(size);
+            mNodeSize = std::max(size, sizeof(void*));
+        }
+        if (mFree != nullptr) {
+            void* p = mFree;
+            mFree = *static_cast<void**>(p);
+            return p;
+        }
+        if (mUsed + mNodeSize > kBlockSize || mBlocks.empty()) {
+            mBlocks.emplace_back(new char[kBlockSize]);
+            mUsed = 0;
+        }
+        void* p = mBlocks.back().get() + mUsed;
+        mUsed += (mNodeSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+        return p;
+    }
+    void give(void* p, size_t size)
+    {
+        if (size != mNodeSize) {
+            ::operator delete(p);
+            return;
+        }
+        *static_cast<void**>(p) = mFree;
+        mFree = p;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 16384;
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    size_t mUsed = 0;
+    size_t mNodeSize = 0;
+    void* mFree = nullptr;
+};
+
+template <class T>
+struct PoolAllocator
+{
+    typedef T value_type;
+    NodePool* pool;
+
+    explicit PoolAllocator(NodePool* p) : pool(p) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& o) : pool(o.pool)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(pool->take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { pool->give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& o) const
+    {
+        return pool == o.pool;
+    }
+    template <class U>
+    bool operator!=(const PoolAllocator<U>& o) const
+    {
+        return pool != o.pool;
+    }
+};
+
+typedef std::multiset<SweepEdge, BelowOnSweepLine, PoolAllocator<SweepEdge>> EdgeSet;
+
+struct Corner
+{
+    double x, y;  // copied from *p: the sort reads them without a detour
+    const PartitionPoint* p;
+    int edgeBefore;  // global index of the edge ending at this corner
+    int edgeAfter;   // global index of the edge starting at this corner
+};
+
+// Edges meet when they cross or touch away from a shared corner, and also
+// when they leave a shared corner along one line (they overlap; a pair with
+// both corners shared is one segment run both ways, a bridge into a hole).
+// The overlap would otherwise sit between other edges and their neighbours
+// in the sweep order and hide a crossing.
+bool meet(const SweepEdge& a, const SweepEdge& b)
+{
+    const PartitionPoint &a1 = *a.left, &a2 = *a.right, &b1 = *b.left, &b2 = *b.right;
+    if (PolygonPartition::intersects(a1, a2, b1, b2))
+        return true;
+    if (a1.samePoint(a2) || b1.samePoint(b2) || orient(a1, a2, b1) != 0.0 || orient(a1, a2, b2) != 0.0)
+        return false;
+    const bool l = a1.samePoint(b1), r = a2.samePoint(b2);
+    if (l == r)
+        return false;  // both corners shared, or none (then intersects decided)
+    // Both edges run left to right: from a shared left corner they overlap,
+    // and from a shared right corner as well.
+    return true;
+}
+
+}  // namespace
+
+int pointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    const int n = poly.getNumPoints();
+    if (n == 0)
+        return 0;
+    int runs = 1;
+    for (int i = 1; i < n; ++i)
+        runs += poly[i].samePoint(poly[i - 1]) ? 0 : 1;
+    return runs > 1 && poly[n - 1].samePoint(poly[0]) ? runs - 1 : runs;
+}
+
+bool hasNeedle(const Ring& ring)
+{
+    const int n = ring.count;
+    if (n < 3)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const PartitionPoint& a = ring.points[i == 0 ? n - 1 : i - 1];
+        const PartitionPoint& v = ring.points[i];
+        const PartitionPoint& b = ring.points[i + 1 == n ? 0 : i + 1];
+        if (orient(a, v, b) == 0.0 && (a.x - v.x) * (b.x - v.x) + (a.y - v.y) * (b.y - v.y) > 0.0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Up to this many edges in all, testing every pair is cheaper than sorting.
+const size_t kPairwiseEdges = 24;
+
+SweepEdge edgeOf(const Ring& ring, int i)
+{
+    const PartitionPoint* a = &ring.points[i];
+    const PartitionPoint* b = &ring.points[i + 1 == ring.count ? 0 : i + 1];
+    return lexLess(*b, *a) ? SweepEdge{b, a} : SweepEdge{a, b};
+}
+
+// The same findings by testing every pair, for a handful of edges.
+SweepFindings pairwise(const Ring* rings, size_t ringCount)
+{
+    struct Boxed
+    {
+        SweepEdge edge;
+        double loY, hiY;
+    };
+    Boxed edges[kPairwiseEdges];
+    const PartitionPoint* corners[kPairwiseEdges];
+    size_t count = 0;
+    for (size_t r = 0; r < ringCount; ++r) {
+        for (int i = 0; i < rings[r].count; ++i) {
+            const SweepEdge e = edgeOf(rings[r], i);
+            edges[count] = Boxed{e, std::min(e.left->y, e.right->y), std::max(e.left->y, e.right->y)};
+            corners[count++] = &rings[r].points[i];
+        }
+    }
+    // The tests combine with & rather than && so that the rare hits are the
+    // only branches taken.
+    SweepFindings found;
+    bool shared = false;
+    for (size_t i = 0; i < count; ++i) {
+        const Boxed& a = edges[i];
+        const double ax = corners[i]->x, ay = corners[i]->y;
+        for (size_t j = i + 1; j < count; ++j) {
+            shared |= (ax == corners[j]->x) & (ay == corners[j]->y);
+            const Boxed& b = edges[j];
+            const bool boxesMeet = (b.edge.right->x >= a.edge.left->x) & (a.edge.right->x >= b.edge.left->x) &
+                                   (b.hiY >= a.loY) & (a.hiY >= b.loY);
+            if (boxesMeet && meet(a.edge, b.edge)) {
+                found.edgesMeet = true;
+                return found;
+            }
+        }
+    }
+    found.sharedCorners = shared;
+    return found;
+}
+
+// A boundary that turns left at every corner and whose edges switch
+// between running left and running right no more than twice turns round
+// exactly once: it is a convex polygon, and simple.
+bool convexOnce(const Ring& ring)
+{
+    const int n = ring.count;
+    if (n < 3)
+        return false;
+    int changes = 0, first = 0, last = 0;
+    for (int i = 0; i < n; ++i) {
+        const PartitionPoint& a = ring.points[i == 0 ? n - 1 : i - 1];
+        const PartitionPoint& v = ring.points[i];
+        const PartitionPoint& b = ring.points[i + 1 == n ? 0 : i + 1];
+        if (!(orient(a, v, b) > 0.0))
+            return false;
+        const int sign = (b.x > v.x) - (b.x < v.x);
+        if (sign == 0)
+            continue;
+        if (last != 0 && sign != last)
+            ++changes;
+        if (first == 0)
+            first = sign;
+        last = sign;
+    }
+    return changes + (first != last ? 1 : 0) <= 2;
+}
+
+}  // namespace
+
+SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
+{
+    if (ringCount == 1 && convexOnce(rings[0]))
+        return SweepFindings{};
+
+    size_t total = 0;
+    for (size_t r = 0; r < ringCount; ++r)
+        total += static_cast<size_t>(std::max(rings[r].count, 0));
+    if (total <= kPairwiseEdges)
+        return pairwise(rings, ringCount);
+
+    SweepFindings found;
+    std::vector<SweepEdge> edges;
+    std::vector<Corner> corners;
+    edges.reserve(total);
+    corners.reserve(total);
+    for (size_t r = 0; r < ringCount; ++r) {
+        const Ring& ring = rings[r];
+        const int n = ring.count;
+        const int base = static_cast<int>(edges.size());
+        for (int i = 0; i < n; ++i) {
+            edges.push_back(edgeOf(ring, i));
+            corners.push_back(Corner{ring.points[i].x, ring.points[i].y, &ring.points[i], base + (i == 0 ? n - 1 : i - 1), base + i});
+        }
+    }
+    std::sort(corners.begin(), corners.end(),
+              [](const Corner& a, const Corner& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+
+    NodePool pool;
+    EdgeSet active{BelowOnSweepLine{}, PoolAllocator<SweepEdge>(&pool)};
+    std::vector<EdgeSet::iterator> entry(edges.size(), active.end());
+
+    auto insert = [&](int e) {
+        const EdgeSet::iterator it = active.insert(edges[static_cast<size_t>(e)]);
+        entry[static_cast<size_t>(e)] = it;
+        if (it != active.begin() && meet(*std::prev(it), *it))
+            return false;
+        const EdgeSet::iterator after = std::next(it);
+        return !(after != active.end() && meet(*it, *after));
+    };
+    auto remove = [&](int e) {
+        const EdgeSet::iterator it = entry[static_cast<size_t>(e)];
+        if (it == active.end())
+            return true;
+        entry[static_cast<size_t>(e)] = active.end();
+        const EdgeSet::iterator after = active.erase(it);
+        return after == active.begin() || after == active.end() || !meet(*std::prev(after), *after);
+    };
+
+    for (size_t g = 0; g < corners.size();) {
+        size_t end = g + 1;
+        while (end < corners.size() && corners[end].x == corners[g].x && corners[end].y == corners[g].y)
+            ++end;
+        if (end - g > 1)
+            found.sharedCorners = true;
+        // Edges ending here leave first, then the edges starting here enter;
+        // a zero-length edge enters and leaves at once.
+        for (size_t c = g; c < end; ++c) {
+            for (int e : {corners[c].edgeBefore, corners[c].edgeAfter}) {
+                const SweepEdge& edge = edges[static_cast<size_t>(e)];
+                if (edge.right == corners[c].p && !edge.left->samePoint(*edge.right) && !remove(e)) {
+                    found.edgesMeet = true;
+                    return found;
+                }
+            }
+        }
+        for (size_t c = g; c < end; ++c) {
+            const int e = corners[c].edgeAfter;
+            for (int f : {corners[c].edgeBefore, e}) {
+                const SweepEdge& edge = edges[static_cast<size_t>(f)];
+                if (edge.left != corners[c].p)
+                    continue;
+                const bool zeroLength = edge.left->samePoint(*edge.right);
+                if (zeroLength && f != e)
+                    continue;  // entered once, from the corner it starts at
+                if (!insert(f) || (zeroLength && !remove(f))) {
+                    found.edgesMeet = true;
+                    return found;
+                }
+            }
+        }
+        g = end;
+    }
+    return found;
+}
+
+}  // namespace partition_sweep

@@ -1,0 +1,174 @@
+// The simplicity check sweeps the edges and tests neighbours only; it must
+// find exactly the boundaries in which some pair of edges meets.
+#include "PartitionChecks.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef PolygonPartition PP;
+using polygen::fromXY;
+
+// Edges from a shared corner along one line overlap unless they are the same
+// segment (a bridge into a hole, run both ways).
+bool overlapFromSharedCorner(const PartitionPoint& a1, const PartitionPoint& a2, const PartitionPoint& b1,
+                             const PartitionPoint& b2)
+{
+    if (PP::isConvex(a1, a2, b1) || PP::isReflex(a1, a2, b1) || PP::isConvex(a1, a2, b2) ||
+        PP::isReflex(a1, a2, b2))
+        return false;
+    const PartitionPoint* s = nullptr;
+    const PartitionPoint *ea = nullptr, *eb = nullptr;
+    for (const auto& pair : {std::make_pair(&a1, &b1), std::make_pair(&a1, &b2), std::make_pair(&a2, &b1),
+                             std::make_pair(&a2, &b2)}) {
+        if (pair.first->samePoint(*pair.second)) {
+            if (s != nullptr)
+                return false;  // both ends shared
+            s = pair.first;
+            ea = pair.first == &a1 ? &a2 : &a1;
+            eb = pair.second == &b1 ? &b2 : &b1;
+        }
+    }
+    return s != nullptr && (ea->x - s->x) * (eb->x - s->x) + (ea->y - s->y) * (eb->y - s->y) > 0.0;
+}
+
+// Every pair of edges tested, plus the needle test on neighbouring edges.
+bool simpleByAllPairs(const PartitionPolygonList& polys)
+{
+    std::vector<std::pair<const PartitionPoint*, const PartitionPoint*>> edges;
+    for (const PartitionPolygon& poly : polys) {
+        const int n = poly.getNumPoints();
+        for (int i = 0; i < n; ++i) {
+            const PartitionPoint& a = poly[(i + n - 1) % n];
+            const PartitionPoint& v = poly[i];
+            const PartitionPoint& b = poly[(i + 1) % n];
+            if (n >= 3 && !PP::isConvex(a, v, b) && !PP::isReflex(a, v, b) &&
+                (a.x - v.x) * (b.x - v.x) + (a.y - v.y) * (b.y - v.y) > 0.0)
+                return false;
+            edges.emplace_back(&poly[i], &poly[(i + 1) % n]);
+        }
+    }
+    for (size_t i = 0; i < edges.size(); ++i) {
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const PartitionPoint &a1 = *edges[i].first, &a2 = *edges[i].second;
+            const PartitionPoint &b1 = *edges[j].first, &b2 = *edges[j].second;
+            if (PP::intersects(a1, a2, b1, b2) || overlapFromSharedCorner(a1, a2, b1, b2))
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(PartitionSimplicity, NamedBoundaries)
+{
+    const PartitionPolygon square = fromXY({0, 0, 4, 0, 4, 4, 0, 4});
+    const struct
+    {
+        const char* name;
+        PartitionPolygonList polys;
+        bool simple;
+    } cases[] = {
+        {"square", {square}, true},
+        {"collinear corners on every side", {fromXY({0, 0, 2, 0, 4, 0, 4, 2, 4, 4, 2, 4, 0, 4, 0, 2})}, true},
+        {"corner touching the inside of another edge", {fromXY({0, 0, 4, 0, 4, 4, 2, 0, 0, 4})}, false},
+        {"vertical edges crossing a horizontal one", {fromXY({0, 0, 4, 0, 4, 4, 3, 4, 3, -1, 1, -1, 1, 4, 0, 4})},
+         false},
+        {"two vertical edges overlapping on one line", {fromXY({0, 0, 2, 0, 2, 3, 1, 3, 1, 1, 2, 1, 2, 4, 0, 4})},
+         false},
+        {"bridged hole: the bridge runs both ways",
+         {fromXY({0, 0, 4, 0, 4, 1, 3, 1, 3, 3, 2, 3, 2, 1, 3, 1, 4, 1, 4, 4, 0, 4})}, true},
+        {"corner shared by two loops", {fromXY({0, 0, 2, 2, 4, 0, 4, 4, 2, 2, 0, 4})}, true},
+        {"zero-length edge on another edge", {fromXY({0, 0, 4, 0, 4, 4, 2, 0, 2, 0, 0, 4})}, false},
+        {"hole crossing the outer boundary", {square, fromXY({3, 1, 3, 3, 6, 3, 6, 1}, true)}, false},
+        {"hole inside", {square, fromXY({1, 1, 1, 3, 3, 3, 3, 1}, true)}, true},
+        {"hole corner on an edge of the outer boundary", {square, fromXY({0, 2, 1, 3, 2, 2, 1, 1}, true)}, false},
+        {"hole sharing a corner with the outer boundary", {square, fromXY({0, 0, 1, 2, 2, 2, 2, 1}, true)}, true},
+        {"edges on one line from a shared corner, overlapping",
+         {fromXY({0, 0, 6, 0, 6, 4, 3, 4, 3, 2, 0, 0, 4, 0, 0, 4})}, false},
+        {"hole touching the outer boundary with an edge", {square, fromXY({4, 1, 4, 3, 3, 3, 3, 1}, true)}, false},
+        {"needle", {fromXY({0, 0, 4, 0, 2, 0, 2, 3})}, false},
+        {"convex hexagon", {fromXY({2, 0, 4, 1, 4, 3, 2, 4, 0, 3, 0, 1})}, true},
+        {"heptagram: left turns only, around twice",
+         {fromXY({10, 0, -2, 10, -9, -4, 6, -8, 6, 8, -9, 4, -2, -10})}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(simpleByAllPairs(c.polys), c.simple) << "the table disagrees with the pairwise test";
+        EXPECT_EQ(PP::isSimple(c.polys), c.simple);
+        // The answer does not depend on where each boundary starts or which
+        // way the sweep meets it.
+        PartitionPolygonList rotated, mirrored;
+        for (const PartitionPolygon& p : c.polys) {
+            const int n = p.getNumPoints();
+            PartitionPolygon r, m;
+            r.init(n);
+            m.init(n);
+            for (int i = 0; i < n; ++i) {
+                r[i] = p[(i + 1) % n];
+                m[i] = PartitionPoint(-p[i].x, p[i].y);
+            }
+            rotated.push_back(r);
+            mirrored.push_back(m);
+        }
+        EXPECT_EQ(PP::isSimple(rotated), c.simple) << "rotated";
+        EXPECT_EQ(PP::isSimple(mirrored), c.simple) << "mirrored";
+    }
+}
+
+// Random boundaries on a small grid: many crossings, touching corners,
+// collinear overlaps, vertical edges and repeated points.
+TEST(PartitionSimplicity, AgreesWithThePairwiseTestOnRandomGridBoundaries)
+{
+    polygen::Rng rng(31337);
+    std::uniform_int_distribution<int> coord(0, 6), count(2, 12), rings(1, 3);
+    int simple = 0, notSimple = 0;
+    for (int round = 0; round < 30000; ++round) {
+        PartitionPolygonList polys;
+        const int k = rings(rng);
+        std::vector<double> all;
+        for (int r = 0; r < k; ++r) {
+            std::vector<double> xy;
+            const int n = count(rng);
+            for (int i = 0; i < 2 * n; ++i)
+                xy.push_back(coord(rng));
+            all.insert(all.end(), xy.begin(), xy.end());
+            all.push_back(-1);
+            polys.push_back(fromXY(xy, r > 0));
+        }
+        const bool expected = simpleByAllPairs(polys);
+        ASSERT_EQ(PP::isSimple(polys), expected) << ::testing::PrintToString(all);
+        (expected ? simple : notSimple) += 1;
+    }
+    EXPECT_GT(simple, 300) << "the random boundaries must include simple ones";
+    EXPECT_GT(notSimple, 300);
+}
+
+// Generated simple polygons of thousands of points stay simple, and moving one
+// corner across the boundary is found wherever it happens.
+TEST(PartitionSimplicity, LargePolygonsWithOneCornerMovedOut)
+{
+    polygen::Rng rng(5);
+    const PartitionPolygon shapes[] = {polygen::star(3000, rng), polygen::comb(3000, rng), polygen::room(3000, rng),
+                                       polygen::circle(3000)};
+    for (const PartitionPolygon& shape : shapes) {
+        ASSERT_TRUE(PP::isSimple(checks::single(shape)));
+        const int n = shape.getNumPoints();
+        double cx = 0.0, cy = 0.0;
+        for (const PartitionPoint& q : shape.points()) {
+            cx += q.x / n;
+            cy += q.y / n;
+        }
+        for (int moved : {0, n / 3, n - 1}) {
+            PartitionPolygon broken = shape;
+            // Mirrored through the centre and three times as far: outside,
+            // across many edges.
+            broken[moved] = PartitionPoint(4.0 * cx - 3.0 * shape[moved].x + 0.5, 4.0 * cy - 3.0 * shape[moved].y + 0.25);
+            SCOPED_TRACE(moved);
+            EXPECT_EQ(PP::isSimple(checks::single(broken)), simpleByAllPairs(checks::single(broken)));
+            EXPECT_FALSE(PP::isSimple(checks::single(broken)));
+        }
+    }
+}
+
+}  // namespace

@@ -1,19 +1,27 @@
 // Reading and writing a generated scene of 1,000 and 10,000 placed objects
 // (each with sub-entity records, every 50th a light, skins and a camera
-// track), beside TinyXML alone loading and printing the same file. The
-// "ratio" counter is our time divided by TinyXML's: our overhead.
+// track), beside TinyXML alone loading the same file, and TinyXML alone
+// printing the same document through the same safe save (temporary file,
+// flush to disk, rename). Ours and TinyXML's runs alternate; the counters
+// are the medians, and "ratio" is our median divided by TinyXML's: our
+// overhead.
+#include "BenchMedian.h"
 #include "CHouseSkin.h"
+#include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
 
 #include <tinyxml.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+#include <sys/resource.h>
 
 using namespace ZelCore;
 
@@ -138,26 +146,61 @@ std::string sceneFile(int objects)
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::duration d)
+long minorFaults()
 {
-    return std::chrono::duration<double>(d).count();
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
-// Mean time of `fn` over enough runs to be steady.
+// Seconds `fn` takes; adds the page faults it caused to `faults`.
 template <class Fn>
-double meanSeconds(Fn fn, int runs)
+double secondsOf(Fn fn, long& faults)
 {
+    const long before = minorFaults();
     const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i)
-        fn();
-    return seconds(Clock::now() - start) / runs;
+    fn();
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    faults += minorFaults() - before;
+    return s;
 }
 
-void report(benchmark::State& state, double ours, double tinyxml)
+// Runs ours and the reference alternately (which goes first alternates
+// too) once per benchmark iteration; the iteration time is ours. Two untimed
+// rounds of each come first: the times are of a process that has read or
+// written scenes before, not of the first touch of its fresh memory.
+template <class Ours, class Reference>
+void compare(benchmark::State& state, Ours ours, Reference reference)
 {
-    state.counters["ours_ms"] = ours * 1e3;
-    state.counters["tinyxml_ms"] = tinyxml * 1e3;
-    state.counters["ratio"] = tinyxml > 0 ? ours / tinyxml : 0;
+    for (int round = 0; round < 2; ++round) {
+        ours();
+        reference();
+    }
+    std::vector<double> mine, theirs;
+    long myFaults = 0, theirFaults = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = secondsOf(ours, myFaults);
+            b = secondsOf(reference, theirFaults);
+        } else {
+            b = secondsOf(reference, theirFaults);
+            a = secondsOf(ours, myFaults);
+        }
+        oursFirst = !oursFirst;
+        mine.push_back(a);
+        theirs.push_back(b);
+        state.SetIterationTime(a);
+    }
+    const double m = zelbench::median(mine), t = zelbench::median(theirs);
+    state.counters["ours_ms"] = m * 1e3;
+    state.counters["tinyxml_ms"] = t * 1e3;
+    state.counters["ratio"] = t > 0 ? m / t : 0;
+    // Page faults per run: fresh memory is dear on some machines.
+    const double runs = static_cast<double>(mine.size() ? mine.size() : 1);
+    state.counters["ours_faults"] = static_cast<double>(myFaults) / runs;
+    state.counters["tinyxml_faults"] = static_cast<double>(theirFaults) / runs;
 }
 
 void BM_ReadScene(benchmark::State& state)
@@ -166,25 +209,21 @@ void BM_ReadScene(benchmark::State& state)
     ZelFileAccess access;
     CHouseSkin skins;
     access.setHouseSkin(&skins);
-    Clock::duration spent{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        access.clear();
-        const bool ok = access.readSceneFile(path);
-        spent += Clock::now() - start;
-        if (!ok)
-            state.SkipWithError("the generated scene was refused");
-        benchmark::DoNotOptimize(access.sceneInfo.entities.data());
-    }
-    const int runs = static_cast<int>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    const double tinyxml = meanSeconds(
+    bool refused = false;
+    compare(
+        state,
+        [&] {
+            access.clear();
+            refused = !access.readSceneFile(path) || refused;
+            benchmark::DoNotOptimize(access.sceneInfo.entities.data());
+        },
         [&] {
             TiXmlDocument doc;
             doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY);
             benchmark::DoNotOptimize(doc.RootElement());
-        },
-        runs);
-    report(state, seconds(spent) / runs, tinyxml);
+        });
+    if (refused)
+        state.SkipWithError("the generated scene was refused");
 }
 
 void BM_WriteScene(benchmark::State& state)
@@ -192,30 +231,31 @@ void BM_WriteScene(benchmark::State& state)
     const int objects = static_cast<int>(state.range(0));
     const std::string in = sceneFile(objects);
     const std::string out = folder() + "/bench_out_" + std::to_string(objects) + ".osm";
+    const std::string printed = folder() + "/bench_tinyxml_" + std::to_string(objects) + ".osm";
     ZelFileAccess access;
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     fillScene(access, skins, objects);
     WholeScene scene;
-    Clock::duration spent{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const bool ok = access.writeXmlFile(out.c_str(), scene);
-        spent += Clock::now() - start;
-        if (!ok)
-            state.SkipWithError("the scene could not be written");
-    }
-    const int runs = static_cast<int>(std::max<benchmark::IterationCount>(1, state.iterations()));
     TiXmlDocument doc;
     doc.LoadFile(in.c_str(), TIXML_ENCODING_LEGACY);
-    const std::string printed = folder() + "/bench_tinyxml_" + std::to_string(objects) + ".osm";
-    const double tinyxml = meanSeconds([&] { doc.SaveFile(printed.c_str()); }, runs);
-    report(state, seconds(spent) / runs, tinyxml);
+    bool failed = false;
+    compare(
+        state, [&] { failed = !access.writeXmlFile(out.c_str(), scene) || failed; },
+        [&] {
+            std::string why;
+            failed = !saveFileAtomically(printed, [&](std::FILE* fp) { return doc.SaveFile(fp); }, &why)
+                  || failed;
+        });
+    if (failed)
+        state.SkipWithError("a scene could not be written");
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)->Arg(1000)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScene)->Arg(10000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->Arg(1000)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScene)->Arg(10000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

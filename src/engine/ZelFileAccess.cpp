@@ -9,6 +9,9 @@
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace ZelCore {
 
 ZelFileAccess::ZelFileAccess()
@@ -55,14 +58,15 @@ bool ZelFileAccess::refuse(const std::string& message)
 void ZelFileAccess::rebuildSharedMaterials()
 {
     sharedMaterials.clear();
+    // Counted first: most materials belong to one record, and only the
+    // shared ones are kept.
+    std::unordered_map<std::string_view, int> uses;
+    uses.reserve(sceneInfo.effects.size());
     for (const ZelEntityEffect* e : sceneInfo.effects)
-        sharedMaterials[e->material].push_back(e->name);
-    for (auto it = sharedMaterials.begin(); it != sharedMaterials.end();) {
-        if (it->second.size() == 1)
-            it = sharedMaterials.erase(it);
-        else
-            ++it;
-    }
+        ++uses[e->material];
+    for (const ZelEntityEffect* e : sceneInfo.effects)
+        if (uses.find(e->material)->second > 1)
+            sharedMaterials[e->material].push_back(e->name);
 }
 
 } // namespace ZelCore

@@ -68,9 +68,6 @@ constexpr const char* kDownloadPlaceholderMesh = "DownLoadBox.mesh";
 // parsed in TinyXML's 8-bit mode. False with a readable reason otherwise;
 // the file is only read.
 bool loadSceneDocument(const std::string& path, TiXmlDocument& doc, std::string* error);
-// Writes a document to a file through a temporary file beside it and a
-// rename: the file is replaced whole or not at all. False with the reason.
-bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error);
 // The same for a document held in memory (e.g. a member of a package).
 bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* error);
 // Saves a scene, model or effect document through a temporary file in the
@@ -219,6 +216,9 @@ private:
     struct Staged;
     class Reader;
     friend class Reader;
+    // Writing pieces, over TinyXML elements or straight into text.
+    template <class Out>
+    class Writer;
 
     bool refuse(const std::string& message);
     SceneProbe& probe();

@@ -3,6 +3,7 @@
 // are loaded, and the highlight treatment of imported scenes.
 #include "ZelFileAccess.h"
 
+#include "PictureAnisotropy.h"
 #include "RoundToInt.h"
 #include "ZelSceneLog.h"
 
@@ -271,7 +272,7 @@ void applyEffectRecord(ZelFileAccess& owner, ZelEntityEffect& rec, Ogre::SubEnti
 
     if (rec.anisotropy != 0) {
         if (Ogre::Technique* t = techniqueOf(sub))
-            t->setTextureAnisotropy(static_cast<unsigned int>(std::max(rec.anisotropy, 0)));
+            setPictureAnisotropy(t, static_cast<unsigned int>(std::max(rec.anisotropy, 0)));
     }
     if (rec.ssoft != 0.0f)
         effects.setShadowAttrib(sub, true, rec.ssoft);
@@ -331,7 +332,7 @@ void ZelFileAccess::setEffectValue(Ogre::SubEntity* sub, float value, EFFECTKIND
         if (kind == EK_SHININESS)
             t->setShininess(value);
         else if (kind == EK_ANISOTROPY)
-            t->setTextureAnisotropy(value > 0.0f ? static_cast<unsigned int>(value) : 0u);
+            setPictureAnisotropy(t, value > 0.0f ? static_cast<unsigned int>(value) : 0u);
     }
 }
 

@@ -4,58 +4,67 @@
 #include "ZelFileAccess.h"
 
 #include "XmlNestingCheck.h"
+#include "ZelFileBytes.h"
 #include "ZelSceneText.h"
 #include "ZelXmlEncoding.h"
 
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sys/stat.h>
+#include <string_view>
 
 namespace ZelCore {
 
-bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* error)
+namespace {
+
+// Parses the text in data[0, size) (data[size] is a zero byte; the text may
+// be changed in place) after its checks.
+bool parseSceneText(char* data, std::size_t size, TiXmlDocument& doc, std::string* error)
 {
     doc.Clear();
     // The stored code page is what the reader works on; a UTF-8 document is
     // brought to it first.
-    const bool bom = ZelText::hasUtf8ByteOrderMark(bytes);
-    if (bom)
-        bytes.erase(0, 3);
-    if (bom || ZelText::declaresUtf8(bytes))
-        bytes = utf8ToStored(bytes);
-    if (bytes.find('\0') != std::string::npos) {
+    const bool bom = ZelText::hasUtf8ByteOrderMark(std::string_view(data, size));
+    if (bom) {
+        data += 3;
+        size -= 3;
+    }
+    std::string stored;
+    if (bom || ZelText::declaresUtf8(std::string_view(data, size))) {
+        stored = utf8ToStored(std::string(data, size));
+        data = &stored[0];
+        size = stored.size();
+    }
+    if (std::strlen(data) != size) {
         if (error)
             *error = "the file holds zero bytes: not a text document";
         return false;
     }
     // Line ends as TinyXML's own file loading leaves them: "\r\n" and a
-    // lone "\r" become "\n". Done in place, and only when there is a "\r".
-    if (bytes.find('\r') != std::string::npos) {
-        const std::size_t n = bytes.size();
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (bytes[i] == '\r') {
-                bytes[out++] = '\n';
-                if (i + 1 < n && bytes[i + 1] == '\n')
-                    ++i;
+    // lone "\r" become "\n". Done in place from the first "\r" on.
+    if (char* first = static_cast<char*>(std::memchr(data, '\r', size))) {
+        char* out = first;
+        const char* end = data + size;
+        for (const char* in = first; in < end; ++in) {
+            if (*in == '\r') {
+                *out++ = '\n';
+                if (in + 1 < end && in[1] == '\n')
+                    ++in;
             } else {
-                bytes[out++] = bytes[i];
+                *out++ = *in;
             }
         }
-        bytes.resize(out);
+        *out = '\0';
+        size = static_cast<std::size_t>(out - data);
     }
-    const std::string& text = bytes;
     // TinyXML nests by recursion: depth and attribute counts are measured
     // the way it reads the text before it parses it.
     ZelXml::NestingLimits limits;
     limits.maxDepth = kMaxSceneDepth;
     limits.maxAttributes = kMaxAttributesPerElement;
-    if (!ZelXml::checkNesting(text, ZelXml::ParseMode::Legacy, limits, error))
+    if (!ZelXml::checkNesting(data, ZelXml::ParseMode::Legacy, limits, error))
         return false;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    doc.Parse(data, nullptr, TIXML_ENCODING_LEGACY);
     if (doc.Error()) {
         if (error)
             *error = std::string("not a well-formed XML document (") + doc.ErrorDesc() + ", line "
@@ -71,42 +80,21 @@ bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* erro
     return true;
 }
 
+} // namespace
+
+bool parseSceneDocument(std::string bytes, TiXmlDocument& doc, std::string* error)
+{
+    return parseSceneText(&bytes[0], bytes.size(), doc, error);
+}
+
 bool loadSceneDocument(const std::string& path, TiXmlDocument& doc, std::string* error)
 {
     doc.Clear();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (error)
-            *error = "cannot read \"" + path + "\": " + std::strerror(errno);
+    ZelText::FileBytes bytes;
+    if (!bytes.read(path, kMaxSceneFileBytes, error))
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (error)
-            *error = "\"" + path + "\" is not a regular file";
-        return false;
-    }
-    if (st.st_size > kMaxSceneFileBytes) {
-        if (error)
-            *error = "\"" + path + "\" is larger than " + std::to_string(kMaxSceneFileBytes)
-                   + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot open \"" + path + "\"";
-        return false;
-    }
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    in.read(&bytes[0], st.st_size);
-    if (in.gcount() != st.st_size) {
-        if (error)
-            *error = "cannot read \"" + path + "\" whole";
-        return false;
-    }
     std::string why;
-    if (!parseSceneDocument(std::move(bytes), doc, &why)) {
+    if (!parseSceneText(bytes.data(), bytes.size(), doc, &why)) {
         if (error)
             *error = "\"" + path + "\": " + why;
         return false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 namespace ZelCore {
@@ -40,17 +41,33 @@ bool equalsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// The attributes of one element as the reader takes them.
+// The attributes of one element as the reader takes them. Attributes are
+// mostly asked for in the order they are written: each search starts after
+// the attribute found last and wraps around (names are unique in an element,
+// so the first match is the one).
 class In {
 public:
-    explicit In(const TiXmlElement* e) : m_e(e) {}
+    explicit In(const TiXmlElement* e) : m_e(e), m_next(e->FirstAttribute()) {}
 
-    const char* raw(const char* attr) const { return m_e->Attribute(attr); }
+    const char* raw(const char* attr) const
+    {
+        const TiXmlAttribute* start = m_next;
+        for (const TiXmlAttribute* a = start; a; a = a->Next())
+            if (std::strcmp(a->Name(), attr) == 0)
+                return found(a);
+        for (const TiXmlAttribute* a = m_e->FirstAttribute(); a && a != start; a = a->Next())
+            if (std::strcmp(a->Name(), attr) == 0)
+                return found(a);
+        return nullptr;
+    }
     bool has(const char* attr) const { return raw(attr) != nullptr; }
     std::string text(const char* attr) const
     {
         const char* v = raw(attr);
-        return v ? storedToUtf8(v) : std::string();
+        if (!v)
+            return std::string();
+        std::string stored(v);
+        return isAscii(stored.data(), stored.size()) ? stored : storedToUtf8(stored);
     }
     bool is(const char* attr, const char* word) const
     {
@@ -91,8 +108,7 @@ public:
     template <std::size_t N>
     void name(char (&field)[N], const char* attr) const
     {
-        fitting(attr, storedCapacityOfRoom(N));
-        setName(field, text(attr));
+        setName(field, fitting(attr, storedCapacityOfRoom(N)));
     }
     // A name that must fit a field of that stored capacity.
     std::string fitting(const char* attr, std::size_t capacity) const
@@ -116,7 +132,14 @@ public:
     const TiXmlElement* element() const { return m_e; }
 
 private:
+    const char* found(const TiXmlAttribute* a) const
+    {
+        m_next = a->Next();
+        return a->Value();
+    }
+
     const TiXmlElement* m_e;
+    mutable const TiXmlAttribute* m_next; // where the next search starts
 };
 
 // Forgets what a failed read appended to a list.

@@ -3,6 +3,7 @@
 #include "ZelPlatform.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -56,19 +57,21 @@ bool isFiniteReal(double value)
     return std::isfinite(value);
 }
 
-std::string formatReal(double value)
+std::size_t formatRealInto(char (&buf)[kRealTextRoom], double value)
 {
     if (!std::isfinite(value))
         value = 0.0;
-    char buf[512];
-    const locale_t previous = uselocale(cLocale());
-    const int n = std::snprintf(buf, sizeof(buf), "%f", value);
-    uselocale(previous);
-    if (n < 0)
-        return "0.000000";
-    if (static_cast<std::size_t>(n) >= sizeof(buf))
-        return std::string(buf, sizeof(buf) - 1);
-    return std::string(buf, static_cast<std::size_t>(n));
+    // Fixed notation with six decimals, exactly rounded: the bytes "%f"
+    // gives in the C locale.
+    const std::to_chars_result r = std::to_chars(buf, buf + kRealTextRoom, value,
+                                                 std::chars_format::fixed, 6);
+    return static_cast<std::size_t>(r.ptr - buf);
+}
+
+std::string formatReal(double value)
+{
+    char buf[kRealTextRoom];
+    return std::string(buf, formatRealInto(buf, value));
 }
 
 bool parseReal(const char* text, float& out)

@@ -25,6 +25,10 @@ bool isAscii(const char* text, std::size_t length);
 // as 0 (and reported through the return of isFiniteReal), so that a file we
 // write is always one we read back.
 std::string formatReal(double value);
+// The same text written into `buf` (room for the longest, DBL_MAX's, and a
+// terminating zero); returns its length. Needs no locale switch.
+constexpr std::size_t kRealTextRoom = 320;
+std::size_t formatRealInto(char (&buf)[kRealTextRoom], double value);
 bool isFiniteReal(double value);
 // Reads the whole text as a real number in the C locale (blanks around it
 // allowed). False for anything else, and for values outside float range.

@@ -1,54 +1,87 @@
 // Writing the scene model as a scene document, asking the live scene (a
 // SceneProbe) about what only OGRE and the effects library know, and saving
-// it through a temporary file that replaces the old one once complete.
+// it through a temporary file that replaces the old one once complete. The
+// writing pieces run over an output: TinyXML elements (for callers that
+// want a document) or the document's text written directly (saving a whole
+// scene), which gives the bytes TinyXML would print.
 #include "ZelFileAccess.h"
 
 #include "CHouseSkin.h"
 #include "ZelAtomicFile.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
+#include "ZelXmlTextOut.h"
 
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace ZelCore {
 
 namespace {
 
-TiXmlElement* addElement(TiXmlNode* parent, const char* name)
-{
-    return static_cast<TiXmlElement*>(parent->LinkEndChild(new TiXmlElement(name)));
-}
+// Output into TinyXML nodes: every element opened is linked under the
+// innermost open one.
+class NodeOut {
+public:
+    explicit NodeOut(TiXmlNode* parent) { m_open.push_back(parent); }
 
-void putText(TiXmlElement* e, const char* attr, const std::string& utf8)
-{
-    e->SetAttribute(attr, utf8ToStored(utf8).c_str());
-}
+    void open(const char* name) { m_open.push_back(m_open.back()->LinkEndChild(new TiXmlElement(name))); }
+    void close() { m_open.pop_back(); }
+    void word(const char* attr, const char* value) { element()->SetAttribute(attr, value); }
+    void text(const char* attr, const std::string& utf8) { text(attr, utf8.c_str()); }
+    void text(const char* attr, const char* utf8)
+    {
+        element()->SetAttribute(attr, utf8ToStored(utf8).c_str());
+    }
+    void integer(const char* attr, int value)
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof(buf), "%d", value);
+        element()->SetAttribute(attr, buf);
+    }
+    void real(const char* attr, double value)
+    {
+        char buf[kRealTextRoom];
+        buf[formatRealInto(buf, value)] = '\0'; // the longest text leaves room
+        element()->SetAttribute(attr, buf);
+    }
 
-void putReal(TiXmlElement* e, const char* attr, double value)
-{
-    e->SetAttribute(attr, formatReal(value).c_str());
-}
+private:
+    TiXmlElement* element() { return m_open.back()->ToElement(); }
 
-void putInt(TiXmlElement* e, const char* attr, int value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "%d", value);
-    e->SetAttribute(attr, buf);
-}
+    std::vector<TiXmlNode*> m_open;
+};
 
-void putColour(TiXmlElement* parent, const char* name, const Ogre::ColourValue& c, bool withAlpha)
-{
-    TiXmlElement* e = addElement(parent, name);
-    putReal(e, "r", c.r);
-    putReal(e, "g", c.g);
-    putReal(e, "b", c.b);
-    if (withAlpha)
-        putReal(e, "a", c.a);
-}
+// Output straight into the document's text.
+class TextOut {
+public:
+    explicit TextOut(std::string& text) : m_xml(text) {}
+
+    void open(const char* name) { m_xml.open(name); }
+    void close() { m_xml.close(); }
+    void word(const char* attr, const char* value) { m_xml.attribute(attr, value); }
+    void text(const char* attr, const std::string& utf8) { text(attr, utf8.c_str()); }
+    void text(const char* attr, const char* utf8)
+    {
+        const std::size_t length = std::strlen(utf8);
+        if (isAscii(utf8, length))
+            m_xml.attribute(attr, utf8, length);
+        else
+            m_xml.attribute(attr, utf8ToStored(std::string(utf8, length)));
+    }
+    void integer(const char* attr, int value) { m_xml.attribute(attr, value); }
+    void real(const char* attr, double value)
+    {
+        char buf[kRealTextRoom];
+        m_xml.attribute(attr, buf, formatRealInto(buf, value));
+    }
+
+private:
+    ZelText::XmlTextOut m_xml;
+};
 
 const char* yesNo(bool v)
 {
@@ -73,32 +106,318 @@ const char* lightTypeName(int type)
 
 bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
 {
-    AtomicFile out(path);
-    const int fd = out.create();
-    if (fd < 0) {
-        *error = out.error();
-        return false;
-    }
-    FILE* fp = ::fdopen(fd, "wb");
-    if (!fp) {
-        *error = std::string("cannot write \"") + out.tempPath() + "\": " + std::strerror(errno);
-        return false;
-    }
-    out.releaseDescriptor();
-    bool ok = doc.SaveFile(fp);
-    ok = std::fflush(fp) == 0 && ok && !std::ferror(fp);
-    const int writeErrno = errno;
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok) {
-        *error = std::string("cannot write \"") + path + "\": " + std::strerror(writeErrno);
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.error();
-        return false;
-    }
-    return true;
+    return saveFileAtomically(path, [&](std::FILE* fp) { return doc.SaveFile(fp); }, error);
 }
+
+template <class Out>
+class ZelFileAccess::Writer {
+public:
+    Writer(ZelFileAccess& owner, Out& out) : m_owner(owner), m_out(out) {}
+
+    void document(SceneProbe& liveScene)
+    {
+        SceneProbe* previous = m_owner.m_probe;
+        m_owner.m_probe = &liveScene;
+        ZelSceneInfo& info = m_owner.sceneInfo;
+
+        m_out.open("oe_scene");
+        m_out.word("verison", "1.0");
+        m_out.open("sceneManager");
+        m_out.integer("type", 1);
+        m_out.close();
+        if (m_owner.fileContent != 0) {
+            colour("SelfIllumination", info.selfIllumination, false);
+            colour("Ambient", info.ambient, false);
+            colour("Diffuse", info.diffuse, false);
+            colour("Specular", info.specular, false);
+            m_out.open("Shadow");
+            m_out.real("factor", liveScene.shadowParam());
+            m_out.real("soft", liveScene.shadowSoft());
+            m_out.close();
+        }
+        m_owner.selectedNames.clear();
+
+        SceneLog::normal("NORMAL:\nWrite resgroup!");
+        resources(info.resources, m_owner.currentSkins());
+        destroyAll(info.lights);
+        SceneLog::normal("NORMAL:\nWrite entity!");
+        entities(info.entities);
+        SceneLog::normal("NORMAL:\nWrite light!");
+        lights();
+        SceneLog::normal("NORMAL:\nWrite skin!");
+        skins(m_owner.currentSkins());
+        SceneLog::normal("NORMAL:\nWrite effect!");
+        SceneLog::normal("NORMAL:\nWrite camera!");
+        cameras();
+        m_out.close();
+
+        m_owner.m_probe = previous;
+    }
+
+    // Products with the objects of theirs that the scene still has, and
+    // pictures that a skin uses; the rest is left out.
+    void resources(const std::vector<ZelSingleResource*>& list, const std::vector<House*>& skins)
+    {
+        m_out.open("resourcesgroup");
+        SceneProbe& scene = m_owner.probe();
+        for (const ZelSingleResource* res : list) {
+            if (isZipName(res->name) && !res->entityNames.empty()) {
+                const std::size_t count = res->entityNames.size();
+                // The element is written only when one of its objects is
+                // still there; each object is asked about once.
+                std::size_t first = 0;
+                while (first < count && !scene.hasEntity(res->entityNames[first]))
+                    ++first;
+                if (first == count)
+                    continue;
+                openResource(*res);
+                for (std::size_t i = first; i < count; ++i) {
+                    if (i != first && !scene.hasEntity(res->entityNames[i]))
+                        continue;
+                    m_out.open("entity");
+                    m_out.text("name", res->entityNames[i]);
+                    m_out.text("mesh", i < res->meshNames.size() ? res->meshNames[i].c_str() : "");
+                    m_out.close();
+                }
+                m_out.close();
+            } else if (usedBySkin(*res, skins)) {
+                openResource(*res);
+                m_out.close();
+            }
+        }
+        m_out.close();
+    }
+
+    // The placed objects with their effect records; gathers the light
+    // records of light objects into the model on the way.
+    void entities(const std::vector<ZelEntityNode*>& list)
+    {
+        ZelSceneInfo& info = m_owner.sceneInfo;
+        m_out.open("entities");
+        SceneProbe& scene = m_owner.probe();
+        // The effect records of each object, in list order (one pass over the
+        // records instead of one search per object).
+        std::unordered_map<std::string, std::vector<ZelEntityEffect*>> effectsOf;
+        for (ZelEntityEffect* fx : info.effects)
+            effectsOf[fx->name].push_back(fx);
+        const std::vector<ZelEntityEffect*> none;
+        for (const ZelEntityNode* node : list) {
+            const ZelEntityFix* fix = node ? node->entity : nullptr;
+            if (!fix)
+                continue;
+            m_out.open("entity");
+            m_out.text("name", fix->name);
+            m_out.word("hidden", trueFalse(fix->visible));
+            m_out.text("filename", fix->meshFile);
+            m_out.text("parent", fix->parent);
+            m_out.word("CastShadows", yesNo(fix->castShadows));
+            m_out.word("ReceiveShadows", yesNo(fix->receiveShadows));
+            transform(fix->position, fix->orientation, fix->scale);
+            m_out.open("subentities");
+            auto found = effectsOf.find(fix->name);
+            effects(found == effectsOf.end() ? none : found->second, "subentity");
+            m_out.close();
+            m_out.close();
+
+            ZelLight light;
+            if (std::strncmp(fix->name, "light", 5) == 0 && scene.lightRecord(fix->name, light)) {
+                auto* record = new ZelLight(light);
+                record->position = fix->position;
+                record->orientation = fix->orientation;
+                record->scale = Ogre::Vector3::ZERO;
+                info.lights.push_back(record);
+            }
+        }
+        m_out.close();
+    }
+
+    // Effect records as children of the open element; the live look of
+    // each sub-entity is asked of the scene.
+    void effects(const std::vector<ZelEntityEffect*>& list, const std::string& elementName)
+    {
+        SceneProbe& scene = m_owner.probe();
+        const bool named = elementName == "effectsingle";
+        for (ZelEntityEffect* fx : list) {
+            m_out.open(elementName.c_str());
+            if (named)
+                m_out.text("name", fx->name);
+            m_out.integer("index", fx->index);
+            m_out.text("material", fx->material);
+            m_out.word("clone", yesNo(fx->clone));
+            m_out.integer("type", fx->type);
+            SubEntityLook look;
+            if (scene.subEntityLook(fx->name, fx->index, look)) {
+                fx->halo = look.halo;
+                m_out.word("halo", yesNo(look.halo));
+                m_out.integer("lighttype", look.lighttype);
+                m_out.integer("coltex", fx->coltex);
+                m_out.real("blend", fx->blend);
+                m_out.integer("anisotropy", look.anisotropy);
+                m_out.real("shininess", look.shininess);
+                m_out.real("brightness", look.brightness);
+                m_out.real("ssoft", look.ssoft);
+                m_out.real("slight", look.slight);
+            }
+            if (fx->emissive != Ogre::ColourValue::ZERO)
+                colour("emissive", fx->emissive, true);
+            if (fx->diffuse != Ogre::ColourValue::ZERO)
+                colour("diffuse", fx->diffuse, true);
+            if (fx->ambient != Ogre::ColourValue::ZERO)
+                colour("ambient", fx->ambient, true);
+            if (fx->specular != Ogre::ColourValue::ZERO)
+                colour("specular", fx->specular, true);
+            m_out.close();
+        }
+    }
+
+    // The light records gathered while writing the objects, which are
+    // dropped again once written.
+    void lights()
+    {
+        ZelSceneInfo& info = m_owner.sceneInfo;
+        m_out.open("lights");
+        for (const ZelLight* light : info.lights) {
+            m_out.open("light");
+            m_out.text("name", light->nodeName);
+            m_out.text("parent", light->name);
+            m_out.word("type", lightTypeName(light->type));
+            m_out.word("on", trueFalse(light->on));
+            m_out.word("CastShadows", yesNo(light->castShadows));
+            m_out.real("inner", light->innerAngle);
+            m_out.real("outer", light->outerAngle);
+            transform(light->position, light->orientation, light->scale);
+            colour("color", light->diffuse, false);
+            colour("specular", light->specular, false);
+            m_out.open("attenuation");
+            m_out.real("range", light->range);
+            m_out.real("constant", light->constant);
+            m_out.real("linear", light->linear);
+            m_out.real("quadratic", light->quadratic);
+            m_out.close();
+            m_out.close();
+        }
+        m_out.close();
+        destroyAll(info.lights);
+    }
+
+    void skins(const std::vector<House*>& houses)
+    {
+        m_out.open("skins");
+        for (const House* h : houses) {
+            if (h->skins.empty())
+                continue;
+            m_out.open("house");
+            m_out.text("name", h->name);
+            for (const FloorWallSkin* rec : h->skins) {
+                m_out.open("entity");
+                m_out.integer("subidx", rec->subidx);
+                m_out.text("name", rec->name);
+                m_out.text("texture", rec->texture);
+                m_out.real("uscroll", rec->uscroll);
+                m_out.real("vscroll", rec->vscroll);
+                m_out.real("uscale", rec->uscale);
+                m_out.real("vscale", rec->vscale);
+                m_out.real("uvrotate", rec->uvrotate);
+                m_out.close();
+            }
+            m_out.close();
+        }
+        m_out.close();
+    }
+
+    void cameras()
+    {
+        m_out.open("cameras");
+        for (const ZelCamera* cam : m_owner.sceneInfo.cameras) {
+            m_out.open("camera");
+            m_out.text("name", cam->name);
+            m_out.text("parent", cam->parent);
+            m_out.real("FOV", cam->fovY);
+            m_out.real("NearClipDist", cam->nearClip);
+            m_out.real("FarClipDist", cam->farClip);
+            transform(cam->position, cam->orientation, cam->scale);
+            if (cam->hasAnimation) {
+                SceneLog::normal("Write animation!");
+                if (cam->animation)
+                    animation(*cam->animation);
+            }
+            m_out.close();
+        }
+        m_out.close();
+    }
+
+    void animation(const ZelNodeAnimation& anim)
+    {
+        m_out.open("animations");
+        m_out.open("animation");
+        m_out.text("name", anim.name);
+        m_out.word("loop", trueFalse(anim.loop));
+        if (!anim.keys.empty()) {
+            m_out.real("length", anim.keys.back().time);
+            for (const ZelNodeKey& key : anim.keys) {
+                m_out.open("keyframe");
+                m_out.real("time", key.time);
+                transform(key.translate, key.rotation, Ogre::Vector3::ZERO);
+                m_out.close();
+            }
+        }
+        m_out.close();
+        m_out.close();
+    }
+
+    // Position, rotation and scale as children of the open element.
+    void transform(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                   const Ogre::Vector3& scale)
+    {
+        m_out.open("position");
+        m_out.real("x", position.x);
+        m_out.real("y", position.y);
+        m_out.real("z", position.z);
+        m_out.close();
+        m_out.open("rotation");
+        m_out.real("x", orientation.x);
+        m_out.real("y", orientation.y);
+        m_out.real("z", orientation.z);
+        m_out.real("w", orientation.w);
+        m_out.close();
+        m_out.open("scale");
+        m_out.real("x", scale.x);
+        m_out.real("y", scale.y);
+        m_out.real("z", scale.z);
+        m_out.close();
+    }
+
+private:
+    void colour(const char* name, const Ogre::ColourValue& c, bool withAlpha)
+    {
+        m_out.open(name);
+        m_out.real("r", c.r);
+        m_out.real("g", c.g);
+        m_out.real("b", c.b);
+        if (withAlpha)
+            m_out.real("a", c.a);
+        m_out.close();
+    }
+
+    void openResource(const ZelSingleResource& res)
+    {
+        m_out.open("resource");
+        m_out.text("path", res.path);
+        m_out.text("name", res.name);
+    }
+
+    static bool usedBySkin(const ZelSingleResource& res, const std::vector<House*>& skins)
+    {
+        for (const House* h : skins)
+            for (const FloorWallSkin* rec : h->skins)
+                if (std::strcmp(rec->texture, res.name) == 0)
+                    return true;
+        return false;
+    }
+
+    ZelFileAccess& m_owner;
+    Out& m_out;
+};
 
 SceneProbe& ZelFileAccess::probe()
 {
@@ -147,14 +466,22 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     if (house)
         setName(house->name, renamed);
 
-    TiXmlDocument doc;
-    buildSceneDocument(doc, liveScene);
+    // Room for the text up front (pages untouched cost nothing), so that
+    // it is not copied while it grows.
+    std::string text;
+    text.reserve(4096 + 1024 * (sceneInfo.entities.size() + sceneInfo.effects.size())
+                 + 256 * sceneInfo.resources.size());
+    TextOut out(text);
+    Writer<TextOut>(*this, out).document(liveScene);
     SceneLog::normal("NORMAL:\n" + std::string(32, '*'));
     SceneLog::normal("**     end write xml        **");
     SceneLog::normal(std::string(32, '*') + "\n");
 
     std::string why;
-    if (!saveSceneDocument(doc, target, &why)) {
+    const bool saved = saveFileAtomically(
+        target, [&](std::FILE* fp) { return std::fwrite(text.data(), 1, text.size(), fp) == text.size(); },
+        &why);
+    if (!saved) {
         if (house)
             setName(house->name, housePackage);
         return refuse("Scene not saved: " + why);
@@ -165,212 +492,51 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
 
 void ZelFileAccess::buildSceneDocument(TiXmlDocument& doc, SceneProbe& liveScene)
 {
-    SceneProbe* previous = m_probe;
-    m_probe = &liveScene;
-
-    TiXmlElement* root = addElement(&doc, "oe_scene");
-    root->SetAttribute("verison", "1.0");
-    putInt(addElement(root, "sceneManager"), "type", 1);
-    if (fileContent != 0) {
-        putColour(root, "SelfIllumination", sceneInfo.selfIllumination, false);
-        putColour(root, "Ambient", sceneInfo.ambient, false);
-        putColour(root, "Diffuse", sceneInfo.diffuse, false);
-        putColour(root, "Specular", sceneInfo.specular, false);
-        TiXmlElement* shadow = addElement(root, "Shadow");
-        putReal(shadow, "factor", liveScene.shadowParam());
-        putReal(shadow, "soft", liveScene.shadowSoft());
-    }
-    selectedNames.clear();
-
-    SceneLog::normal("NORMAL:\nWrite resgroup!");
-    writeResGroup(root, sceneInfo.resources, currentSkins());
-    destroyAll(sceneInfo.lights);
-    SceneLog::normal("NORMAL:\nWrite entity!");
-    writeEntitys(root, sceneInfo.entities);
-    SceneLog::normal("NORMAL:\nWrite light!");
-    writeXmlLights(root);
-    SceneLog::normal("NORMAL:\nWrite skin!");
-    writeSkins(root, currentSkins());
-    SceneLog::normal("NORMAL:\nWrite effect!");
-    SceneLog::normal("NORMAL:\nWrite camera!");
-    writeXmlCameras(root);
-
-    m_probe = previous;
+    NodeOut out(&doc);
+    Writer<NodeOut>(*this, out).document(liveScene);
 }
 
 bool ZelFileAccess::writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
                                   std::vector<House*> skins)
 {
-    TiXmlElement* group = addElement(parent, "resourcesgroup");
-    SceneProbe& scene = probe();
-    for (const ZelSingleResource* res : resources) {
-        auto* element = new TiXmlElement("resource");
-        putText(element, "path", res->path);
-        putText(element, "name", res->name);
-        bool used = false;
-        if (isZipName(res->name) && !res->entityNames.empty()) {
-            for (std::size_t i = 0; i < res->entityNames.size(); ++i) {
-                if (!scene.hasEntity(res->entityNames[i]))
-                    continue;
-                TiXmlElement* child = addElement(element, "entity");
-                putText(child, "name", res->entityNames[i]);
-                putText(child, "mesh", i < res->meshNames.size() ? res->meshNames[i] : std::string());
-                used = true;
-            }
-        } else {
-            for (const House* h : skins)
-                for (const FloorWallSkin* rec : h->skins)
-                    if (std::strcmp(rec->texture, res->name) == 0)
-                        used = true;
-        }
-        if (used)
-            group->LinkEndChild(element);
-        else
-            delete element;
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).resources(resources, skins);
     return true;
 }
 
 bool ZelFileAccess::writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode*> entities)
 {
-    TiXmlElement* list = addElement(parent, "entities");
-    SceneProbe& scene = probe();
-    // The effect records of each object, in list order (one pass over the
-    // records instead of one search per object).
-    std::unordered_map<std::string, std::vector<ZelEntityEffect*>> effectsOf;
-    for (ZelEntityEffect* fx : sceneInfo.effects)
-        effectsOf[fx->name].push_back(fx);
-    for (const ZelEntityNode* node : entities) {
-        const ZelEntityFix* fix = node ? node->entity : nullptr;
-        if (!fix)
-            continue;
-        TiXmlElement* e = addElement(list, "entity");
-        putText(e, "name", fix->name);
-        e->SetAttribute("hidden", trueFalse(fix->visible));
-        putText(e, "filename", fix->meshFile);
-        putText(e, "parent", fix->parent);
-        e->SetAttribute("CastShadows", yesNo(fix->castShadows));
-        e->SetAttribute("ReceiveShadows", yesNo(fix->receiveShadows));
-        writeFRS(e, fix->position, fix->orientation, fix->scale);
-        auto found = effectsOf.find(fix->name);
-        writeEffects(addElement(e, "subentities"),
-                     found == effectsOf.end() ? std::vector<ZelEntityEffect*>() : found->second,
-                     "subentity");
-
-        ZelLight light;
-        if (std::strncmp(fix->name, "light", 5) == 0 && scene.lightRecord(fix->name, light)) {
-            auto* record = new ZelLight(light);
-            record->position = fix->position;
-            record->orientation = fix->orientation;
-            record->scale = Ogre::Vector3::ZERO;
-            sceneInfo.lights.push_back(record);
-        }
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).entities(entities);
     return true;
 }
 
 bool ZelFileAccess::writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffect*> effects,
                                  std::string elementName)
 {
-    SceneProbe& scene = probe();
-    const bool named = elementName == "effectsingle";
-    for (ZelEntityEffect* fx : effects) {
-        TiXmlElement* e = addElement(parent, elementName.c_str());
-        if (named)
-            putText(e, "name", fx->name);
-        putInt(e, "index", fx->index);
-        putText(e, "material", fx->material);
-        e->SetAttribute("clone", yesNo(fx->clone));
-        putInt(e, "type", fx->type);
-        SubEntityLook look;
-        if (scene.subEntityLook(fx->name, fx->index, look)) {
-            fx->halo = look.halo;
-            e->SetAttribute("halo", yesNo(look.halo));
-            putInt(e, "lighttype", look.lighttype);
-            putInt(e, "coltex", fx->coltex);
-            putReal(e, "blend", fx->blend);
-            putInt(e, "anisotropy", look.anisotropy);
-            putReal(e, "shininess", look.shininess);
-            putReal(e, "brightness", look.brightness);
-            putReal(e, "ssoft", look.ssoft);
-            putReal(e, "slight", look.slight);
-        }
-        if (fx->emissive != Ogre::ColourValue::ZERO)
-            putColour(e, "emissive", fx->emissive, true);
-        if (fx->diffuse != Ogre::ColourValue::ZERO)
-            putColour(e, "diffuse", fx->diffuse, true);
-        if (fx->ambient != Ogre::ColourValue::ZERO)
-            putColour(e, "ambient", fx->ambient, true);
-        if (fx->specular != Ogre::ColourValue::ZERO)
-            putColour(e, "specular", fx->specular, true);
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).effects(effects, elementName);
     return true;
 }
 
 bool ZelFileAccess::writeXmlLights(TiXmlElement* parent)
 {
-    TiXmlElement* list = addElement(parent, "lights");
-    for (const ZelLight* light : sceneInfo.lights) {
-        TiXmlElement* e = addElement(list, "light");
-        putText(e, "name", light->nodeName);
-        putText(e, "parent", light->name);
-        e->SetAttribute("type", lightTypeName(light->type));
-        e->SetAttribute("on", trueFalse(light->on));
-        e->SetAttribute("CastShadows", yesNo(light->castShadows));
-        putReal(e, "inner", light->innerAngle);
-        putReal(e, "outer", light->outerAngle);
-        writeFRS(e, light->position, light->orientation, light->scale);
-        putColour(e, "color", light->diffuse, false);
-        putColour(e, "specular", light->specular, false);
-        TiXmlElement* att = addElement(e, "attenuation");
-        putReal(att, "range", light->range);
-        putReal(att, "constant", light->constant);
-        putReal(att, "linear", light->linear);
-        putReal(att, "quadratic", light->quadratic);
-    }
-    destroyAll(sceneInfo.lights);
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).lights();
     return true;
 }
 
 bool ZelFileAccess::writeSkins(TiXmlElement* parent, std::vector<House*> skins)
 {
-    TiXmlElement* list = addElement(parent, "skins");
-    for (const House* h : skins) {
-        if (h->skins.empty())
-            continue;
-        TiXmlElement* house = addElement(list, "house");
-        putText(house, "name", h->name);
-        for (const FloorWallSkin* rec : h->skins) {
-            TiXmlElement* e = addElement(house, "entity");
-            putInt(e, "subidx", rec->subidx);
-            putText(e, "name", rec->name);
-            putText(e, "texture", rec->texture);
-            putReal(e, "uscroll", rec->uscroll);
-            putReal(e, "vscroll", rec->vscroll);
-            putReal(e, "uscale", rec->uscale);
-            putReal(e, "vscale", rec->vscale);
-            putReal(e, "uvrotate", rec->uvrotate);
-        }
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).skins(skins);
     return true;
 }
 
 bool ZelFileAccess::writeXmlCameras(TiXmlElement* parent)
 {
-    TiXmlElement* list = addElement(parent, "cameras");
-    for (const ZelCamera* cam : sceneInfo.cameras) {
-        TiXmlElement* e = addElement(list, "camera");
-        putText(e, "name", cam->name);
-        putText(e, "parent", cam->parent);
-        putReal(e, "FOV", cam->fovY);
-        putReal(e, "NearClipDist", cam->nearClip);
-        putReal(e, "FarClipDist", cam->farClip);
-        writeFRS(e, cam->position, cam->orientation, cam->scale);
-        if (cam->hasAnimation) {
-            SceneLog::normal("Write animation!");
-            writeAnimation(cam->animation, e);
-        }
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).cameras();
     return true;
 }
 
@@ -378,17 +544,8 @@ bool ZelFileAccess::writeAnimation(ZelNodeAnimation* animation, TiXmlElement* pa
 {
     if (!animation || !parent)
         return false;
-    TiXmlElement* anim = addElement(addElement(parent, "animations"), "animation");
-    putText(anim, "name", animation->name);
-    anim->SetAttribute("loop", trueFalse(animation->loop));
-    if (!animation->keys.empty()) {
-        putReal(anim, "length", animation->keys.back().time);
-        for (const ZelNodeKey& key : animation->keys) {
-            TiXmlElement* k = addElement(anim, "keyframe");
-            putReal(k, "time", key.time);
-            writeFRS(k, key.translate, key.rotation, Ogre::Vector3::ZERO);
-        }
-    }
+    NodeOut out(parent);
+    Writer<NodeOut>(*this, out).animation(*animation);
     return true;
 }
 
@@ -397,19 +554,8 @@ bool ZelFileAccess::writeFRS(TiXmlElement* element, Ogre::Vector3 position,
 {
     if (!element)
         return false;
-    TiXmlElement* p = addElement(element, "position");
-    putReal(p, "x", position.x);
-    putReal(p, "y", position.y);
-    putReal(p, "z", position.z);
-    TiXmlElement* r = addElement(element, "rotation");
-    putReal(r, "x", orientation.x);
-    putReal(r, "y", orientation.y);
-    putReal(r, "z", orientation.z);
-    putReal(r, "w", orientation.w);
-    TiXmlElement* s = addElement(element, "scale");
-    putReal(s, "x", scale.x);
-    putReal(s, "y", scale.y);
-    putReal(s, "z", scale.z);
+    NodeOut out(element);
+    Writer<NodeOut>(*this, out).transform(position, orientation, scale);
     return true;
 }
 

@@ -239,6 +239,35 @@ bool ZelZipArchive::addFileToZip(std::string filePath, std::string zipPath, bool
     return true;
 }
 
+bool ZelZipArchive::writePackage(const std::string& zipPath, const std::vector<PackageMember>& members)
+{
+    std::string error;
+    PackageWriter writer(zipPath);
+    if (!writer.open(false, error))
+        return fail("package not written: " + error);
+    std::vector<char> buf(kChunk);
+    for (const PackageMember& member : members) {
+        std::ifstream in(member.filePath, std::ios::binary);
+        if (!in)
+            return fail("package not written: cannot open \"" + member.filePath + "\"");
+        if (!writer.beginMember(member.name))
+            return fail("package not written: cannot add \"" + member.name + "\"");
+        while (in) {
+            in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+            if (!writer.write(buf.data(), static_cast<std::size_t>(in.gcount())))
+                return fail("package not written: cannot add \"" + member.name + "\"");
+        }
+        if (in.bad())
+            return fail("package not written: cannot read \"" + member.filePath + "\"");
+        if (!writer.endMember())
+            return fail("package not written: cannot add \"" + member.name + "\"");
+    }
+    if (!writer.finish(error))
+        return fail("package not written: " + error);
+    m_lastError.clear();
+    return true;
+}
+
 bool ZelZipArchive::addBufferToZip(std::string memberName, std::string zipPath, std::string content,
                                    bool append)
 {

@@ -30,6 +30,14 @@ public:
     bool addFileToZip(std::string filePath, std::string zipPath, bool append);
     // Adds the bytes of content as one member.
     bool addBufferToZip(std::string memberName, std::string zipPath, std::string content, bool append);
+    // One member of a package written from a file.
+    struct PackageMember {
+        std::string name;     // member name inside the package
+        std::string filePath; // file whose bytes the member holds
+    };
+    // Writes a new package holding the files in the given order, in one
+    // pass. All or nothing: on any failure no package is left at zipPath.
+    bool writePackage(const std::string& zipPath, const std::vector<PackageMember>& members);
     // Writes a new package: the given member first, then every file member
     // of the source package except one of that name.
     bool copyZipReplacing(std::string newZipPath, std::string sourceZipPath, std::string memberName,

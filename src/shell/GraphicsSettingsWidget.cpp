@@ -235,4 +235,9 @@ void GraphicsSettingsWidget::addRecentFile(const QString& path)
     m_recentFiles.prepend(path);
 }
 
+bool GraphicsSettingsWidget::removeRecentFile(const QString& path)
+{
+    return m_recentFiles.removeAll(path) > 0;
+}
+
 } // namespace Zel

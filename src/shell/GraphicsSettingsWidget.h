@@ -45,6 +45,8 @@ public:
     void loadRecentFiles();
     void saveRecentFiles();
     void addRecentFile(const QString& path);
+    // Drops path from the list; true when it was there.
+    bool removeRecentFile(const QString& path);
     QStringList recentFiles() const { return m_recentFiles; }
 
     // A stored text setting ("Graphics/FSAA", ...); empty when absent.

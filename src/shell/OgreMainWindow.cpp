@@ -149,6 +149,13 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // An unsaved scene file first gets the save question (not while a load
+    // runs: that scene is not edited yet); Cancel keeps the window open.
+    if (ogreWidget && viewIdle() && !ogreWidget->isLoadRunning()
+        && m_engine->getSceneState() != SCENE_LOAD_REQUESTED && !passSaveQuestion()) {
+        event->ignore();
+        return;
+    }
     // The quit question is asked only once a scene file has been opened.
     if (closeWindow(m_engine->getIsInitialised() && !m_engine->getFilePath().empty()))
         event->accept();

@@ -11,11 +11,14 @@
 //   OgreMainWindowScene.cpp     scene title and the local library
 //   OgreMainWindowAccount.cpp   service address, signed-in user, message boxes
 //   OgreMainWindowTransfers.cpp the download pump
+//   OgreMainWindowFiles.cpp     opening, closing and importing scenes
 #pragma once
 
 #include "QImageButtonP.h"
+#include "SceneOpenDialog.h"
 #include "ShellServices.h"
 #include "ShellUi.h"
+#include "ViewCommands.h"
 #include "ViewportHost.h"
 
 #include <QMainWindow>
@@ -24,6 +27,8 @@
 
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -73,6 +78,14 @@ struct MainWindowScene {
     QString skinSaveName;
     // Where the scene-file open dialog starts.
     QString programFolder;
+    // The download pump applied the house skin of the open scene.
+    bool houseSkinApplied = false;
+    // The house folder the last import created (only that one is ever
+    // deleted when its scene is discarded unsaved).
+    QString importedHouseFolder;
+    // That folder, once its scene was discarded: deleted after the scene is
+    // replaced.
+    QString discardedHouseFolder;
 };
 
 // What the 3D view shows and how.
@@ -201,8 +214,27 @@ public:
     void toggleToolPanel();
     // A menu's style sheet and rounded shape.
     void setMenuStyle(QMenu* menu);
+    // ---- Opening, closing and importing scenes ----------------------------------
     // The recent-files menu refilled from the recent-file list.
     void updateRecentFileMenu();
+    // The save question before the scene is replaced: true when the caller
+    // may go on (the scene was then replaced by an empty one, or saved).
+    bool askSaveAndReset();
+    // Asks for a file with the open dialog: caption and one filter pair
+    // (description, patterns). The chosen path, empty when cancelled.
+    std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);
+    // Loads a house file the online house library fetched or chose, under
+    // the given scene name (the callers asked the save question already).
+    void onSceneOpened(QString path, QString name);
+    // The per-scene interface state back to its start.
+    void resetSceneUi();
+    // An imported scene discarded unsaved: its files leave the local library
+    // and the house folder its import created is deleted.
+    void unloadImportedHouse();
+    // Deletes a folder with everything below it (never through a link).
+    static bool removeFolderTree(const QString& folder);
+    // The open dialog itself; tests answer it in its place.
+    OpenFileDialog openFileDialog = runOpenFileDialog;
     // Actions and menus by member name ("openSceneAction", "fileMenu").
     QAction* action(const QString& member) const;
     QMenu* menu(const QString& member) const;
@@ -287,6 +319,19 @@ public slots:
     void saveCustomScene();
 
 private:
+    // A scene load is requested or still running in the 3D view: commands
+    // that replace the scene are refused (and say so in the log).
+    bool refuseWhileLoading(const char* command) const;
+    // The unsaved-scene guard of the scene commands: false when the command
+    // must end.
+    bool passSaveQuestion();
+    // The steps every scene switch shares before its load is requested.
+    void prepareSceneSwitch();
+    // Hands a scene file to the engine; the 3D view's next repaint starts
+    // the loading thread. A null name keeps the engine's scene name.
+    void requestSceneLoad(const QString& path, const QString* sceneName);
+    // Replaces the scene by an empty one on the GUI thread.
+    void createEmptyScene();
     // Logs "not available yet: <what>" for a command whose work comes later.
     void notAvailable(const char* what);
     // Command guards: the 3D view exists (and, for the busy guard, no scene
@@ -307,6 +352,8 @@ private:
     bool m_runningDeferredJobs = false;
     PlanToolbox* m_planToolbox = nullptr;
     PlanDesignCommands* m_planCommands = nullptr;
+    // What the 3D view's input reaches in this window.
+    std::unique_ptr<ViewCommands> m_viewCommands;
 };
 
 } // namespace Zel

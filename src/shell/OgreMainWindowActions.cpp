@@ -1,5 +1,5 @@
 // The main window's actions and menus, built from the command tables, the
-// recent-files menu, the help link and the log window's commands.
+// help link and the log window's commands.
 #include "OgreMainWindow.h"
 
 #include "GraphicsSettingsWidget.h"
@@ -114,19 +114,6 @@ void OgreMainWindow::setMenuStyle(QMenu* menu)
     path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 7.0, 7.0, Qt::AbsoluteSize);
     const QPolygon polygon = path.toFillPolygon(QTransform()).toPolygon();
     menu->setMask(QRegion(polygon, Qt::OddEvenFill));
-}
-
-void OgreMainWindow::updateRecentFileMenu()
-{
-    if (!ui.recentFilesMenu)
-        return;
-    ui.recentFilesMenu->clear();
-    const QStringList files = graphicsSettings ? graphicsSettings->recentFiles() : QStringList();
-    for (const QString& file : files) {
-        QAction* entry = ui.recentFilesMenu->addAction(file);
-        connect(entry, &QAction::triggered, this, [this, file] { openRecentFile(file); });
-    }
-    ui.recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
 QUrl OgreMainWindow::helpUrl() const

@@ -3,6 +3,7 @@
 // buttons, the frame-stats panel, the transfer windows and the full-screen
 // modes.
 #include "OgreMainWindow.h"
+#include "ShellViewCommands.h"
 
 #include "DiagramScene.h"
 
@@ -117,6 +118,8 @@ void OgreMainWindow::createViews()
     }
 
     ogreWidget = new EventHandlingOgreWidget(ui.centralArea);
+    m_viewCommands = std::make_unique<ShellViewCommands>(this);
+    ogreWidget->setCommands(m_viewCommands.get());
 
     // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
     createPlanScene();

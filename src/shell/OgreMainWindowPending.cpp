@@ -29,7 +29,6 @@ void OgreMainWindow::setToolRotate() { notAvailable("the rotate tool"); }
 void OgreMainWindow::readyPrintScreen() { notAvailable("screenshots"); }
 void OgreMainWindow::setToolPanel() { notAvailable("the colour panel tool"); }
 void OgreMainWindow::relogin() { notAvailable("signing in again"); }
-void OgreMainWindow::openScene() { notAvailable("opening a scene file"); }
 void OgreMainWindow::displayHouse() { notAvailable("the house list"); }
 void OgreMainWindow::transWorld() { notAvailable("world and local axes"); }
 void OgreMainWindow::redoOperate() { notAvailable("redo"); }
@@ -54,7 +53,6 @@ void OgreMainWindow::showPriceList() { notAvailable("the shopping list"); }
 void OgreMainWindow::HueValueChanged(int) { notAvailable("the colour sliders"); }
 void OgreMainWindow::SaturationValueChanged(int) { notAvailable("the colour sliders"); }
 void OgreMainWindow::BrightnessValueChanged(int) { notAvailable("the colour sliders"); }
-void OgreMainWindow::closeScene() { notAvailable("closing the scene"); }
 
 void OgreMainWindow::animationControl(QAction* play)
 {
@@ -76,10 +74,7 @@ void OgreMainWindow::delAllView() { notAvailable("deleting the viewpoints"); }
 void OgreMainWindow::recView() { notAvailable("recording a viewpoint"); }
 void OgreMainWindow::recordPlay() { notAvailable("recording a camera track"); }
 void OgreMainWindow::exportSceneToExe() { notAvailable("export to a stand-alone program"); }
-void OgreMainWindow::openRecentFile(QString) { notAvailable("opening a recent file"); }
 void OgreMainWindow::combineScene() { notAvailable("merging scenes"); }
-void OgreMainWindow::showOpenView() { notAvailable("the house opening view"); }
-void OgreMainWindow::importScene() { notAvailable("importing a scene"); }
 void OgreMainWindow::showSize() { notAvailable("size labels"); }
 void OgreMainWindow::showDistance() { notAvailable("distance labels"); }
 void OgreMainWindow::saveCustomScene() { notAvailable("saving a designed house"); }

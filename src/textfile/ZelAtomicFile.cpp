@@ -109,4 +109,34 @@ bool AtomicFile::commit()
     return true;
 }
 
+bool saveFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                        std::string* error)
+{
+    AtomicFile out(path);
+    const int fd = out.create();
+    if (fd < 0) {
+        *error = out.error();
+        return false;
+    }
+    FILE* fp = ::fdopen(fd, "wb");
+    if (!fp) {
+        *error = std::string("cannot write \"") + out.tempPath() + "\": " + std::strerror(errno);
+        return false;
+    }
+    out.releaseDescriptor();
+    bool ok = write(fp);
+    ok = std::fflush(fp) == 0 && ok && !std::ferror(fp);
+    const int writeErrno = errno;
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok) {
+        *error = std::string("cannot write \"") + path + "\": " + std::strerror(writeErrno);
+        return false;
+    }
+    if (!out.commit()) {
+        *error = out.error();
+        return false;
+    }
+    return true;
+}
+
 } // namespace ZelCore

@@ -4,6 +4,8 @@
 // untouched; a temporary file that is not committed is removed.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace ZelCore {
@@ -37,5 +39,12 @@ private:
     int m_fd = -1;
     bool m_committed = false;
 };
+
+// Replaces the file at `path` whole: `write` fills a temporary file beside
+// it through stdio, which is then flushed to disk and renamed over the
+// target. False with the reason (and the target untouched) when creating,
+// writing, flushing or renaming fails or `write` returns false.
+bool saveFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                        std::string* error);
 
 } // namespace ZelCore

@@ -3,6 +3,7 @@
 #include "OperateObject.h"
 
 #include "OperateObjectShared.h"
+#include "PictureAnisotropy.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -173,11 +174,7 @@ void OperateObject::creatUnReEffect(std::string entityName, OSM_Effect_Info info
     }
     if (info.anisotropy != 0) {
         if (Ogre::Technique* technique = sub->getTechnique()) {
-            for (unsigned short p = 0; p < technique->getNumPasses(); ++p) {
-                Ogre::Pass* pass = technique->getPass(p);
-                for (unsigned short t = 0; t < pass->getNumTextureUnitStates(); ++t)
-                    pass->getTextureUnitState(t)->setTextureAnisotropy(static_cast<unsigned>(info.anisotropy));
-            }
+            ZelCore::setPictureAnisotropy(technique, static_cast<unsigned>(info.anisotropy));
         }
     }
     if (manager && info.ssoft != 0.0f) {

@@ -42,9 +42,21 @@ private:
         std::size_t length;
     };
 
-    static bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-    static bool isAlpha(unsigned char b) { return b < 127 ? std::isalpha(b) != 0 : true; }
-    static bool isAlphaNum(unsigned char b) { return b < 127 ? std::isalnum(b) != 0 : true; }
+    // Character classes as TinyXML asks the C library for them. Every
+    // locale agrees with ASCII below 128; only the bytes above are asked.
+    static bool isWhite(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 128)
+            return u == ' ' || (u >= '\t' && u <= '\r');
+        return std::isspace(u) != 0;
+    }
+    static bool isAsciiLetter(unsigned char b) { return (b | 32) >= 'a' && (b | 32) <= 'z'; }
+    static bool isAlpha(unsigned char b) { return b < 127 ? isAsciiLetter(b) : true; }
+    static bool isAlphaNum(unsigned char b)
+    {
+        return b < 127 ? isAsciiLetter(b) || (b >= '0' && b <= '9') : true;
+    }
     static int lower(int c) { return std::tolower(c); }
 
     const char* skipWhite(const char* p) const
@@ -151,6 +163,22 @@ private:
 
     const char* readText(const char* p, const char* endTag) const
     {
+        if (p && endTag[0] && !endTag[1]) {
+            // One end character: runs of bytes that are one character each
+            // and neither the end, an entity nor the text's end are passed
+            // in a tight loop.
+            const char end = endTag[0];
+            for (;;) {
+                while (*p && *p != end && *p != '&'
+                       && (!m_utf8 || static_cast<unsigned char>(*p) < 0xC2))
+                    ++p;
+                if (!*p || *p == end)
+                    break;
+                p = character(p);
+                if (!p)
+                    break;
+            }
+        }
         while (p && *p && !startsWith(p, endTag, false))
             p = character(p);
         if (p && *p)
@@ -415,20 +443,30 @@ private:
 
 } // namespace
 
+NestingShape measureNesting(const char* text, ParseMode mode, int depthCap)
+{
+    return Walker(text, mode, depthCap).run();
+}
+
 NestingShape measureNesting(const std::string& text, ParseMode mode, int depthCap)
 {
-    return Walker(text.c_str(), mode, depthCap).run();
+    return measureNesting(text.c_str(), mode, depthCap);
 }
 
 bool checkNesting(const std::string& text, ParseMode mode, const NestingLimits& limits,
                   std::string* error)
+{
+    return checkNesting(text.c_str(), mode, limits, error);
+}
+
+bool checkNesting(const char* text, ParseMode mode, const NestingLimits& limits, std::string* error)
 {
     const NestingShape shape = measureNesting(text, mode, limits.maxDepth);
     int depth = shape.depth;
     if (shape.stopped && depth <= limits.maxDepth) {
         // Past the spot where the walk stops, every '<' that could open an
         // element counts as one more level.
-        const char* p = text.c_str() + shape.stopOffset;
+        const char* p = text + shape.stopOffset;
         for (; *p; ++p) {
             if (*p == '<') {
                 const auto next = static_cast<unsigned char>(p[1]);

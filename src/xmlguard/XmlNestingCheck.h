@@ -33,6 +33,8 @@ struct NestingShape {
 // Measuring stops once `depthCap` levels are passed (0: no cap), so a hostile
 // text costs no more than one pass.
 NestingShape measureNesting(const std::string& text, ParseMode mode, int depthCap = 0);
+// The same for a text ending in a zero byte.
+NestingShape measureNesting(const char* text, ParseMode mode, int depthCap = 0);
 
 // True when parsing `text` stays within `limits`; false with a readable reason
 // ("elements nested deeper than 64", "an element has more than 64
@@ -41,6 +43,8 @@ NestingShape measureNesting(const std::string& text, ParseMode mode, int depthCa
 // document is never let through on the strength of a guess about where the
 // parser gives up.
 bool checkNesting(const std::string& text, ParseMode mode, const NestingLimits& limits,
+                  std::string* error);
+bool checkNesting(const char* text, ParseMode mode, const NestingLimits& limits,
                   std::string* error);
 
 } // namespace ZelXml

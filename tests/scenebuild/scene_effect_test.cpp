@@ -439,3 +439,31 @@ TEST_F(SceneBuild, ImportedColourTextureTakesTheDiffuseUnlessBlack)
         EXPECT_EQ(c.b, fx.colourTextures[0].blue);
     }
 }
+
+// A recorded anisotropy sharpens the material's pictures only: the shadow
+// map and point-filtered lookups keep reading texel by texel.
+TEST_F(SceneBuild, RecordedAnisotropyLeavesShadowMapsAndLookupsAlone)
+{
+    Ogre::Entity* chair = product("chair_2", 1, 1);
+    Ogre::Pass* pass = chair->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+    while (pass->getNumTextureUnitStates() < 1)
+        pass->createTextureUnitState();
+    Ogre::TextureUnitState* picture = pass->getTextureUnitState(0);
+    Ogre::TextureUnitState* shadow = pass->createTextureUnitState();
+    shadow->setContentType(Ogre::TextureUnitState::CONTENT_SHADOW);
+    Ogre::TextureUnitState* lookup = pass->createTextureUnitState();
+    lookup->setTextureFiltering(Ogre::TFO_NONE);
+    ZelEntityEffect* rec = addEffect("chair_2", 0);
+    rec->anisotropy = 8;
+
+    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    EXPECT_EQ(8u, picture->getTextureAnisotropy());
+    EXPECT_EQ(1u, shadow->getTextureAnisotropy());
+    EXPECT_EQ(1u, lookup->getTextureAnisotropy());
+
+    // The same through the stored-value path of the scene model.
+    access.setEffectValue(chair->getSubEntity(0), 3.0f, EK_ANISOTROPY);
+    EXPECT_EQ(3u, picture->getTextureAnisotropy());
+    EXPECT_EQ(1u, shadow->getTextureAnisotropy());
+    EXPECT_EQ(1u, lookup->getTextureAnisotropy());
+}

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -590,6 +591,46 @@ TEST(SceneFileWrite, EffectRecordsOfMissingObjectsKeepOnlyTheirOwnValues)
               "type=\"5\"><diffuse r=\"1.000000\" g=\"0.000000\" b=\"0.000000\" a=\"1.000000\" />"
               "</effectsingle></subentities>",
               std::string(printer.CStr()));
+}
+
+TEST(SceneFileWrite, SavedTextIsWhatTinyXmlPrintsOfTheSameDocument)
+{
+    // Names with every character the printer escapes, Chinese text and an
+    // empty parent, beside the golden scene's own records.
+    TempDir dir;
+    Loader loader;
+    ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm"))) << loader.access.lastError();
+    loader.buildGoldenScene();
+    const char* const names[] = {"a&b<c>", "say \"hi\"", "it's", "&#x41;x", "\xE6\xB2\x99\xE5\x8F\x91 2"};
+    for (const char* name : names) {
+        auto* node = new ZelEntityNode;
+        node->entity = new ZelEntityFix;
+        ASSERT_TRUE(setName(node->entity->name, name));
+        ASSERT_TRUE(setName(node->entity->meshFile, std::string(name) + ".mesh"));
+        node->entity->position = Ogre::Vector3(-0.0f, 1e-7f, 123456.789f);
+        loader.access.sceneInfo.entities.push_back(node);
+        loader.access.sceneInfo.addEffect(name, std::string("mat ") + name, 1, 2, 0, 0.5f, 3.0f, 2.0f, 8,
+                                          1, Ogre::ColourValue(0.1f, 0.2f, 0.3f, 0.4f),
+                                          Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
+                                          Ogre::ColourValue::ZERO);
+    }
+    ASSERT_TRUE(loader.write(dir.file("demo_house.osm"))) << loader.access.lastError();
+    const std::string saved = readBytes(dir.file("demo_house.osm"));
+
+    TiXmlDocument doc;
+    loader.access.buildSceneDocument(doc, loader.scene);
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    FILE* fp = ::open_memstream(&buffer, &length);
+    ASSERT_NE(nullptr, fp);
+    doc.SaveFile(fp);
+    std::fclose(fp);
+    const std::string printed(buffer, length);
+    std::free(buffer);
+
+    expectSameText(printed, saved);
+    EXPECT_NE(std::string::npos, saved.find("name='say &quot;hi&quot;'"));
+    EXPECT_NE(std::string::npos, saved.find("<position x=\"-0.000000\" y=\"0.000000\" z=\"123456.789062\" />"));
 }
 
 // ---- Saving safely --------------------------------------------------------------------

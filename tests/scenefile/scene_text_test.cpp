@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <vector>
 
 using namespace ZelCore;
 
@@ -19,9 +25,44 @@ TEST(SceneNumbers, RealsAreWrittenWithSixDecimals)
         {0.0, "0.000000"},         {1.5, "1.500000"},        {-2.25, "-2.250000"},
         {0.1f, "0.100000"},        {1e-7, "0.000000"},       {123456.75, "123456.750000"},
         {NAN, "0.000000"},         {INFINITY, "0.000000"},
+        // Signs of values that round to zero, halves rounded to even,
+        // large and tiny magnitudes.
+        {-0.0, "-0.000000"},       {-1e-9, "-0.000000"},     {0.0078125, "0.007812"},
+        {0.0234375, "0.023438"},   {-0.0234375, "-0.023438"}, {2.5e-7, "0.000000"},
+        {0.9999999, "1.000000"},   {-INFINITY, "0.000000"},  {1e-300, "0.000000"},
+        {1180591620717411303424.0, "1180591620717411303424.000000"},
+        {-3.4028234663852886e38, "-340282346638528859811704183484516925440.000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, formatReal(c.value)) << c.value;
+}
+
+TEST(SceneNumbers, RealsAreWrittenAsPrintfWritesThemInTheCLocale)
+{
+    // Every kind of float the files hold (random bit patterns over the whole
+    // range) and a few doubles at the extremes.
+    std::vector<double> values = {DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 0.5e-6, 1.5e-6, 2.5e-6};
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int>(bits % 2000001) - 1000000) / 1024.0f);
+    }
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(static_cast<locale_t>(nullptr), c);
+    const locale_t previous = uselocale(c);
+    std::vector<std::string> expected;
+    for (double v : values) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%f", std::isfinite(v) ? v : 0.0);
+        expected.emplace_back(buf);
+    }
+    uselocale(previous);
+    freelocale(c);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(expected[i], formatReal(values[i])) << values[i];
 }
 
 TEST(SceneNumbers, RealsAreReadWholeAndFinite)

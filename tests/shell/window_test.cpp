@@ -9,6 +9,7 @@
 #include "OgreEditorSystem.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "ZelFileAccess.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
     }
 }
 
-enum class Effect { NotAvailable, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
+enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
                     AsksPlanPicture, BuildsHouse };
 
 struct ActionCase {
@@ -150,15 +151,15 @@ struct ActionCase {
 
 const ActionCase kActions[] = {
     {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NotAvailable, "merging scenes"},
-    {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::NotAvailable, "importing a scene"},
+    {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
     {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
     {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
      "saving a model's effect"},
     {"reloginAction", "注销登录", false, false, "", Effect::NotAvailable, "signing in again"},
-    {"openSceneAction", "打开文件   Ctrl+O", false, false, "fileMenu", Effect::NotAvailable, "opening a scene file"},
+    {"openSceneAction", "打开文件   Ctrl+O", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
     {"resourcesAction", "本地资源   Ctrl+F3", false, false, "fileMenu", Effect::NotAvailable,
      "the local resources panel"},
-    {"closeSceneAction", "关闭文件   Ctrl+F4", false, false, "fileMenu", Effect::NotAvailable, "closing the scene"},
+    {"closeSceneAction", "关闭文件   Ctrl+F4", false, false, "fileMenu", Effect::ClosesScene, nullptr},
     {"saveSkinAction", "保存配色方案   Ctrl+I", false, false, "fileMenu", Effect::NotAvailable, "saving a colour scheme"},
     {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
     {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
@@ -207,6 +208,18 @@ const ActionCase kActions[] = {
     {"onlineHelpAction", "Quorvane在线帮助", false, false, "helpMenu", Effect::Help, nullptr},
 };
 
+// Runs run, closing every modal dialog it shows: how many there were and
+// the title of the last one.
+std::pair<int, QString> closeModals(const std::function<void()>& run)
+{
+    QString title;
+    const int answered = zeltest::answerModals(run, [&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    return {answered, title};
+}
+
 QString menuOf(Zel::OgreMainWindow* w, QAction* action)
 {
     for (QAction* top : w->menuBar()->actions())
@@ -244,6 +257,24 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(a->isChecked(), c.checked);
             break;
         }
+        case Effect::AsksSceneFile: {
+            // The open dialog, cancelled: no load is requested.
+            const SCENESTATE state = w->engine()->getSceneState();
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(title, QStringLiteral("Open"));
+            EXPECT_EQ(w->engine()->getSceneState(), state);
+            EXPECT_TRUE(w->engine()->getIsInitialised());
+            break;
+        }
+        case Effect::ClosesScene: {
+            // No scene file is open: an empty scene again, no question.
+            const int answered = zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
+            EXPECT_EQ(answered, 0);
+            EXPECT_TRUE(w->engine()->getSceneLoader()->sceneInfo.filePath.empty());
+            EXPECT_TRUE(shell->takeLog().filter(QStringLiteral("not available yet")).isEmpty());
+            break;
+        }
         case Effect::ShowsPlan:
             w->scene.sceneSource = 2;
             a->trigger();
@@ -255,12 +286,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             // Cancelled: only the scene's source changes.
             w->scene.sceneSource = 2;
             const bool planShown = w->ui.planView->isVisible();
-            QString title;
-            const int answered = zeltest::answerModals([&] { a->trigger(); },
-                                                       [&](QWidget* modal) {
-                                                           title = modal->windowTitle();
-                                                           modal->close();
-                                                       });
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QString::fromUtf8("户型图"));
             EXPECT_EQ(w->ui.planView->isVisible(), planShown);
@@ -294,12 +320,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_TRUE(catcher.urls.first().scheme().startsWith(QLatin1String("http")));
             break;
         case Effect::Search: {
-            QString title;
-            const int answered = zeltest::answerModals([&] { a->trigger(); },
-                                                       [&](QWidget* modal) {
-                                                           title = modal->windowTitle();
-                                                           modal->close();
-                                                       });
+            const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QStringLiteral("搜索日志信息"));
             break;

@@ -1,0 +1,148 @@
+// The yardstick of the start-up benchmark: the least a Qt 5 + OGRE 1.12
+// program does to show the empty scene's picture. A native Qt window of the
+// same size, OGRE with the GL render system inside it, the program's media
+// (resources.cfg), the same sky dome and the same floor grid under the same
+// camera, drawn with the same frame steps. Nothing else: no engine,
+// no editing, no effects. Run from the program folder; prints
+//   first_frame_s=<seconds from process start to the first frame shown>
+//   idle_frame_ms=<median time of one idle frame>
+// Argument: the number of idle frames to time (default 60). With
+// ZEL_BENCH_PICTURE set, the first frame is also written to that file.
+#include "StartupTiming.h"
+
+#include <OgreCamera.h>
+#include <OgreConfigFile.h>
+#include <OgreLogManager.h>
+#include <OgreManualObject.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+#include <OgreViewport.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A widget OGRE draws into, as the program's own view is set up.
+class NativeView : public QWidget {
+public:
+    NativeView()
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+};
+
+// The floor grid: 100 units wide, a line every 2 units, both ways.
+void addGrid(Ogre::SceneManager* scene)
+{
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+    const int size = 100, spacing = 2, n = size / spacing, h = size / 2;
+    const float half = static_cast<float>(h);
+    for (int axis = 0; axis < 2; ++axis) {
+        for (int i = 1; i < n; ++i) {
+            const float at = static_cast<float>(spacing - h + (i - 1) * spacing);
+            Ogre::ManualObject* line = scene->createManualObject();
+            line->begin("Axes/grid", Ogre::RenderOperation::OT_LINE_LIST);
+            line->position(axis ? Ogre::Vector3(at, 0, -half) : Ogre::Vector3(-half, 0, at));
+            line->position(axis ? Ogre::Vector3(at, 0, half) : Ogre::Vector3(half, 0, at));
+            line->end();
+            node->attachObject(line);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const int idleFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+
+    NativeView view;
+    view.resize(1024, 768);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
+
+    Ogre::LogManager logs;
+    logs.createLog("bench_reference.log", true, false, true);
+    Ogre::Root root("plugins.cfg", "", "");
+    Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
+    if (!system) {
+        std::fprintf(stderr, "no GL render system\n");
+        return 1;
+    }
+    root.setRenderSystem(system);
+    root.initialise(false);
+    const qreal ratio = view.devicePixelRatioF();
+    const unsigned width = static_cast<unsigned>(qRound(view.width() * ratio));
+    const unsigned height = static_cast<unsigned>(qRound(view.height() * ratio));
+    Ogre::NameValuePairList params;
+    params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
+    Ogre::RenderWindow* window = root.createRenderWindow("Reference", width, height, false, &params);
+
+    Ogre::SceneManager* scene = root.createSceneManager();
+    Ogre::Camera* camera = scene->createCamera("Camera");
+    camera->setNearClipDistance(0.01f);
+    camera->setFOVy(Ogre::Degree(60));
+    camera->setAspectRatio(static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height));
+    // The program's walking camera: at the origin, half a unit above the
+    // floor, looking along -Z.
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0.5f, 0))->attachObject(camera);
+    Ogre::Viewport* viewport = window->addViewport(camera);
+
+    Ogre::ConfigFile config;
+    config.load("resources.cfg", "\t:=", true);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const auto& section : config.getSettingsBySection())
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first);
+    groups.initialiseAllResourceGroups();
+
+    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                      Ogre::RGN_DEFAULT);
+    addGrid(scene);
+
+    const auto frame = [&] {
+        Ogre::RenderSystem* rs = root.getRenderSystem();
+        root._fireFrameStarted();
+        rs->_setViewport(viewport);
+        rs->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
+                             Ogre::ColourValue::Black, 1.0f, 0);
+        window->update(false);
+        window->swapBuffers();
+        root._fireFrameRenderingQueued();
+        root._fireFrameEnded();
+    };
+    frame();
+    const double firstFrame = zelbench::secondsSinceProcessStart();
+    if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
+        window->writeContentsToFile(picture);
+    const double idle = zelbench::medianFrameMs(idleFrames, [&] {
+        frame();
+        QCoreApplication::processEvents();
+    });
+    std::printf("first_frame_s=%.6f\nidle_frame_ms=%.6f\n", firstFrame, idle);
+    std::fflush(stdout);
+    root.shutdown();
+    return 0;
+}

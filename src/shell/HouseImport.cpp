@@ -1,0 +1,125 @@
+#include "HouseImport.h"
+
+#include "FolderTree.h"
+#include "SceneFileNames.h"
+#include "ZelZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace Zel {
+
+namespace {
+
+// The most houses one user can import in one second.
+constexpr int kMaxSameSecond = 1000;
+
+// Collects the package members of folder (prefix: their path inside the
+// package), scene files and links to folders left out.
+void collectMembers(const QString& folder, const QString& prefix,
+                    std::vector<ZelCore::ZelZipArchive::PackageMember>& members, HouseImport& result)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QString shown = prefix + name;
+        if (!isPlainFileName(name)) {
+            result.notes << QStringLiteral("\"%1\" is left out: its name cannot stand in a package").arg(shown);
+            continue;
+        }
+        if (entry.isDir()) {
+            if (entry.isSymLink()) {
+                result.notes << QStringLiteral("\"%1\" is left out: it is a link to a folder").arg(shown);
+                continue;
+            }
+            collectMembers(entry.filePath(), shown + QLatin1Char('/'), members, result);
+            continue;
+        }
+        if (isSceneFileName(name)) {
+            if (prefix.isEmpty())
+                continue;
+            result.notes << QStringLiteral("\"%1\" is left out: it is a scene file").arg(shown);
+            continue;
+        }
+        if (!entry.isFile()) {
+            result.notes << QStringLiteral("\"%1\" is left out: it is no regular file").arg(shown);
+            continue;
+        }
+        members.push_back({shown.toStdString(), entry.filePath().toStdString()});
+        result.members << shown;
+    }
+}
+
+// Creates a folder of its own below library: base, else base_2, base_3, ...
+QString claimFolder(const QString& library, const QString& base, QString* name)
+{
+    QDir dir(library);
+    for (int n = 1; n <= kMaxSameSecond; ++n) {
+        const QString candidate = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+        if (dir.exists(candidate))
+            continue;
+        // mkdir fails when the folder appeared meanwhile: then the next name.
+        if (dir.mkdir(candidate)) {
+            *name = candidate;
+            return dir.filePath(candidate);
+        }
+    }
+    return QString();
+}
+
+HouseImport failed(HouseImport result, HouseImport::Status status, const QString& why)
+{
+    if (!result.houseFolder.isEmpty())
+        removeFolderTree(result.houseFolder);
+    result.status = status;
+    result.error = why;
+    result.target.clear();
+    return result;
+}
+
+} // namespace
+
+HouseImport importHouseFolder(const QString& scenePath, const QString& userName, const QString& houseLibrary,
+                              const QDateTime& when)
+{
+    HouseImport result;
+    if (!isPlainFileName(userName))
+        return failed(result, HouseImport::Status::BadUserName,
+                      QStringLiteral("the user name \"%1\" cannot stand in a folder name").arg(userName));
+    const QFileInfo scene(scenePath);
+    const QString extension = houseSceneExtension(scene.fileName());
+    if (extension.isEmpty() || !scene.isFile())
+        return failed(result, HouseImport::Status::NotASceneFile,
+                      QStringLiteral("\"%1\" is no .osm or .scene file").arg(scenePath));
+
+    // The source is listed before the house folder exists, so that a scene
+    // picked inside the library never packs the new house into itself.
+    std::vector<ZelCore::ZelZipArchive::PackageMember> members;
+    collectMembers(scene.absolutePath(), QString(), members, result);
+
+    if (!QDir().mkpath(houseLibrary))
+        return failed(result, HouseImport::Status::NoHouseFolder,
+                      QStringLiteral("the house library \"%1\" cannot be created").arg(houseLibrary));
+    const QString base = userName + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMddhhmmss"));
+    result.houseFolder = claimFolder(houseLibrary, base, &result.houseName);
+    if (result.houseFolder.isEmpty())
+        return failed(result, HouseImport::Status::NoHouseFolder,
+                      QStringLiteral("no new house folder \"%1\" can be created in \"%2\"").arg(base, houseLibrary));
+
+    ZelCore::ZelZipArchive writer;
+    const QString package = QDir(result.houseFolder).filePath(QStringLiteral("house.zip"));
+    if (!writer.writePackage(package.toStdString(), members))
+        return failed(result, HouseImport::Status::PackageNotWritten, QString::fromStdString(writer.lastError()));
+
+    result.target = QDir(result.houseFolder).filePath(QStringLiteral("house") + extension);
+    if (!QFile::copy(scene.absoluteFilePath(), result.target))
+        return failed(result, HouseImport::Status::SceneNotCopied,
+                      QStringLiteral("\"%1\" cannot be copied into the house folder").arg(scenePath));
+    return result;
+}
+
+} // namespace Zel

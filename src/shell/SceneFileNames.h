@@ -1,0 +1,31 @@
+// Names the scene commands derive from paths, and the check that a name
+// taken from outside (the signed-in user, a house of the service, an entry
+// of an imported folder) is a plain file name before it goes into a path.
+#pragma once
+
+#include <QString>
+
+namespace Zel {
+
+// True when name can stand as one file or folder name: not empty, not "."
+// or "..", at most 255 bytes in UTF-8, no path separator, no control
+// character and none of the characters other systems refuse in names
+// (: * ? " < > |).
+bool isPlainFileName(const QString& name);
+
+// True when the file name ends in ".osm" or ".scene", in any letter case.
+// Only the extension counts: "cosmos.jpg" is no scene file.
+bool isSceneFileName(const QString& name);
+
+// The extension a scene file gets in a house folder: ".osm" or ".scene"
+// (lower case, which is how the engine tells the two formats apart);
+// empty when name is no scene file.
+QString houseSceneExtension(const QString& name);
+
+// The scene name of a scene file opened from the library: the text after
+// "House/" up to the last "/" ("…/Module/House/abc/abc.osm" gives "abc",
+// "…/Module/House/abc.osm" gives "abc.osm"). A path without "House/" gives
+// the name of the file's folder.
+QString sceneNameOfOpenedPath(const QString& path);
+
+} // namespace Zel

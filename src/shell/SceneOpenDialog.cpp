@@ -1,0 +1,53 @@
+#include "SceneOpenDialog.h"
+
+#include "ShellSettings.h"
+
+#include <QFileDialog>
+
+namespace Zel {
+
+QString openDialogFilterText(const QString& description, const QString& patterns)
+{
+    return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+bool isSceneFilterText(const QString& filterText)
+{
+    return filterText.contains(QLatin1String("xml"), Qt::CaseInsensitive)
+           || filterText.contains(QLatin1String(".osm"), Qt::CaseInsensitive);
+}
+
+OpenDialogStart openDialogStart(const QString& filterText, const QString& programFolder)
+{
+    OpenDialogStart start;
+    if (!isSceneFilterText(filterText)) {
+        start.folder = ShellSettings::text(ShellSettings::kOtherOpenFolder, programFolder);
+        return start;
+    }
+    start.folder = ShellSettings::text(ShellSettings::kSceneOpenFolder, programFolder);
+    if (!start.folder.contains(QLatin1String("/Module/House")))
+        start.folder += QStringLiteral("/Module/House");
+    start.selectedFilter = ShellSettings::text(ShellSettings::kSceneOpenFilter);
+    return start;
+}
+
+QString rememberOpenDialogChoice(const QString& filterText, const QString& chosenPath,
+                                 const QString& selectedFilter)
+{
+    const QString folder = chosenPath.left(chosenPath.lastIndexOf(QLatin1Char('/')));
+    if (isSceneFilterText(filterText)) {
+        ShellSettings::setText(ShellSettings::kSceneOpenFolder, folder);
+        ShellSettings::setText(ShellSettings::kSceneOpenFilter, selectedFilter);
+    } else {
+        ShellSettings::setText(ShellSettings::kOtherOpenFolder, folder);
+    }
+    return folder;
+}
+
+QString runOpenFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                          QString* selectedFilter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, selectedFilter);
+}
+
+} // namespace Zel

@@ -1,0 +1,477 @@
+// The scene commands of the signed-in main window, driven as a user drives
+// them (keys, actions, the recent-files menu, the save question), on the
+// demo house: the scene state, the title, the recent-file list and the
+// editor's settings after each step; a recent file that is gone; the import
+// of a foreign folder as a new house; every command refused while a scene
+// loads. The open dialog is answered through the window's dialog seam; the
+// editor's settings live in a temporary folder.
+#include "ShellWindowFixture.h"
+
+#include "EditorSession.h"
+#include "GraphicsSettingsWidget.h"
+#include "LoadingOverlay.h"
+#include "OgreEditorSystem.h"
+#include "ZelFileAccess.h"
+#include "ZelZipArchive.h"
+
+#include <OgreSceneManager.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDirIterator>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// Every file and folder below folder with its bytes.
+QMap<QString, QByteArray> folderContents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents.insert(path, QFileInfo(path).isDir() ? QByteArray("folder") : readFile(path));
+    }
+    return contents;
+}
+
+// The editor's own settings, kept out of the user's home for these tests.
+QTemporaryDir& settingsFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// The answers the open dialog gives, and what it was asked.
+struct DialogScript {
+    QStringList answers;
+    int asked = 0;
+    QString folder;
+    QString filter;
+    QString preselected;
+};
+
+class SceneCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(settingsFolder().isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder().path());
+    }
+
+    void SetUp() override
+    {
+        shell = &zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
+        w = shell->window();
+        engine = w->engine();
+        ASSERT_NE(engine, nullptr);
+        // Settings written here land in the temporary folder.
+        ASSERT_TRUE(QSettings().fileName().startsWith(settingsFolder().path())) << QSettings().fileName().toStdString();
+        programFolder = QCoreApplication::applicationDirPath();
+        demo = programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.osm");
+        ASSERT_TRUE(QFileInfo(demo).isFile()) << "the demo library is missing";
+        for (const QString& file : w->graphicsSettings->recentFiles())
+            w->graphicsSettings->removeRecentFile(file);
+        w->updateRecentFileMenu();
+        w->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
+                                   QString* selected) {
+            ++script.asked;
+            script.folder = folder;
+            script.filter = filter;
+            script.preselected = selected ? *selected : QString();
+            if (selected)
+                *selected = filter;
+            return script.answers.isEmpty() ? QString() : script.answers.takeFirst();
+        };
+        shell->takeLog();
+    }
+
+    void TearDown() override
+    {
+        if (w) {
+            w->openFileDialog = Zel::runOpenFileDialog;
+            // A load a failed test left under way ends before the next test.
+            const SCENESTATE state = engine ? engine->getSceneState() : SCENE_INITIAL;
+            if (w->ogreWidget && engine
+                && (state == SCENE_LOAD_REQUESTED || state == SCENE_LOADING || w->ogreWidget->isLoadRunning()))
+                zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine);
+        }
+    }
+
+    static QString editorSetting(const char* key)
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("ZelEditor"));
+        return settings.value(QString::fromLatin1(key), QStringLiteral("<absent>")).toString();
+    }
+
+    QString storedRecentEntry(int index) const
+    {
+        QSettings stored(programFolder + QStringLiteral("/settings.cfg"), QSettings::IniFormat);
+        if (index >= stored.value(QStringLiteral("Recentfiles/count"), 0).toInt())
+            return QStringLiteral("<none>");
+        return stored.value(QStringLiteral("Recentfiles/entry%1").arg(index)).toString();
+    }
+
+    QStringList recentMenuEntries() const
+    {
+        QStringList entries;
+        for (QAction* a : w->ui.recentFilesMenu->actions())
+            entries << a->text();
+        return entries;
+    }
+
+    // Runs a command; the save question (if it comes) gets the button.
+    // Returns the texts of the message boxes shown.
+    QStringList runAnswering(const std::function<void()>& command, QMessageBox::StandardButton button)
+    {
+        QStringList texts;
+        zeltest::answerModals(command, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            texts << box->text();
+            QAbstractButton* b = box->button(button);
+            if (!b)
+                b = box->button(QMessageBox::Ok);
+            b->click();
+        });
+        return texts;
+    }
+
+    bool loaded() { return zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine); }
+
+    std::string sceneFile() const { return engine->getSceneLoader()->sceneInfo.filePath; }
+
+    QString title(const QString& name) const { return QStringLiteral("Quorvane(Beta1.0)        ") + name; }
+
+    zeltest::ShellWindow* shell = nullptr;
+    Zel::OgreMainWindow* w = nullptr;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    QString programFolder;
+    QString demo;
+    DialogScript script;
+};
+
+TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
+{
+    // No scene file is loaded: no question, whatever sceneOpen says.
+    w->scene.sceneOpen = false;
+    w->scene.sceneSource = 2;
+    const QString name = w->scene.sceneName;
+    script.answers << demo;
+
+    // Open with Ctrl+O in the 3D view.
+    QStringList boxes = runAnswering([&] { QTest::keyClick(w->ogreWidget, Qt::Key_O, Qt::ControlModifier); },
+                                     QMessageBox::Cancel);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(script.asked, 1);
+    EXPECT_EQ(script.filter, QStringLiteral("Osm File (*.osm *.scene)"));
+    EXPECT_EQ(script.folder, programFolder + QStringLiteral("/Module/House"));
+    EXPECT_EQ(script.preselected, QString());
+    // The load is requested; the 3D view starts it on its next repaint.
+    EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    EXPECT_FALSE(engine->getIsInitialised());
+    EXPECT_EQ(engine->getFilePath(), demo.toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
+    EXPECT_TRUE(w->isLoadingShown());
+    EXPECT_EQ(w->scene.sceneSource, 1);
+    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_EQ(w->scene.sceneName, name);
+    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(recentMenuEntries(), QStringList{demo});
+    EXPECT_TRUE(w->ui.recentFilesMenu->isEnabled());
+    EXPECT_EQ(storedRecentEntry(0), demo);
+    EXPECT_EQ(editorSetting("oldDotsceneOpenPath"), programFolder + QStringLiteral("/Module/House/DemoHouse"));
+    EXPECT_EQ(editorSetting("selectedDotsceneOpenFilter"), QStringLiteral("Osm File (*.osm *.scene)"));
+    EXPECT_EQ(w->scene.programFolder, programFolder + QStringLiteral("/Module/House/DemoHouse"));
+
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_FALSE(w->isLoadingShown());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+
+    // Close through its action: the scene is unsaved, so the question comes.
+    // Cancel keeps everything.
+    boxes = runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::Cancel);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    // No: the scene is replaced by an empty one; the rest stays.
+    boxes = runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(sceneFile(), "");
+    EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->scene.sceneSource, 1);
+    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(script.asked, 1);
+
+    // Reopen from the recent-files menu: no question (no scene file loaded),
+    // the engine keeps its scene name, the flags stay.
+    engine->setCurrentScene("kept name");
+    ASSERT_EQ(w->ui.recentFilesMenu->actions().size(), 1);
+    boxes = runAnswering([&] { w->ui.recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Cancel);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    EXPECT_EQ(engine->getFilePath(), demo.toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "kept name");
+    EXPECT_EQ(w->scene.sceneSource, 1);
+    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(storedRecentEntry(0), demo);
+    EXPECT_EQ(script.asked, 1);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+
+    // Closed for good with Ctrl+F4 in the 3D view.
+    engine->setCurrentScene("DemoHouse");
+    boxes = runAnswering([&] { QTest::keyClick(w->ogreWidget, Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(sceneFile(), "");
+}
+
+TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
+{
+    script.answers << demo;
+    w->openScene();
+    ASSERT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    const QString other = QDir::temp().filePath(QStringLiteral("zel_refused_scene.osm"));
+    writeFile(other, "<oe_scene/>");
+    w->graphicsSettings->addRecentFile(other);
+    const QStringList recent = w->graphicsSettings->recentFiles();
+    const int sourceBefore = w->scene.sceneSource;
+    // Requested, then running: each command changes nothing and says why.
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase == 0 ? "requested" : "running");
+        if (phase == 1) {
+            w->ogreWidget->checkSceneLoad();
+            ASSERT_TRUE(w->ogreWidget->isLoadRunning() || engine->getIsInitialised());
+            if (!w->ogreWidget->isLoadRunning())
+                break; // loaded before it could be watched
+        }
+        script.answers = QStringList{other};
+        const std::function<void()> commands[] = {
+            [&] { w->openScene(); },
+            [&] { w->importScene(); },
+            [&] { w->closeScene(); },
+            [&] { w->showOpenView(); },
+            [&] { w->openRecentFile(other); },
+            [&] { w->onSceneOpened(other, QStringLiteral("other")); },
+        };
+        for (const auto& command : commands) {
+            shell->takeLog();
+            const QStringList boxes = runAnswering(command, QMessageBox::No);
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(engine->getFilePath(), demo.toStdString());
+            EXPECT_EQ(w->graphicsSettings->recentFiles(), recent);
+            EXPECT_EQ(w->scene.sceneSource, sourceBefore);
+            EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("is refused until it is done")).isEmpty());
+        }
+        EXPECT_EQ(script.asked, 1);
+    }
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    w->graphicsSettings->removeRecentFile(other);
+    QFile::remove(other);
+    w->scene.sceneOpen = true;
+    w->closeScene();
+    EXPECT_EQ(sceneFile(), "");
+}
+
+TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString gone = temp.filePath(QStringLiteral("gone.osm"));
+    writeFile(gone, "<oe_scene/>");
+    w->graphicsSettings->addRecentFile(demo);
+    w->graphicsSettings->addRecentFile(gone);
+    w->graphicsSettings->saveRecentFiles();
+    w->updateRecentFileMenu();
+    ASSERT_EQ(recentMenuEntries(), (QStringList{gone, demo}));
+    ASSERT_TRUE(QFile::remove(gone));
+    const SCENESTATE state = engine->getSceneState();
+
+    const QStringList boxes =
+        runAnswering([&] { w->ui.recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Ok);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(gone));
+    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("no longer exists")).isEmpty());
+    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(recentMenuEntries(), QStringList{demo});
+    EXPECT_EQ(storedRecentEntry(0), demo);
+    EXPECT_EQ(storedRecentEntry(1), QStringLiteral("<none>"));
+    // Nothing was loaded.
+    EXPECT_EQ(engine->getSceneState(), state);
+    EXPECT_TRUE(engine->getIsInitialised());
+}
+
+TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOriginal)
+{
+    // A foreign folder: the demo house's files loose, its scene naming the
+    // house package of an import, a sub-folder and a note.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("villa"));
+    const std::string demoPackage = (programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.zip")).toStdString();
+    std::vector<std::string> members;
+    ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers(demoPackage, members));
+    for (const std::string& member : members) {
+        std::string bytes;
+        ASSERT_TRUE(ZelCore::ZelZipArchive::readMember(demoPackage, member, bytes));
+        writeFile(source + QLatin1Char('/') + QString::fromStdString(member), QByteArray::fromStdString(bytes));
+    }
+    QByteArray scene = readFile(demo);
+    scene.replace("name=\"DemoHouse.zip\"", "name=\"house.zip\"");
+    writeFile(source + QStringLiteral("/villa.osm"), scene);
+    writeFile(source + QStringLiteral("/readme.txt"), "a note");
+    writeFile(source + QStringLiteral("/extra/spare.jpg"), "spare picture");
+    const QMap<QString, QByteArray> before = folderContents(source);
+
+    w->scene.sceneSource = 2;
+    w->scene.sceneOpen = true;
+    script.answers << source + QStringLiteral("/villa.osm");
+    const QStringList boxes =
+        runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::Cancel);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(script.asked, 1);
+    ASSERT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+
+    const QString houseName = QString::fromStdString(engine->getCurrentScene());
+    ASSERT_TRUE(houseName.startsWith(QStringLiteral("demo_"))) << houseName.toStdString();
+    // "demo_" and the year, month, day, hour, minute and second.
+    EXPECT_EQ(houseName.size(), 5 + 14);
+    const QString folder = programFolder + QStringLiteral("/Module/House/") + houseName;
+    EXPECT_EQ(engine->getFilePath(), (folder + QStringLiteral("/house.osm")).toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("house.osm"), QStringLiteral("house.zip")}));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/house.osm")), scene);
+    std::vector<std::string> packed;
+    ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers((folder + QStringLiteral("/house.zip")).toStdString(), packed));
+    std::vector<std::string> expected = members;
+    expected.push_back("extra/spare.jpg");
+    expected.push_back("readme.txt");
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& a, const std::string& b) {
+                  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+              });
+    EXPECT_EQ(packed, expected);
+    EXPECT_TRUE(engine->isDownloaded("house.zip"));
+    EXPECT_EQ(w->scene.sceneName, QString::fromUtf8("未命名场景"));
+    EXPECT_EQ(w->windowTitle(), title(QString::fromUtf8("未命名场景")));
+    EXPECT_EQ(w->scene.sceneSource, 0);
+    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_TRUE(engine->getAddEffect());
+    EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
+
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), (folder + QStringLiteral("/house.osm")).toStdString());
+    // The house itself came out of the new package.
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+
+    // The original folder is as it was: names and bytes.
+    EXPECT_EQ(folderContents(source), before);
+
+    // Discarded unsaved: the import's own house folder goes with the scene.
+    const QStringList asked =
+        runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(sceneFile(), "");
+    EXPECT_FALSE(engine->getAddEffect());
+    EXPECT_FALSE(engine->isDownloaded("house.zip"));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    Zel::OgreMainWindow::removeFolderTree(folder);
+    EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), static_cast<int>(members.size()) + 2);
+}
+
+TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
+{
+    script.answers << demo;
+    w->openScene();
+    ASSERT_TRUE(loaded());
+    ASSERT_FALSE(w->scene.sceneOpen);
+
+    // Cancel: the window stays, the scene too.
+    QStringList boxes = runAnswering([&] { w->close(); }, QMessageBox::Cancel);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+
+    // No, then No to the quit question: the scene is discarded, the window
+    // stays open and running.
+    boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, (QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？"),
+                                  QString::fromUtf8("确定要退出当前场景么?")}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(sceneFile(), "");
+    ASSERT_NE(w->frameTimer, nullptr);
+    EXPECT_NE(w->engine(), nullptr);
+
+    // A saved scene closes without the save question.
+    script.answers << demo;
+    w->openScene();
+    ASSERT_TRUE(loaded());
+    w->scene.sceneOpen = true;
+    boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定要退出当前场景么?")});
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    w->closeScene();
+    EXPECT_EQ(sceneFile(), "");
+}
+
+TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
+{
+    w->scene.sceneSource = 2;
+    w->scene.sceneOpen = true;
+    const QString name = w->scene.sceneName;
+    const SCENESTATE state = engine->getSceneState();
+    // A name that is no plain file name never becomes a library folder.
+    for (const char* bad : {"../../escape", "a/b", ""}) {
+        SCOPED_TRACE(bad);
+        shell->takeLog();
+        w->onSceneOpened(demo, QString::fromUtf8(bad));
+        EXPECT_EQ(engine->getSceneState(), state);
+        EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not a plain file name")).isEmpty());
+    }
+    w->onSceneOpened(demo, QStringLiteral("FetchedHouse"));
+    EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    EXPECT_EQ(engine->getFilePath(), demo.toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
+    // Nothing of the open commands' own: no recent file, same flags, title
+    // with the window's scene name.
+    EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
+    EXPECT_EQ(w->scene.sceneSource, 2);
+    EXPECT_TRUE(w->scene.sceneOpen);
+    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(script.asked, 0);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    w->closeScene();
+    EXPECT_EQ(sceneFile(), "");
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// Reading a file whole, and replacing one whole or not at all.
+#include "ZelAtomicFile.h"
+#include "ZelFileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class Folder {
+public:
+    Folder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zeltext-XXXXXX").string();
+        m_path = ::mkdtemp(&pattern[0]);
+    }
+    ~Folder() { std::filesystem::remove_all(m_path); }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    std::size_t entries() const
+    {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_path),
+                                                      std::filesystem::directory_iterator()));
+    }
+
+private:
+    std::string m_path;
+};
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(FileBytes, ReadsTheWholeFileFollowedByAZeroByte)
+{
+    Folder dir;
+    const std::string contents[] = {std::string(), std::string("a"), std::string("x\0y\r\n", 5),
+                                    std::string(70000, '\xB7')};
+    for (const std::string& content : contents) {
+        writeBytes(dir.file("f"), content);
+        ZelText::FileBytes bytes;
+        std::string error;
+        ASSERT_TRUE(bytes.read(dir.file("f"), 1 << 20, &error)) << error;
+        ASSERT_EQ(content.size(), bytes.size());
+        EXPECT_EQ(content, std::string(bytes.data(), bytes.size()));
+        EXPECT_EQ('\0', bytes.data()[bytes.size()]);
+    }
+}
+
+TEST(FileBytes, RefusesWhatIsNotAReadableRegularFileOfBoundedSize)
+{
+    Folder dir;
+    writeBytes(dir.file("big"), std::string(101, 'x'));
+    std::filesystem::create_directories(dir.file("folder"));
+    ASSERT_EQ(0, ::mkfifo(dir.file("pipe").c_str(), 0600));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.file("missing"), "cannot read"},
+        {dir.file("folder"), "is not a regular file"},
+        {dir.file("pipe"), "is not a regular file"},
+        {dir.file("big"), "is larger than 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        ZelText::FileBytes bytes;
+        std::string error;
+        EXPECT_FALSE(bytes.read(c.path, 100, &error)) << c.path;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_NE(std::string::npos, error.find(c.path)) << error;
+        EXPECT_EQ(0u, bytes.size());
+    }
+}
+
+TEST(SaveFileAtomically, ReplacesTheFileOnlyWhenTheWriterSucceeds)
+{
+    Folder dir;
+    const std::string target = dir.file("t.txt");
+    writeBytes(target, "old");
+    std::string error;
+
+    EXPECT_FALSE(ZelCore::saveFileAtomically(
+        target, [](std::FILE* fp) { return std::fputs("half", fp) >= 0 && false; }, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ("old", readBytes(target));
+    EXPECT_EQ(1u, dir.entries()) << "the temporary file is gone";
+
+    error.clear();
+    EXPECT_TRUE(ZelCore::saveFileAtomically(
+        target, [](std::FILE* fp) { return std::fputs("new content", fp) >= 0; }, &error))
+        << error;
+    EXPECT_EQ("new content", readBytes(target));
+    EXPECT_EQ(1u, dir.entries());
+
+    EXPECT_FALSE(ZelCore::saveFileAtomically(
+        dir.file("no/folder/x"), [](std::FILE*) { return true; }, &error));
+    EXPECT_FALSE(error.empty());
+}

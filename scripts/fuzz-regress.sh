@@ -4,6 +4,12 @@
 # run of seconds. Fails on the first input that crashes or trips a sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Targets on a live OGRE scene (dot_scene) need an X display: without one the
+# whole run goes under a virtual one.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 640x480x24" bash "$(pwd)/scripts/$(basename "$0")" "$@"
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
 ROOT="$(pwd)"
 FUZZ_DIR="${FUZZ_DIR:-build-fuzz}"
 bash scripts/fuzz-build.sh

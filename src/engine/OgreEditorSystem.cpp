@@ -1,6 +1,7 @@
 #include "OgreEditorSystem.h"
 
 #include "DotSceneLoader.h"
+#include "OgreWorkerThreads.h"
 
 #include "CHouseSkin.h"
 #include "LibraryBinding.h"
@@ -184,6 +185,7 @@ bool OgreEditorSystem::setupOgre()
     }
     try {
         m_root.reset(new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log"));
+        withoutOgreWorkerThreads(*m_root);
         m_sceneManagerFactory = std::make_unique<ZelSceneManagerFactory>();
         m_root->addSceneManagerFactory(m_sceneManagerFactory.get());
         Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_NORMAL);

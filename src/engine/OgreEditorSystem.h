@@ -165,10 +165,11 @@ private:
     void buildParsedScene();
     Zel::ZelDataInterface* loadDataLibrary();
 
-    // Owned objects, released in reverse order of declaration: the zip
-    // archive, the skins, the editing controller, the effects interface,
-    // OGRE (scene managers, then the root), the scene loader, the log
-    // manager, then the catalogue module and the effects module.
+    // Owned objects, released in reverse order of declaration: the skins,
+    // the editing controller (it takes its hooks back from the zip archive),
+    // the zip archive, the effects interface, OGRE (scene managers, then the
+    // root), the scene loader, the log manager, then the catalogue module and
+    // the effects module.
     OwnedLibrary<IZelEffectManager> m_effectLib;
     OwnedLibrary<Zel::ZelDataInterface> m_dataLib;
     std::unique_ptr<Ogre::LogManager> m_logManager; // only when the engine made it
@@ -177,9 +178,9 @@ private:
     std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
     std::unique_ptr<Ogre::Root, RootRelease> m_root;
     std::unique_ptr<IZelEffectManager, EffectsRelease> m_effectMgr;
+    std::unique_ptr<ZelZipArchive> m_zipArchive;
     std::unique_ptr<OperateObject> m_OpObject;
     std::unique_ptr<CHouseSkin> m_houseSkin;
-    std::unique_ptr<ZelZipArchive> m_zipArchive;
 
     std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};
     std::string m_filePath;

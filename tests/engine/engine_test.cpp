@@ -2,6 +2,8 @@
 #include "OgreEditorSystem.h"
 
 #include <IZelEffectManager.h>
+#include <OgreRoot.h>
+#include <OgreWorkQueue.h>
 #include <ZelDataInterface.h>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,18 @@ TEST_F(EngineTest, ConstructionRegistersSingletonAndBindsEffects)
         EXPECT_EQ(exe, std::string(ZEL_TEST_BIN_DIR) + "/");
     }
     EXPECT_EQ(OgreEditorSystem::getSingletonPtr(), nullptr);
+}
+
+// The program queues no work for OGRE: its work queue gets no worker threads,
+// which would otherwise write into OGRE's unlocked log from their own threads
+// and can hang OGRE's shutdown.
+TEST_F(EngineTest, OgreStartsWithoutWorkerThreads)
+{
+    OgreEditorSystem engine(&porter);
+    ASSERT_TRUE(engine.setupOgre());
+    auto* queue = dynamic_cast<Ogre::DefaultWorkQueueBase*>(engine.getOgreRoot()->getWorkQueue());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->getWorkerThreadCount(), 0u);
 }
 
 TEST_F(EngineTest, LocalResourcesIgnoreCaseAndKeepDiskName)

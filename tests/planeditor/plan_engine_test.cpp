@@ -113,9 +113,11 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
         << engine->getCameraNode()->getPosition() << " vs " << centre;
     EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);
 
-    // Generating again replaces everything instead of adding to it.
+    // Generating again replaces everything instead of adding to it (the
+    // entity itself is made anew: only its count is kept).
+    const std::size_t parts = entity->getNumSubEntities();
     scene->generationHouse();
-    EXPECT_EQ(sm->getEntity(g)->getNumSubEntities(), entity->getNumSubEntities());
+    EXPECT_EQ(sm->getEntity(g)->getNumSubEntities(), parts);
     EXPECT_FALSE(sm->hasEntity("houseManualMesh_Polygon_2_1"));
 
     // Deleting the plan removes the generated objects with it.

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scenebuild {
@@ -23,13 +25,19 @@ namespace scenebuild {
 extern Ogre::SceneManager* g_sceneMgr;
 extern std::string g_skipReason;
 
-// Log lines written while a test runs.
+// Log lines written by the test's thread while a test runs. OGRE does not
+// lock its log, so a line from any other thread is only counted.
 class LogLines : public Ogre::LogListener {
 public:
     std::vector<std::string> lines;
+    std::atomic<int> otherThreads{0};
     void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
                        bool&) override
     {
+        if (std::this_thread::get_id() != m_owner) {
+            ++otherThreads;
+            return;
+        }
         lines.push_back(message);
     }
     // The "ERROR:" lines that mention `part`.
@@ -40,6 +48,9 @@ public:
         }));
     }
     int errors() const { return errorsAbout(""); }
+
+private:
+    const std::thread::id m_owner = std::this_thread::get_id();
 };
 
 // A mesh of `parts` sub-meshes, each a triangle showing "BaseWhite".

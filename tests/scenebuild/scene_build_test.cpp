@@ -18,6 +18,16 @@ void expectNear(const Ogre::Vector3& expected, const Ogre::Vector3& actual)
 
 } // namespace
 
+// OGRE's work queue runs no threads beside the tests: a worker would write
+// into OGRE's unlocked log while a test reads the lines it collected, and can
+// hang OGRE's shutdown.
+TEST_F(SceneBuild, OgreRunsNoWorkerThreads)
+{
+    auto* queue = dynamic_cast<Ogre::DefaultWorkQueueBase*>(Ogre::Root::getSingleton().getWorkQueue());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->getWorkerThreadCount(), 0u);
+}
+
 TEST_F(SceneBuild, ObjectsShowThePlaceholderAndHangUnderTheirParents)
 {
     root()->createChildSceneNode("room", Ogre::Vector3(0, 3, 0));

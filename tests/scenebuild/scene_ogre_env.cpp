@@ -93,6 +93,7 @@ void SceneBuild::TearDown()
     if (!g_sceneMgr)
         return;
     Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&log);
+    EXPECT_EQ(0, log.otherThreads.load()) << "OGRE logged from a thread of its own while the test ran";
     access.clear();
     sm->clearScene();
     Ogre::ResourceGroupManager::getSingleton().clearResourceGroup(kTestGroup);

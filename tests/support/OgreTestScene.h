@@ -3,6 +3,8 @@
 // plain triangles made in memory.
 #pragma once
 
+#include "OgreWorkerThreads.h"
+
 #include <Ogre.h>
 
 #include <cstdlib>
@@ -27,6 +29,7 @@ public:
             m_log = new Ogre::LogManager;
             m_log->createLog(logFile, true, false, false);
             m_root = new Ogre::Root("", "", "");
+            ZelCore::withoutOgreWorkerThreads(*m_root);
             m_root->loadPlugin(pluginDir + "/RenderSystem_GL");
             for (const std::string& plugin : extraPlugins)
                 m_root->loadPlugin(pluginDir + "/" + plugin);

@@ -161,8 +161,7 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
     // runs: that scene is not edited yet, nor once the engine reports no
     // scene, as when the program ends after a refused sign-in); Cancel keeps
     // the window open.
-    if (m_engine->getIsInitialised() && ogreWidget && viewIdle() && !ogreWidget->isLoadRunning()
-        && m_engine->getSceneState() != SCENE_LOAD_REQUESTED && !passSaveQuestion()) {
+    if (m_engine->getIsInitialised() && viewIdle() && !loadUnderWay() && !passSaveQuestion()) {
         event->ignore();
         return;
     }

@@ -382,6 +382,10 @@ private:
     // load is running in it). A command whose guard fails does nothing.
     bool viewReady() const;
     bool viewIdle() const;
+    // A scene load is requested or running (or the 3D view is missing). The
+    // play commands use this alone: the busy mark also covers a playing
+    // camera track, which they must be able to stop.
+    bool loadUnderWay() const;
     QAction* makeAction(const ShellActionRow& row);
     void refreshShadows();
     // Frames resume once no modal dialog is up any more.
@@ -389,10 +393,6 @@ private:
     // The busy guard of a command: false (and a check action that toggled
     // itself put back) while the 3D view is missing or loads a scene.
     bool commandIdle();
-    // The guard of the play commands: a scene load is under way (or the 3D
-    // view is missing). The busy mark alone also covers a playing camera
-    // track, which these commands must be able to stop.
-    bool loadUnderWay() const;
     // The editing controller of the open scene (null when none).
     ZelCore::OperateObject* controller() const;
     void setTool(unsigned tool);

@@ -78,14 +78,6 @@ void OgreMainWindow::recordPlay()
 
 // ---- Camera-track play ----------------------------------------------------------------------
 
-bool OgreMainWindow::loadUnderWay() const
-{
-    if (!ogreWidget || !m_engine)
-        return true;
-    const SCENESTATE state = m_engine->getSceneState();
-    return ogreWidget->isLoadRunning() || state == SCENE_LOADING || state == SCENE_LOAD_REQUESTED;
-}
-
 void OgreMainWindow::uncheckPlayActions()
 {
     // The group is exclusive; let it be empty for a moment.

@@ -34,11 +34,7 @@ const char* const kUnnamedScene = "未命名场景";
 
 bool OgreMainWindow::refuseWhileLoading(const char* command) const
 {
-    if (!m_engine || !ogreWidget)
-        return true;
-    const SCENESTATE state = m_engine->getSceneState();
-    const bool loading = !viewIdle() || ogreWidget->isLoadRunning() || state == SCENE_LOAD_REQUESTED
-                         || state == SCENE_LOADING;
+    const bool loading = !viewIdle() || loadUnderWay();
     if (loading)
         logLine(QStringLiteral("A scene is loading: %1 is refused until it is done").arg(QLatin1String(command)),
                 LogWarning);
@@ -75,7 +71,7 @@ bool OgreMainWindow::askSaveAndReset()
 
 void OgreMainWindow::createEmptyScene()
 {
-    if (!m_engine || !ogreWidget || ogreWidget->isLoadRunning() || ogreWidget->isBusy())
+    if (!viewIdle() || loadUnderWay())
         return;
     // The light list is refilled by the next load.
     m_engine->createScene(std::string());

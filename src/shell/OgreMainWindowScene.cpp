@@ -29,6 +29,14 @@ bool OgreMainWindow::viewIdle() const
     return ogreWidget != nullptr && !ogreWidget->isBusy();
 }
 
+bool OgreMainWindow::loadUnderWay() const
+{
+    if (!ogreWidget || !m_engine)
+        return true;
+    const SCENESTATE state = m_engine->getSceneState();
+    return ogreWidget->isLoadRunning() || state == SCENE_LOADING || state == SCENE_LOAD_REQUESTED;
+}
+
 void OgreMainWindow::setSceneTitle(const QString& name)
 {
     setWindowTitle(QString::fromLatin1(kWindowTitle) + QStringLiteral("        ") + name);

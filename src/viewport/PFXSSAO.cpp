@@ -63,9 +63,9 @@ PFXSSAO::PFXSSAO(Ogre::RenderWindow* window, Ogre::Camera* camera)
     }
     Ogre::MaterialManager::getSingleton().addListener(&m_scheme, kGeometryScheme);
     m_schemeListening = true;
-    m_compositor->setEnabled(true);
+    // The effect starts switched off, as a new instance is: its targets and
+    // programs are made the first time it is switched on, not at start-up.
     m_compositor->addListener(this);
-    toggle();
 }
 
 PFXSSAO::~PFXSSAO()

@@ -10,12 +10,15 @@
 #include <OgreCompositionTechnique.h>
 #include <OgreCompositor.h>
 #include <OgreCompositorChain.h>
+#include <OgreCompositorInstance.h>
 #include <OgreCompositorManager.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
+#include <vector>
 
 using EffectTest::OgreScene;
 
@@ -323,4 +326,63 @@ TEST_F(EffectLibraryScene, InitPutsAnEnabledGlowAtTheEndOfTheChainOnce)
     ASSERT_EQ(technique->getOutputTargetPass()->getPasses().size(), 1u);
     EXPECT_EQ(technique->getOutputTargetPass()->getPasses()[0]->getMaterial()->getName(), "GlowCompositorMat/GlowB");
     compositors.removeCompositorChain(viewport());
+}
+
+// The "Glow" instance does its render-to-texture work exactly while some
+// material glows, through every path that adds or takes off a glow; its
+// on/off switch is left to init and setGlowEnabled.
+TEST_F(EffectLibraryScene, GlowWorkRunsExactlyWhileSomethingGlows)
+{
+    Manager m;
+    ASSERT_TRUE(m->init(scene(), viewport()));
+    makeMaterial("lib_glow_a");
+    makeMaterial("lib_glow_b");
+    Ogre::SubEntity* a = makeEntity("lib_glow_a_entity", "lib_glow_a")->getSubEntity(0);
+    Ogre::SubEntity* b = makeEntity("lib_glow_b_entity", "lib_glow_b")->getSubEntity(0);
+    Ogre::CompositorChain* chain = Ogre::CompositorManager::getSingleton().getCompositorChain(viewport());
+    Ogre::CompositorInstance* glow = chain->getCompositorInstances()[chain->getCompositorPosition("Glow")];
+    auto working = [&] { return !glow->getTechnique()->getTargetPasses().empty(); };
+    auto apply = [&](Ogre::SubEntity* sub, int kind, float value = 0) {
+        EffectRequest request;
+        request.kind = kind;
+        request.subEntity = sub;
+        request.value = value;
+        return m->applyEffect(&request);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        bool work;
+    };
+    const std::vector<Step> steps = {
+        {"nothing glows after init", [] {}, false},
+        {"a glows", [&] { EXPECT_EQ(apply(a, EFFECT_GLOW), 1); }, true},
+        {"b glows too", [&] { EXPECT_EQ(apply(b, EFFECT_GLOW), 1); }, true},
+        {"b's glow removed, a's left", [&] { EXPECT_EQ(m->removeCompositorEffect(b, EFFECT_GLOW), 1); }, true},
+        {"an exclusive effect on a takes its glow off and puts it back",
+         [&] { EXPECT_EQ(apply(a, EFFECT_TRANSPARENT, 0.5f), 1); }, true},
+        {"removing that effect does the same", [&] { EXPECT_EQ(m->removeEffect(a), 1); }, true},
+        {"everything taken off a", [&] { EXPECT_EQ(m->removeAllEffects(a->getParent()), 1); }, false},
+        {"b glows again", [&] { EXPECT_EQ(apply(b, EFFECT_GLOW), 1); }, true},
+        {"switched off by the caller", [&] { m->setGlowEnabled(false); }, true},
+        {"a new scene forgets the glows", [&] { m->clearAllEffects(); }, false},
+        {"init of the new scene", [&] { EXPECT_TRUE(m->init(scene(), viewport())); }, false},
+        {"a glows in the new scene", [&] { EXPECT_EQ(apply(a, EFFECT_GLOW), 1); }, true},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        EXPECT_EQ(working(), step.work) << step.what;
+        EXPECT_EQ(m->getEffectFlags(a) & EFFECT_GLOW || m->getEffectFlags(b) & EFFECT_GLOW, step.work) << step.what;
+    }
+    // The caller's switch held through the glows coming and going until the
+    // new scene's init switched the compositor on again.
+    EXPECT_TRUE(glow->getEnabled());
+    m->setGlowEnabled(false);
+    EXPECT_EQ(m->removeCompositorEffect(a, EFFECT_GLOW), 1);
+    EXPECT_EQ(apply(b, EFFECT_GLOW), 1);
+    EXPECT_FALSE(glow->getEnabled());
+    EXPECT_TRUE(working());
+    m->clearAllEffects();
+    Ogre::CompositorManager::getSingleton().removeCompositorChain(viewport());
 }

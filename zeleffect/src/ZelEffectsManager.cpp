@@ -6,6 +6,7 @@
 
 #include <OgreCamera.h>
 #include <OgreCompositorChain.h>
+#include <OgreCompositorInstance.h>
 #include <OgreCompositorManager.h>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -87,6 +88,8 @@ bool ZelEffectsManager::init(Ogre::SceneManager* sceneManager, Ogre::Viewport* v
     Ogre::CompositorChain* chain = compositors.getCompositorChain(viewport);
     if (chain->getCompositorPosition("Glow") == Ogre::CompositorChain::NPOS)
         compositors.addCompositor(viewport, "Glow");
+    // The technique first, so that switching on makes only what it needs.
+    syncGlowWork();
     compositors.setCompositorEnabled(viewport, "Glow", true);
 
     if (!m_glowListener) {
@@ -115,6 +118,7 @@ void ZelEffectsManager::clearAllEffects()
     forgetShadowLights();
     releaseBackupMaterials();
     m_highlightModes.clear();
+    syncGlowWork();
 }
 
 void ZelEffectsManager::reservedA()
@@ -136,15 +140,33 @@ void ZelEffectsManager::reservedD(int)
 
 void ZelEffectsManager::setGlowEnabled(bool enabled)
 {
-    if (!m_viewport)
-        return;
-    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
-    if (!compositors.hasCompositorChain(m_viewport))
-        return;
-    Ogre::CompositorChain* chain = compositors.getCompositorChain(m_viewport);
-    const size_t position = chain->getCompositorPosition("Glow");
+    Ogre::CompositorChain* chain = nullptr;
+    const size_t position = findGlow(chain);
     if (position != Ogre::CompositorChain::NPOS)
         chain->setCompositorEnabled(position, enabled);
+}
+
+size_t ZelEffectsManager::findGlow(Ogre::CompositorChain*& chain) const
+{
+    chain = nullptr;
+    Ogre::CompositorManager* compositors = Ogre::CompositorManager::getSingletonPtr();
+    if (!m_viewport || !compositors || !compositors->hasCompositorChain(m_viewport))
+        return Ogre::CompositorChain::NPOS;
+    chain = compositors->getCompositorChain(m_viewport);
+    return chain->getCompositorPosition("Glow");
+}
+
+void ZelEffectsManager::syncGlowWork()
+{
+    Ogre::CompositorChain* chain = nullptr;
+    const size_t position = findGlow(chain);
+    if (position == Ogre::CompositorChain::NPOS)
+        return;
+    // Only the technique follows the glows; whether the compositor is on
+    // stays as init and setGlowEnabled left it. A compositor without the
+    // idle technique keeps doing the full glow work.
+    chain->getCompositorInstances()[position]->setScheme(
+        m_compositorEffects.empty() ? ZelGpuEffectManager::GLOW_IDLE_SCHEME : Ogre::BLANKSTRING);
 }
 
 // ---- Names ----------------------------------------------------------------------
@@ -252,7 +274,8 @@ int ZelEffectsManager::applyEffect(EffectRequest* request)
     }
 
     if (hadCompositors)
-        return reapplyCompositorEffects(sub, compositorBits);
+        result = reapplyCompositorEffects(sub, compositorBits);
+    syncGlowWork();
     return result;
 }
 
@@ -421,6 +444,7 @@ int ZelEffectsManager::createGlow(Ogre::SubEntity* sub)
         return 0;
     }
     m_compositorEffects[mat].push_back(glow);
+    syncGlowWork();
     return result;
 }
 
@@ -442,6 +466,7 @@ int ZelEffectsManager::removeEffect(Ogre::SubEntity* sub)
         setHighlight(sub, mode);
     if (compositorBits)
         reapplyCompositorEffects(sub, compositorBits);
+    syncGlowWork();
     return 1;
 }
 
@@ -464,6 +489,7 @@ int ZelEffectsManager::removeCompositorEffect(Ogre::SubEntity* sub, int kind)
         if (list.empty())
             m_compositorEffects.erase(it);
         delete effect;
+        syncGlowWork();
     }
     return 1;
 }

@@ -190,6 +190,13 @@ protected:
     int setSceneShadowValue(float& stored, float value);
     // Forgets the shadow lights (part of clearAllEffects).
     int forgetShadowLights();
+    // The position of "Glow" in the bound viewport's compositor chain (NPOS
+    // when there is none) and that chain.
+    size_t findGlow(Ogre::CompositorChain*& chain) const;
+    // Gives the "Glow" instance the technique that does the glow work while
+    // any material glows, and the one that passes the scene through while
+    // none does. Called after every change of the glow registry.
+    void syncGlowWork();
 
     // Sets up the shadow cameras of the point lights; registered with the
     // scene manager by setupTextureShadows.

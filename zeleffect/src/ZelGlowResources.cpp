@@ -102,5 +102,12 @@ void ZelGpuEffectManager::createGlowResources()
     combine->setInput(1, "AtoB");
     combine->setInput(2, "glowMap");
 
+    // While nothing glows the glow map is black and the composition gives the
+    // scene back unchanged: the instance then runs this technique, which hands
+    // the scene straight to the output and costs nothing.
+    Ogre::CompositionTechnique* idle = compositor->createTechnique();
+    idle->setSchemeName(GLOW_IDLE_SCHEME);
+    idle->getOutputTargetPass()->setInputMode(Ogre::CompositionTargetPass::IM_PREVIOUS);
+
     compositor->load();
 }

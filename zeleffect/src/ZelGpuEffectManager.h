@@ -34,6 +34,10 @@ public:
         std::vector<int> snippets; // 1-based snippet numbers, joined in this order
     };
 
+    // The compositor scheme of the "Glow" technique that does no glow work
+    // (technique 0, the glow itself, has the default scheme).
+    static constexpr const char* GLOW_IDLE_SCHEME = "Glow/Idle";
+
     ZelGpuEffectManager(ZelCore::ZelEffectsManager* owner, Ogre::SceneManager* sceneManager);
     ~ZelGpuEffectManager();
 

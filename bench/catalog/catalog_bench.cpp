@@ -1,6 +1,11 @@
 // Loading, searching and scanning generated catalogues through the library
 // as the program loads it. Prints the time per product and the library's
-// heap memory per product.
+// heap memory per product. Searches run beside a reference in the same run:
+// a bare substring scan over the same records (each product's searched
+// fields joined into one string, its price and size), the least a search
+// must do. Ours and the reference alternate; "ours_us" and "reference_us"
+// are the medians, "ratio" ours divided by the reference's.
+#include "BenchMedian.h"
 #include "CatalogLibrary.h"
 #include "ZelDataInterface.h"
 #include "ZelPlatform.h"
@@ -10,13 +15,17 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -150,27 +159,121 @@ void BM_LoadCatalog(benchmark::State& state)
 }
 BENCHMARK(BM_LoadCatalog)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The reference's copy of one product: what a search looks at.
+struct ReferenceRecord {
+    CatalogProduct* product;
+    std::string text; // the searched fields, joined
+    float price;
+    int size;       // the larger number of the size text, 0 without one
+    bool noSizeText;
+};
+
+std::vector<ReferenceRecord> referenceRecords(Zel::ZelDataInterface* catalog)
+{
+    std::vector<ReferenceRecord> records;
+    for (CatalogProduct* p : catalog->searchProducts("", 0, 0, 0)) {
+        std::string text;
+        for (const char* field : {p->ProductName, p->Levl_1, p->Levl_2, p->Levl_3, p->Supplier, p->Numbers,
+                                  p->Specifications, p->Description, p->pinpai, p->leixing, p->fengge,
+                                  p->shiyongfanwei, p->chandi, p->xinghao, p->yanse, p->miancenggongyi,
+                                  p->huawen})
+            text += field;
+        const char* x = std::strchr(p->miancengcaizhi, 'x');
+        const int size = x ? std::max(std::atoi(p->miancengcaizhi), std::atoi(x + 1)) : 0;
+        records.push_back({p, std::move(text), p->UnitPrice, size, p->miancengcaizhi[0] == '\0'});
+    }
+    return records;
+}
+
+bool inSizeClass(int sizeClass, const ReferenceRecord& r)
+{
+    switch (sizeClass) {
+    case 0: return true;
+    case -1: return r.noSizeText;
+    case 30: return r.size <= 30;
+    case 50: return r.size > 30 && r.size <= 50;
+    case 80: return r.size > 50 && r.size <= 80;
+    case 100: return r.size > 80 && r.size <= 100;
+    case 1000: return r.size > 100;
+    default: return false;
+    }
+}
+
+// The bare scan: every word must occur in the joined text.
+std::vector<CatalogProduct*> referenceSearch(const std::vector<ReferenceRecord>& records, const std::string& keywords,
+                                             float minPrice, float maxPrice, int sizeClass)
+{
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= keywords.size();) {
+        const std::size_t space = std::min(keywords.find(' ', start), keywords.size());
+        if (space > start)
+            words.push_back(keywords.substr(start, space - start));
+        start = space + 1;
+    }
+    std::vector<CatalogProduct*> found;
+    for (const ReferenceRecord& r : records) {
+        if (!inSizeClass(sizeClass, r) || !(maxPrice <= 0 || (minPrice <= r.price && r.price <= maxPrice)))
+            continue;
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const std::string& w) { return r.text.find(w) != std::string::npos; }))
+            found.push_back(r.product);
+    }
+    return found;
+}
+
 void BM_SearchProducts(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     const int words = static_cast<int>(state.range(1));
     const int sizeClass = static_cast<int>(state.range(2));
     // Words common enough that most products need every word looked for.
     const char* const keywords[] = {"", "沙发", "", "现代 客厅 木纹", "", "现代 客厅 木纹 在 广东"};
     Zel::ZelDataInterface* catalog = loadedCatalogue(n);
-    std::size_t found = 0;
-    for (auto _ : state) {
-        std::vector<CatalogProduct*> result = catalog->searchProducts(keywords[words], 100.0f, 4000.0f, sizeClass);
-        found = result.size();
-        benchmark::DoNotOptimize(result.data());
+    const std::vector<ReferenceRecord> records = referenceRecords(catalog);
+    const float minPrice = 100.0f, maxPrice = 4000.0f;
+    if (catalog->searchProducts(keywords[words], minPrice, maxPrice, sizeClass)
+        != referenceSearch(records, keywords[words], minPrice, maxPrice, sizeClass)) {
+        state.SkipWithError("the reference finds other products than the search");
+        return;
     }
+    std::size_t found = 0;
+    std::vector<double> mine, theirs;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double ours = 0, reference = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == oursFirst) {
+                std::vector<CatalogProduct*> result = catalog->searchProducts(keywords[words], minPrice, maxPrice,
+                                                                              sizeClass);
+                found = result.size();
+                benchmark::DoNotOptimize(result.data());
+                ours = std::chrono::duration<double>(Clock::now() - start).count();
+            } else {
+                std::vector<CatalogProduct*> result = referenceSearch(records, keywords[words], minPrice, maxPrice,
+                                                                      sizeClass);
+                benchmark::DoNotOptimize(result.data());
+                reference = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+        }
+        oursFirst = !oursFirst;
+        mine.push_back(ours);
+        theirs.push_back(reference);
+        state.SetIterationTime(ours);
+    }
+    const double m = zelbench::median(mine), t = zelbench::median(theirs);
     state.counters["found"] = static_cast<double>(found);
     state.counters["time_per_product"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ours_us"] = m * 1e6;
+    state.counters["reference_us"] = t * 1e6;
+    state.counters["ratio"] = t > 0 ? m / t : 0;
 }
 BENCHMARK(BM_SearchProducts)
     ->ArgNames({"products", "words", "size"})
     ->ArgsProduct({{1000, 10000, 50000}, {1, 3, 5}, {0, -1, 30, 50, 80, 100, 1000}})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ScanUserResources(benchmark::State& state)

@@ -134,7 +134,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
     }
     report(state, &Sample::firstFrame, "s");
 }
-BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StartToFirstFrame)->Iterations(9)->Unit(benchmark::kSecond);
 
 // The idle frames timed by the same starts.
 void BM_IdleFrame(benchmark::State& state)

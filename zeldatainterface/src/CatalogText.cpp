@@ -90,28 +90,6 @@ int sizeValue(const char* sizeText)
     return first > second ? first : second;
 }
 
-bool passesSizeClass(int sizeClass, int value, bool sizeTextEmpty)
-{
-    switch (sizeClass) {
-    case 0:
-        return true;
-    case -1:
-        return sizeTextEmpty;
-    case 30:
-        return value <= 30;
-    case 50:
-        return value > 30 && value <= 50;
-    case 80:
-        return value > 50 && value <= 80;
-    case 100:
-        return value > 80 && value <= 100;
-    case 1000:
-        return value > 100;
-    default:
-        return false;
-    }
-}
-
 void appendSearchText(const CatalogProduct& p, std::string& text)
 {
     const char* const fields[] = {

@@ -30,8 +30,28 @@ float parsePrice(const char* text);
 int sizeValue(const char* sizeText);
 
 // Whether a product passes the size class of a search, from its size value
-// and whether its size text is empty.
-bool passesSizeClass(int sizeClass, int sizeValue, bool sizeTextEmpty);
+// and whether its size text is empty. Inline: a search asks it per product.
+inline bool passesSizeClass(int sizeClass, int value, bool sizeTextEmpty)
+{
+    switch (sizeClass) {
+    case 0:
+        return true;
+    case -1:
+        return sizeTextEmpty;
+    case 30:
+        return value <= 30;
+    case 50:
+        return value > 30 && value <= 50;
+    case 80:
+        return value > 50 && value <= 80;
+    case 100:
+        return value > 80 && value <= 100;
+    case 1000:
+        return value > 100;
+    default:
+        return false;
+    }
+}
 
 // Appends the texts of a product that keywords are looked for in, joined
 // without separators: name, the three levels, supplier, number,

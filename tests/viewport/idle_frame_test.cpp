@@ -1,6 +1,8 @@
-// The glow compositor on the 3D view does its render-to-texture work only
-// while something glows, and the picture does not depend on it: with nothing
-// glowing the view looks exactly as with the full glow work.
+// What a frame of the 3D view renders beside the scene itself. The glow
+// compositor does its render-to-texture work only while something glows, and
+// the picture does not depend on it: with nothing glowing the view looks as
+// with the full glow work. Shadow textures are rendered only for lights that
+// cast shadows.
 #include "ViewFixture.h"
 
 #include <IZelEffectManager.h>
@@ -12,6 +14,12 @@
 #include <OgreCompositorManager.h>
 #include <OgreControllerManager.h>
 #include <OgreEntity.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreLight.h>
+#include <OgreRenderTexture.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
 #include <algorithm>
@@ -140,4 +148,52 @@ TEST_F(DemoView, GlowWorkComesAndGoesWithTheGlowingSurfaces)
     ASSERT_NE(glow, nullptr);
     EXPECT_TRUE(glow->getEnabled());
     EXPECT_FALSE(doesGlowWork(glow));
+}
+
+TEST_F(DemoView, IdleFramesRenderShadowTexturesOnlyForCastingLights)
+{
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    // Counts the renders of every shadow texture the scene has.
+    struct Renders : Ogre::RenderTargetListener {
+        void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override { ++count; }
+        int count = 0;
+    } renders;
+    std::vector<Ogre::RenderTarget*> targets;
+    auto listen = [&] {
+        for (Ogre::RenderTarget* target : targets)
+            target->removeListener(&renders);
+        targets.clear();
+        for (size_t i = 0; i < scene->getShadowTextureConfigList().size(); ++i) {
+            targets.push_back(scene->getShadowTexture(i)->getBuffer()->getRenderTarget());
+            targets.back()->addListener(&renders);
+        }
+        renders.count = 0;
+    };
+    grab(1);
+    listen();
+    ASSERT_FALSE(targets.empty());
+    grab(3);
+    EXPECT_EQ(renders.count, 0) << "the empty scene's light casts no shadow";
+
+    // A registered point light that casts: its shadow texture is rendered.
+    Ogre::Light* lamp = scene->createLight("idle_frame_lamp");
+    lamp->setType(Ogre::Light::LT_POINT);
+    lamp->setAttenuation(50, 1, 0, 0);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 2, -3))->attachObject(lamp);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0.5f, -3))
+        ->attachObject(scene->createEntity("idle_frame_box", Ogre::SceneManager::PT_CUBE));
+    ASSERT_EQ(engine->getEffectsManager()->addShadowLight(lamp), 1);
+    grab(1);
+    listen();
+    grab(3);
+    EXPECT_GT(renders.count, 0);
+
+    // Switched off, it stops casting and the renders stop.
+    lamp->setCastShadows(false);
+    grab(1);
+    renders.count = 0;
+    grab(3);
+    EXPECT_EQ(renders.count, 0);
+    for (Ogre::RenderTarget* target : targets)
+        target->removeListener(&renders);
 }

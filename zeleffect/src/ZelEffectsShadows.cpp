@@ -187,6 +187,9 @@ void ZelEffectsManager::setupPSSMShadows()
     Ogre::RTShader::RenderState* state =
         m_shaderGenerator->getRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE_INTEGRATED);
+    // The split shadows of the directional light are three 2D textures.
+    if (ZelSceneManager* zel = ZelSceneManager::from(m_sceneManager))
+        zel->setCubeShadows(0);
     m_sceneManager->setShadowTextureCountPerLightType(Ogre::Light::LT_DIRECTIONAL, 3);
     m_sceneManager->setShadowTextureSettings(1024, 3, Ogre::PF_FLOAT32_R);
     m_sceneManager->setShadowTextureSelfShadow(false);

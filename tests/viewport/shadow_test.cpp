@@ -13,28 +13,14 @@
 #include <limits>
 
 using zeltest::DemoView;
+using zeltest::project;
 
 namespace {
 
-double meanLuma(const QImage& image, const QPoint& at, int radius)
+// Mean luma of the pixels within `radius` of a pixel.
+double lumaAround(const QImage& image, const QPoint& at, int radius)
 {
-    double sum = 0;
-    int count = 0;
-    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
-        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
-            if (image.rect().contains(x, y)) {
-                const QRgb c = image.pixel(x, y);
-                sum += 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
-                ++count;
-            }
-    return count ? sum / count : 0;
-}
-
-QPoint project(Ogre::Camera* camera, const QImage& image, const Ogre::Vector3& world)
-{
-    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-    return QPoint(static_cast<int>((clip.x * 0.5f + 0.5f) * image.width()),
-                  static_cast<int>((0.5f - clip.y * 0.5f) * image.height()));
+    return zeltest::meanLuma(image, QRect(at.x() - radius, at.y() - radius, 2 * radius + 1, 2 * radius + 1));
 }
 
 // Placed products are named after their catalogue number: "20001_2".
@@ -127,10 +113,10 @@ TEST_F(DemoView, DemoHouseShowsTheFurnituresShadowsOnItsFloor)
     const QPoint atBeside = project(camera(), with, beside), atFar = project(camera(), with, far);
     ASSERT_TRUE(with.rect().adjusted(3, 3, -3, -3).contains(atBeside)) << beside;
     ASSERT_TRUE(with.rect().adjusted(3, 3, -3, -3).contains(atFar)) << far;
-    const double shadowOn = meanLuma(with, atBeside, 2), shadowOff = meanLuma(without, atBeside, 2);
+    const double shadowOn = lumaAround(with, atBeside, 2), shadowOff = lumaAround(without, atBeside, 2);
     EXPECT_GT(shadowOff, 40) << "the floor beside the product is not lit";
     EXPECT_LT(shadowOn, shadowOff * 0.85) << "no shadow beside " << product->getName();
-    const double farOn = meanLuma(with, atFar, 2), farOff = meanLuma(without, atFar, 2);
+    const double farOn = lumaAround(with, atFar, 2), farOff = lumaAround(without, atFar, 2);
     EXPECT_NEAR(farOn, farOff, 2.0) << "the floor far from the products changed";
     // Lit, not washed out.
     EXPECT_GT(farOff, 40);
@@ -140,5 +126,5 @@ TEST_F(DemoView, DemoHouseShowsTheFurnituresShadowsOnItsFloor)
     for (Ogre::Entity* e : casting)
         e->setCastShadows(true);
     fx->refreshShadows(0);
-    EXPECT_NEAR(meanLuma(grab(), atBeside, 2), shadowOn, 2.0);
+    EXPECT_NEAR(lumaAround(grab(), atBeside, 2), shadowOn, 2.0);
 }

@@ -466,7 +466,8 @@ TEST_F(EffectScene, GlowBlackFromTheMediaIsUsedAsItIs)
 
 // The editor's scene manager renders shadow textures every frame while its
 // switch is on; a refresh through the library renders them once more and then
-// keeps them until the switch goes on again.
+// keeps them until the switch goes on again. A shadow render draws the six
+// faces of the cube of each point light that casts shadows.
 TEST(EffectShadowSwitch, ShadowUpdateSwitchRendersShadowsOnceAfterARefresh)
 {
     REQUIRE_OGRE();
@@ -535,6 +536,18 @@ TEST(EffectShadowSwitch, ShadowUpdateSwitchRendersShadowsOnceAfterARefresh)
         frames(2);
         lib->clearAllEffects();
         EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
+        // Without cube shadows the shadow textures are OGRE's own 2D ones
+        // again, one face per light.
+        zel->setCubeShadows(0);
+        faces = zel->renderedCubeFaces();
+        EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_2D);
+        EXPECT_EQ(zel->renderedCubeFaces(), faces);
+        zel->setCubeShadows(1);
+        EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
+        EXPECT_EQ(zel->renderedCubeFaces() - faces, ZelCore::ZelSceneManager::CUBE_FACES);
         sm->removeListener(&counter);
         Ogre::CompositorManager::getSingleton().removeCompositorChain(vp);
     }

@@ -19,6 +19,7 @@
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreLight.h>
+#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreRenderTexture.h>
 #include <OgreRoot.h>
@@ -100,10 +101,20 @@ public:
         if (!m_shadowUpdate && m_pendingShadowFrames <= 0)
             return;
         if (m_cubeShadows) {
-            if (mShadowRenderer.mShadowTextureConfigDirty)
+            try {
+                if (mShadowRenderer.mShadowTextureConfigDirty)
+                    dropShadowCubes();
+                mShadowRenderer.ensureShadowTexturesCreated();
+                adoptShadowCubes();
+            } catch (const Ogre::Exception& e) {
+                // A render system without cube render targets: OGRE's own
+                // 2D shadow textures, one direction per light.
+                Ogre::LogManager::getSingleton().logWarning("cube shadow maps are not available: "
+                                                            + e.getDescription());
                 dropShadowCubes();
-            mShadowRenderer.ensureShadowTexturesCreated();
-            adoptShadowCubes();
+                m_cubeShadows = false;
+                mShadowRenderer.destroyShadowTextures();
+            }
         }
         Ogre::DefaultSceneManager::prepareShadowTextures(cam, vp, lightList);
         if (m_cubeShadows)

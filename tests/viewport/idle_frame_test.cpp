@@ -20,6 +20,7 @@
 #include <OgreRenderTargetListener.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTextureManager.h>
 #include <OgreSubEntity.h>
 
 #include <algorithm>
@@ -159,21 +160,35 @@ TEST_F(DemoView, IdleFramesRenderShadowTexturesOnlyForCastingLights)
         int count = 0;
     } renders;
     std::vector<Ogre::RenderTarget*> targets;
-    auto listen = [&] {
+    // Shadow textures can be made anew by the frames after a change:
+    // listen after the change has been rendered, stop before the next.
+    auto stop = [&] {
         for (Ogre::RenderTarget* target : targets)
             target->removeListener(&renders);
         targets.clear();
+    };
+    auto listen = [&] {
         for (size_t i = 0; i < scene->getShadowTextureConfigList().size(); ++i) {
             targets.push_back(scene->getShadowTexture(i)->getBuffer()->getRenderTarget());
             targets.back()->addListener(&renders);
         }
         renders.count = 0;
     };
-    grab(1);
+    // Without a light that casts, no frame makes a shadow texture at all.
+    auto textureCount = [] {
+        int n = 0;
+        for (auto it = Ogre::TextureManager::getSingleton().getResourceIterator(); it.hasMoreElements(); it.moveNext())
+            ++n;
+        return n;
+    };
+    const int texturesBefore = textureCount();
+    grab(3);
+    EXPECT_EQ(textureCount(), texturesBefore);
     listen();
     ASSERT_FALSE(targets.empty());
     grab(3);
     EXPECT_EQ(renders.count, 0) << "the empty scene's light casts no shadow";
+    stop();
 
     // A registered point light that casts: its shadow texture is rendered.
     Ogre::Light* lamp = scene->createLight("idle_frame_lamp");
@@ -194,6 +209,5 @@ TEST_F(DemoView, IdleFramesRenderShadowTexturesOnlyForCastingLights)
     renders.count = 0;
     grab(3);
     EXPECT_EQ(renders.count, 0);
-    for (Ogre::RenderTarget* target : targets)
-        target->removeListener(&renders);
+    stop();
 }

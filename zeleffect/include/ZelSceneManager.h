@@ -100,6 +100,13 @@ public:
     {
         if (!m_shadowUpdate && m_pendingShadowFrames <= 0)
             return;
+        // Without a light that casts shadows there is nothing to render: the
+        // shadow textures are not even made.
+        if (!anyLightCasts(lightList ? *lightList : mLightsAffectingFrustum)) {
+            if (!m_shadowUpdate)
+                --m_pendingShadowFrames;
+            return;
+        }
         if (m_cubeShadows) {
             try {
                 if (mShadowRenderer.mShadowTextureConfigDirty)
@@ -136,6 +143,14 @@ private:
         Ogre::TexturePtr texture;
         Ogre::Camera* camera = nullptr;
     };
+
+    static bool anyLightCasts(const Ogre::LightList& lights)
+    {
+        for (const Ogre::Light* light : lights)
+            if (light->getCastShadows())
+                return true;
+        return false;
+    }
 
     bool isShadowCube(const Ogre::TexturePtr& texture) const
     {

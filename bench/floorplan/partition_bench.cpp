@@ -241,10 +241,8 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
     const int triangleCount = polygen::totalPoints(region) - 2 + 2 * polygen::holeCount(region);
     auto listOnly = [&] {
         PartitionPolygonList out;
-        for (int i = 0; i < triangleCount; ++i) {
-            out.emplace_back();
-            out.back().triangle(first[0], first[1], first[2]);
-        }
+        for (int i = 0; i < triangleCount; ++i)
+            out.emplace_back(first[0], first[1], first[2]);
         benchmark::DoNotOptimize(out);
     };
     // Batches of about 50 microseconds keep the clock's own cost out of the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -46,49 +47,63 @@ public:
         mLeaves = 1;
         while (mLeaves < count)
             mLeaves *= 2;
-        mNodes.assign(2 * static_cast<size_t>(mLeaves), Entry{-HUGE_VAL, kNone});
+        mNodes.assign(2 * static_cast<size_t>(mLeaves), kNone);
     }
     // Sets a leaf; the caller refreshes its path (refresh or build) afterwards.
     void set(int corner, double key, bool ear)
     {
-        mNodes[static_cast<size_t>(mLeaves + corner)] = ear ? Entry{key, corner} : Entry{-HUGE_VAL, kNone};
+        mNodes[static_cast<size_t>(mLeaves + corner)] = ear ? entryOf(key, corner) : kNone;
     }
-    // Recomputes the paths from up to three leaves to the root, where they
-    // join only once.
+    // Recomputes the paths from up to three leaves to the root. Until the
+    // paths join, all three nodes of a level are recomputed (a node met
+    // twice gets the same value twice), then the one common path.
     void refresh(int c1, int c2, int c3)
     {
         size_t a = static_cast<size_t>(mLeaves + c1), b = static_cast<size_t>(mLeaves + c2),
                c = static_cast<size_t>(mLeaves + c3);
-        while (a > 1) {
+        while (a > 1 && ((a != b) | (a != c))) {
             a /= 2, b /= 2, c /= 2;
             recompute(a);
-            if (b != a)
-                recompute(b);
-            if (c != a && c != b)
-                recompute(c);
+            recompute(b);
+            recompute(c);
+        }
+        while (a > 1) {
+            a /= 2;
+            recompute(a);
         }
     }
     void build()
     {
         for (size_t p = static_cast<size_t>(mLeaves) - 1; p >= 1; --p)
-            mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]);
+            recompute(p);
     }
-    int best() const { return mNodes[1].corner == kNone ? -1 : mNodes[1].corner; }
+    int best() const
+    {
+        return mNodes[1] == kNone ? -1 : static_cast<int>(~static_cast<uint32_t>(mNodes[1]));
+    }
 
 private:
-    struct Entry
+    // An entry is one unsigned number that orders as (key, lower corner)
+    // does: the key's bits made to sort as unsigned integers above, the
+    // complement of the corner below. The better of two entries is then the
+    // greater number, taken without a jump (which side wins is hard to
+    // predict).
+    typedef unsigned __int128 Entry;
+    static constexpr Entry kNone = 0;  // below every ear's entry
+
+    static Entry entryOf(double key, int corner)
     {
-        double key;
-        int corner;
-    };
-    void recompute(size_t p) { mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]); }
-    // Leaves without an ear hold the lowest key and the highest index, so
-    // they lose to every ear and the comparison needs no branch for them.
-    static Entry better(const Entry& a, const Entry& b)
-    {
-        return (b.key > a.key) | ((b.key == a.key) & (b.corner < a.corner)) ? b : a;
+        key += 0.0;  // -0 becomes +0: equal keys, equal bits
+        uint64_t bits;
+        std::memcpy(&bits, &key, sizeof bits);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+        return (static_cast<Entry>(bits) << 64) | static_cast<uint32_t>(~static_cast<uint32_t>(corner));
     }
-    static const int kNone = 0x7FFFFFFF;
+    void recompute(size_t p)
+    {
+        const Entry l = mNodes[2 * p], r = mNodes[2 * p + 1];
+        mNodes[p] = r > l ? r : l;
+    }
     int mLeaves = 1;
     std::vector<Entry> mNodes;
 };
@@ -166,6 +181,7 @@ private:
     void buildZOrder();
     uint32_t zOf(double x, double y) const;
     void dropBlocker(const EarCorner& c);
+    void addBlocker(int i);
     void emit(PartitionPolygonList& triangles, int a, int b, int c) const;
 
     const PartitionPolygon& mPoly;
@@ -175,8 +191,13 @@ private:
     EarCorner* mCorners = nullptr;
     int mCount = 0;
     int mNotConvex = 0;  // active corners that are not convex
-    // Small polygons: the active corners that are not convex.
-    int mBlockers[kLargePolygon];
+    // Small polygons: the active corners that are not convex, their
+    // coordinates side by side for the ear test.
+    double mBlockerX[kLargePolygon], mBlockerY[kLargePolygon];
+    int mBlockerCorner[kLargePolygon];
+    // Small polygons: the key of every corner that is an ear, -HUGE_VAL for
+    // the others and for clipped corners; the best ear is found by a scan.
+    double mRank[kLargePolygon];
     int mBlockerCount = 0;
     int mAnyActive = 0;  // some active corner, where ring scans start
     bool mLarge = false;
@@ -269,6 +290,14 @@ void EarClipper::buildZOrder()
     }
 }
 
+void EarClipper::addBlocker(int i)
+{
+    mBlockerX[mBlockerCount] = mCorners[i].x;
+    mBlockerY[mBlockerCount] = mCorners[i].y;
+    mBlockerCorner[mBlockerCount] = i;
+    ++mBlockerCount;
+}
+
 void EarClipper::dropBlocker(const EarCorner& c)
 {
     if (mZOrder) {
@@ -284,8 +313,11 @@ void EarClipper::dropBlocker(const EarCorner& c)
     if (!mLarge) {
         const int i = static_cast<int>(&c - mCorners);
         for (int k = 0; k < mBlockerCount; ++k) {
-            if (mBlockers[k] == i) {
-                mBlockers[k] = mBlockers[--mBlockerCount];
+            if (mBlockerCorner[k] == i) {
+                --mBlockerCount;
+                mBlockerX[k] = mBlockerX[mBlockerCount];
+                mBlockerY[k] = mBlockerY[mBlockerCount];
+                mBlockerCorner[k] = mBlockerCorner[mBlockerCount];
                 break;
             }
         }
@@ -301,7 +333,8 @@ bool EarClipper::triangleIsEmpty(int i) const
     const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
     // A corner that is not convex blocks the ear when it lies inside the
     // triangle or on its border, unless it is at the same place as p, v or
-    // n. The box test goes first; & instead of && keeps it free of branches.
+    // n (p and n are often blockers themselves). The box test goes first;
+    // & instead of && keeps it free of branches.
     auto blocksAt = [&](double x, double y) {
         if (!((x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY)))
             return false;
@@ -311,9 +344,20 @@ bool EarClipper::triangleIsEmpty(int i) const
                !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
     };
     if (!mLarge) {
-        for (int k = 0; k < mBlockerCount; ++k) {
-            const EarCorner& c = mCorners[static_cast<size_t>(mBlockers[k])];
-            if (blocksAt(c.x, c.y))
+        // The same test without a jump per corner: eight corners at a time,
+        // their verdicts combined, and one jump per eight.
+        for (int start = 0; start < mBlockerCount; start += 8) {
+            const int end = std::min(start + 8, mBlockerCount);
+            bool blocked = false;
+            for (int k = start; k < end; ++k) {
+                const double x = mBlockerX[k], y = mBlockerY[k];
+                const bool inBox = (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY);
+                const bool samePlace = ((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y));
+                const bool inside = !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) & !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &
+                                    !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
+                blocked |= inBox & !samePlace & inside;
+            }
+            if (blocked)
                 return false;
         }
         return true;
@@ -362,7 +406,7 @@ void EarClipper::update(int i)
         ++mNotConvex;
         mZOrder = false;
         if (!mLarge)
-            mBlockers[mBlockerCount++] = i;
+            addBlocker(i);
     }
     v.convex = convex;
 
@@ -372,6 +416,8 @@ void EarClipper::update(int i)
         v.ear = false;
         if (mLarge)
             mTournament.set(i, 0.0, false);
+        else
+            mRank[i] = -HUGE_VAL;
         return;
     }
     // The cosine of the corner, squared with its sign: the same order
@@ -385,23 +431,22 @@ void EarClipper::update(int i)
     v.ear = mNotConvex == 0 || triangleIsEmpty(i);
     if (mLarge)
         mTournament.set(i, v.key, v.ear);
+    else
+        mRank[i] = v.ear ? v.key : -HUGE_VAL;
 }
 
 int EarClipper::bestEar()
 {
     if (mLarge)
         return mTournament.best();
+    // Greatest key first, the lowest index on ties.
     int best = -1;
-    int i = mAnyActive;
-    do {
-        const EarCorner& c = mCorners[static_cast<size_t>(i)];
-        if (c.ear) {
-            const EarCorner* b = best < 0 ? nullptr : &mCorners[static_cast<size_t>(best)];
-            if (b == nullptr || c.key > b->key || (c.key == b->key && i < best))
-                best = i;
-        }
-        i = c.next;
-    } while (i != mAnyActive);
+    double bestRank = -HUGE_VAL;
+    for (int i = 0; i < mCount; ++i) {
+        const bool better = mRank[i] > bestRank;
+        best = better ? i : best;
+        bestRank = better ? mRank[i] : bestRank;
+    }
     return best;
 }
 
@@ -411,6 +456,8 @@ void EarClipper::unlink(int i)
     c.active = false;
     if (mLarge)
         mTournament.set(i, 0.0, false);
+    else
+        mRank[i] = -HUGE_VAL;
     mCorners[static_cast<size_t>(c.previous)].next = c.next;
     mCorners[static_cast<size_t>(c.next)].previous = c.previous;
     mAnyActive = c.previous;
@@ -418,8 +465,7 @@ void EarClipper::unlink(int i)
 
 inline void EarClipper::emit(PartitionPolygonList& triangles, int a, int b, int c) const
 {
-    triangles.emplace_back();
-    triangles.back().triangle(mPoly[a], mPoly[b], mPoly[c]);
+    triangles.emplace_back(mPoly[a], mPoly[b], mPoly[c]);
 }
 
 bool EarClipper::run(PartitionPolygonList& triangles)
@@ -432,7 +478,7 @@ bool EarClipper::run(PartitionPolygonList& triangles)
         c.convex = turn(mCorners[static_cast<size_t>(c.previous)], c, mCorners[static_cast<size_t>(c.next)]) > 0.0;
         mNotConvex += c.convex ? 0 : 1;
         if (!c.convex && !mLarge)
-            mBlockers[mBlockerCount++] = static_cast<int>(corner - mCorners);
+            addBlocker(static_cast<int>(corner - mCorners));
     }
     if (mLarge) {
         if (mNotConvex > 0)

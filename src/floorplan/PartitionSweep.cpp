@@ -192,22 +192,36 @@ SweepEdge edgeOf(const Ring& ring, int i)
     return lexLess(*b, *a) ? SweepEdge{b, a} : SweepEdge{a, b};
 }
 
-// The same findings by testing every pair, for a handful of edges.
+// The same findings by testing every pair, for a handful of edges. Most
+// pairs are settled by their bounding boxes; neighbouring edges of a ring
+// always share a corner (their boxes always meet), and meet() can only
+// hold for them when they lie on one line, so the full test runs for them
+// only then.
 SweepFindings pairwise(const Ring* rings, size_t ringCount)
 {
     struct Boxed
     {
-        SweepEdge edge;
-        double loY, hiY;
+        double loX, hiX, loY, hiY;
+        double cornerX, cornerY;  // the corner the edge starts at
+        int ringStart, ringEnd;   // the edges of its ring: [ringStart, ringEnd)
     };
-    Boxed edges[kPairwiseEdges];
-    const PartitionPoint* corners[kPairwiseEdges];
+    SweepEdge edges[kPairwiseEdges];
+    Boxed boxes[kPairwiseEdges];
     size_t count = 0;
     for (size_t r = 0; r < ringCount; ++r) {
+        const int ringStart = static_cast<int>(count);
         for (int i = 0; i < rings[r].count; ++i) {
             const SweepEdge e = edgeOf(rings[r], i);
-            edges[count] = Boxed{e, std::min(e.left->y, e.right->y), std::max(e.left->y, e.right->y)};
-            corners[count++] = &rings[r].points[i];
+            edges[count] = e;
+            boxes[count] = Boxed{e.left->x,
+                                 e.right->x,
+                                 std::min(e.left->y, e.right->y),
+                                 std::max(e.left->y, e.right->y),
+                                 rings[r].points[i].x,
+                                 rings[r].points[i].y,
+                                 ringStart,
+                                 ringStart + rings[r].count};
+            ++count;
         }
     }
     // The tests combine with & rather than && so that the rare hits are the
@@ -215,14 +229,22 @@ SweepFindings pairwise(const Ring* rings, size_t ringCount)
     SweepFindings found;
     bool shared = false;
     for (size_t i = 0; i < count; ++i) {
-        const Boxed& a = edges[i];
-        const double ax = corners[i]->x, ay = corners[i]->y;
+        const Boxed& a = boxes[i];
+        const size_t ringStart = static_cast<size_t>(a.ringStart), ringEnd = static_cast<size_t>(a.ringEnd);
         for (size_t j = i + 1; j < count; ++j) {
-            shared |= (ax == corners[j]->x) & (ay == corners[j]->y);
-            const Boxed& b = edges[j];
-            const bool boxesMeet = (b.edge.right->x >= a.edge.left->x) & (a.edge.right->x >= b.edge.left->x) &
-                                   (b.hiY >= a.loY) & (a.hiY >= b.loY);
-            if (boxesMeet && meet(a.edge, b.edge)) {
+            const Boxed& b = boxes[j];
+            const bool boxesMeet = (b.hiX >= a.loX) & (a.hiX >= b.loX) & (b.hiY >= a.loY) & (a.hiY >= b.loY);
+            if (!boxesMeet)
+                continue;
+            // Each edge's box holds the corner it starts at: equal corners
+            // are only found among edges whose boxes meet.
+            shared |= (a.cornerX == b.cornerX) & (a.cornerY == b.cornerY);
+            // The first edge of a ring neighbours the last one.
+            const bool neighbours = j < ringEnd && (j == i + 1 || (i == ringStart && j + 1 == ringEnd));
+            if (neighbours && (orient(*edges[i].left, *edges[i].right, *edges[j].left) != 0.0 ||
+                               orient(*edges[i].left, *edges[i].right, *edges[j].right) != 0.0))
+                continue;  // not on one line: meet() is false
+            if (meet(edges[i], edges[j])) {
                 found.edgesMeet = true;
                 return found;
             }

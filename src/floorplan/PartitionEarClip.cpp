@@ -173,6 +173,16 @@ public:
     // Appends the cut triangles; false when the ears run out.
     bool run(PartitionPolygonList& triangles);
 
+    // What the first pass over the corners found out about the polygon
+    // (valid once run has started): the same values as
+    // PartitionPolygon::doubleSignedArea and partition_sweep::hasNeedle.
+    struct Shape
+    {
+        double doubleArea = 0.0;
+        bool needle = false;
+    };
+    const Shape& shape() const { return mShape; }
+
 private:
     void update(int i);
     bool triangleIsEmpty(int i) const;
@@ -197,7 +207,7 @@ private:
     int mBlockerCorner[kLargePolygon];
     // Small polygons: the key of every corner that is an ear, -HUGE_VAL for
     // the others and for clipped corners; the best ear is found by a scan.
-    double mRank[kLargePolygon];
+    double mRank[kLargePolygon + 3];
     int mBlockerCount = 0;
     int mAnyActive = 0;  // some active corner, where ring scans start
     bool mLarge = false;
@@ -209,6 +219,7 @@ private:
         uint32_t z;
         int nextKept;      // the next and previous positions that may hold a
         int previousKept;  // blocking corner (-1 and n at the ends)
+        int corner;
         double x, y;
     };
     std::vector<ZEntry> mZ;
@@ -218,6 +229,7 @@ private:
     // links between the kept positions.
     mutable SkipList mUp{SkipList::Up}, mDown{SkipList::Down};
     EarTournament mTournament;
+    Shape mShape;
 };
 
 EarClipper::EarClipper(const PartitionPolygon& poly) : mPoly(poly), mCount(poly.getNumPoints())
@@ -276,7 +288,7 @@ void EarClipper::buildZOrder()
     for (size_t p = 0; p < n; ++p) {
         const int i = static_cast<int>(order[p] & 0xFFFFFFFFu);
         EarCorner& c = mCorners[static_cast<size_t>(i)];
-        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), static_cast<int>(n), -1, c.x, c.y};
+        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), static_cast<int>(n), -1, i, c.x, c.y};
         c.zPosition = static_cast<int>(p);
         if (c.convex) {
             mUp.drop(static_cast<int>(p));
@@ -333,31 +345,24 @@ bool EarClipper::triangleIsEmpty(int i) const
     const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
     // A corner that is not convex blocks the ear when it lies inside the
     // triangle or on its border, unless it is at the same place as p, v or
-    // n (p and n are often blockers themselves). The box test goes first;
-    // & instead of && keeps it free of branches.
-    auto blocksAt = [&](double x, double y) {
-        if (!((x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY)))
-            return false;
+    // n. The box test goes first; & instead of && keeps it free of
+    // branches. p and n are often blockers themselves and always in the
+    // box, but never block (they are at their own place): the walks below
+    // leave them out by index together with the box test, so that the jump
+    // after it is rarely taken.
+    auto outside = [&](int c, double x, double y) {
+        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY));
+    };
+    auto blocksInBox = [&](double x, double y) {
         if (((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y)))
             return false;
         return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &&
                !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
     };
     if (!mLarge) {
-        // The same test without a jump per corner: eight corners at a time,
-        // their verdicts combined, and one jump per eight.
-        for (int start = 0; start < mBlockerCount; start += 8) {
-            const int end = std::min(start + 8, mBlockerCount);
-            bool blocked = false;
-            for (int k = start; k < end; ++k) {
-                const double x = mBlockerX[k], y = mBlockerY[k];
-                const bool inBox = (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY);
-                const bool samePlace = ((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y));
-                const bool inside = !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) & !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &
-                                    !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
-                blocked |= inBox & !samePlace & inside;
-            }
-            if (blocked)
+        for (int k = 0; k < mBlockerCount; ++k) {
+            const double x = mBlockerX[k], y = mBlockerY[k];
+            if (!outside(mBlockerCorner[k], x, y) && blocksInBox(x, y))
                 return false;
         }
         return true;
@@ -365,7 +370,7 @@ bool EarClipper::triangleIsEmpty(int i) const
     if (!mZOrder) {
         for (int q = n.next; q != v.previous; q = mCorners[static_cast<size_t>(q)].next) {
             const EarCorner& c = mCorners[static_cast<size_t>(q)];
-            if (!c.convex && blocksAt(c.x, c.y))
+            if (!c.convex && !outside(q, c.x, c.y) && blocksInBox(c.x, c.y))
                 return false;
         }
         return true;
@@ -376,7 +381,7 @@ bool EarClipper::triangleIsEmpty(int i) const
         const ZEntry& e = mZ[static_cast<size_t>(q)];
         if (e.z > hi)
             break;
-        if (blocksAt(e.x, e.y))
+        if (!outside(e.corner, e.x, e.y) && blocksInBox(e.x, e.y))
             return false;
         q = e.nextKept;
     }
@@ -384,7 +389,7 @@ bool EarClipper::triangleIsEmpty(int i) const
         const ZEntry& e = mZ[static_cast<size_t>(q)];
         if (e.z < lo)
             break;
-        if (blocksAt(e.x, e.y))
+        if (!outside(e.corner, e.x, e.y) && blocksInBox(e.x, e.y))
             return false;
         q = e.previousKept;
     }
@@ -439,15 +444,25 @@ int EarClipper::bestEar()
 {
     if (mLarge)
         return mTournament.best();
-    // Greatest key first, the lowest index on ties.
-    int best = -1;
-    double bestRank = -HUGE_VAL;
-    for (int i = 0; i < mCount; ++i) {
-        const bool better = mRank[i] > bestRank;
-        best = better ? i : best;
-        bestRank = better ? mRank[i] : bestRank;
+    // Greatest key first, the lowest index on ties. Four corners at a time
+    // in four independent lanes (each keeps its lowest index on ties), so
+    // that the comparisons do not wait for one another; the rank array is
+    // padded to a multiple of four with -HUGE_VAL.
+    int best[4] = {-1, -1, -1, -1};
+    double bestRank[4] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i < mCount; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const bool better = mRank[i + lane] > bestRank[lane];
+            best[lane] = better ? i + lane : best[lane];
+            bestRank[lane] = better ? mRank[i + lane] : bestRank[lane];
+        }
     }
-    return best;
+    int winner = 0;
+    for (int lane = 1; lane < 4; ++lane) {
+        if (bestRank[lane] > bestRank[winner] || (bestRank[lane] == bestRank[winner] && best[lane] < best[winner]))
+            winner = lane;
+    }
+    return bestRank[winner] == -HUGE_VAL ? -1 : best[winner];
 }
 
 void EarClipper::unlink(int i)
@@ -475,7 +490,15 @@ bool EarClipper::run(PartitionPolygonList& triangles)
         return false;
     for (EarCorner* corner = mCorners; corner != mCorners + mCount; ++corner) {
         EarCorner& c = *corner;
-        c.convex = turn(mCorners[static_cast<size_t>(c.previous)], c, mCorners[static_cast<size_t>(c.next)]) > 0.0;
+        const EarCorner& a = mCorners[static_cast<size_t>(c.previous)];
+        const EarCorner& b = mCorners[static_cast<size_t>(c.next)];
+        const double t = turn(a, c, b);
+        c.convex = t > 0.0;
+        // The shoelace sum in corner order, and a corner turning straight
+        // back (its turn is zero and both neighbours lie on one side).
+        mShape.doubleArea += c.x * b.y - c.y * b.x;
+        if (t == 0.0 && (a.x - c.x) * (b.x - c.x) + (a.y - c.y) * (b.y - c.y) > 0.0)
+            mShape.needle = true;
         mNotConvex += c.convex ? 0 : 1;
         if (!c.convex && !mLarge)
             addBlocker(static_cast<int>(corner - mCorners));
@@ -484,6 +507,9 @@ bool EarClipper::run(PartitionPolygonList& triangles)
         if (mNotConvex > 0)
             buildZOrder();
         mTournament.reset(n);
+    } else {
+        for (int i = n; i < n + 3; ++i)
+            mRank[i] = -HUGE_VAL;
     }
     for (int i = 0; i < n; ++i)
         update(i);
@@ -514,16 +540,16 @@ bool EarClipper::run(PartitionPolygonList& triangles)
     return true;
 }
 
-// A polygon the ear clipping accepts: counter-clockwise and simple. Corners
+// A polygon the ear clipping accepts: counter-clockwise and simple (its area
+// and needles come from the clipper's first pass over the corners). Corners
 // touching each other can mislead the clipping, so only then the full region
 // check runs and the triangles are checked to tile the polygon.
-bool acceptedPolygon(const PartitionPolygon& poly, const PartitionPolygonList& triangles)
+bool acceptedPolygon(const PartitionPolygon& poly, const EarClipper::Shape& shape,
+                     const PartitionPolygonList& triangles)
 {
-    if (!(poly.doubleSignedArea() > 0.0))
+    if (!(shape.doubleArea > 0.0) || shape.needle)
         return false;
     const partition_sweep::Ring ring{poly.points().data(), poly.getNumPoints()};
-    if (partition_sweep::hasNeedle(ring))
-        return false;
     const partition_sweep::SweepFindings found = partition_sweep::sweepEdges(&ring, 1);
     if (found.edgesMeet)
         return false;
@@ -537,11 +563,12 @@ bool acceptedPolygon(const PartitionPolygon& poly, const PartitionPolygonList& t
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
-    if (!hasFiniteCoordinates(input))
+    const int kept = partition_sweep::finitePointsWithoutRepeats(input);
+    if (kept < 0)
         return false;
     // Copied without its repeated points only when it has some.
     PartitionPolygon cleaned;
-    const bool repeats = partition_sweep::pointsWithoutRepeats(input) != input.getNumPoints();
+    const bool repeats = kept != input.getNumPoints();
     if (repeats)
         cleaned = withoutRepeatedPoints(input);
     const PartitionPolygon& poly = repeats ? cleaned : input;
@@ -555,7 +582,7 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
         return false;
     PartitionPolygonList cut;
     EarClipper clipper(poly);
-    const bool valid = clipper.run(cut) && acceptedPolygon(poly, cut);
+    const bool valid = clipper.run(cut) && acceptedPolygon(poly, clipper.shape(), cut);
     triangles.splice(triangles.end(), cut);
     return valid;
 }

@@ -7,6 +7,7 @@
 #include "PartitionSweep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -154,15 +155,38 @@ bool meet(const SweepEdge& a, const SweepEdge& b)
 
 }  // namespace
 
-int pointsWithoutRepeats(const PartitionPolygon& poly)
+namespace {
+
+// Runs of equal consecutive points (the closing edge included); with
+// CheckFinite, -1 when a coordinate is NaN or infinite.
+template <bool CheckFinite>
+int countRuns(const PartitionPolygon& poly)
 {
     const int n = poly.getNumPoints();
     if (n == 0)
         return 0;
     int runs = 1;
-    for (int i = 1; i < n; ++i)
+    bool finite = !CheckFinite || (std::isfinite(poly[0].x) & std::isfinite(poly[0].y));
+    for (int i = 1; i < n; ++i) {
         runs += poly[i].samePoint(poly[i - 1]) ? 0 : 1;
+        if (CheckFinite)
+            finite &= std::isfinite(poly[i].x) & std::isfinite(poly[i].y);
+    }
+    if (!finite)
+        return -1;
     return runs > 1 && poly[n - 1].samePoint(poly[0]) ? runs - 1 : runs;
+}
+
+}  // namespace
+
+int pointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    return countRuns<false>(poly);
+}
+
+int finitePointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    return countRuns<true>(poly);
 }
 
 bool hasNeedle(const Ring& ring)

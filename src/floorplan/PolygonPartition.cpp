@@ -216,7 +216,7 @@ bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& o
         if (polys.empty())
             return false;
         for (const PartitionPolygon& poly : polys) {
-            if (!PolygonPartition::hasFiniteCoordinates(poly) || partition_sweep::pointsWithoutRepeats(poly) < 3)
+            if (partition_sweep::finitePointsWithoutRepeats(poly) < 3)
                 return false;
         }
         for (const PartitionPolygon& poly : polys) {

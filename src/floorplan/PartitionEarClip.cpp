@@ -184,7 +184,10 @@ public:
     const Shape& shape() const { return mShape; }
 
 private:
+    // A corner's neighbours changed: its convexity, then its ear state.
     void update(int i);
+    // The ear state and key of a corner whose convexity is known.
+    void assess(int i);
     bool triangleIsEmpty(int i) const;
     int bestEar();
     void unlink(int i);
@@ -414,8 +417,15 @@ void EarClipper::update(int i)
             addBlocker(i);
     }
     v.convex = convex;
+    assess(i);
+}
 
-    if (!convex) {
+void EarClipper::assess(int i)
+{
+    EarCorner& v = mCorners[static_cast<size_t>(i)];
+    const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
+    const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
+    if (!v.convex) {
         // Never an ear: its key never counts.
         v.key = 0.0;
         v.ear = false;
@@ -512,7 +522,7 @@ bool EarClipper::run(PartitionPolygonList& triangles)
             mRank[i] = -HUGE_VAL;
     }
     for (int i = 0; i < n; ++i)
-        update(i);
+        assess(i);
     if (mLarge)
         mTournament.build();
 

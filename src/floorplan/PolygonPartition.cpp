@@ -239,6 +239,10 @@ bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& o
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
 {
+    // One outline without holes, the usual room: the polygon form checks it
+    // the same way, in one pass.
+    if (polys.size() == 1 && !polys.front().isHole())
+        return Triangulate_EC(polys.front(), triangles);
     return onMergedPolygons(polys, triangles, [](const PartitionPolygon& poly, PartitionPolygonList& out) {
         return Triangulate_EC(poly, out);
     });

@@ -247,9 +247,11 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
     };
     // Batches of about 50 microseconds keep the clock's own cost out of the
     // figures; the two sides take turns going first.
+    ours();  // the first call pays for cold caches: not a fair probe
     const auto probe = std::chrono::steady_clock::now();
     ours();
     const int batch = std::max(1, static_cast<int>(50e-6 / std::max(secondsSince(probe), 1e-9)));
+    state.counters["batch"] = batch;
     double oursTime = 0.0, earcutTime = 0.0, listTime = 0.0;
     bool oursFirst = true;
     for (auto _ : state) {

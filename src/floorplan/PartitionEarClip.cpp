@@ -348,19 +348,20 @@ bool EarClipper::triangleIsEmpty(int i) const
     const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
     // A corner that is not convex blocks the ear when it lies inside the
     // triangle or on its border, unless it is at the same place as p, v or
-    // n. The box test goes first; & instead of && keeps it free of
-    // branches. p and n are often blockers themselves and always in the
-    // box, but never block (they are at their own place): the walks below
-    // leave them out by index together with the box test, so that the jump
-    // after it is rarely taken.
+    // n. The box and the side opposite v (from n to p) are tested first,
+    // combined with & rather than decided one by one: a corner in the box is
+    // mostly beyond that side (the other two sides bound the box in a right
+    // angle), so the jump after this test is rarely taken. p and n are
+    // often blockers themselves, always in the box, but never block (they
+    // are at their own place): the test leaves them out by index as well.
     auto outside = [&](int c, double x, double y) {
-        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY));
+        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY) &
+                 !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0));
     };
     auto blocksInBox = [&](double x, double y) {
         if (((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y)))
             return false;
-        return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &&
-               !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
+        return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0);
     };
     if (!mLarge) {
         for (int k = 0; k < mBlockerCount; ++k) {

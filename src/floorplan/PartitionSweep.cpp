@@ -227,8 +227,11 @@ SweepFindings pairwise(const Ring* rings, size_t ringCount)
     {
         double loX, hiX, loY, hiY;
         double cornerX, cornerY;  // the corner the edge starts at
+        int index;                // the edge's index
         int ringStart, ringEnd;   // the edges of its ring: [ringStart, ringEnd)
     };
+    // The boxes in the order of their left ends: the boxes an edge's box
+    // can meet to its right follow it until one starts beyond its right end.
     SweepEdge edges[kPairwiseEdges];
     Boxed boxes[kPairwiseEdges];
     size_t count = 0;
@@ -237,34 +240,40 @@ SweepFindings pairwise(const Ring* rings, size_t ringCount)
         for (int i = 0; i < rings[r].count; ++i) {
             const SweepEdge e = edgeOf(rings[r], i);
             edges[count] = e;
-            boxes[count] = Boxed{e.left->x,
-                                 e.right->x,
-                                 std::min(e.left->y, e.right->y),
-                                 std::max(e.left->y, e.right->y),
-                                 rings[r].points[i].x,
-                                 rings[r].points[i].y,
-                                 ringStart,
-                                 ringStart + rings[r].count};
+            const Boxed box{e.left->x,
+                            e.right->x,
+                            std::min(e.left->y, e.right->y),
+                            std::max(e.left->y, e.right->y),
+                            rings[r].points[i].x,
+                            rings[r].points[i].y,
+                            static_cast<int>(count),
+                            ringStart,
+                            ringStart + rings[r].count};
+            size_t k = count;
+            for (; k > 0 && boxes[k - 1].loX > box.loX; --k)
+                boxes[k] = boxes[k - 1];
+            boxes[k] = box;
             ++count;
         }
     }
-    // The tests combine with & rather than && so that the rare hits are the
-    // only branches taken.
     SweepFindings found;
     bool shared = false;
-    for (size_t i = 0; i < count; ++i) {
-        const Boxed& a = boxes[i];
-        const size_t ringStart = static_cast<size_t>(a.ringStart), ringEnd = static_cast<size_t>(a.ringEnd);
-        for (size_t j = i + 1; j < count; ++j) {
-            const Boxed& b = boxes[j];
-            const bool boxesMeet = (b.hiX >= a.loX) & (a.hiX >= b.loX) & (b.hiY >= a.loY) & (a.hiY >= b.loY);
-            if (!boxesMeet)
+    for (size_t s = 0; s < count; ++s) {
+        const Boxed& a = boxes[s];
+        for (size_t t = s + 1; t < count && boxes[t].loX <= a.hiX; ++t) {
+            const Boxed& b = boxes[t];
+            if (!((b.hiY >= a.loY) & (a.hiY >= b.loY)))
                 continue;
             // Each edge's box holds the corner it starts at: equal corners
             // are only found among edges whose boxes meet.
             shared |= (a.cornerX == b.cornerX) & (a.cornerY == b.cornerY);
-            // The first edge of a ring neighbours the last one.
-            const bool neighbours = j < ringEnd && (j == i + 1 || (i == ringStart && j + 1 == ringEnd));
+            // The pair in edge order; the first edge of a ring neighbours
+            // the last one.
+            const size_t i = static_cast<size_t>(std::min(a.index, b.index)),
+                         j = static_cast<size_t>(std::max(a.index, b.index));
+            const size_t ringStart = static_cast<size_t>(a.ringStart), ringEnd = static_cast<size_t>(a.ringEnd);
+            const bool neighbours =
+                a.ringStart == b.ringStart && (j == i + 1 || (i == ringStart && j + 1 == ringEnd));
             if (neighbours && (orient(*edges[i].left, *edges[i].right, *edges[j].left) != 0.0 ||
                                orient(*edges[i].left, *edges[i].right, *edges[j].right) != 0.0))
                 continue;  // not on one line: meet() is false

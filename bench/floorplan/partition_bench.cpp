@@ -5,10 +5,14 @@
 // linear, 2 quadratic, 3 cubic).
 //
 // EarClipVsEarcut/<shape>/<points> runs our ear clipping and the mapbox
-// earcut.hpp reference on the same polygon in alternating batches; the
-// counter "ratio" is our time over earcut's in the same run; "list_us" is
-// the time to build and free the output list alone (as many triangles, no
-// work), the least any operation with this interface can take.
+// earcut.hpp reference on the same polygon in alternating batches of about
+// 50 microseconds ("batch" calls each); the counter "ratio" is our time over
+// earcut's in the same run. The two outputs differ in kind: earcut returns
+// the corner indices of its triangles, ours a list of triangles holding
+// copies of their corner points, and it also checks its input (finite,
+// simple, counter-clockwise), which earcut does not. "list_us" is the time
+// to build and free the output list alone (as many triangles, no work), the
+// least any operation with this interface can take.
 //
 // MonotoneGrowth/<shape>/<points> times the monotone triangulation from 1,000
 // to 100,000 points; the table after the run gives the exponent fitted over

@@ -3,6 +3,7 @@
 // the house generated into the scene, written as a package, deleted.
 #include "PlanSceneDriver.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <IZelEffectManager.h>
 
+#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
@@ -78,6 +80,10 @@ protected:
 TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
 {
     drawFlat();
+    // The free view left the camera somewhere on its node, away from the
+    // house.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(-7, 4, 25));
     scene->generationHouse();
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     const std::string g = "houseManualMesh_Polygon_2_0";
@@ -109,8 +115,11 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     // The camera stands at the centre of the house: the room runs from
     // x 0.94 to 4.06 m (outer lines) and z 0.93 (door ring) to 3.06 m.
     const Ogre::Vector3 centre = entity->getWorldBoundingBox(true).getCenter();
-    EXPECT_TRUE(engine->getCameraNode()->getPosition().positionEquals(centre, 1e-3f))
-        << engine->getCameraNode()->getPosition() << " vs " << centre;
+    EXPECT_TRUE(camera->getDerivedPosition().positionEquals(centre, 1e-3f))
+        << camera->getDerivedPosition() << " vs " << centre;
+    // The main light on the camera's node lights the house from inside.
+    EXPECT_TRUE(engine->getCameraNode()->_getDerivedPosition().positionEquals(centre, 1e-3f))
+        << engine->getCameraNode()->_getDerivedPosition() << " vs " << centre;
     EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);
 
     // Generating again replaces everything instead of adding to it (the

@@ -316,6 +316,38 @@ TEST_F(PlanScene, SizeDialogsRunAfterTheDoubleClickInMillimetres)
     EXPECT_FLOAT_EQ(window->windowSill, 0.8f);
 }
 
+TEST_F(PlanScene, RoomHeightDialogStartsAtTheWallHeight)
+{
+    DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    scene->setMode(DiagramScene::Pan);
+    // The user presses OK on what the dialog shows, or types a height.
+    std::vector<double> typed;
+    scene->askNumber = [&](const QString& title, const QString& label, double initial, double* value) {
+        asked.push_back(title + "|" + label + "|" + QString::number(initial));
+        *value = typed.empty() ? initial : typed.front();
+        return true;
+    };
+    struct Step
+    {
+        std::vector<double> typed;
+        const char* asked;
+        float height;
+    };
+    const Step steps[] = {
+        {{}, "自定义户型尺寸|请输入墙体高度(mm):|2800", 2.8f},      // OK keeps the height
+        {{3000}, "自定义户型尺寸|请输入墙体高度(mm):|2800", 3.0f},  // typed in millimetres
+        {{}, "自定义户型尺寸|请输入墙体高度(mm):|3000", 3.0f},      // shown the next time
+    };
+    for (const Step& step : steps) {
+        asked.clear();
+        typed = step.typed;
+        mouse(*scene, QEvent::GraphicsSceneMouseDoubleClick, {200, 100});
+        ASSERT_TRUE(waitFor([&] { return asked.size() == 1; })) << step.asked;
+        EXPECT_EQ(asked[0], QString::fromUtf8(step.asked));
+        EXPECT_FLOAT_EQ(room->wallHeight, step.height);
+    }
+}
+
 TEST_F(PlanScene, OpeningsFollowTheScaleWhenMade)
 {
     scene->setItemType(Zel::DiagramDoor);

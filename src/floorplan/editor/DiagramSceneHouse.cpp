@@ -5,6 +5,7 @@
 #include "HouseGeneration.h"
 #include "HouseOgreAdapter.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
@@ -192,12 +193,17 @@ void DiagramScene::generationHouse()
         applyInitialEffects(entity);
     qDebug() << "createEffects";
     const Ogre::Vector3 centre = built.bounds.isNull() ? Ogre::Vector3::ZERO : built.bounds.getCenter();
-    // The camera hangs on its node: the node is what moves.
+    // The camera goes to the centre itself, wherever the views left it on
+    // its node. The node (with the main light on it) goes there too, so the
+    // house is lit from inside.
+    Ogre::Camera* camera = e->getOgreCamera();
     Ogre::SceneNode* cameraNode = e->getCameraNode();
-    if (!cameraNode && e->getOgreCamera())
-        cameraNode = e->getOgreCamera()->getParentSceneNode();
+    if (!cameraNode && camera)
+        cameraNode = camera->getParentSceneNode();
     if (cameraNode)
         cameraNode->setPosition(centre);
+    if (camera)
+        ZelCore::setCameraPosition(camera, cameraNode ? cameraNode->convertWorldToLocalPosition(centre) : centre);
     qDebug() << "generationHouse end";
 }
 

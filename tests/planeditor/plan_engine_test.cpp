@@ -84,6 +84,7 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     // house.
     Ogre::Camera* camera = engine->getOgreCamera();
     ZelCore::setCameraPosition(camera, Ogre::Vector3(-7, 4, 25));
+    ZelCore::setCameraDirection(camera, Ogre::Vector3(0.3f, -0.8f, 0.5f));
     scene->generationHouse();
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     const std::string g = "houseManualMesh_Polygon_2_0";
@@ -117,9 +118,17 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     const Ogre::Vector3 centre = entity->getWorldBoundingBox(true).getCenter();
     EXPECT_TRUE(camera->getDerivedPosition().positionEquals(centre, 1e-3f))
         << camera->getDerivedPosition() << " vs " << centre;
-    // The main light on the camera's node lights the house from inside.
-    EXPECT_TRUE(engine->getCameraNode()->_getDerivedPosition().positionEquals(centre, 1e-3f))
-        << engine->getCameraNode()->_getDerivedPosition() << " vs " << centre;
+    // It looks level toward the far corner (largest x, smallest z), so the
+    // room shows instead of one wall filling the view.
+    const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
+    const Ogre::Vector3 toCorner =
+        (Ogre::Vector3(box.getMaximum().x, centre.y, box.getMinimum().z) - centre).normalisedCopy();
+    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(toCorner, 1e-3f))
+        << camera->getDerivedDirection() << " vs " << toCorner;
+    // The camera moved itself: its node stays at the origin, where walking
+    // and collision expect it.
+    EXPECT_EQ(engine->getCameraNode()->getPosition(), Ogre::Vector3::ZERO);
+    EXPECT_TRUE(ZelCore::cameraPosition(camera).positionEquals(centre, 1e-3f));
     EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);
 
     // Generating again replaces everything instead of adding to it (the

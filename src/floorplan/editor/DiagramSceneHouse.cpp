@@ -193,17 +193,23 @@ void DiagramScene::generationHouse()
         applyInitialEffects(entity);
     qDebug() << "createEffects";
     const Ogre::Vector3 centre = built.bounds.isNull() ? Ogre::Vector3::ZERO : built.bounds.getCenter();
-    // The camera goes to the centre itself, wherever the views left it on
-    // its node. The node (with the main light on it) goes there too, so the
-    // house is lit from inside.
+    // The camera moves itself; its node stays where the scene put it (the
+    // views, walking and collision take the camera's own position as its
+    // place in the world).
     Ogre::Camera* camera = e->getOgreCamera();
-    Ogre::SceneNode* cameraNode = e->getCameraNode();
-    if (!cameraNode && camera)
-        cameraNode = camera->getParentSceneNode();
-    if (cameraNode)
-        cameraNode->setPosition(centre);
-    if (camera)
+    Ogre::SceneNode* cameraNode = camera ? camera->getParentSceneNode() : nullptr;
+    if (camera) {
         ZelCore::setCameraPosition(camera, cameraNode ? cameraNode->convertWorldToLocalPosition(centre) : centre);
+        // Level, toward the far corner: from the middle of a room a wall
+        // straight ahead fills the whole view, a corner shows the room.
+        if (!built.bounds.isNull()) {
+            const Ogre::Vector3 corner(built.bounds.getMaximum().x, centre.y, built.bounds.getMinimum().z);
+            const Ogre::Vector3 ahead = corner - centre;
+            if (!ahead.isZeroLength())
+                ZelCore::setCameraDirection(
+                    camera, cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * ahead : ahead);
+        }
+    }
     qDebug() << "generationHouse end";
 }
 

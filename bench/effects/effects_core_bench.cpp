@@ -2,6 +2,7 @@
 //  - one frame with texture shadows and one glowing object, against the same
 //    frame with the library's per-frame work off (glow compositor off, shadow
 //    textures kept): the library's overhead as a ratio;
+//  - a frame that refreshes the shadow maps against one that keeps them;
 //  - the first highlight of a material (its shader pass built) against a
 //    highlight applied again to a material highlighted before.
 // Run under Xvfb from the program folder:
@@ -120,6 +121,38 @@ void BM_FrameWithShadowsAndGlow(benchmark::State& state)
     state.counters["overhead_ratio"] = without > 0 ? with / without : 0.0;
 }
 BENCHMARK(BM_FrameWithShadowsAndGlow)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A frame that refreshes the shadow maps after a change (the six faces of
+// each shadow-casting point light's cube) against a frame that keeps them.
+void BM_ShadowRefreshFrame(benchmark::State& state)
+{
+    View* v = editorWith(state, "20001_2");
+    if (!v)
+        return;
+    IZelEffectManager* effects = v->engine->getEffectsManager();
+    ZelCore::ZelSceneManager* zel = ZelCore::ZelSceneManager::from(v->engine->getOgreSceneManager());
+    if (!zel) {
+        state.SkipWithError("the scene manager has no shadow-update switch");
+        return;
+    }
+    zel->setShadowUpdate(false);
+    frameSeconds(v);
+    double refresh = 0, kept = 0;
+    int frames = 0;
+    const size_t facesBefore = zel->renderedCubeFaces();
+    for (auto _ : state) {
+        effects->refreshShadows(0);
+        refresh += frameSeconds(v);
+        kept += frameSeconds(v);
+        ++frames;
+    }
+    zel->setShadowUpdate(true);
+    state.counters["refresh_frame_ms"] = 1000.0 * refresh / frames;
+    state.counters["kept_frame_ms"] = 1000.0 * kept / frames;
+    state.counters["refresh_ratio"] = kept > 0 ? refresh / kept : 0.0;
+    state.counters["faces_per_refresh"] = double(zel->renderedCubeFaces() - facesBefore) / frames;
+}
+BENCHMARK(BM_ShadowRefreshFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_HighlightFirstAndAgain(benchmark::State& state)
 {

@@ -19,6 +19,11 @@
 
 #include <OgreAnimationState.h>
 #include <OgreCamera.h>
+#include <OgreCompositionTargetPass.h>
+#include <OgreCompositionTechnique.h>
+#include <OgreCompositorChain.h>
+#include <OgreCompositorInstance.h>
+#include <OgreCompositorManager.h>
 #include <OgreLogManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
@@ -341,6 +346,31 @@ void EventHandlingOgreWidget::handOverThumbnail()
     delete image;
 }
 
+namespace {
+
+// The triangles of the scene in the last frame. While a compositor runs on
+// the viewport the window itself only receives the final full-screen quad:
+// the scene went into the target of the first compositor that takes the
+// viewport's picture as its input.
+unsigned int sceneTrianglesLastFrame(const Ogre::RenderWindow& window, Ogre::Viewport& viewport)
+{
+    Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+    if (compositors.hasCompositorChain(&viewport)) {
+        for (Ogre::CompositorInstance* instance : compositors.getCompositorChain(&viewport)->getCompositorInstances()) {
+            if (!instance->getEnabled() || !instance->getTechnique())
+                continue;
+            for (const Ogre::CompositionTargetPass* pass : instance->getTechnique()->getTargetPasses())
+                if (pass->getInputMode() == Ogre::CompositionTargetPass::IM_PREVIOUS)
+                    if (Ogre::RenderTarget* target = instance->getRenderTarget(pass->getOutputName()))
+                        return static_cast<unsigned int>(target->getStatistics().triangleCount);
+            break;
+        }
+    }
+    return static_cast<unsigned int>(window.getStatistics().triangleCount);
+}
+
+} // namespace
+
 void EventHandlingOgreWidget::paintEvent(QPaintEvent*)
 {
     renderFrame();
@@ -377,7 +407,7 @@ void EventHandlingOgreWidget::renderFrame()
     }
 
     if (main)
-        main->showFrameStats(window->getStatistics().avgFPS, static_cast<int>(window->getStatistics().triangleCount));
+        main->showFrameStats(window->getStatistics().avgFPS, static_cast<int>(sceneTrianglesLastFrame(*window, *viewport)));
 
     if (IZelEffectManager* effects = engine->getEffectsManager()) {
         effects->updateEffects(&m_frameEvent);

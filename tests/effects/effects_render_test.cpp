@@ -76,6 +76,20 @@ float luminanceAround(const OffscreenScene& view, const Picture& pic, const Ogre
     return n ? float(sum / n) : 0.0f;
 }
 
+// The editor's scene manager type, its factory registered with the root
+// once. The factory outlives the root, as in the engine.
+std::string editorSceneType()
+{
+    static ZelCore::ZelSceneManagerFactory factory;
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    const auto& known = root->getSceneManagerMetaData();
+    if (std::none_of(known.begin(), known.end(), [](const Ogre::SceneManagerMetaData* m) {
+            return m->typeName == ZelCore::ZelSceneManager::TYPE_NAME;
+        }))
+        root->addSceneManagerFactory(&factory);
+    return ZelCore::ZelSceneManager::TYPE_NAME;
+}
+
 int request(IZelEffectManager* m, Ogre::SubEntity* sub, int kind)
 {
     EffectRequest r;
@@ -84,14 +98,15 @@ int request(IZelEffectManager* m, Ogre::SubEntity* sub, int kind)
     return m->applyEffect(&r);
 }
 
-// A scene of a floor and a box under one point light, with the library bound
-// to it. Every surface has its own material with one colour texture.
+// A scene of a floor and a box under one point light, in the editor's scene
+// manager, with the library bound to it. Every surface has its own material
+// with one colour texture.
 class EffectScene : public ::testing::Test {
 protected:
     void SetUp() override
     {
         REQUIRE_OGRE();
-        view = std::make_unique<OffscreenScene>(160, 120);
+        view = std::make_unique<OffscreenScene>(160, 120, Ogre::PF_BYTE_RGBA, editorSceneType());
         Ogre::SceneManager* sm = view->scene();
         sm->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.3f));
         view->cameraNode()->setPosition(-1, 4, 5);
@@ -279,6 +294,62 @@ TEST_F(EffectScene, ShadowDarkensTheFloorBehindTheObjectAndGoesWhenSwitchedOff)
     view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
 }
 
+// A point light shadows in every direction: a box placed beside or under the
+// light, off its axes, throws its shadow on the floor where the line from the
+// light through the box meets it, and nowhere else. The places the shadow
+// would fall with a face chosen wrongly or drawn mirrored or turned stay as
+// they were; a face drawn upside down would put the shadow on no floor.
+TEST_F(EffectScene, PointLightShadowsFallAwayFromTheLightInEveryDirection)
+{
+    struct Case {
+        const char* name;
+        Ogre::Vector3 light, box;
+    };
+    const Case cases[] = {
+        {"plus_x", {0, 1.2f, 0}, {1.2f, 0.3f, 0.6f}},
+        {"minus_x", {0, 1.2f, 0}, {-1.2f, 0.3f, -0.6f}},
+        {"plus_z", {0, 1.2f, 0}, {-0.6f, 0.3f, 1.2f}},
+        {"minus_z", {0, 1.2f, 0}, {0.6f, 0.3f, -1.2f}},
+        {"down", {0, 2.4f, 0}, {0.8f, 1.2f, 0.5f}},
+    };
+    ASSERT_EQ(lib->setupTextureShadows(), 1);
+    ASSERT_EQ(lib->addShadowLight(light), 1);
+    ASSERT_EQ(request(lib.ptr, floor->getSubEntity(0), EFFECT_HIGHLIGHT_1), 1);
+    light->setAttenuation(10, 1, 0, 0);
+    Ogre::SceneNode* boxNode = box->getParentSceneNode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light->getParentSceneNode()->setPosition(c.light);
+        boxNode->setPosition(c.box);
+        // Where the line from the light through the box's centre meets the floor.
+        const Ogre::Vector3 shadow = c.light + (c.box - c.light) * (c.light.y / (c.light.y - c.box.y));
+        view->cameraNode()->setPosition(shadow.x, 8, shadow.z + 0.01f);
+        view->cameraNode()->lookAt(shadow, Ogre::Node::TS_WORLD);
+        const Ogre::Vector3 axis(c.light.x, 0, c.light.z), d = shadow - axis;
+        const Ogre::Vector3 elsewhere[] = {axis - d, axis + Ogre::Vector3(-d.x, 0, d.z),
+                                           axis + Ogre::Vector3(d.x, 0, -d.z), axis + Ogre::Vector3(-d.z, 0, d.x)};
+
+        box->setCastShadows(true);
+        const Picture with = view->render(2);
+        box->setCastShadows(false);
+        const Picture without = view->render(2);
+        box->setCastShadows(true);
+        savePicture(with, std::string("effects_shadow_") + c.name + ".png");
+
+        const float shadowOn = luminanceAround(*view, with, shadow, 2);
+        const float shadowOff = luminanceAround(*view, without, shadow, 2);
+        EXPECT_GT(shadowOff, 0.05f) << "the floor is not lit";
+        EXPECT_LT(shadowOn, shadowOff * 0.8f) << "no shadow where the box hides the light";
+        for (const Ogre::Vector3& p : elsewhere) {
+            const Ogre::Vector2 at = view->project(p);
+            ASSERT_TRUE(at.x >= 2 && at.y >= 2 && at.x < with.width - 2 && at.y < with.height - 2) << p;
+            EXPECT_NEAR(luminanceAround(*view, with, p, 2), luminanceAround(*view, without, p, 2), 0.01f)
+                << "shadow at " << p;
+        }
+    }
+    view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+}
+
 // ---- Highlight attributes ------------------------------------------------------------------
 
 TEST_F(EffectScene, HighlightedMaterialKeepsItsOwnShaderValues)
@@ -395,15 +466,13 @@ TEST_F(EffectScene, GlowBlackFromTheMediaIsUsedAsItIs)
 
 // The editor's scene manager renders shadow textures every frame while its
 // switch is on; a refresh through the library renders them once more and then
-// keeps them until the switch goes on again.
+// keeps them until the switch goes on again. A shadow render draws the six
+// faces of the cube of each point light that casts shadows.
 TEST(EffectShadowSwitch, ShadowUpdateSwitchRendersShadowsOnceAfterARefresh)
 {
     REQUIRE_OGRE();
     Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    // The factory outlives the root, as in the engine.
-    static ZelCore::ZelSceneManagerFactory factory;
-    root->addSceneManagerFactory(&factory);
-    Ogre::SceneManager* sm = root->createSceneManager(ZelCore::ZelSceneManager::TYPE_NAME, "switch_scene");
+    Ogre::SceneManager* sm = root->createSceneManager(editorSceneType(), "switch_scene");
     ZelCore::ZelSceneManager* zel = ZelCore::ZelSceneManager::from(sm);
     ASSERT_NE(zel, nullptr);
     Ogre::SceneManager* plain = root->createSceneManager();
@@ -445,8 +514,18 @@ TEST(EffectShadowSwitch, ShadowUpdateSwitchRendersShadowsOnceAfterARefresh)
         EXPECT_EQ(frames(3), 3 * perFrame);
         EXPECT_EQ(lib->refreshShadows(0), 1);
         EXPECT_FALSE(zel->getShadowUpdate());
+        size_t faces = zel->renderedCubeFaces();
         EXPECT_EQ(frames(3), 1);
         EXPECT_EQ(frames(2), 0);
+        EXPECT_EQ(zel->renderedCubeFaces() - faces, ZelCore::ZelSceneManager::CUBE_FACES)
+            << "the point light's six faces, once";
+        // A light that casts no shadow costs no face.
+        light->setCastShadows(false);
+        EXPECT_EQ(lib->refreshShadows(0), 1);
+        faces = zel->renderedCubeFaces();
+        frames(2);
+        EXPECT_EQ(zel->renderedCubeFaces(), faces);
+        light->setCastShadows(true);
         EXPECT_EQ(lib->refreshShadows(0), 1);
         EXPECT_EQ(frames(2), 1);
         zel->setShadowUpdate(true);
@@ -457,6 +536,18 @@ TEST(EffectShadowSwitch, ShadowUpdateSwitchRendersShadowsOnceAfterARefresh)
         frames(2);
         lib->clearAllEffects();
         EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
+        // Without cube shadows the shadow textures are OGRE's own 2D ones
+        // again, one face per light.
+        zel->setCubeShadows(0);
+        faces = zel->renderedCubeFaces();
+        EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_2D);
+        EXPECT_EQ(zel->renderedCubeFaces(), faces);
+        zel->setCubeShadows(1);
+        EXPECT_EQ(frames(2), 1);
+        EXPECT_EQ(sm->getShadowTexture(0)->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
+        EXPECT_EQ(zel->renderedCubeFaces() - faces, ZelCore::ZelSceneManager::CUBE_FACES);
         sm->removeListener(&counter);
         Ogre::CompositorManager::getSingleton().removeCompositorChain(vp);
     }

@@ -146,10 +146,12 @@ float Picture::luminance(int x, int y) const
     return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
 }
 
-OffscreenScene::OffscreenScene(int width, int height, Ogre::PixelFormat format) : mFormat(format)
+OffscreenScene::OffscreenScene(int width, int height, Ogre::PixelFormat format, const std::string& sceneType)
+    : mFormat(format)
 {
     Ogre::Root& root = Ogre::Root::getSingleton();
-    mScene = root.createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, uniqueName("scene"));
+    mScene = root.createSceneManager(sceneType.empty() ? Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME : sceneType,
+                                     uniqueName("scene"));
     mCamera = mScene->createCamera(uniqueName("camera"));
     mCamera->setNearClipDistance(0.01f);
     mCamera->setFOVy(Ogre::Degree(60));

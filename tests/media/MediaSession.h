@@ -71,10 +71,12 @@ struct Picture {
 };
 
 // A scene manager with a camera rendering into a texture of its own; torn
-// down with the object.
+// down with the object. `sceneType` names the scene manager's factory (its
+// factory must be registered); empty: OGRE's default scene manager.
 class OffscreenScene {
 public:
-    OffscreenScene(int width, int height, Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA);
+    OffscreenScene(int width, int height, Ogre::PixelFormat format = Ogre::PF_BYTE_RGBA,
+                   const std::string& sceneType = std::string());
     ~OffscreenScene();
     OffscreenScene(const OffscreenScene&) = delete;
     OffscreenScene& operator=(const OffscreenScene&) = delete;

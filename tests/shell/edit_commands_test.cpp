@@ -19,6 +19,7 @@
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -720,6 +721,32 @@ TEST_F(EditCommandsTest, FrameStatisticsUseTheGeneralNumberFormat)
         EXPECT_EQ(w->fpsLabel->text(), QString::fromLatin1(c.fpsText));
         EXPECT_EQ(w->trianglesLabel->text(), QString::fromLatin1(c.trianglesText));
     }
+}
+
+// The glow compositor on the viewport leaves only its full-screen quad (two
+// triangles) in the window; the label counts what the scene drew.
+TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
+{
+    Ogre::Entity* house = scene()->getEntity("house_house");
+    size_t houseTriangles = 0;
+    for (unsigned i = 0; i < house->getNumSubEntities(); ++i)
+        houseTriangles += house->getSubEntity(i)->getSubMesh()->indexData->indexCount / 3;
+    ASSERT_GT(houseTriangles, 100u);
+    // Stand in the middle of the room, looking at the floor: every floor
+    // triangle is drawn.
+    camera()->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
+    ZelCore::setCameraPosition(camera(), house->getWorldBoundingBox(true).getCenter());
+    ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_X));
+    w->ogreWidget->renderFrame();
+    const QString text = w->trianglesLabel->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Triangles : "))) << text.toStdString();
+    const unsigned long shown = text.mid(12).toULong();
+    EXPECT_GT(shown, 100u) << "the label counts the compositor's quad, not the scene";
+
+    house->setVisible(false);
+    w->ogreWidget->renderFrame();
+    EXPECT_LT(w->trianglesLabel->text().mid(12).toULong(), shown) << "the hidden house is still counted";
+    house->setVisible(true);
 }
 
 TEST_F(EditCommandsTest, SigningInAgainReloadsBothServicePages)

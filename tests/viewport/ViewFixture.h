@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,6 +81,28 @@ public:
     void showInfo(const QString& text) override { infos.push_back(text); }
     void showMessage(const QString& text, int) override { messages.push_back(text); }
 };
+
+// Mean luma (0..255) of the pixels of an area, clipped to the picture.
+inline double meanLuma(const QImage& image, const QRect& area)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QRgb c = image.pixel(x, y);
+            sum += 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+// The pixel of a picture taken through the camera where a world point shows.
+inline QPoint project(Ogre::Camera* camera, const QImage& image, const Ogre::Vector3& world)
+{
+    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+    return QPoint(static_cast<int>((clip.x * 0.5f + 0.5f) * image.width()),
+                  static_cast<int>((0.5f - clip.y * 0.5f) * image.height()));
+}
 
 class DemoView : public ::testing::Test
 {

@@ -14,30 +14,8 @@
 #include <OgreTechnique.h>
 
 using zeltest::DemoView;
-
-namespace {
-
-double meanLuma(const QImage& image, const QRect& area)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
-            const QRgb c = image.pixel(x, y);
-            sum += 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
-            ++count;
-        }
-    return count ? sum / count : 0;
-}
-
-QPoint project(Ogre::Camera* camera, const QImage& image, const Ogre::Vector3& world)
-{
-    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-    return QPoint(static_cast<int>((clip.x * 0.5f + 0.5f) * image.width()),
-                  static_cast<int>((0.5f - clip.y * 0.5f) * image.height()));
-}
-
-} // namespace
+using zeltest::meanLuma;
+using zeltest::project;
 
 TEST_F(DemoView, AmbientOcclusionDarkensRoomCornersNotTheSky)
 {

@@ -55,17 +55,47 @@ const Placement kPlacements[] = {
     {"20006_2", "20006", V(1.3f, 0, -2.32f), 0},      // bookshelf against the back wall
 };
 
+// A light of the house. The per-pixel lighting of the floor and walls
+// weakens a light to half its strength at its range (twice its colour right
+// at the light), the fixed-function lighting of the furniture keeps it whole
+// up to the range: colours and ranges suit both and the size of the room.
 struct LightPlacement {
     const char* name;     // also the name of its marker entity and node
     V position;
     Ogre::ColourValue colour;
     bool castShadows;
+    float range;
 };
 
 const LightPlacement kLights[] = {
-    {"light_2", V(0.3f, 2.55f, 0.0f), Ogre::ColourValue(1.0f, 0.94f, 0.84f, 1.0f), true},   // ceiling light
-    {"light_3", V(2.55f, 1.45f, -2.1f), Ogre::ColourValue(1.0f, 0.8f, 0.58f, 1.0f), false}, // in the lamp's shade
+    {"light_2", V(0.3f, 2.55f, 0.0f), Ogre::ColourValue(0.62f, 0.58f, 0.52f, 1.0f), true, 5.5f},   // ceiling light
+    {"light_3", V(2.55f, 1.45f, -2.1f), Ogre::ColourValue(0.5f, 0.4f, 0.29f, 1.0f), false, 4.0f},  // in the lamp's shade
 };
+
+// The recorded look of a surface of the house: the per-pixel lighting
+// (light type 1) with the scene's shadow values; the emissive colour is the
+// surface's share of the scene's ambient light.
+struct HouseSurfaceLook {
+    int subEntity;
+    const char* material;
+    ZelCore::SubEntityLook look;
+    Ogre::ColourValue emissive;
+};
+
+ZelCore::SubEntityLook litSurface()
+{
+    ZelCore::SubEntityLook look;
+    look.lighttype = 1;
+    look.ssoft = 0.04f;
+    look.slight = 0.4f;
+    return look;
+}
+
+const HouseSurfaceLook kHouseSurfaceLooks[] = {
+    {0, "DemoHouse_floor", litSurface(), Ogre::ColourValue(1, 1, 1, 1)},
+    {1, "DemoHouse_wall", litSurface(), Ogre::ColourValue(1, 1, 1, 1)},
+};
+
 constexpr const char* kLightMarkerMesh = "scbLight_Direct.mesh";
 
 // Recorded viewpoints: where the camera stands and the point it looks at.
@@ -227,6 +257,18 @@ void writeScene(const fs::path& path)
     house->entityNames = {kHouseEntity};
     house->meshNames = {kHouseMesh};
     addObject(info, scene, kHouseEntity, kHouseMesh, V::ZERO, Ogre::Quaternion::IDENTITY, V::UNIT_SCALE, true, true);
+    // The floor and the walls are lit per pixel, so that they show the
+    // furniture's shadows.
+    for (const HouseSurfaceLook& surface : kHouseSurfaceLooks) {
+        auto* fx = new ZelCore::ZelEntityEffect;
+        fx->name = kHouseEntity;
+        fx->index = surface.subEntity;
+        fx->material = surface.material;
+        fx->lighttype = surface.look.lighttype;
+        fx->emissive = surface.emissive;
+        info.effects.push_back(fx);
+        scene.setLook(kHouseEntity, surface.subEntity, surface.look);
+    }
 
     for (const char* number : kProductNumbers) {
         ZelCore::ZelSingleResource* res = addResource(info, kProductFolder, std::string(number) + ".zip");
@@ -253,10 +295,10 @@ void writeScene(const fs::path& path)
         light.castShadows = l.castShadows;
         light.diffuse = l.colour;
         light.specular = Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1.0f);
-        light.range = 20.0f;
+        light.range = l.range;
         light.constant = 1.0f;
-        light.linear = 0.14f;
-        light.quadratic = 0.07f;
+        light.linear = 0.0f;
+        light.quadratic = 0.0f;
         scene.addLight(light);
     }
 

@@ -9,6 +9,28 @@ RecordedSceneProbe::RecordedSceneProbe(const ZelCore::ZelSceneInfo& info)
             addEntity(node->entity->name);
     for (const ZelCore::ZelLight* light : info.lights)
         addLight(*light);
+    for (const ZelCore::ZelEntityEffect* fx : info.effects) {
+        if (!fx)
+            continue;
+        ZelCore::SubEntityLook look;
+        look.halo = fx->halo;
+        look.lighttype = fx->lighttype;
+        look.anisotropy = fx->anisotropy;
+        look.shininess = fx->shininess;
+        look.brightness = fx->brightness;
+        look.ssoft = fx->ssoft;
+        look.slight = fx->slight;
+        setLook(fx->name, fx->index, look);
+    }
+}
+
+bool RecordedSceneProbe::subEntityLook(const std::string& entity, int index, ZelCore::SubEntityLook& look)
+{
+    auto found = m_looks.find({entity, index});
+    if (found == m_looks.end())
+        return false;
+    look = found->second;
+    return true;
 }
 
 bool RecordedSceneProbe::lightRecord(const std::string& name, ZelCore::ZelLight& light)

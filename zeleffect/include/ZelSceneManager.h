@@ -1,5 +1,5 @@
 // The editor's scene manager: OGRE's default scene manager with a switch for
-// updating the shadow textures.
+// updating the shadow textures and cube shadow maps for point lights.
 //
 // With the switch on, the shadow textures are rendered every frame. Switching
 // it off renders them on the next frames once more (as many as the refresh
@@ -7,11 +7,31 @@
 // shadows show the scene as it stood when they were last asked for without
 // costing a shadow pass per frame. The engine creates this type; the effects
 // library finds it by its type name. Header only: both sides build it.
+//
+// With cube shadows on, every shadow texture is a cube map of the configured
+// size and format: a point light sees the room in all six directions. OGRE
+// renders face 0 as it renders any shadow texture and binds the texture to
+// the light's `content_type shadow` unit; the other five faces are rendered
+// here, the scene manager's listeners turning the shadow camera for each face
+// (`shadowTextureCasterPreViewProj`, iteration = face).
 #pragma once
 
+#include <OgreCamera.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreLight.h>
+#include <OgreLogManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreRenderTexture.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneManagerEnumerator.h>
+#include <OgreSceneNode.h>
+#include <OgreShadowCameraSetup.h>
+#include <OgreStringConverter.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <vector>
 
 namespace ZelCore {
 
@@ -19,7 +39,10 @@ class ZelSceneManager : public Ogre::DefaultSceneManager {
 public:
     static constexpr const char* TYPE_NAME = "ZelSceneManager";
 
+    static constexpr size_t CUBE_FACES = 6;
+
     explicit ZelSceneManager(const Ogre::String& name) : Ogre::DefaultSceneManager(name) {}
+    ~ZelSceneManager() override { dropShadowCubes(); }
 
     const Ogre::String& getTypeName() const override
     {
@@ -45,20 +68,57 @@ public:
     // Frames still to refresh before the shadow textures are kept.
     int pendingShadowFrames() const { return m_pendingShadowFrames; }
 
+    // 1: shadow textures are cube maps, a point light shadows in every
+    // direction; 0: one 2D texture per light, one direction only. Changing
+    // it drops the shadow textures (made again on the next shadow render).
+    void setCubeShadows(int on)
+    {
+        if ((on != 0) == m_cubeShadows)
+            return;
+        dropShadowCubes();
+        m_cubeShadows = on != 0;
+        mShadowRenderer.destroyShadowTextures();
+        m_pendingShadowFrames = m_refreshFrames;
+    }
+    int getCubeShadows() const { return m_cubeShadows ? 1 : 0; }
+
     // Drops the shadow textures; they are made again, in the configured
     // number and size, when shadows are next rendered.
     void releaseShadowTextures()
     {
+        dropShadowCubes();
         mShadowRenderer.destroyShadowTextures();
         mShadowRenderer.mShadowTextureConfigDirty = true;
         m_pendingShadowFrames = m_refreshFrames;
     }
 
+    // Faces rendered into cube shadow maps since the scene manager was made
+    // (OGRE's own face 0 included).
+    size_t renderedCubeFaces() const { return m_renderedCubeFaces; }
+
     void prepareShadowTextures(Ogre::Camera* cam, Ogre::Viewport* vp, const Ogre::LightList* lightList = 0) override
     {
         if (!m_shadowUpdate && m_pendingShadowFrames <= 0)
             return;
+        if (m_cubeShadows) {
+            try {
+                if (mShadowRenderer.mShadowTextureConfigDirty)
+                    dropShadowCubes();
+                mShadowRenderer.ensureShadowTexturesCreated();
+                adoptShadowCubes();
+            } catch (const Ogre::Exception& e) {
+                // A render system without cube render targets: OGRE's own
+                // 2D shadow textures, one direction per light.
+                Ogre::LogManager::getSingleton().logWarning("cube shadow maps are not available: "
+                                                            + e.getDescription());
+                dropShadowCubes();
+                m_cubeShadows = false;
+                mShadowRenderer.destroyShadowTextures();
+            }
+        }
         Ogre::DefaultSceneManager::prepareShadowTextures(cam, vp, lightList);
+        if (m_cubeShadows)
+            renderCubeFaces(cam, vp, lightList ? *lightList : mLightsAffectingFrustum);
         if (!m_shadowUpdate && m_pendingShadowFrames > 0)
             --m_pendingShadowFrames;
     }
@@ -70,9 +130,166 @@ public:
     }
 
 private:
+    // One cube shadow map in place of OGRE's shadow texture of the same
+    // index, with a camera of its own for the faces rendered here.
+    struct ShadowCube {
+        Ogre::TexturePtr texture;
+        Ogre::Camera* camera = nullptr;
+    };
+
+    bool isShadowCube(const Ogre::TexturePtr& texture) const
+    {
+        for (const ShadowCube& cube : m_cubes)
+            if (cube.texture && cube.texture == texture)
+                return true;
+        return false;
+    }
+
+    Ogre::Viewport* faceViewport(const ShadowCube& cube, size_t face) const
+    {
+        Ogre::RenderTarget* target = cube.texture->getBuffer(face)->getRenderTarget();
+        return target->getNumViewports() ? target->getViewport(0) : nullptr;
+    }
+
+    void makeShadowCube(ShadowCube& cube, size_t index, const Ogre::TexturePtr& like)
+    {
+        const Ogre::String name = getName() + "/ZelShadowCube" + Ogre::StringConverter::toString(index);
+        cube.camera = createCamera(name + "Cam");
+        cube.camera->setAspectRatio(1.0f);
+        getRootSceneNode()->createChildSceneNode()->attachObject(cube.camera);
+        cube.texture = Ogre::TextureManager::getSingleton().createManual(
+            name, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_CUBE_MAP, like->getWidth(), like->getHeight(), 0,
+            like->getFormat(), Ogre::TU_RENDERTARGET);
+        for (size_t face = 0; face < CUBE_FACES; ++face) {
+            Ogre::RenderTexture* target = cube.texture->getBuffer(face)->getRenderTarget();
+            target->setAutoUpdated(false);
+            Ogre::Viewport* vp = target->addViewport(cube.camera);
+            vp->setClearEveryFrame(true);
+            vp->setOverlaysEnabled(false);
+            vp->setBackgroundColour(Ogre::ColourValue::White);
+        }
+    }
+
+    // Puts a cube map in place of every 2D shadow texture OGRE made.
+    void adoptShadowCubes()
+    {
+        Ogre::ShadowTextureList& textures = mShadowRenderer.mShadowTextures;
+        if (m_cubes.size() < textures.size())
+            m_cubes.resize(textures.size());
+        for (size_t i = 0; i < textures.size(); ++i) {
+            if (isShadowCube(textures[i]))
+                continue;
+            ShadowCube& cube = m_cubes[i];
+            const Ogre::TexturePtr flat = textures[i];
+            if (cube.texture && (cube.texture->getWidth() != flat->getWidth() ||
+                                 cube.texture->getFormat() != flat->getFormat()))
+                dropShadowCube(cube);
+            if (!cube.texture)
+                makeShadowCube(cube, i, flat);
+            textures[i] = cube.texture;
+            // OGRE's material for the 2D texture would keep it alive.
+            Ogre::MaterialManager::getSingleton().remove(flat->getName() + "Mat" + getName(), Ogre::RGN_INTERNAL);
+        }
+    }
+
+    // Renders faces 1 to 5 of the cube of every shadow-casting point light,
+    // in OGRE's order of lights and shadow textures.
+    void renderCubeFaces(Ogre::Camera* cam, Ogre::Viewport* vp, const Ogre::LightList& lights)
+    {
+        const Ogre::ShadowTextureList& textures = mShadowRenderer.mShadowTextures;
+        const IlluminationRenderStage savedStage = mIlluminationStage;
+        struct StageGuard {
+            IlluminationRenderStage& stage;
+            IlluminationRenderStage saved;
+            ~StageGuard() { stage = saved; }
+        } guard{mIlluminationStage, savedStage};
+        mIlluminationStage = IRS_RENDER_TO_TEXTURE;
+        size_t index = 0;
+        for (Ogre::Light* light : lights) {
+            if (index >= textures.size())
+                break;
+            if (!light->getCastShadows())
+                continue;
+            if (light->getType() == Ogre::Light::LT_POINT && index < m_cubes.size()
+                && m_cubes[index].texture == textures[index])
+                renderCube(m_cubes[index], light, cam, vp);
+            index += mShadowRenderer.mShadowTextureCountPerType[light->getType()];
+        }
+        // Face 0 was drawn through OGRE's camera; it keeps the cube's own,
+        // which lives as long as the cube.
+        for (const ShadowCube& cube : m_cubes)
+            if (cube.texture)
+                if (Ogre::Viewport* face0 = faceViewport(cube, 0))
+                    face0->setCamera(cube.camera);
+    }
+
+    void renderCube(const ShadowCube& cube, Ogre::Light* light, Ogre::Camera* cam, Ogre::Viewport* vp)
+    {
+        ++m_renderedCubeFaces; // face 0, rendered by OGRE
+        if (!cube.camera->getParentSceneNode())
+            getRootSceneNode()->createChildSceneNode()->attachObject(cube.camera);
+        cube.camera->getParentSceneNode()->setPosition(light->getDerivedPosition());
+        cube.camera->setLodCamera(cam);
+        Ogre::LightList& casterLights = mShadowRenderer.mShadowTextureCurrentCasterLightList;
+        casterLights.clear();
+        casterLights.push_back(light);
+        const Ogre::ShadowCameraSetupPtr& setup =
+            light->getCustomShadowCameraSetup() ? light->getCustomShadowCameraSetup()
+                                                : mShadowRenderer.mDefaultShadowCameraSetup;
+        for (size_t face = 1; face < CUBE_FACES; ++face) {
+            Ogre::Viewport* view = faceViewport(cube, face);
+            if (!view)
+                continue;
+            view->setCamera(cube.camera);
+            view->setMaterialScheme(vp->getMaterialScheme());
+            view->setVisibilityMask(light->getLightMask() & vp->getVisibilityMask());
+            view->setBackgroundColour(Ogre::ColourValue::White);
+            setup->getShadowCamera(this, cam, vp, light, cube.camera, face);
+            fireShadowTexturesPreCaster(light, cube.camera, face);
+            view->getTarget()->update();
+            ++m_renderedCubeFaces;
+        }
+    }
+
+    void dropShadowCube(ShadowCube& cube)
+    {
+        if (cube.texture) {
+            for (size_t face = 0; face < CUBE_FACES; ++face)
+                cube.texture->getBuffer(face)->getRenderTarget()->removeAllViewports();
+            Ogre::TextureManager::getSingleton().remove(cube.texture);
+            cube.texture.reset();
+        }
+        if (cube.camera) {
+            if (Ogre::SceneNode* node = cube.camera->getParentSceneNode()) {
+                node->detachObject(cube.camera);
+                if (node->getParentSceneNode())
+                    node->getParentSceneNode()->removeAndDestroyChild(node);
+            }
+            destroyCamera(cube.camera);
+            cube.camera = nullptr;
+        }
+    }
+
+    // Forgets the cube maps. OGRE's shadow textures go with them when they
+    // are cubes, so that OGRE never renders into a forgotten cube.
+    void dropShadowCubes()
+    {
+        bool listed = false;
+        for (const Ogre::TexturePtr& texture : mShadowRenderer.mShadowTextures)
+            listed = listed || isShadowCube(texture);
+        if (listed)
+            mShadowRenderer.destroyShadowTextures();
+        for (ShadowCube& cube : m_cubes)
+            dropShadowCube(cube);
+        m_cubes.clear();
+    }
+
     bool m_shadowUpdate = true;
     int m_refreshFrames = 1;
     int m_pendingShadowFrames = 0;
+    bool m_cubeShadows = false;
+    std::vector<ShadowCube> m_cubes;
+    size_t m_renderedCubeFaces = 0;
 };
 
 class ZelSceneManagerFactory : public Ogre::SceneManagerFactory {

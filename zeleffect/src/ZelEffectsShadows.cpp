@@ -1,5 +1,5 @@
 // Texture shadows of the effects manager: one shadow texture per registered
-// point light, the shadow camera of each, the scene-wide shadow brightness
+// point light (a cube map of six faces), the shadow camera of each face, the scene-wide shadow brightness
 // and softness pushed into the highlight shaders, and the parallel-split
 // alternative for a directional light.
 #include "ZelEffectsManager.h"
@@ -35,8 +35,10 @@ int ZelEffectsManager::setupTextureShadows()
     if (!m_sceneManager)
         return 1;
     m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED);
+    // The scene manager's further setting: point lights shadow in all six
+    // directions through cube shadow maps.
     if (ZelSceneManager* zel = ZelSceneManager::from(m_sceneManager))
-        zel->setShadowRefreshFrames(1);
+        zel->setCubeShadows(1);
     m_sceneManager->setShadowTextureSelfShadow(false);
     m_sceneManager->setShadowTextureCasterMaterial(
         Ogre::MaterialManager::getSingleton().getByName("shadow_caster", Ogre::RGN_AUTODETECT));
@@ -185,6 +187,9 @@ void ZelEffectsManager::setupPSSMShadows()
     Ogre::RTShader::RenderState* state =
         m_shaderGenerator->getRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
     m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE_INTEGRATED);
+    // The split shadows of the directional light are three 2D textures.
+    if (ZelSceneManager* zel = ZelSceneManager::from(m_sceneManager))
+        zel->setCubeShadows(0);
     m_sceneManager->setShadowTextureCountPerLightType(Ogre::Light::LT_DIRECTIONAL, 3);
     m_sceneManager->setShadowTextureSettings(1024, 3, Ogre::PF_FLOAT32_R);
     m_sceneManager->setShadowTextureSelfShadow(false);

@@ -62,7 +62,14 @@ void ZelGpuEffectManager::createGpuProgram(const std::string& name, int type, co
     Ogre::HighLevelGpuProgramPtr program = programs.createProgram(
         name, Ogre::RGN_DEFAULT, "glsl", type == 0 ? Ogre::GPT_VERTEX_PROGRAM : Ogre::GPT_FRAGMENT_PROGRAM);
     // GLSL always starts at main(); the entry point names the program's role.
-    program->setSource("#version 120\n// " + entryPoint + "\n" + source);
+    // A program reading the cube shadow map beside 2D textures fixes the
+    // cube's unit where the driver offers it: samplers all start on unit 0,
+    // and a cube and a 2D sampler on one unit fail the driver's check of the
+    // freshly linked program.
+    const bool cubeBeside2D = source.find("samplerCube shadowMap") != std::string::npos;
+    program->setSource("#version 120\n"
+                       + std::string(cubeBeside2D ? "#extension GL_ARB_shading_language_420pack : enable\n" : "")
+                       + "// " + entryPoint + "\n" + source);
     try {
         program->load();
     } catch (const Ogre::Exception&) {

@@ -5,8 +5,10 @@
 namespace {
 
 // 1. Soft shadow: variance test of the moments the shadow caster writes
-// (distance / range / 100 in red, its square in green), sampled at eight
-// rotated Poisson taps around the pixel's place in the light's shadow texture.
+// (distance / range / 100 in red, its square in green) into the six faces of
+// the light's cube shadow map, sampled at eight rotated Poisson taps around
+// the direction from the light to the pixel. A map that holds nothing there
+// (green 0: no texture bound) leaves the light as it is.
 const char* const kShadowFilter = R"(
 vec3 offsetRotateSample(vec3 uvw, vec2 offset, mat2 rot, float step)
 {
@@ -15,6 +17,8 @@ vec3 offsetRotateSample(vec3 uvw, vec2 offset, mat2 rot, float step)
 
 float getFactor(vec2 moments, float depth)
 {
+    if (moments.y <= 0.0)
+        return 1.0;
     float lit = depth <= moments.x ? 1.0 : 0.0;
     float mx = 100.0 * moments.x;
     float d = 100.0 * depth;
@@ -23,7 +27,7 @@ float getFactor(vec2 moments, float depth)
     return smoothstep(0.2, 1.0, max(lit, p));
 }
 
-float poissonShadow(sampler2D shadowTex, sampler2D rotationMap, vec4 lightSpacePos, float shadowSoft)
+float poissonShadow(samplerCube cubeMap, sampler2D rotationMap, vec3 uvw, vec4 lightSpacePos, float shadowSoft)
 {
     vec2 offsets[8];
     offsets[0] = vec2(-0.3464376, -0.7120676);
@@ -34,30 +38,28 @@ float poissonShadow(sampler2D shadowTex, sampler2D rotationMap, vec4 lightSpaceP
     offsets[5] = vec2(0.5794852, 0.474482);
     offsets[6] = vec2(0.7723071, -0.2627881);
     offsets[7] = vec2(0.07587272, 0.926478);
-    vec2 screen = lightSpacePos.xy / lightSpacePos.w;
-    // Outside the light's shadow frustum nothing is known: lit.
-    if (lightSpacePos.w <= 0.0 || any(lessThan(screen, vec2(0.0))) || any(greaterThan(screen, vec2(1.0))))
-        return 1.0;
+    // The rotation noise is read where the pixel falls in the light camera's
+    // picture; beside the light that camera's w reaches zero.
+    float w = abs(lightSpacePos.w) > 0.0001 ? lightSpacePos.w : 0.0001;
+    vec2 screen = lightSpacePos.xy / w;
     vec2 r = 2.0 * texture2D(rotationMap, screen * 512.0).rg - 1.0;
     mat2 rot = mat2(r.x, r.y, -r.y, r.x);
     float sumA = 0.0;
     float sumB = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec3 uvw = offsetRotateSample(vec3(screen, 0.0), offsets[i] * 3.0, rot, shadowSoft);
-        sumA += getFactor(texture2D(shadowTex, uvw.xy).xy, lightSpacePos.z);
-    }
-    for (int i = 4; i < 8; ++i) {
-        vec3 uvw = offsetRotateSample(vec3(screen, 0.0), offsets[i] * 3.0, rot, shadowSoft);
-        sumB += getFactor(texture2D(shadowTex, uvw.xy).xy, lightSpacePos.z);
-    }
+    for (int i = 0; i < 4; ++i)
+        sumA += getFactor(textureCube(cubeMap, offsetRotateSample(uvw, offsets[i] * 3.0, rot, shadowSoft)).xy,
+                          lightSpacePos.z);
+    for (int i = 4; i < 8; ++i)
+        sumB += getFactor(textureCube(cubeMap, offsetRotateSample(uvw, offsets[i] * 3.0, rot, shadowSoft)).xy,
+                          lightSpacePos.z);
     return sumA * 0.125 + sumB * 0.125;
 }
 
-float computeShadow(sampler2D shadowTex, sampler2D rotationMap, float depth, float shadowParam,
+float computeShadow(samplerCube cubeMap, sampler2D rotationMap, vec3 dir, float depth, float shadowParam,
                     vec4 lightSpacePos, float shadowSoft)
 {
     lightSpacePos.z = depth;
-    return min(poissonShadow(shadowTex, rotationMap, lightSpacePos, shadowSoft) + shadowParam, 1.0);
+    return min(poissonShadow(cubeMap, rotationMap, dir, lightSpacePos, shadowSoft) + shadowParam, 1.0);
 }
 )";
 
@@ -101,8 +103,10 @@ void main()
 
 // Shared head of both light fragment programs: one light's diffuse and
 // specular light, attenuated by distance (never below zero) and by the spot
-// cone. A point light casts the soft shadow when its material receives
-// shadows (bCastShadow 1).
+// cone. A point light that casts shadows (lightCastShadows0, per light) casts
+// the soft shadow on a material that receives them (bCastShadow 1); the
+// shadow map is a cube read along the light's direction with z mirrored, the
+// cube's face 4 being the shadow camera's unturned view along -z.
 const char* const kLightFragmentHead = R"(
 uniform float bCastShadow;
 uniform vec3 lightDif0;
@@ -116,8 +120,9 @@ uniform float lightBri;
 uniform float shadowParam;
 uniform float shadowSoft;
 uniform vec4 spotlightParams;
+uniform float lightCastShadows0;
 uniform sampler2D dMap;
-uniform sampler2D shadowMap;
+layout(binding = 1) uniform samplerCube shadowMap;
 varying vec2 uv;
 varying vec4 wp;
 varying vec3 wNormal;
@@ -150,6 +155,11 @@ vec3 lightColour(vec3 N, bool spotLight, float bri, out vec3 L, out float dist)
         return (dc + sc) * att * spot;
     return dc * att * spot * bri;
 }
+
+bool shadowed(bool spotLight)
+{
+    return !spotLight && bCastShadow == 1.0 && lightCastShadows0 != 0.0;
+}
 )";
 
 // 5. Light pass, fragment program with the rotation texture on unit 2.
@@ -162,8 +172,8 @@ void main()
     vec3 L;
     float dist;
     vec3 c = lightColour(normalize(wNormal), spotLight, lightBri, L, dist);
-    if (!spotLight && bCastShadow == 1.0)
-        c *= computeShadow(shadowMap, relMap, dist / 100.0, shadowParam, lp, shadowSoft);
+    if (shadowed(spotLight))
+        c *= computeShadow(shadowMap, relMap, vec3(-L.x, -L.y, L.z), dist / 100.0, shadowParam, lp, shadowSoft);
     gl_FragColor = vec4(c, 1.0);
 }
 )";
@@ -181,8 +191,9 @@ void main()
     float dist;
     vec3 N = normalize(expand(texture2D(NormalMap, uv).xyz));
     vec3 c = lightColour(N, spotLight, spotLight ? lightBri : 1.0, L, dist);
-    if (!spotLight && bCastShadow == 1.0)
-        c *= computeShadow(shadowMap, NormalMap, dist / 100.0, shadowParam, lp, shadowSoft);
+    if (shadowed(spotLight))
+        c *= computeShadow(shadowMap, NormalMap, vec3(-L.x, -L.y, L.z), dist / 100.0, shadowParam, lp,
+                           shadowSoft);
     gl_FragColor = vec4(c, 1.0);
 }
 )";

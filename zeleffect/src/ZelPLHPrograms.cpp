@@ -123,6 +123,8 @@ void ZelGpuEffectManager::applyPLHPrograms(unsigned flags, Ogre::Pass* pass, int
     setAuto(fp, "lightPos0", Auto::ACT_LIGHT_POSITION);
     setAuto(fp, "lightAtt0", Auto::ACT_LIGHT_ATTENUATION);
     setAuto(fp, "spotlightParams", Auto::ACT_SPOTLIGHT_PARAMS);
+    // Only a light that casts shadows has a shadow map of its own on unit 1.
+    setAuto(fp, "lightCastShadows0", Auto::ACT_LIGHT_CASTS_SHADOWS);
     setFloat(fp, "useHighlight", 0.0f);
     setFloat(fp, "lightBri", 1.0f);
     setFloat(fp, "shadowParam", m_owner ? m_owner->getShadowParam() : 0.4f);

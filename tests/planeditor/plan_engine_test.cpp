@@ -6,7 +6,9 @@
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "ViewDirection.h"
 #include "ViewTestSupport.h"
+#include "HouseGeneration.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneRecords.h"
 #include "ZelZipArchive.h"
@@ -118,13 +120,15 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     const Ogre::Vector3 centre = entity->getWorldBoundingBox(true).getCenter();
     EXPECT_TRUE(camera->getDerivedPosition().positionEquals(centre, 1e-3f))
         << camera->getDerivedPosition() << " vs " << centre;
-    // It looks level toward the far corner (largest x, smallest z), so the
-    // room shows instead of one wall filling the view.
-    const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
-    const Ogre::Vector3 toCorner =
-        (Ogre::Vector3(box.getMaximum().x, centre.y, box.getMinimum().z) - centre).normalisedCopy();
-    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(toCorner, 1e-3f))
-        << camera->getDerivedDirection() << " vs " << toCorner;
+    // It looks level where the most room is ahead, so the room shows
+    // instead of one wall filling the view: in this 3 m x 2 m room toward a
+    // corner, more than the 1.5 m to the side walls.
+    const ZelHouse::ViewDirection ahead =
+        ZelHouse::openestViewDirection(ZelHouse::generateHouse(scene->housePlan()), centre);
+    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(ahead.direction, 1e-3f))
+        << camera->getDerivedDirection() << " vs " << ahead.direction;
+    EXPECT_NEAR(camera->getDerivedDirection().y, 0.0f, 1e-4f);
+    EXPECT_GT(ahead.freeDistance, 1.5f);
     // The camera moved itself: its node stays at the origin, where walking
     // and collision expect it.
     EXPECT_EQ(engine->getCameraNode()->getPosition(), Ogre::Vector3::ZERO);

@@ -4,6 +4,7 @@
 
 #include "HouseGeneration.h"
 #include "HouseOgreAdapter.h"
+#include "ViewDirection.h"
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
@@ -200,14 +201,12 @@ void DiagramScene::generationHouse()
     Ogre::SceneNode* cameraNode = camera ? camera->getParentSceneNode() : nullptr;
     if (camera) {
         ZelCore::setCameraPosition(camera, cameraNode ? cameraNode->convertWorldToLocalPosition(centre) : centre);
-        // Level, toward the far corner: from the middle of a room a wall
-        // straight ahead fills the whole view, a corner shows the room.
+        // Level, where the most room is ahead: from the middle of a room, or
+        // beside a wall line, a wall straight ahead would fill the view.
         if (!built.bounds.isNull()) {
-            const Ogre::Vector3 corner(built.bounds.getMaximum().x, centre.y, built.bounds.getMinimum().z);
-            const Ogre::Vector3 ahead = corner - centre;
-            if (!ahead.isZeroLength())
-                ZelCore::setCameraDirection(
-                    camera, cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * ahead : ahead);
+            const Ogre::Vector3 ahead = ZelHouse::openestViewDirection(house, centre).direction;
+            ZelCore::setCameraDirection(camera,
+                                        cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * ahead : ahead);
         }
     }
     qDebug() << "generationHouse end";

@@ -5,10 +5,14 @@
 // linear, 2 quadratic, 3 cubic).
 //
 // EarClipVsEarcut/<shape>/<points> runs our ear clipping and the mapbox
-// earcut.hpp reference on the same polygon in alternating batches; the
-// counter "ratio" is our time over earcut's in the same run; "list_us" is
-// the time to build and free the output list alone (as many triangles, no
-// work), the least any operation with this interface can take.
+// earcut.hpp reference on the same polygon in alternating batches of about
+// 50 microseconds ("batch" calls each); the counter "ratio" is our time over
+// earcut's in the same run. The two outputs differ in kind: earcut returns
+// the corner indices of its triangles, ours a list of triangles holding
+// copies of their corner points, and it also checks its input (finite,
+// simple, counter-clockwise), which earcut does not. "list_us" is the time
+// to build and free the output list alone (as many triangles, no work), the
+// least any operation with this interface can take.
 //
 // MonotoneGrowth/<shape>/<points> times the monotone triangulation from 1,000
 // to 100,000 points; the table after the run gives the exponent fitted over
@@ -241,17 +245,17 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
     const int triangleCount = polygen::totalPoints(region) - 2 + 2 * polygen::holeCount(region);
     auto listOnly = [&] {
         PartitionPolygonList out;
-        for (int i = 0; i < triangleCount; ++i) {
-            out.emplace_back();
-            out.back().triangle(first[0], first[1], first[2]);
-        }
+        for (int i = 0; i < triangleCount; ++i)
+            out.emplace_back(first[0], first[1], first[2]);
         benchmark::DoNotOptimize(out);
     };
     // Batches of about 50 microseconds keep the clock's own cost out of the
     // figures; the two sides take turns going first.
+    ours();  // the first call pays for cold caches: not a fair probe
     const auto probe = std::chrono::steady_clock::now();
     ours();
     const int batch = std::max(1, static_cast<int>(50e-6 / std::max(secondsSince(probe), 1e-9)));
+    state.counters["batch"] = batch;
     double oursTime = 0.0, earcutTime = 0.0, listTime = 0.0;
     bool oursFirst = true;
     for (auto _ : state) {

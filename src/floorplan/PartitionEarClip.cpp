@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -46,49 +47,63 @@ public:
         mLeaves = 1;
         while (mLeaves < count)
             mLeaves *= 2;
-        mNodes.assign(2 * static_cast<size_t>(mLeaves), Entry{-HUGE_VAL, kNone});
+        mNodes.assign(2 * static_cast<size_t>(mLeaves), kNone);
     }
     // Sets a leaf; the caller refreshes its path (refresh or build) afterwards.
     void set(int corner, double key, bool ear)
     {
-        mNodes[static_cast<size_t>(mLeaves + corner)] = ear ? Entry{key, corner} : Entry{-HUGE_VAL, kNone};
+        mNodes[static_cast<size_t>(mLeaves + corner)] = ear ? entryOf(key, corner) : kNone;
     }
-    // Recomputes the paths from up to three leaves to the root, where they
-    // join only once.
+    // Recomputes the paths from up to three leaves to the root. Until the
+    // paths join, all three nodes of a level are recomputed (a node met
+    // twice gets the same value twice), then the one common path.
     void refresh(int c1, int c2, int c3)
     {
         size_t a = static_cast<size_t>(mLeaves + c1), b = static_cast<size_t>(mLeaves + c2),
                c = static_cast<size_t>(mLeaves + c3);
-        while (a > 1) {
+        while (a > 1 && ((a != b) | (a != c))) {
             a /= 2, b /= 2, c /= 2;
             recompute(a);
-            if (b != a)
-                recompute(b);
-            if (c != a && c != b)
-                recompute(c);
+            recompute(b);
+            recompute(c);
+        }
+        while (a > 1) {
+            a /= 2;
+            recompute(a);
         }
     }
     void build()
     {
         for (size_t p = static_cast<size_t>(mLeaves) - 1; p >= 1; --p)
-            mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]);
+            recompute(p);
     }
-    int best() const { return mNodes[1].corner == kNone ? -1 : mNodes[1].corner; }
+    int best() const
+    {
+        return mNodes[1] == kNone ? -1 : static_cast<int>(~static_cast<uint32_t>(mNodes[1]));
+    }
 
 private:
-    struct Entry
+    // An entry is one unsigned number that orders as (key, lower corner)
+    // does: the key's bits made to sort as unsigned integers above, the
+    // complement of the corner below. The better of two entries is then the
+    // greater number, taken without a jump (which side wins is hard to
+    // predict).
+    typedef unsigned __int128 Entry;
+    static constexpr Entry kNone = 0;  // below every ear's entry
+
+    static Entry entryOf(double key, int corner)
     {
-        double key;
-        int corner;
-    };
-    void recompute(size_t p) { mNodes[p] = better(mNodes[2 * p], mNodes[2 * p + 1]); }
-    // Leaves without an ear hold the lowest key and the highest index, so
-    // they lose to every ear and the comparison needs no branch for them.
-    static Entry better(const Entry& a, const Entry& b)
-    {
-        return (b.key > a.key) | ((b.key == a.key) & (b.corner < a.corner)) ? b : a;
+        key += 0.0;  // -0 becomes +0: equal keys, equal bits
+        uint64_t bits;
+        std::memcpy(&bits, &key, sizeof bits);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+        return (static_cast<Entry>(bits) << 64) | static_cast<uint32_t>(~static_cast<uint32_t>(corner));
     }
-    static const int kNone = 0x7FFFFFFF;
+    void recompute(size_t p)
+    {
+        const Entry l = mNodes[2 * p], r = mNodes[2 * p + 1];
+        mNodes[p] = r > l ? r : l;
+    }
     int mLeaves = 1;
     std::vector<Entry> mNodes;
 };
@@ -158,14 +173,28 @@ public:
     // Appends the cut triangles; false when the ears run out.
     bool run(PartitionPolygonList& triangles);
 
+    // What the first pass over the corners found out about the polygon
+    // (valid once run has started): the same values as
+    // PartitionPolygon::doubleSignedArea and partition_sweep::hasNeedle.
+    struct Shape
+    {
+        double doubleArea = 0.0;
+        bool needle = false;
+    };
+    const Shape& shape() const { return mShape; }
+
 private:
+    // A corner's neighbours changed: its convexity, then its ear state.
     void update(int i);
+    // The ear state and key of a corner whose convexity is known.
+    void assess(int i);
     bool triangleIsEmpty(int i) const;
     int bestEar();
     void unlink(int i);
     void buildZOrder();
     uint32_t zOf(double x, double y) const;
     void dropBlocker(const EarCorner& c);
+    void addBlocker(int i);
     void emit(PartitionPolygonList& triangles, int a, int b, int c) const;
 
     const PartitionPolygon& mPoly;
@@ -175,8 +204,13 @@ private:
     EarCorner* mCorners = nullptr;
     int mCount = 0;
     int mNotConvex = 0;  // active corners that are not convex
-    // Small polygons: the active corners that are not convex.
-    int mBlockers[kLargePolygon];
+    // Small polygons: the active corners that are not convex, their
+    // coordinates side by side for the ear test.
+    double mBlockerX[kLargePolygon], mBlockerY[kLargePolygon];
+    int mBlockerCorner[kLargePolygon];
+    // Small polygons: the key of every corner that is an ear, -HUGE_VAL for
+    // the others and for clipped corners; the best ear is found by a scan.
+    double mRank[kLargePolygon + 3];
     int mBlockerCount = 0;
     int mAnyActive = 0;  // some active corner, where ring scans start
     bool mLarge = false;
@@ -188,6 +222,7 @@ private:
         uint32_t z;
         int nextKept;      // the next and previous positions that may hold a
         int previousKept;  // blocking corner (-1 and n at the ends)
+        int corner;
         double x, y;
     };
     std::vector<ZEntry> mZ;
@@ -197,6 +232,7 @@ private:
     // links between the kept positions.
     mutable SkipList mUp{SkipList::Up}, mDown{SkipList::Down};
     EarTournament mTournament;
+    Shape mShape;
 };
 
 EarClipper::EarClipper(const PartitionPolygon& poly) : mPoly(poly), mCount(poly.getNumPoints())
@@ -255,7 +291,7 @@ void EarClipper::buildZOrder()
     for (size_t p = 0; p < n; ++p) {
         const int i = static_cast<int>(order[p] & 0xFFFFFFFFu);
         EarCorner& c = mCorners[static_cast<size_t>(i)];
-        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), static_cast<int>(n), -1, c.x, c.y};
+        mZ[p] = ZEntry{static_cast<uint32_t>(order[p] >> 32), static_cast<int>(n), -1, i, c.x, c.y};
         c.zPosition = static_cast<int>(p);
         if (c.convex) {
             mUp.drop(static_cast<int>(p));
@@ -267,6 +303,14 @@ void EarClipper::buildZOrder()
             mZ[static_cast<size_t>(lastKept)].nextKept = static_cast<int>(p);
         lastKept = static_cast<int>(p);
     }
+}
+
+void EarClipper::addBlocker(int i)
+{
+    mBlockerX[mBlockerCount] = mCorners[i].x;
+    mBlockerY[mBlockerCount] = mCorners[i].y;
+    mBlockerCorner[mBlockerCount] = i;
+    ++mBlockerCount;
 }
 
 void EarClipper::dropBlocker(const EarCorner& c)
@@ -284,8 +328,11 @@ void EarClipper::dropBlocker(const EarCorner& c)
     if (!mLarge) {
         const int i = static_cast<int>(&c - mCorners);
         for (int k = 0; k < mBlockerCount; ++k) {
-            if (mBlockers[k] == i) {
-                mBlockers[k] = mBlockers[--mBlockerCount];
+            if (mBlockerCorner[k] == i) {
+                --mBlockerCount;
+                mBlockerX[k] = mBlockerX[mBlockerCount];
+                mBlockerY[k] = mBlockerY[mBlockerCount];
+                mBlockerCorner[k] = mBlockerCorner[mBlockerCount];
                 break;
             }
         }
@@ -301,19 +348,25 @@ bool EarClipper::triangleIsEmpty(int i) const
     const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
     // A corner that is not convex blocks the ear when it lies inside the
     // triangle or on its border, unless it is at the same place as p, v or
-    // n. The box test goes first; & instead of && keeps it free of branches.
-    auto blocksAt = [&](double x, double y) {
-        if (!((x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY)))
-            return false;
+    // n. The box and the side opposite v (from n to p) are tested first,
+    // combined with & rather than decided one by one: a corner in the box is
+    // mostly beyond that side (the other two sides bound the box in a right
+    // angle), so the jump after this test is rarely taken. p and n are
+    // often blockers themselves, always in the box, but never block (they
+    // are at their own place): the test leaves them out by index as well.
+    auto outside = [&](int c, double x, double y) {
+        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY) &
+                 !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0));
+    };
+    auto blocksInBox = [&](double x, double y) {
         if (((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y)))
             return false;
-        return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0) &&
-               !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0);
+        return !(turnAt(p.x, p.y, x, y, v.x, v.y) > 0.0) && !(turnAt(v.x, v.y, x, y, n.x, n.y) > 0.0);
     };
     if (!mLarge) {
         for (int k = 0; k < mBlockerCount; ++k) {
-            const EarCorner& c = mCorners[static_cast<size_t>(mBlockers[k])];
-            if (blocksAt(c.x, c.y))
+            const double x = mBlockerX[k], y = mBlockerY[k];
+            if (!outside(mBlockerCorner[k], x, y) && blocksInBox(x, y))
                 return false;
         }
         return true;
@@ -321,7 +374,7 @@ bool EarClipper::triangleIsEmpty(int i) const
     if (!mZOrder) {
         for (int q = n.next; q != v.previous; q = mCorners[static_cast<size_t>(q)].next) {
             const EarCorner& c = mCorners[static_cast<size_t>(q)];
-            if (!c.convex && blocksAt(c.x, c.y))
+            if (!c.convex && !outside(q, c.x, c.y) && blocksInBox(c.x, c.y))
                 return false;
         }
         return true;
@@ -332,7 +385,7 @@ bool EarClipper::triangleIsEmpty(int i) const
         const ZEntry& e = mZ[static_cast<size_t>(q)];
         if (e.z > hi)
             break;
-        if (blocksAt(e.x, e.y))
+        if (!outside(e.corner, e.x, e.y) && blocksInBox(e.x, e.y))
             return false;
         q = e.nextKept;
     }
@@ -340,7 +393,7 @@ bool EarClipper::triangleIsEmpty(int i) const
         const ZEntry& e = mZ[static_cast<size_t>(q)];
         if (e.z < lo)
             break;
-        if (blocksAt(e.x, e.y))
+        if (!outside(e.corner, e.x, e.y) && blocksInBox(e.x, e.y))
             return false;
         q = e.previousKept;
     }
@@ -362,16 +415,25 @@ void EarClipper::update(int i)
         ++mNotConvex;
         mZOrder = false;
         if (!mLarge)
-            mBlockers[mBlockerCount++] = i;
+            addBlocker(i);
     }
     v.convex = convex;
+    assess(i);
+}
 
-    if (!convex) {
+void EarClipper::assess(int i)
+{
+    EarCorner& v = mCorners[static_cast<size_t>(i)];
+    const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
+    const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
+    if (!v.convex) {
         // Never an ear: its key never counts.
         v.key = 0.0;
         v.ear = false;
         if (mLarge)
             mTournament.set(i, 0.0, false);
+        else
+            mRank[i] = -HUGE_VAL;
         return;
     }
     // The cosine of the corner, squared with its sign: the same order
@@ -385,24 +447,33 @@ void EarClipper::update(int i)
     v.ear = mNotConvex == 0 || triangleIsEmpty(i);
     if (mLarge)
         mTournament.set(i, v.key, v.ear);
+    else
+        mRank[i] = v.ear ? v.key : -HUGE_VAL;
 }
 
 int EarClipper::bestEar()
 {
     if (mLarge)
         return mTournament.best();
-    int best = -1;
-    int i = mAnyActive;
-    do {
-        const EarCorner& c = mCorners[static_cast<size_t>(i)];
-        if (c.ear) {
-            const EarCorner* b = best < 0 ? nullptr : &mCorners[static_cast<size_t>(best)];
-            if (b == nullptr || c.key > b->key || (c.key == b->key && i < best))
-                best = i;
+    // Greatest key first, the lowest index on ties. Four corners at a time
+    // in four independent lanes (each keeps its lowest index on ties), so
+    // that the comparisons do not wait for one another; the rank array is
+    // padded to a multiple of four with -HUGE_VAL.
+    int best[4] = {-1, -1, -1, -1};
+    double bestRank[4] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i < mCount; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const bool better = mRank[i + lane] > bestRank[lane];
+            best[lane] = better ? i + lane : best[lane];
+            bestRank[lane] = better ? mRank[i + lane] : bestRank[lane];
         }
-        i = c.next;
-    } while (i != mAnyActive);
-    return best;
+    }
+    int winner = 0;
+    for (int lane = 1; lane < 4; ++lane) {
+        if (bestRank[lane] > bestRank[winner] || (bestRank[lane] == bestRank[winner] && best[lane] < best[winner]))
+            winner = lane;
+    }
+    return bestRank[winner] == -HUGE_VAL ? -1 : best[winner];
 }
 
 void EarClipper::unlink(int i)
@@ -411,6 +482,8 @@ void EarClipper::unlink(int i)
     c.active = false;
     if (mLarge)
         mTournament.set(i, 0.0, false);
+    else
+        mRank[i] = -HUGE_VAL;
     mCorners[static_cast<size_t>(c.previous)].next = c.next;
     mCorners[static_cast<size_t>(c.next)].previous = c.previous;
     mAnyActive = c.previous;
@@ -418,8 +491,7 @@ void EarClipper::unlink(int i)
 
 inline void EarClipper::emit(PartitionPolygonList& triangles, int a, int b, int c) const
 {
-    triangles.emplace_back();
-    triangles.back().triangle(mPoly[a], mPoly[b], mPoly[c]);
+    triangles.emplace_back(mPoly[a], mPoly[b], mPoly[c]);
 }
 
 bool EarClipper::run(PartitionPolygonList& triangles)
@@ -429,18 +501,29 @@ bool EarClipper::run(PartitionPolygonList& triangles)
         return false;
     for (EarCorner* corner = mCorners; corner != mCorners + mCount; ++corner) {
         EarCorner& c = *corner;
-        c.convex = turn(mCorners[static_cast<size_t>(c.previous)], c, mCorners[static_cast<size_t>(c.next)]) > 0.0;
+        const EarCorner& a = mCorners[static_cast<size_t>(c.previous)];
+        const EarCorner& b = mCorners[static_cast<size_t>(c.next)];
+        const double t = turn(a, c, b);
+        c.convex = t > 0.0;
+        // The shoelace sum in corner order, and a corner turning straight
+        // back (its turn is zero and both neighbours lie on one side).
+        mShape.doubleArea += c.x * b.y - c.y * b.x;
+        if (t == 0.0 && (a.x - c.x) * (b.x - c.x) + (a.y - c.y) * (b.y - c.y) > 0.0)
+            mShape.needle = true;
         mNotConvex += c.convex ? 0 : 1;
         if (!c.convex && !mLarge)
-            mBlockers[mBlockerCount++] = static_cast<int>(corner - mCorners);
+            addBlocker(static_cast<int>(corner - mCorners));
     }
     if (mLarge) {
         if (mNotConvex > 0)
             buildZOrder();
         mTournament.reset(n);
+    } else {
+        for (int i = n; i < n + 3; ++i)
+            mRank[i] = -HUGE_VAL;
     }
     for (int i = 0; i < n; ++i)
-        update(i);
+        assess(i);
     if (mLarge)
         mTournament.build();
 
@@ -468,16 +551,16 @@ bool EarClipper::run(PartitionPolygonList& triangles)
     return true;
 }
 
-// A polygon the ear clipping accepts: counter-clockwise and simple. Corners
+// A polygon the ear clipping accepts: counter-clockwise and simple (its area
+// and needles come from the clipper's first pass over the corners). Corners
 // touching each other can mislead the clipping, so only then the full region
 // check runs and the triangles are checked to tile the polygon.
-bool acceptedPolygon(const PartitionPolygon& poly, const PartitionPolygonList& triangles)
+bool acceptedPolygon(const PartitionPolygon& poly, const EarClipper::Shape& shape,
+                     const PartitionPolygonList& triangles)
 {
-    if (!(poly.doubleSignedArea() > 0.0))
+    if (!(shape.doubleArea > 0.0) || shape.needle)
         return false;
     const partition_sweep::Ring ring{poly.points().data(), poly.getNumPoints()};
-    if (partition_sweep::hasNeedle(ring))
-        return false;
     const partition_sweep::SweepFindings found = partition_sweep::sweepEdges(&ring, 1);
     if (found.edgesMeet)
         return false;
@@ -491,11 +574,12 @@ bool acceptedPolygon(const PartitionPolygon& poly, const PartitionPolygonList& t
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPolygonList& triangles)
 {
-    if (!hasFiniteCoordinates(input))
+    const int kept = partition_sweep::finitePointsWithoutRepeats(input);
+    if (kept < 0)
         return false;
     // Copied without its repeated points only when it has some.
     PartitionPolygon cleaned;
-    const bool repeats = partition_sweep::pointsWithoutRepeats(input) != input.getNumPoints();
+    const bool repeats = kept != input.getNumPoints();
     if (repeats)
         cleaned = withoutRepeatedPoints(input);
     const PartitionPolygon& poly = repeats ? cleaned : input;
@@ -509,7 +593,7 @@ bool PolygonPartition::Triangulate_EC(const PartitionPolygon& input, PartitionPo
         return false;
     PartitionPolygonList cut;
     EarClipper clipper(poly);
-    const bool valid = clipper.run(cut) && acceptedPolygon(poly, cut);
+    const bool valid = clipper.run(cut) && acceptedPolygon(poly, clipper.shape(), cut);
     triangles.splice(triangles.end(), cut);
     return valid;
 }

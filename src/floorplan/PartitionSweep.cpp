@@ -7,6 +7,7 @@
 #include "PartitionSweep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -154,15 +155,38 @@ bool meet(const SweepEdge& a, const SweepEdge& b)
 
 }  // namespace
 
-int pointsWithoutRepeats(const PartitionPolygon& poly)
+namespace {
+
+// Runs of equal consecutive points (the closing edge included); with
+// CheckFinite, -1 when a coordinate is NaN or infinite.
+template <bool CheckFinite>
+int countRuns(const PartitionPolygon& poly)
 {
     const int n = poly.getNumPoints();
     if (n == 0)
         return 0;
     int runs = 1;
-    for (int i = 1; i < n; ++i)
+    bool finite = !CheckFinite || (std::isfinite(poly[0].x) & std::isfinite(poly[0].y));
+    for (int i = 1; i < n; ++i) {
         runs += poly[i].samePoint(poly[i - 1]) ? 0 : 1;
+        if (CheckFinite)
+            finite &= std::isfinite(poly[i].x) & std::isfinite(poly[i].y);
+    }
+    if (!finite)
+        return -1;
     return runs > 1 && poly[n - 1].samePoint(poly[0]) ? runs - 1 : runs;
+}
+
+}  // namespace
+
+int pointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    return countRuns<false>(poly);
+}
+
+int finitePointsWithoutRepeats(const PartitionPolygon& poly)
+{
+    return countRuns<true>(poly);
 }
 
 bool hasNeedle(const Ring& ring)
@@ -192,37 +216,68 @@ SweepEdge edgeOf(const Ring& ring, int i)
     return lexLess(*b, *a) ? SweepEdge{b, a} : SweepEdge{a, b};
 }
 
-// The same findings by testing every pair, for a handful of edges.
+// The same findings by testing every pair, for a handful of edges. Most
+// pairs are settled by their bounding boxes; neighbouring edges of a ring
+// always share a corner (their boxes always meet), and meet() can only
+// hold for them when they lie on one line, so the full test runs for them
+// only then.
 SweepFindings pairwise(const Ring* rings, size_t ringCount)
 {
     struct Boxed
     {
-        SweepEdge edge;
-        double loY, hiY;
+        double loX, hiX, loY, hiY;
+        double cornerX, cornerY;  // the corner the edge starts at
+        int index;                // the edge's index
+        int ringStart, ringEnd;   // the edges of its ring: [ringStart, ringEnd)
     };
-    Boxed edges[kPairwiseEdges];
-    const PartitionPoint* corners[kPairwiseEdges];
+    // The boxes in the order of their left ends: the boxes an edge's box
+    // can meet to its right follow it until one starts beyond its right end.
+    SweepEdge edges[kPairwiseEdges];
+    Boxed boxes[kPairwiseEdges];
     size_t count = 0;
     for (size_t r = 0; r < ringCount; ++r) {
+        const int ringStart = static_cast<int>(count);
         for (int i = 0; i < rings[r].count; ++i) {
             const SweepEdge e = edgeOf(rings[r], i);
-            edges[count] = Boxed{e, std::min(e.left->y, e.right->y), std::max(e.left->y, e.right->y)};
-            corners[count++] = &rings[r].points[i];
+            edges[count] = e;
+            const Boxed box{e.left->x,
+                            e.right->x,
+                            std::min(e.left->y, e.right->y),
+                            std::max(e.left->y, e.right->y),
+                            rings[r].points[i].x,
+                            rings[r].points[i].y,
+                            static_cast<int>(count),
+                            ringStart,
+                            ringStart + rings[r].count};
+            size_t k = count;
+            for (; k > 0 && boxes[k - 1].loX > box.loX; --k)
+                boxes[k] = boxes[k - 1];
+            boxes[k] = box;
+            ++count;
         }
     }
-    // The tests combine with & rather than && so that the rare hits are the
-    // only branches taken.
     SweepFindings found;
     bool shared = false;
-    for (size_t i = 0; i < count; ++i) {
-        const Boxed& a = edges[i];
-        const double ax = corners[i]->x, ay = corners[i]->y;
-        for (size_t j = i + 1; j < count; ++j) {
-            shared |= (ax == corners[j]->x) & (ay == corners[j]->y);
-            const Boxed& b = edges[j];
-            const bool boxesMeet = (b.edge.right->x >= a.edge.left->x) & (a.edge.right->x >= b.edge.left->x) &
-                                   (b.hiY >= a.loY) & (a.hiY >= b.loY);
-            if (boxesMeet && meet(a.edge, b.edge)) {
+    for (size_t s = 0; s < count; ++s) {
+        const Boxed& a = boxes[s];
+        for (size_t t = s + 1; t < count && boxes[t].loX <= a.hiX; ++t) {
+            const Boxed& b = boxes[t];
+            if (!((b.hiY >= a.loY) & (a.hiY >= b.loY)))
+                continue;
+            // Each edge's box holds the corner it starts at: equal corners
+            // are only found among edges whose boxes meet.
+            shared |= (a.cornerX == b.cornerX) & (a.cornerY == b.cornerY);
+            // The pair in edge order; the first edge of a ring neighbours
+            // the last one.
+            const size_t i = static_cast<size_t>(std::min(a.index, b.index)),
+                         j = static_cast<size_t>(std::max(a.index, b.index));
+            const size_t ringStart = static_cast<size_t>(a.ringStart), ringEnd = static_cast<size_t>(a.ringEnd);
+            const bool neighbours =
+                a.ringStart == b.ringStart && (j == i + 1 || (i == ringStart && j + 1 == ringEnd));
+            if (neighbours && (orient(*edges[i].left, *edges[i].right, *edges[j].left) != 0.0 ||
+                               orient(*edges[i].left, *edges[i].right, *edges[j].right) != 0.0))
+                continue;  // not on one line: meet() is false
+            if (meet(edges[i], edges[j])) {
                 found.edgesMeet = true;
                 return found;
             }

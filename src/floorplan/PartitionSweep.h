@@ -34,6 +34,9 @@ bool validRegion(const PartitionPolygonList& polys, bool& sharedCorners);
 // Number of points left once runs of equal points are collapsed (as in
 // PolygonPartition::withoutRepeatedPoints), without copying them.
 int pointsWithoutRepeats(const PartitionPolygon& poly);
+// The same count, or -1 when a coordinate is not finite: both input checks
+// in one pass.
+int finitePointsWithoutRepeats(const PartitionPolygon& poly);
 
 // Whether some corner turns straight back over the edge before it (a needle).
 bool hasNeedle(const Ring& ring);

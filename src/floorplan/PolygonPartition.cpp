@@ -216,7 +216,7 @@ bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& o
         if (polys.empty())
             return false;
         for (const PartitionPolygon& poly : polys) {
-            if (!PolygonPartition::hasFiniteCoordinates(poly) || partition_sweep::pointsWithoutRepeats(poly) < 3)
+            if (partition_sweep::finitePointsWithoutRepeats(poly) < 3)
                 return false;
         }
         for (const PartitionPolygon& poly : polys) {
@@ -239,6 +239,10 @@ bool onMergedPolygons(const PartitionPolygonList& polys, PartitionPolygonList& o
 
 bool PolygonPartition::Triangulate_EC(const PartitionPolygonList& polys, PartitionPolygonList& triangles)
 {
+    // One outline without holes, the usual room: the polygon form checks it
+    // the same way, in one pass.
+    if (polys.size() == 1 && !polys.front().isHole())
+        return Triangulate_EC(polys.front(), triangles);
     return onMergedPolygons(polys, triangles, [](const PartitionPolygon& poly, PartitionPolygonList& out) {
         return Triangulate_EC(poly, out);
     });

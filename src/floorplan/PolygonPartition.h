@@ -27,6 +27,8 @@
 
 #include <OgreVector.h>
 
+#include "PartitionNodeStock.h"
+
 struct PartitionPoint
 {
     double x = 0.0;
@@ -52,6 +54,10 @@ class PartitionPointArray
 {
 public:
     PartitionPointArray() = default;
+    PartitionPointArray(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
+        : mInPlace{p1, p2, p3, PartitionPoint()}, mSize(3)
+    {
+    }
     PartitionPointArray(const PartitionPointArray& o) { assign(o.begin(), o.end()); }
     PartitionPointArray(PartitionPointArray&& o) noexcept { take(o); }
     PartitionPointArray& operator=(const PartitionPointArray& o)
@@ -152,6 +158,11 @@ class PartitionPolygon
 {
 public:
     PartitionPolygon() = default;
+    // The triangle of the three points in this order, hole flag false.
+    PartitionPolygon(const PartitionPoint& p1, const PartitionPoint& p2, const PartitionPoint& p3)
+        : mPoints(p1, p2, p3)
+    {
+    }
 
     // Discards the points and makes room for n points (all zero), hole flag false.
     void init(int n);
@@ -184,7 +195,9 @@ private:
     bool mHole = false;
 };
 
-typedef std::list<PartitionPolygon> PartitionPolygonList;
+// List nodes come from a per-thread stock of freed nodes (see
+// PartitionNodeStock.h); otherwise a plain std::list.
+typedef std::list<PartitionPolygon, PartitionNodeAllocator<PartitionPolygon>> PartitionPolygonList;
 
 // Working vertex of the ear clipping and of the convex partitions.
 struct ClipVertex

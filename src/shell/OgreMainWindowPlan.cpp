@@ -25,7 +25,8 @@ void OgreMainWindow::createPlanScene()
 {
     auto* scene = new DiagramScene(menu(QStringLiteral("fileMenu")), this);
     scene->setBackgroundBrush(planPicture(QStringLiteral(":/2Ddraw/background2.png")));
-    scene->confirm = [this](const QString& question) { return showMessage(question, 1) == QMessageBox::Yes; };
+    // The question box answers 0 for Yes.
+    scene->confirm = [this](const QString& question) { return showMessage(question, 1) == 0; };
     ui.diagramScene = scene;
     m_planToolbox = new PlanToolbox(scene, this);
     ui.planToolbox = m_planToolbox->toolBox();

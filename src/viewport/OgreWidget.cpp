@@ -19,6 +19,7 @@
 
 #include <OgreAnimationState.h>
 #include <OgreCamera.h>
+#include <OgreCompositionPass.h>
 #include <OgreCompositionTargetPass.h>
 #include <OgreCompositionTechnique.h>
 #include <OgreCompositorChain.h>
@@ -38,6 +39,8 @@
 #include <QImage>
 #include <QMutexLocker>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace Zel {
 
@@ -348,25 +351,34 @@ void EventHandlingOgreWidget::handOverThumbnail()
 
 namespace {
 
-// The triangles of the scene in the last frame. While a compositor runs on
-// the viewport the window itself only receives the final full-screen quad:
-// the scene went into the target of the first compositor that takes the
-// viewport's picture as its input.
+// The triangles of the scene in the last frame. While compositors run on
+// the viewport the window itself only receives a full-screen quad: the scene
+// went into the targets of the first compositor that takes the viewport's
+// picture as input, or into the targets that render the scene themselves.
 unsigned int sceneTrianglesLastFrame(const Ogre::RenderWindow& window, Ogre::Viewport& viewport)
 {
     Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
-    if (compositors.hasCompositorChain(&viewport)) {
-        for (Ogre::CompositorInstance* instance : compositors.getCompositorChain(&viewport)->getCompositorInstances()) {
-            if (!instance->getEnabled() || !instance->getTechnique())
-                continue;
-            for (const Ogre::CompositionTargetPass* pass : instance->getTechnique()->getTargetPasses())
-                if (pass->getInputMode() == Ogre::CompositionTargetPass::IM_PREVIOUS)
-                    if (Ogre::RenderTarget* target = instance->getRenderTarget(pass->getOutputName()))
-                        return static_cast<unsigned int>(target->getStatistics().triangleCount);
-            break;
+    if (!compositors.hasCompositorChain(&viewport))
+        return static_cast<unsigned int>(window.getStatistics().triangleCount);
+    size_t triangles = 0;
+    bool first = true;
+    bool found = false;
+    for (Ogre::CompositorInstance* instance : compositors.getCompositorChain(&viewport)->getCompositorInstances()) {
+        if (!instance->getEnabled() || !instance->getTechnique())
+            continue;
+        for (const Ogre::CompositionTargetPass* target : instance->getTechnique()->getTargetPasses()) {
+            bool drawsScene = first && target->getInputMode() == Ogre::CompositionTargetPass::IM_PREVIOUS;
+            for (const Ogre::CompositionPass* pass : target->getPasses())
+                drawsScene = drawsScene || pass->getType() == Ogre::CompositionPass::PT_RENDERSCENE;
+            Ogre::RenderTarget* rendered = drawsScene ? instance->getRenderTarget(target->getOutputName()) : nullptr;
+            if (rendered) {
+                triangles = std::max(triangles, rendered->getStatistics().triangleCount);
+                found = true;
+            }
         }
+        first = false;
     }
-    return static_cast<unsigned int>(window.getStatistics().triangleCount);
+    return static_cast<unsigned int>(found ? triangles : window.getStatistics().triangleCount);
 }
 
 } // namespace

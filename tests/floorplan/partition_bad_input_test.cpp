@@ -3,6 +3,7 @@
 // noticed), never a crash, a hang or a read outside the input. Zero-length
 // edges are dropped instead, and the rest of the polygon is partitioned.
 #include "PartitionChecks.h"
+#include "PartitionSweep.h"
 
 #include <algorithm>
 #include <functional>
@@ -99,6 +100,7 @@ std::vector<BadInput> badInputs()
         {"all points equal", {fromXY({1, 1, 1, 1, 1, 1, 1, 1})}},
         {"triangle with a repeated corner only", {fromXY({0, 0, 1, 0, 1, 0, 0, 0})}},
         {"NaN coordinate", {fromXY({0, 0, 4, 0, kNaN, 4, 0, 4})}},
+        {"NaN in the first point", {fromXY({kNaN, 0, 4, 0, 4, 4, 0, 4})}},
         {"infinite coordinate", {fromXY({0, 0, kInf, 0, 4, 4, 0, 4})}},
         {"negative infinite coordinate", {fromXY({0, 0, 4, 0, 4, 4, 0, -kInf})}},
         {"bow tie", {fromXY({0, 0, 4, 4, 4, 0, 0, 4})}},
@@ -166,6 +168,38 @@ TEST(PartitionBadInput, HugeCoordinatesDoNotBreakTheSweepOrders)
         op.run(region, out);
         for (const PartitionPolygon& p : out)
             EXPECT_GE(p.getNumPoints(), 3);
+    }
+}
+
+// Both input checks in one pass: the number of points once runs of equal
+// points are collapsed (the closing edge included), or -1 for a coordinate
+// that is not finite, wherever it is.
+TEST(PartitionBadInput, OnePassCountsPointsAndFindsCoordinatesThatAreNotFinite)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<double> xy;
+        int expected;
+    } cases[] = {
+        {"no points", {}, 0},
+        {"square", {0, 0, 4, 0, 4, 4, 0, 4}, 4},
+        {"list given closed", {0, 0, 4, 0, 4, 4, 0, 4, 0, 0}, 4},
+        {"runs in the middle and at both ends", {1, 1, 1, 1, 4, 0, 4, 0, 4, 0, 4, 4, 1, 1}, 3},
+        {"all points equal", {2, 2, 2, 2, 2, 2}, 1},
+        {"NaN in the first point", {kNaN, 0, 4, 0, 4, 4}, -1},
+        {"NaN as the last coordinate", {0, 0, 4, 0, 4, kNaN}, -1},
+        {"infinity in a repeated point", {0, 0, 4, 0, kInf, 4, kInf, 4}, -1},
+        {"negative infinity", {0, 0, -kInf, 0, 4, 4}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PartitionPolygon poly = fromXY(c.xy);
+        EXPECT_EQ(partition_sweep::finitePointsWithoutRepeats(poly), c.expected);
+        if (c.expected >= 0) {
+            EXPECT_EQ(partition_sweep::pointsWithoutRepeats(poly), c.expected);
+            EXPECT_EQ(PP::withoutRepeatedPoints(poly).getNumPoints(), c.expected);
+        }
     }
 }
 

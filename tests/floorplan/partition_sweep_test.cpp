@@ -1,6 +1,7 @@
 // The simplicity check sweeps the edges and tests neighbours only; it must
 // find exactly the boundaries in which some pair of edges meets.
 #include "PartitionChecks.h"
+#include "PartitionSweep.h"
 
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ TEST(PartitionSimplicity, AgreesWithThePairwiseTestOnRandomGridBoundaries)
 {
     polygen::Rng rng(31337);
     std::uniform_int_distribution<int> coord(0, 6), count(2, 12), rings(1, 3);
-    int simple = 0, notSimple = 0;
+    int simple = 0, notSimple = 0, withSharedCorner = 0, withoutSharedCorner = 0;
     for (int round = 0; round < 30000; ++round) {
         PartitionPolygonList polys;
         const int k = rings(rng);
@@ -139,9 +140,30 @@ TEST(PartitionSimplicity, AgreesWithThePairwiseTestOnRandomGridBoundaries)
         const bool expected = simpleByAllPairs(polys);
         ASSERT_EQ(PP::isSimple(polys), expected) << ::testing::PrintToString(all);
         (expected ? simple : notSimple) += 1;
+        // Where no edges meet, the sweep also tells whether two corners
+        // anywhere are the same point (the partitions then check their
+        // result in full).
+        std::vector<partition_sweep::Ring> rings;
+        for (const PartitionPolygon& p : polys)
+            rings.push_back(partition_sweep::Ring{p.points().data(), p.getNumPoints()});
+        const partition_sweep::SweepFindings found = partition_sweep::sweepEdges(rings.data(), rings.size());
+        if (!found.edgesMeet) {
+            std::vector<PartitionPoint> corners;
+            for (const PartitionPolygon& p : polys)
+                corners.insert(corners.end(), p.points().begin(), p.points().end());
+            bool sharedCorner = false;
+            for (size_t i = 0; i < corners.size(); ++i) {
+                for (size_t j = i + 1; j < corners.size(); ++j)
+                    sharedCorner = sharedCorner || corners[i].samePoint(corners[j]);
+            }
+            ASSERT_EQ(found.sharedCorners, sharedCorner) << ::testing::PrintToString(all);
+            (sharedCorner ? withSharedCorner : withoutSharedCorner) += 1;
+        }
     }
     EXPECT_GT(simple, 300) << "the random boundaries must include simple ones";
     EXPECT_GT(notSimple, 300);
+    EXPECT_GT(withSharedCorner, 100) << "and boundaries touching themselves without crossing";
+    EXPECT_GT(withoutSharedCorner, 100);
 }
 
 // Generated simple polygons of thousands of points stay simple, and moving one

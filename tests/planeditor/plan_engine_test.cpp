@@ -3,15 +3,19 @@
 // the house generated into the scene, written as a package, deleted.
 #include "PlanSceneDriver.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "ViewDirection.h"
 #include "ViewTestSupport.h"
+#include "HouseGeneration.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneRecords.h"
 #include "ZelZipArchive.h"
 
 #include <IZelEffectManager.h>
 
+#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
@@ -78,6 +82,11 @@ protected:
 TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
 {
     drawFlat();
+    // The free view left the camera somewhere on its node, away from the
+    // house.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(-7, 4, 25));
+    ZelCore::setCameraDirection(camera, Ogre::Vector3(0.3f, -0.8f, 0.5f));
     scene->generationHouse();
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     const std::string g = "houseManualMesh_Polygon_2_0";
@@ -109,8 +118,21 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     // The camera stands at the centre of the house: the room runs from
     // x 0.94 to 4.06 m (outer lines) and z 0.93 (door ring) to 3.06 m.
     const Ogre::Vector3 centre = entity->getWorldBoundingBox(true).getCenter();
-    EXPECT_TRUE(engine->getCameraNode()->getPosition().positionEquals(centre, 1e-3f))
-        << engine->getCameraNode()->getPosition() << " vs " << centre;
+    EXPECT_TRUE(camera->getDerivedPosition().positionEquals(centre, 1e-3f))
+        << camera->getDerivedPosition() << " vs " << centre;
+    // It looks level where the most room is ahead, so the room shows
+    // instead of one wall filling the view: in this 3 m x 2 m room toward a
+    // corner, more than the 1.5 m to the side walls.
+    const ZelHouse::ViewDirection ahead =
+        ZelHouse::openestViewDirection(ZelHouse::generateHouse(scene->housePlan()), centre);
+    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(ahead.direction, 1e-3f))
+        << camera->getDerivedDirection() << " vs " << ahead.direction;
+    EXPECT_NEAR(camera->getDerivedDirection().y, 0.0f, 1e-4f);
+    EXPECT_GT(ahead.freeDistance, 1.5f);
+    // The camera moved itself: its node stays at the origin, where walking
+    // and collision expect it.
+    EXPECT_EQ(engine->getCameraNode()->getPosition(), Ogre::Vector3::ZERO);
+    EXPECT_TRUE(ZelCore::cameraPosition(camera).positionEquals(centre, 1e-3f));
     EXPECT_NEAR(centre.x, (0.94f + 4.07f) / 2, 0.05f);
 
     // Generating again replaces everything instead of adding to it (the

@@ -281,6 +281,39 @@ TEST_F(PlanScene, DoorAndWindowCutTheirWalls)
     }
 }
 
+TEST_F(PlanScene, AnOpeningClickedOntoAWallLandsThereWithoutADrag)
+{
+    DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    struct Case
+    {
+        int type;
+        QPointF at;                   // the click, no drag after it
+        std::vector<QPointF> corners;  // where its outline lands
+        bool attached;
+    };
+    const Case cases[] = {
+        // 2 px below the bottom edge: along it, inside the room.
+        {Zel::DiagramDoor, {200, 302}, {{200, 280}, {300, 280}, {300, 300}, {200, 300}}, true},
+        // 1 px inside the right edge: turned onto it.
+        {Zel::DiagramWindow, {299, 200}, {{300, 200}, {300, 300}, {280, 300}, {280, 200}}, true},
+        // In the middle of the room: stays where it was put, on no wall.
+        {Zel::DiagramDoor, {200, 200}, {{200, 200}, {300, 200}, {300, 220}, {200, 220}}, false},
+    };
+    for (const Case& c : cases) {
+        scene->setMode(DiagramScene::InsertItem);
+        scene->setItemType(c.type);
+        click(*scene, c.at);
+        DiagramItems* item = scene->currentItem();
+        ASSERT_NE(item, nullptr);
+        const QPolygonF placed = item->mapToScene(item->getPolygon());
+        expectPoints({placed[0], placed[1], placed[2], placed[3]}, c.corners, 1e-4);
+        EXPECT_EQ(scene->recordOf(room)->children.contains(item), c.attached) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(item->host() == room, c.attached);
+    }
+    // The two that landed on walls are built into the house.
+    ASSERT_EQ(scene->housePlan().rooms.front().openings.size(), 2u);
+}
+
 TEST_F(PlanScene, SizeDialogsRunAfterTheDoubleClickInMillimetres)
 {
     scene->setItemType(Zel::DiagramDoor);
@@ -314,6 +347,38 @@ TEST_F(PlanScene, SizeDialogsRunAfterTheDoubleClickInMillimetres)
     EXPECT_FLOAT_EQ(window->windowWidth, 1.0f);
     EXPECT_FLOAT_EQ(window->windowHeight, 1.5f);
     EXPECT_FLOAT_EQ(window->windowSill, 0.8f);
+}
+
+TEST_F(PlanScene, RoomHeightDialogStartsAtTheWallHeight)
+{
+    DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    scene->setMode(DiagramScene::Pan);
+    // The user presses OK on what the dialog shows, or types a height.
+    std::vector<double> typed;
+    scene->askNumber = [&](const QString& title, const QString& label, double initial, double* value) {
+        asked.push_back(title + "|" + label + "|" + QString::number(initial));
+        *value = typed.empty() ? initial : typed.front();
+        return true;
+    };
+    struct Step
+    {
+        std::vector<double> typed;
+        const char* asked;
+        float height;
+    };
+    const Step steps[] = {
+        {{}, "自定义户型尺寸|请输入墙体高度(mm):|2800", 2.8f},      // OK keeps the height
+        {{3000}, "自定义户型尺寸|请输入墙体高度(mm):|2800", 3.0f},  // typed in millimetres
+        {{}, "自定义户型尺寸|请输入墙体高度(mm):|3000", 3.0f},      // shown the next time
+    };
+    for (const Step& step : steps) {
+        asked.clear();
+        typed = step.typed;
+        mouse(*scene, QEvent::GraphicsSceneMouseDoubleClick, {200, 100});
+        ASSERT_TRUE(waitFor([&] { return asked.size() == 1; })) << step.asked;
+        EXPECT_EQ(asked[0], QString::fromUtf8(step.asked));
+        EXPECT_FLOAT_EQ(room->wallHeight, step.height);
+    }
 }
 
 TEST_F(PlanScene, OpeningsFollowTheScaleWhenMade)

@@ -11,6 +11,7 @@
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
+#include "PFXSSAO.h"
 #include "ViewCommands.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
@@ -734,17 +735,30 @@ TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
     ASSERT_GT(houseTriangles, 100u);
     // Stand in the middle of the room, looking at the floor: every floor
     // triangle is drawn.
-    camera()->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
-    ZelCore::setCameraPosition(camera(), house->getWorldBoundingBox(true).getCenter());
-    ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_X));
-    w->ogreWidget->renderFrame();
+    const auto lookAtTheFloor = [&] {
+        w->ogreWidget->clearFocus();
+        camera()->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
+        ZelCore::setCameraPosition(camera(), house->getWorldBoundingBox(true).getCenter());
+        ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_X));
+        w->ogreWidget->renderFrame();
+    };
+    lookAtTheFloor();
     const QString text = w->trianglesLabel->text();
     ASSERT_TRUE(text.startsWith(QStringLiteral("Triangles : "))) << text.toStdString();
     const unsigned long shown = text.mid(12).toULong();
     EXPECT_GT(shown, 100u) << "the label counts the compositor's quad, not the scene";
 
+    // The ambient occlusion adds its own compositor after the glow.
+    QTest::keyClick(w->ogreWidget, Qt::Key_J);
+    ASSERT_TRUE(w->ogreWidget->m_ssao && w->ogreWidget->m_ssao->isEnabled());
+    lookAtTheFloor();
+    lookAtTheFloor();
+    EXPECT_GT(w->trianglesLabel->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
+    QTest::keyClick(w->ogreWidget, Qt::Key_J);
+    ASSERT_FALSE(w->ogreWidget->m_ssao->isEnabled());
+
     house->setVisible(false);
-    w->ogreWidget->renderFrame();
+    lookAtTheFloor();
     EXPECT_LT(w->trianglesLabel->text().mid(12).toULong(), shown) << "the hidden house is still counted";
     house->setVisible(true);
 }

@@ -2,6 +2,7 @@
 
 #include "DiagramScene.h"
 #include "HouseGeneration.h"
+#include "RoundToInt.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -301,8 +302,9 @@ void DiagramItems::editSizes()
     else
         return;
     for (const Ask& a : asks) {
-        // A room's wall height dialog starts at 1, the others at the value.
-        const double initial = m_type == DiagramPolygon ? 1.0 : *a.field * 1000.0;
+        // Every dialog shows the current size: OK on what is shown keeps it
+        // (a room's dialog starting at 1 mm made 1 mm walls).
+        const double initial = static_cast<double>(roundToInt(*a.field * 1000.0f));
         double value = 0;
         if (!m_scene->askNumber(QString::fromUtf8(a.title), QString::fromUtf8(a.label), initial, &value))
             continue;

@@ -4,7 +4,9 @@
 
 #include "HouseGeneration.h"
 #include "HouseOgreAdapter.h"
+#include "ViewDirection.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
@@ -192,12 +194,21 @@ void DiagramScene::generationHouse()
         applyInitialEffects(entity);
     qDebug() << "createEffects";
     const Ogre::Vector3 centre = built.bounds.isNull() ? Ogre::Vector3::ZERO : built.bounds.getCenter();
-    // The camera hangs on its node: the node is what moves.
-    Ogre::SceneNode* cameraNode = e->getCameraNode();
-    if (!cameraNode && e->getOgreCamera())
-        cameraNode = e->getOgreCamera()->getParentSceneNode();
-    if (cameraNode)
-        cameraNode->setPosition(centre);
+    // The camera moves itself; its node stays where the scene put it (the
+    // views, walking and collision take the camera's own position as its
+    // place in the world).
+    Ogre::Camera* camera = e->getOgreCamera();
+    Ogre::SceneNode* cameraNode = camera ? camera->getParentSceneNode() : nullptr;
+    if (camera) {
+        ZelCore::setCameraPosition(camera, cameraNode ? cameraNode->convertWorldToLocalPosition(centre) : centre);
+        // Level, where the most room is ahead: from the middle of a room, or
+        // beside a wall line, a wall straight ahead would fill the view.
+        if (!built.bounds.isNull()) {
+            const Ogre::Vector3 ahead = ZelHouse::openestViewDirection(house, centre).direction;
+            ZelCore::setCameraDirection(camera,
+                                        cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * ahead : ahead);
+        }
+    }
     qDebug() << "generationHouse end";
 }
 

@@ -34,6 +34,9 @@ void DiagramScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
             item->setName(makeUniqueName(item->getName()));
             addItem(item);
             item->setPos(event->scenePos());
+            // A door or window clicked onto a wall goes into that wall at
+            // once; dragging it later moves it along walls as before.
+            item->placeOnEdgeNear(event->scenePos());
             emit itemInserted(item);
             auto record = std::make_unique<RoomRecord>();
             record->item = item;

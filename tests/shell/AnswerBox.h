@@ -1,0 +1,56 @@
+// Answers the message box that a call opens: waits for it, records what it
+// showed and presses a button (or closes it). Never hangs: a box still up
+// after 10 s is closed.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace zeltest {
+
+struct Seen {
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    bool onTop = false;
+    bool found = false;
+};
+
+// Runs `show` and, once its box is up, records the box and presses `answer`
+// (or closes it with Escape when answer is NoButton).
+inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton answer)
+{
+    Seen seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen.found = true;
+        seen.title = box->windowTitle();
+        seen.buttons = box->standardButtons();
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (answer == QMessageBox::NoButton)
+            box->reject();
+        else
+            box->button(answer)->click();
+    });
+    poll.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    // Never hang: a box that is not found within 10 s is closed.
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(10000);
+    show();
+    return seen;
+}
+
+} // namespace zeltest

@@ -128,3 +128,32 @@ TEST_F(DemoView, DemoHouseShowsTheFurnituresShadowsOnItsFloor)
     fx->refreshShadows(0);
     EXPECT_NEAR(lumaAround(grab(), atBeside, 2), shadowOn, 2.0);
 }
+
+// Every light adds its share to the per-pixel lit walls, the main light on
+// the camera included: seen from inside the room the pale walls keep their
+// colour instead of burning out to white.
+TEST_F(DemoView, DemoHouseWallsKeepTheirColourUnderAllTheLights)
+{
+    openDemoHouse();
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    ASSERT_TRUE(sm->hasLight("light_2") && sm->hasLight("light_3") && sm->hasLight("mainlight"));
+    // In the middle of the room at eye height, looking at the back wall.
+    ZelCore::setCameraPosition(camera(), Ogre::Vector3(0.0f, 1.6f, 1.5f));
+    ZelCore::setCameraOrientation(camera(), Ogre::Quaternion::IDENTITY);
+    const QImage picture = grab();
+    saveToGallery(picture, "demo_house_back_wall");
+
+    // The upper half of the picture above the furniture is wall.
+    const QRect wall(picture.width() / 8, picture.height() / 8, picture.width() * 3 / 4, picture.height() / 4);
+    int burnt = 0;
+    for (int y = wall.top(); y <= wall.bottom(); ++y)
+        for (int x = wall.left(); x <= wall.right(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            if (qRed(c) >= 250 && qGreen(c) >= 250 && qBlue(c) >= 250)
+                ++burnt;
+        }
+    EXPECT_LT(burnt, wall.width() * wall.height() / 100) << "the wall is washed out";
+    const double luma = zeltest::meanLuma(picture, wall);
+    EXPECT_GT(luma, 90.0) << "the wall is too dark";
+    EXPECT_LT(luma, 230.0) << "the wall is too bright";
+}

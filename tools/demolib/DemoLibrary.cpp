@@ -82,10 +82,16 @@ struct HouseSurfaceLook {
     Ogre::ColourValue emissive;
 };
 
+// Every light adds its share on top of the ambient pass, the main light on
+// the camera included: the surfaces take a part of each light so that the
+// lights together do not wash the pale walls out to white.
+constexpr float kHouseLightBrightness = 0.6f;
+
 ZelCore::SubEntityLook litSurface()
 {
     ZelCore::SubEntityLook look;
     look.lighttype = 1;
+    look.brightness = kHouseLightBrightness;
     look.ssoft = 0.04f;
     look.slight = 0.4f;
     return look;
@@ -265,6 +271,7 @@ void writeScene(const fs::path& path)
         fx->index = surface.subEntity;
         fx->material = surface.material;
         fx->lighttype = surface.look.lighttype;
+        fx->brightness = surface.look.brightness;
         fx->emissive = surface.emissive;
         info.effects.push_back(fx);
         scene.setLook(kHouseEntity, surface.subEntity, surface.look);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -314,9 +316,124 @@ bool convexOnce(const Ring& ring)
     return changes + (first != last ? 1 : 0) <= 2;
 }
 
+// Within these bounds (or zero) every difference of two coordinates is zero
+// or at least 2^-252 and at most 2^201 in size, so the products of the
+// general test keep their exact sign: its verdicts are those of exact
+// arithmetic, which the interval comparisons below give.
+inline bool tameCoordinate(double c)
+{
+    const double a = std::fabs(c);
+    return (a <= 0x1p200) & ((a >= 0x1p-200) | (a == 0.0));
+}
+
 }  // namespace
 
+bool rectilinearFindings(const Ring* rings, size_t ringCount, SweepFindings& found)
+{
+    // An edge on the line x = at (vertical) or y = at (horizontal), from lo
+    // to hi along it.
+    struct Line
+    {
+        double at, lo, hi;
+    };
+    Line flat[kPairwiseEdges], upright[kPairwiseEdges];
+    int flatCount = 0, uprightCount = 0, total = 0;
+    bool tame = true;
+    for (size_t r = 0; r < ringCount; ++r) {
+        const Ring& ring = rings[r];
+        const int n = ring.count;
+        total += n;
+        if (n < 4 || total > static_cast<int>(kPairwiseEdges))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const PartitionPoint& a = ring.points[i];
+            const PartitionPoint& b = ring.points[i + 1 == n ? 0 : i + 1];
+            tame &= tameCoordinate(a.x) & tameCoordinate(a.y);
+            const bool isFlat = a.y == b.y, isUpright = a.x == b.x;
+            if (isFlat == isUpright)
+                return false;  // slanted, or of zero length
+            // Written to both lists, counted in the one it belongs to.
+            flat[flatCount] = Line{a.y, std::min(a.x, b.x), std::max(a.x, b.x)};
+            upright[uprightCount] = Line{a.x, std::min(a.y, b.y), std::max(a.y, b.y)};
+            flatCount += isFlat;
+            uprightCount += isUpright;
+        }
+    }
+    if (!tame)
+        return false;
+
+    // Each list in the order of (at, lo): the vertical edges a horizontal
+    // one can meet are the run with x within its interval, and parallel
+    // edges can only meet their followers on the same line that start
+    // before they end.
+    auto byLine = [](Line* lines, int count) {
+        for (int i = 1; i < count; ++i) {
+            const Line e = lines[i];
+            int k = i;
+            for (; k > 0 && (lines[k - 1].at > e.at || (lines[k - 1].at == e.at && lines[k - 1].lo > e.lo)); --k)
+                lines[k] = lines[k - 1];
+            lines[k] = e;
+        }
+    };
+    byLine(flat, flatCount);
+    byLine(upright, uprightCount);
+
+    // Pairs sharing an end point: every pair of neighbouring edges does (at
+    // their common corner, and only there); any further pair shares a corner
+    // of two different positions in the boundaries.
+    int sharingEnds = 0;
+    bool meet = false;
+    // A horizontal and a vertical edge: they have the one point (x of the
+    // vertical, y of the horizontal) in common when it lies on both, and meet
+    // unless it is an end of both.
+    for (int i = 0; i < flatCount; ++i) {
+        const Line e = flat[i];
+        int j = 0;
+        while (j < uprightCount && upright[j].at < e.lo)
+            ++j;
+        for (; j < uprightCount && upright[j].at <= e.hi; ++j) {
+            const Line f = upright[j];
+            const bool onBoth = (e.at >= f.lo) & (e.at <= f.hi);
+            const bool atEnds = ((f.at == e.lo) | (f.at == e.hi)) & ((e.at == f.lo) | (e.at == f.hi));
+            meet |= onBoth & !atEnds;
+            sharingEnds += onBoth & atEnds;
+        }
+    }
+    // Parallel edges only meet on one line. Without a shared end they meet
+    // where their intervals overlap (touching included); with one they
+    // overlap when they leave it the same way, that is when exactly one of
+    // their low and high ends agree (both agreeing is one segment run both
+    // ways).
+    auto parallel = [&](const Line* lines, int count) {
+        for (int i = 0; i < count; ++i) {
+            const Line e = lines[i];
+            for (int j = i + 1; j < count && lines[j].at == e.at && lines[j].lo <= e.hi; ++j) {
+                const Line f = lines[j];
+                const bool sameLo = e.lo == f.lo, sameHi = e.hi == f.hi;
+                const bool endShared = sameLo | sameHi | (e.lo == f.hi) | (e.hi == f.lo);
+                meet |= endShared ? sameLo != sameHi : true;
+                sharingEnds += endShared;
+            }
+        }
+    };
+    parallel(flat, flatCount);
+    parallel(upright, uprightCount);
+
+    found = SweepFindings{};
+    found.edgesMeet = meet;
+    found.sharedCorners = !meet && sharingEnds > total;
+    return true;
+}
+
 SweepFindings sweepEdges(const Ring* rings, size_t ringCount)
+{
+    SweepFindings found;
+    if (rectilinearFindings(rings, ringCount, found))
+        return found;
+    return sweepEdgesInGeneral(rings, ringCount);
+}
+
+SweepFindings sweepEdgesInGeneral(const Ring* rings, size_t ringCount)
 {
     if (ringCount == 1 && convexOnce(rings[0]))
         return SweepFindings{};

@@ -27,6 +27,15 @@ struct SweepFindings
 // Coordinates must be finite.
 SweepFindings sweepEdges(const Ring* rings, size_t ringCount);
 
+// The same findings for a few boundaries (up to 24 edges in all) whose edges
+// all run horizontally or vertically, by comparing intervals only; false
+// (found untouched) for other boundaries, and for coordinates so large or so
+// small that the products of the general test could overflow or underflow.
+// sweepEdges tries it first.
+bool rectilinearFindings(const Ring* rings, size_t ringCount, SweepFindings& found);
+// sweepEdges without that first try.
+SweepFindings sweepEdgesInGeneral(const Ring* rings, size_t ringCount);
+
 // PolygonPartition::isValidRegion, also telling whether two corners of the
 // region are the same point (then the region may touch itself there).
 bool validRegion(const PartitionPolygonList& polys, bool& sharedCorners);

@@ -166,6 +166,167 @@ TEST(PartitionSimplicity, AgreesWithThePairwiseTestOnRandomGridBoundaries)
     EXPECT_GT(withoutSharedCorner, 100);
 }
 
+std::vector<partition_sweep::Ring> ringsOf(const PartitionPolygonList& polys)
+{
+    std::vector<partition_sweep::Ring> rings;
+    for (const PartitionPolygon& p : polys)
+        rings.push_back(partition_sweep::Ring{p.points().data(), p.getNumPoints()});
+    return rings;
+}
+
+// Boundaries of horizontal and vertical edges are checked by comparing
+// intervals; the findings are those of the general check.
+TEST(PartitionSimplicity, RectilinearBoundariesByIntervals)
+{
+    const PartitionPolygon square = fromXY({0, 0, 4, 0, 4, 4, 0, 4});
+    const struct
+    {
+        const char* name;
+        PartitionPolygonList polys;
+        bool meet;
+        bool sharedCorners;
+    } cases[] = {
+        {"square", {square}, false, false},
+        {"L-shaped room", {fromXY({0, 0, 6, 0, 6, 2, 2, 2, 2, 5, 0, 5})}, false, false},
+        {"straight corners on every side", {fromXY({0, 0, 2, 0, 4, 0, 4, 2, 4, 4, 2, 4, 0, 4, 0, 2})}, false,
+         false},
+        {"vertical edges crossing a horizontal one", {fromXY({0, 0, 4, 0, 4, 4, 3, 4, 3, -1, 1, -1, 1, 4, 0, 4})},
+         true, false},
+        {"corner on the inside of a vertical edge", {fromXY({0, 0, 4, 0, 4, 4, 2, 4, 2, 2, 4, 2, 4, 1, 0, 1})},
+         true, false},
+        {"corner on the inside of a horizontal edge", {fromXY({0, 0, 4, 0, 4, 3, 2, 3, 2, 0, 1, 0, 1, 3, 0, 3})},
+         true, false},
+        {"two vertical edges overlapping on one line", {fromXY({0, 0, 2, 0, 2, 3, 1, 3, 1, 1, 2, 1, 2, 4, 0, 4})},
+         true, false},
+        {"horizontal edges on one line touching end to end, apart",
+         {fromXY({0, 0, 2, 0, 2, 1, 3, 1, 3, 0, 5, 0, 5, 2, 0, 2})}, false, false},
+        {"edges leaving a shared corner the same way", {fromXY({0, 0, 4, 0, 4, 2, 2, 2, 2, 0, 3, 0, 3, 4, 0, 4})},
+         true, false},
+        {"two loops sharing a corner", {fromXY({0, 0, 2, 0, 2, 2, 4, 2, 4, 4, 2, 4, 2, 2, 0, 2})}, false, true},
+        {"bridged hole: the bridge runs both ways",
+         {fromXY({0, 0, 6, 0, 6, 2, 4, 2, 4, 1, 2, 1, 2, 3, 4, 3, 4, 2, 6, 2, 6, 4, 0, 4})}, false, true},
+        {"needle", {fromXY({0, 0, 4, 0, 4, 2, 4, 1, 0, 1})}, true, false},
+        {"turning back along the closing edge", {fromXY({0, 0, 4, 0, 4, 2, 0, 2, 0, 3})}, true, false},
+        {"hole inside", {square, fromXY({1, 1, 1, 3, 3, 3, 3, 1}, true)}, false, false},
+        {"hole sharing a corner with the outer boundary", {square, fromXY({0, 0, 0, 2, 2, 2, 2, 0}, true)}, true,
+         false},
+        {"hole touching the outer corner only", {square, fromXY({4, 4, 5, 4, 5, 5, 4, 5}, true)}, false, true},
+        {"hole crossing the outer boundary", {square, fromXY({3, 1, 3, 3, 6, 3, 6, 1}, true)}, true, false},
+        {"hole with an edge on the outer boundary", {square, fromXY({4, 1, 4, 3, 3, 3, 3, 1}, true)}, true, false},
+        {"hole corner inside an outer edge", {square, fromXY({2, 4, 2, 5, 3, 5, 3, 4}, true)}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<partition_sweep::Ring> rings = ringsOf(c.polys);
+        const partition_sweep::SweepFindings general = partition_sweep::sweepEdgesInGeneral(rings.data(), rings.size());
+        ASSERT_EQ(general.edgesMeet, c.meet) << "the table disagrees with the general check";
+        if (!c.meet) {
+            ASSERT_EQ(general.sharedCorners, c.sharedCorners) << "the table disagrees with the general check";
+        }
+        partition_sweep::SweepFindings found;
+        ASSERT_TRUE(partition_sweep::rectilinearFindings(rings.data(), rings.size(), found));
+        EXPECT_EQ(found.edgesMeet, general.edgesMeet);
+        EXPECT_EQ(found.sharedCorners, general.sharedCorners);
+    }
+}
+
+// Only boundaries of horizontal and vertical edges with coordinates of
+// moderate size take the interval comparisons; the others are left to the
+// general check, which still decides them.
+TEST(PartitionSimplicity, IntervalsOnlyForModerateRectilinearBoundaries)
+{
+    const struct
+    {
+        const char* name;
+        PartitionPolygonList polys;
+        bool simple;
+    } cases[] = {
+        {"a slanted edge", {fromXY({0, 0, 4, 0, 4, 4, 1, 4, 0, 3})}, true},
+        {"a zero-length edge", {fromXY({0, 0, 4, 0, 4, 4, 4, 4, 0, 4})}, true},
+        {"large coordinates", {fromXY({0, 0, 1e62, 0, 1e62, 1e62, 0, 1e62})}, true},
+        {"large coordinates, crossing",
+         {fromXY({0, 0, 4e62, 0, 4e62, 4e62, 3e62, 4e62, 3e62, -1e62, 1e62, -1e62, 1e62, 4e62, 0, 4e62})}, false},
+        {"tiny coordinates", {fromXY({0, 0, 1e-62, 0, 1e-62, 1e-62, 0, 1e-62})}, true},
+        {"a NaN coordinate", {fromXY({0, 0, 4, 0, 4, std::nan(""), 0, 4})}, false},
+        {"more than 24 edges", {polygen::fromXY([] {
+             std::vector<double> xy;
+             for (int i = 0; i < 7; ++i)
+                 xy.insert(xy.end(), {2.0 * i, 0.0, 2.0 * i + 1, 0.0, 2.0 * i + 1, 1.0, 2.0 * i + 2, 1.0});
+             xy.insert(xy.end(), {14.0, 5.0, 0.0, 5.0});
+             return xy;
+         }())},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<partition_sweep::Ring> rings = ringsOf(c.polys);
+        partition_sweep::SweepFindings found;
+        found.edgesMeet = true;
+        found.sharedCorners = true;
+        EXPECT_FALSE(partition_sweep::rectilinearFindings(rings.data(), rings.size(), found));
+        EXPECT_TRUE(found.edgesMeet && found.sharedCorners) << "declined findings stay untouched";
+        if (!std::isnan(c.polys.front()[2].y)) {
+            EXPECT_EQ(PP::isSimple(c.polys), c.simple);
+        }
+    }
+}
+
+// Random boundaries of horizontal and vertical edges on a small grid: many
+// crossings, corners on edges, overlaps on one line, shared corners, needles
+// and holes. Wherever the interval comparisons apply, their findings are the
+// general check's.
+TEST(PartitionSimplicity, RectilinearFindingsAgreeWithTheGeneralCheck)
+{
+    polygen::Rng rng(2718);
+    std::uniform_int_distribution<int> coord(0, 5), count(2, 8), ringCount(1, 3), coin(0, 1);
+    int applied = 0, meet = 0, apart = 0, shared = 0, notShared = 0;
+    for (int round = 0; round < 40000; ++round) {
+        PartitionPolygonList polys;
+        const int k = ringCount(rng);
+        for (int r = 0; r < k; ++r) {
+            // Every step changes one coordinate, mostly the other one than
+            // the step before (a few steps go on along the same line or
+            // back); the last two steps close the ring along the axes.
+            std::vector<double> xy{double(coord(rng)), double(coord(rng))};
+            const int n = count(rng);
+            bool alongX = coin(rng) != 0;
+            auto other = [&](double v) {
+                const int c = coord(rng) % 5;
+                return double(c >= v ? c + 1 : c);
+            };
+            for (int i = 1; i < 2 * n - 1; ++i) {
+                alongX = (coord(rng) == 0) ? alongX : !alongX;
+                const double x = xy[xy.size() - 2], y = xy.back();
+                xy.insert(xy.end(), {alongX ? other(x) : x, alongX ? y : other(y)});
+            }
+            xy.insert(xy.end(), {xy[0], xy.back()});
+            polys.push_back(fromXY(xy, r > 0));
+        }
+        const std::vector<partition_sweep::Ring> rings = ringsOf(polys);
+        partition_sweep::SweepFindings found;
+        if (!partition_sweep::rectilinearFindings(rings.data(), rings.size(), found))
+            continue;
+        ++applied;
+        const partition_sweep::SweepFindings general = partition_sweep::sweepEdgesInGeneral(rings.data(), rings.size());
+        std::vector<double> all;
+        for (const PartitionPolygon& p : polys) {
+            for (const PartitionPoint& q : p.points())
+                all.insert(all.end(), {q.x, q.y});
+            all.push_back(-1);
+        }
+        ASSERT_EQ(found.edgesMeet, general.edgesMeet) << ::testing::PrintToString(all);
+        ASSERT_EQ(found.sharedCorners, general.sharedCorners) << ::testing::PrintToString(all);
+        (found.edgesMeet ? meet : apart) += 1;
+        if (!found.edgesMeet)
+            (found.sharedCorners ? shared : notShared) += 1;
+    }
+    EXPECT_GT(applied, 10000) << "most random boundaries must take the interval comparisons";
+    EXPECT_GT(meet, 1000);
+    EXPECT_GT(apart, 500) << "and some of them must be free of meeting edges";
+    EXPECT_GT(shared, 100) << "some touching themselves at a corner";
+    EXPECT_GT(notShared, 100);
+}
+
 // Generated simple polygons of thousands of points stay simple, and moving one
 // corner across the boundary is found wherever it happens.
 TEST(PartitionSimplicity, LargePolygonsWithOneCornerMovedOut)

@@ -30,7 +30,6 @@ struct EarCorner
     int previous = -1;
     int next = -1;
     int zPosition = -1;  // position in the z-order
-    double key = 0.0;    // grows with the cosine of the corner angle
     bool active = true;
     bool convex = false;
     bool ear = false;
@@ -426,10 +425,9 @@ void EarClipper::assess(int i)
     EarCorner& v = mCorners[static_cast<size_t>(i)];
     const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
     const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
-    if (!v.convex) {
-        // Never an ear: its key never counts.
-        v.key = 0.0;
-        v.ear = false;
+    v.ear = v.convex && (mNotConvex == 0 || triangleIsEmpty(i));
+    if (!v.ear) {
+        // Its key never counts.
         if (mLarge)
             mTournament.set(i, 0.0, false);
         else
@@ -442,13 +440,11 @@ void EarClipper::assess(int i)
     const double dot = ax * bx + ay * by;
     const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by);
     // |dot| <= sqrt(lengths): the key is finite whenever lengths is.
-    v.key = lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
-
-    v.ear = mNotConvex == 0 || triangleIsEmpty(i);
+    const double key = lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
     if (mLarge)
-        mTournament.set(i, v.key, v.ear);
+        mTournament.set(i, key, true);
     else
-        mRank[i] = v.ear ? v.key : -HUGE_VAL;
+        mRank[i] = key;
 }
 
 int EarClipper::bestEar()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -320,10 +321,15 @@ bool convexOnce(const Ring& ring)
 // or at least 2^-252 and at most 2^201 in size, so the products of the
 // general test keep their exact sign: its verdicts are those of exact
 // arithmetic, which the interval comparisons below give.
+// Read on the bits: without the sign they order as the magnitudes do
+// (NaN and infinity above every finite magnitude).
 inline bool tameCoordinate(double c)
 {
-    const double a = std::fabs(c);
-    return (a <= 0x1p200) & ((a >= 0x1p-200) | (a == 0.0));
+    uint64_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const uint64_t magnitude = bits << 1;
+    const uint64_t lowest = uint64_t(1023 - 200) << 53, highest = uint64_t(1023 + 200) << 53;
+    return (magnitude - lowest <= highest - lowest) | (magnitude == 0);
 }
 
 }  // namespace

@@ -439,8 +439,10 @@ void EarClipper::assess(int i)
     const double ax = p.x - v.x, ay = p.y - v.y, bx = n.x - v.x, by = n.y - v.y;
     const double dot = ax * bx + ay * by;
     const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by);
-    // |dot| <= sqrt(lengths): the key is finite whenever lengths is.
-    const double key = lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
+    // |dot| <= sqrt(lengths): the key is finite whenever lengths is. A
+    // right angle, common in rooms, has the key 0 without the division.
+    const double key =
+        dot != 0.0 && lengths > 0.0 && lengths < HUGE_VAL ? dot * (dot < 0.0 ? -dot : dot) / lengths : 0.0;
     if (mLarge)
         mTournament.set(i, key, true);
     else

@@ -155,5 +155,5 @@ TEST_F(DemoView, DemoHouseWallsKeepTheirColourUnderAllTheLights)
     EXPECT_LT(burnt, wall.width() * wall.height() / 100) << "the wall is washed out";
     const double luma = zeltest::meanLuma(picture, wall);
     EXPECT_GT(luma, 90.0) << "the wall is too dark";
-    EXPECT_LT(luma, 230.0) << "the wall is too bright";
+    EXPECT_LT(luma, 215.0) << "the wall is too bright";
 }

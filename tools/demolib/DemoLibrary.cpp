@@ -98,8 +98,8 @@ ZelCore::SubEntityLook litSurface()
 }
 
 const HouseSurfaceLook kHouseSurfaceLooks[] = {
-    {0, "DemoHouse_floor", litSurface(), Ogre::ColourValue(1, 1, 1, 1)},
-    {1, "DemoHouse_wall", litSurface(), Ogre::ColourValue(1, 1, 1, 1)},
+    {0, "DemoHouse_floor", litSurface(), Ogre::ColourValue(0.6f, 0.6f, 0.6f, 1)},
+    {1, "DemoHouse_wall", litSurface(), Ogre::ColourValue(0.6f, 0.6f, 0.6f, 1)},
 };
 
 constexpr const char* kLightMarkerMesh = "scbLight_Direct.mesh";

@@ -343,20 +343,16 @@ bool EarClipper::triangleIsEmpty(int i) const
     const EarCorner& v = mCorners[static_cast<size_t>(i)];
     const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
     const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
-    const double minX = std::min({p.x, v.x, n.x}), maxX = std::max({p.x, v.x, n.x});
-    const double minY = std::min({p.y, v.y, n.y}), maxY = std::max({p.y, v.y, n.y});
+    const double minX = std::min(p.x, std::min(v.x, n.x)), maxX = std::max(p.x, std::max(v.x, n.x));
+    const double minY = std::min(p.y, std::min(v.y, n.y)), maxY = std::max(p.y, std::max(v.y, n.y));
     // A corner that is not convex blocks the ear when it lies inside the
     // triangle or on its border, unless it is at the same place as p, v or
-    // n. The box and the side opposite v (from n to p) are tested first,
-    // combined with & rather than decided one by one: a corner in the box is
-    // mostly beyond that side (the other two sides bound the box in a right
-    // angle), so the jump after this test is rarely taken. p and n are
-    // often blockers themselves, always in the box, but never block (they
-    // are at their own place): the test leaves them out by index as well.
-    auto outside = [&](int c, double x, double y) {
-        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY) &
-                 !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0));
-    };
+    // n. p and n are often blockers themselves, always in the box, but never
+    // block (they are at their own place): the tests leave them out by index
+    // as well.
+    //
+    // Small polygons: the few blockers are decided one test at a time, the
+    // box first, which most of them fail at once.
     auto blocksInBox = [&](double x, double y) {
         if (((x == v.x) & (y == v.y)) | ((x == p.x) & (y == p.y)) | ((x == n.x) & (y == n.y)))
             return false;
@@ -365,11 +361,20 @@ bool EarClipper::triangleIsEmpty(int i) const
     if (!mLarge) {
         for (int k = 0; k < mBlockerCount; ++k) {
             const double x = mBlockerX[k], y = mBlockerY[k];
-            if (!outside(mBlockerCorner[k], x, y) && blocksInBox(x, y))
+            if (x >= minX && x <= maxX && y >= minY && y <= maxY && mBlockerCorner[k] != v.previous &&
+                mBlockerCorner[k] != v.next && !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0) && blocksInBox(x, y))
                 return false;
         }
         return true;
     }
+    // Large polygons: the box and the side opposite v (from n to p) are
+    // tested first, combined with & rather than decided one by one: a corner
+    // in the box is mostly beyond that side (the other two sides bound the
+    // box in a right angle), so the jump after this test is rarely taken.
+    auto outside = [&](int c, double x, double y) {
+        return !((c != v.previous) & (c != v.next) & (x >= minX) & (x <= maxX) & (y >= minY) & (y <= maxY) &
+                 !(turnAt(n.x, n.y, x, y, p.x, p.y) > 0.0));
+    };
     if (!mZOrder) {
         for (int q = n.next; q != v.previous; q = mCorners[static_cast<size_t>(q)].next) {
             const EarCorner& c = mCorners[static_cast<size_t>(q)];

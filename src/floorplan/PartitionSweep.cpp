@@ -358,11 +358,10 @@ bool rectilinearFindings(const Ring* rings, size_t ringCount, SweepFindings& fou
             const bool isFlat = a.y == b.y, isUpright = a.x == b.x;
             if (isFlat == isUpright)
                 return false;  // slanted, or of zero length
-            // Written to both lists, counted in the one it belongs to.
-            flat[flatCount] = Line{a.y, std::min(a.x, b.x), std::max(a.x, b.x)};
-            upright[uprightCount] = Line{a.x, std::min(a.y, b.y), std::max(a.y, b.y)};
-            flatCount += isFlat;
-            uprightCount += isUpright;
+            if (isFlat)
+                flat[flatCount++] = Line{a.y, std::min(a.x, b.x), std::max(a.x, b.x)};
+            else
+                upright[uprightCount++] = Line{a.x, std::min(a.y, b.y), std::max(a.y, b.y)};
         }
     }
     if (!tame)
@@ -399,10 +398,11 @@ bool rectilinearFindings(const Ring* rings, size_t ringCount, SweepFindings& fou
             ++j;
         for (; j < uprightCount && upright[j].at <= e.hi; ++j) {
             const Line f = upright[j];
-            const bool onBoth = (e.at >= f.lo) & (e.at <= f.hi);
+            if (!(e.at >= f.lo && e.at <= f.hi))
+                continue;
             const bool atEnds = ((f.at == e.lo) | (f.at == e.hi)) & ((e.at == f.lo) | (e.at == f.hi));
-            meet |= onBoth & !atEnds;
-            sharingEnds += onBoth & atEnds;
+            meet |= !atEnds;
+            sharingEnds += atEnds;
         }
     }
     // Parallel edges only meet on one line. Without a shared end they meet

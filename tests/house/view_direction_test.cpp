@@ -98,3 +98,46 @@ TEST(ViewDirection, NothingToSeeKeepsLookingAlongMinusZ)
         ZelHouse::openestViewDirection(ZelHouse::generateHouse(plan), Ogre::Vector3(100, 1.4f, 100), 4);
     EXPECT_EQ(far.freeDistance, 0.0f);
 }
+
+TEST(ViewDirection, AnEyeOffTheFloorsMovesOverTheNearestFloor)
+{
+    // An L whose box has its middle at the inner corner (3 m, 3 m), which is
+    // in the walls. Inner faces: the long arm x 1.06..4.94, z 1.06..2.94;
+    // the short arm x 1.06..2.94, z 2.94..4.94.
+    ZelHouse::HousePlan plan;
+    ZelHouse::PlanRoom room;
+    room.name = "R_2";
+    room.outline = housetest::closedOutline({{100, 100}, {500, 100}, {500, 300}, {300, 300}, {300, 500}, {100, 500}});
+    plan.rooms.push_back(room);
+    const ZelHouse::GeneratedHouse house = ZelHouse::generateHouse(plan);
+    auto onFloor = [](const Ogre::Vector3& p) {
+        const bool inX = p.x > 1.06f && p.x < 4.94f, inZ = p.z > 1.06f && p.z < 2.94f;
+        const bool inShortX = p.x > 1.06f && p.x < 2.94f, inShortZ = p.z > 1.06f && p.z < 4.94f;
+        return (inX && inZ) || (inShortX && inShortZ);
+    };
+    const struct
+    {
+        const char* what;
+        Ogre::Vector3 eye;
+        bool kept;
+        float within;  // how far the eye may move, metres
+    } cases[] = {
+        {"over the long arm", {4.0f, 1.4f, 2.0f}, true, 0.0f},
+        {"over the short arm", {2.0f, 1.4f, 4.0f}, true, 0.0f},
+        {"the inner corner, in the walls", {3.0f, 1.4f, 3.0f}, false, 1.5f},
+        {"beside the L, outside the house", {4.0f, 1.4f, 4.0f}, false, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ogre::Vector3 got = ZelHouse::eyeOverFloor(house, c.eye);
+        EXPECT_TRUE(onFloor(got)) << got;
+        EXPECT_EQ(got.y, c.eye.y);
+        if (c.kept)
+            EXPECT_EQ(got, c.eye);
+        else
+            EXPECT_LT(Ogre::Vector2(got.x - c.eye.x, got.z - c.eye.z).length(), c.within) << got;
+    }
+    // No floor at all: the eye stays.
+    const Ogre::Vector3 anywhere(3.0f, 1.4f, 3.0f);
+    EXPECT_EQ(ZelHouse::eyeOverFloor(ZelHouse::GeneratedHouse{}, anywhere), anywhere);
+}

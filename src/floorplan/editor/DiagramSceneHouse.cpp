@@ -193,7 +193,10 @@ void DiagramScene::generationHouse()
     for (Ogre::Entity* entity : built.entities)
         applyInitialEffects(entity);
     qDebug() << "createEffects";
-    const Ogre::Vector3 centre = built.bounds.isNull() ? Ogre::Vector3::ZERO : built.bounds.getCenter();
+    // The middle of the house, moved over a floor when it falls on a wall or
+    // outside the rooms (an L-shaped plan's middle can be its inner corner).
+    const Ogre::Vector3 centre =
+        built.bounds.isNull() ? Ogre::Vector3::ZERO : ZelHouse::eyeOverFloor(house, built.bounds.getCenter());
     // The camera moves itself; its node stays where the scene put it (the
     // views, walking and collision take the camera's own position as its
     // place in the world).

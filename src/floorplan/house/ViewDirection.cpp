@@ -44,4 +44,34 @@ ViewDirection openestViewDirection(const GeneratedHouse& house, const Ogre::Vect
     return best;
 }
 
+Ogre::Vector3 eyeOverFloor(const GeneratedHouse& house, const Ogre::Vector3& eye)
+{
+    const Ogre::Ray down(eye, Ogre::Vector3::NEGATIVE_UNIT_Y);
+    bool anyFloor = false;
+    Ogre::Vector3 nearest = eye;
+    float nearestDistance = std::numeric_limits<float>::infinity();
+    for (const RoomMesh& room : house.rooms)
+        for (const Section& s : room.sections) {
+            // The floor of a room is its section "<room>Bottom".
+            if (s.material != room.name + "Bottom")
+                continue;
+            for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
+                const std::uint32_t a = s.indices[t], b = s.indices[t + 1], c = s.indices[t + 2];
+                if (a >= s.positions.size() || b >= s.positions.size() || c >= s.positions.size())
+                    continue;
+                const Ogre::Vector3 &pa = s.positions[a], &pb = s.positions[b], &pc = s.positions[c];
+                if (Ogre::Math::intersects(down, pa, pb, pc, true, true).first)
+                    return eye;
+                const Ogre::Vector3 middle = (pa + pb + pc) / 3.0f;
+                const float distance = Ogre::Vector2(middle.x - eye.x, middle.z - eye.z).squaredLength();
+                if (distance < nearestDistance) {
+                    nearestDistance = distance;
+                    nearest = middle;
+                    anyFloor = true;
+                }
+            }
+        }
+    return anyFloor ? Ogre::Vector3(nearest.x, eye.y, nearest.z) : eye;
+}
+
 } // namespace ZelHouse

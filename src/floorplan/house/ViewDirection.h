@@ -19,4 +19,10 @@ struct ViewDirection
 // distances wins.
 ViewDirection openestViewDirection(const GeneratedHouse& house, const Ogre::Vector3& eye, int samples = 16);
 
+// A place for the eye inside the house: `eye` itself when some room's floor
+// lies under it; otherwise, at the same height, the middle of the floor
+// triangle whose middle is nearest (the middle of the house's box can fall
+// into a wall or beside an L-shaped room). `eye` when the house has no floor.
+Ogre::Vector3 eyeOverFloor(const GeneratedHouse& house, const Ogre::Vector3& eye);
+
 } // namespace ZelHouse

@@ -148,6 +148,7 @@ public:
     int m_currentView = 0;
     QtEventHandler* m_views[4] = {nullptr, nullptr, nullptr, nullptr};
     QHash<int, int> m_keys;
+    int m_undoKey = 0;  // Z or Y while held down after a press with Control only
     QPointF m_lastMouse;
     QPointF m_mouse;
     float m_moveSpeed = 1.0f;

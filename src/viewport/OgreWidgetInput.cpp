@@ -216,6 +216,10 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // Undo and redo run when Z or Y is let go. A press with Control only
+    // counts even when Control is let go first.
+    if (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)
+        m_undoKey = controlOnly(event) ? event->key() : 0;
     if (runPressCommand(event))
         return;
     runPressKey(event);
@@ -344,8 +348,12 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     m_keys[key] = 0;
-    if (controlOnly(event) && (key == Qt::Key_Z || key == Qt::Key_Y))
-        undoOrRedo(key == Qt::Key_Y);
+    if (key == Qt::Key_Z || key == Qt::Key_Y) {
+        const bool pressedForUndo = m_undoKey == key;
+        m_undoKey = 0;
+        if (controlOnly(event) || pressedForUndo)
+            undoOrRedo(key == Qt::Key_Y);
+    }
     if (controlOnly(event) && key == Qt::Key_T) {
         commands()->readyPrintScreen();
         view->keyReleaseEvent(event);

@@ -290,6 +290,8 @@ private:
     void rotateSelection(float degrees);
     void applyColourPanelCell();
     void updateSelectedRecords();
+    // After an undo or redo step: selection centre and shadows brought up to date.
+    void afterUndoStep();
     void applyRecord(Operate* record, bool undo);
     void takeOutEntities(OperateEntities* record);
     void putBackEntities(OperateEntities* record, bool withEffects);

@@ -234,6 +234,7 @@ void OperateObject::undo()
     }
     applyRecord(*m_undoCursor, true);
     m_lastWasUndo = true;
+    afterUndoStep();
 }
 
 void OperateObject::redo()
@@ -247,6 +248,16 @@ void OperateObject::redo()
     }
     applyRecord(*m_undoCursor, false);
     m_lastWasUndo = false;
+    afterUndoStep();
+}
+
+void OperateObject::afterUndoStep()
+{
+    // The selected objects may have moved back: the gizmo follows them, and
+    // the shadows show where they are now.
+    recomputeSelectionCentre();
+    if (IZelEffectManager* manager = effects())
+        manager->refreshShadows(0);
 }
 
 void OperateObject::applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block)

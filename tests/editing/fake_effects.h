@@ -19,13 +19,18 @@ class FakeEffects final : public IZelEffectManager
 {
 public:
     std::vector<FakeEffectCall> calls;
+    int shadowRefreshes = 0;
 
     bool init(Ogre::SceneManager*, Ogre::Viewport*) override { return true; }
     bool initRTShaderSystem() override { return true; }
     void reservedA() override {}
     void shutdownRTShaderSystem() override {}
     int setupTextureShadows() override { return 1; }
-    int refreshShadows(int) override { return 1; }
+    int refreshShadows(int) override
+    {
+        ++shadowRefreshes;
+        return 1;
+    }
     int setShadowParam(float) override { return 1; }
     float getShadowParam() override { return 0; }
     int setShadowSoft(float) override { return 1; }

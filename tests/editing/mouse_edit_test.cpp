@@ -106,6 +106,7 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     op()->SetEditorTool(TOOL_MOVE);
     op()->setEditorAxis(AXIS_X);
     const Ogre::Vector3 before = positionOf("middle");
+    const Ogre::Vector3 centreBefore = op()->getSelectionCentre()->_getDerivedPosition();
 
     const Ogre::Vector2 start = screenPoint(Ogre::Vector3(0, 0, 0));
     op()->recordInfo(start);
@@ -138,10 +139,20 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     EXPECT_EQ(move->moves[0].positionBefore, before);
     EXPECT_EQ(move->moves[0].positionAfter, after);
 
+    const Ogre::Vector3 centreAfter = op()->getSelectionCentre()->_getDerivedPosition();
+    EXPECT_GT(centreAfter.x - centreBefore.x, 0.5f) << "the gizmo's centre went with the cube";
+
+    // Undo and redo take the gizmo's centre along and bring the shadows up
+    // to date.
+    const int refreshes = effects()->shadowRefreshes;
     op()->undo();
     EXPECT_EQ(positionOf("middle"), before);
+    EXPECT_TRUE(op()->getSelectionCentre()->_getDerivedPosition().positionEquals(centreBefore, 1e-4f));
+    EXPECT_EQ(effects()->shadowRefreshes, refreshes + 1);
     op()->redo();
     EXPECT_EQ(positionOf("middle"), after);
+    EXPECT_TRUE(op()->getSelectionCentre()->_getDerivedPosition().positionEquals(centreAfter, 1e-4f));
+    EXPECT_EQ(effects()->shadowRefreshes, refreshes + 2);
 }
 
 TEST_F(MouseEditing, APlaneHandleMovesInItsPlane)

@@ -237,4 +237,19 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     pressAndRelease(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(scene->hasEntity("light_2"));
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
+
+    // Control let go before Z (a quick hand, or a key-sending tool) still
+    // undoes; Z alone does not.
+    controller->clearVector();
+    controller->addObjToSelVector(scene->getEntity("light_2"));
+    pressAndRelease(Qt::Key_Delete);
+    ASSERT_FALSE(scene->hasEntity("light_2"));
+    QTest::keyPress(widget.get(), Qt::Key_Z, Qt::NoModifier);
+    QTest::keyRelease(widget.get(), Qt::Key_Z, Qt::NoModifier);
+    EXPECT_FALSE(scene->hasEntity("light_2"));
+    commands.calls.clear();
+    QTest::keyPress(widget.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyRelease(widget.get(), Qt::Key_Z, Qt::NoModifier);
+    EXPECT_TRUE(scene->hasEntity("light_2"));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
 }

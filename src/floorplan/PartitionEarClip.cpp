@@ -30,9 +30,7 @@ struct EarCorner
     int previous = -1;
     int next = -1;
     int zPosition = -1;  // position in the z-order
-    bool active = true;
     bool convex = false;
-    bool ear = false;
 };
 
 // Tournament over the corners for the best ear: every inner node holds the
@@ -430,8 +428,8 @@ void EarClipper::assess(int i)
     EarCorner& v = mCorners[static_cast<size_t>(i)];
     const EarCorner& p = mCorners[static_cast<size_t>(v.previous)];
     const EarCorner& n = mCorners[static_cast<size_t>(v.next)];
-    v.ear = v.convex && (mNotConvex == 0 || triangleIsEmpty(i));
-    if (!v.ear) {
+    const bool ear = v.convex && (mNotConvex == 0 || triangleIsEmpty(i));
+    if (!ear) {
         // Its key never counts.
         if (mLarge)
             mTournament.set(i, 0.0, false);
@@ -481,8 +479,7 @@ int EarClipper::bestEar()
 
 void EarClipper::unlink(int i)
 {
-    EarCorner& c = mCorners[static_cast<size_t>(i)];
-    c.active = false;
+    const EarCorner& c = mCorners[static_cast<size_t>(i)];
     if (mLarge)
         mTournament.set(i, 0.0, false);
     else

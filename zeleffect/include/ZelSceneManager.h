@@ -50,20 +50,15 @@ public:
         return type;
     }
 
-    // On: shadow textures every frame. Off: refresh them on the next
-    // `refreshFrames` frames, then keep them.
+    // On: shadow textures every frame. Off: refresh them on the next frame,
+    // then keep them.
     void setShadowUpdate(bool on)
     {
         m_shadowUpdate = on;
         if (!on)
-            m_pendingShadowFrames = m_refreshFrames;
+            m_pendingShadowFrames = kRefreshFrames;
     }
     bool getShadowUpdate() const { return m_shadowUpdate; }
-
-    // Frames whose shadow textures are rendered after the switch goes off
-    // (at least 1).
-    void setShadowRefreshFrames(int frames) { m_refreshFrames = frames < 1 ? 1 : frames; }
-    int getShadowRefreshFrames() const { return m_refreshFrames; }
 
     // Frames still to refresh before the shadow textures are kept.
     int pendingShadowFrames() const { return m_pendingShadowFrames; }
@@ -78,7 +73,7 @@ public:
         dropShadowCubes();
         m_cubeShadows = on != 0;
         mShadowRenderer.destroyShadowTextures();
-        m_pendingShadowFrames = m_refreshFrames;
+        m_pendingShadowFrames = kRefreshFrames;
     }
     int getCubeShadows() const { return m_cubeShadows ? 1 : 0; }
 
@@ -89,7 +84,7 @@ public:
         dropShadowCubes();
         mShadowRenderer.destroyShadowTextures();
         mShadowRenderer.mShadowTextureConfigDirty = true;
-        m_pendingShadowFrames = m_refreshFrames;
+        m_pendingShadowFrames = kRefreshFrames;
     }
 
     // Faces rendered into cube shadow maps since the scene manager was made
@@ -300,7 +295,8 @@ private:
     }
 
     bool m_shadowUpdate = true;
-    int m_refreshFrames = 1;
+    // Frames whose shadow textures are rendered after the switch goes off.
+    static constexpr int kRefreshFrames = 1;
     int m_pendingShadowFrames = 0;
     bool m_cubeShadows = false;
     std::vector<ShadowCube> m_cubes;

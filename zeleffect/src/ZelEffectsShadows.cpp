@@ -1,7 +1,7 @@
 // Texture shadows of the effects manager: one shadow texture per registered
-// point light (a cube map of six faces), the shadow camera of each face, the scene-wide shadow brightness
-// and softness pushed into the highlight shaders, and the parallel-split
-// alternative for a directional light.
+// point light (a cube map of six faces), the shadow camera of each face, the
+// scene-wide shadow brightness and softness pushed into the highlight
+// shaders, and the parallel-split alternative for a directional light.
 #include "ZelEffectsManager.h"
 
 #include "ZelSceneManager.h"

@@ -34,6 +34,9 @@ public:
     quint16 port() const { return m_port; }
     QString serverUrl() const;
     QString dataFolder() const { return m_data.path(); }
+    // Rows of a read-only query on the service's database, each row's
+    // columns joined by tabs; empty when it cannot be read.
+    QStringList query(const QString& sql) const;
     // Everything the service wrote to its standard error so far.
     QByteArray log();
     QProcess& process() { return m_process; }

@@ -26,9 +26,12 @@ StandInService::~StandInService()
 
 bool StandInService::start(QString* error, const QStringList& extraArguments)
 {
-    m_process.start(standInProgram(), QStringList{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
-                                                  QStringLiteral("--port"), QStringLiteral("0")}
-                                          + extraArguments);
+    QStringList arguments{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"),
+                          QStringLiteral("0")};
+    // A test's data folder starts without the demo catalogue unless it asks.
+    if (!extraArguments.contains(QStringLiteral("--catalogue")))
+        arguments << QStringLiteral("--catalogue") << QString();
+    m_process.start(standInProgram(), arguments + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         *error = QStringLiteral("cannot start ") + standInProgram() + QStringLiteral(": ") + m_process.errorString();
         return false;

@@ -23,7 +23,8 @@ public:
     ~StandInService();
 
     // Starts "zel-service serve" with port 0 (and `extraArguments`) and
-    // waits for its port.
+    // waits for its port. No demo catalogue is loaded unless the arguments
+    // name one ("--catalogue DIR").
     bool start(QString* error, const QStringList& extraArguments = {});
     void stop();
     bool isRunning() const;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "QImageButtonP.h"
+#include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
 #include "ShellServices.h"
 #include "ShellUi.h"
@@ -27,6 +28,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <list>
 #include <memory>
 #include <string>
@@ -94,6 +96,9 @@ struct MainWindowScene {
     QString discardedHouseFolder;
 };
 
+// The panels and dialogs a screenshot hides and brings back.
+constexpr int kScreenshotPanelCount = 13;
+
 // What the 3D view shows and how.
 struct MainWindowView {
     // Material copy mode: 0 none, 1 pick a material, 2 paste the copy.
@@ -104,6 +109,11 @@ struct MainWindowView {
     bool shadowUpdate = false;
     // A screenshot was requested; the frame serves it.
     bool screenshotPending = false;
+    // Whether each panel a screenshot hides was visible when it was
+    // requested: product panel, scene tree, light list, property panel,
+    // house library, recent skins, shopping list, graphics settings, save
+    // house, material copy, customer service, product detail, web shop.
+    std::array<bool, kScreenshotPanelCount> panelVisibility{};
 };
 
 // The editing and view commands' own state.
@@ -169,6 +179,16 @@ public:
     // Jobs requested by commands, run after the frame: screenshot, merge,
     // skin save, in this order.
     void runDeferredJobs() override;
+    // The screenshot's half that runs after the frame: the picture written
+    // to screenshotPath(), then saved under a name the user chooses or left
+    // for the upload; the panels and tool buttons come back in any case.
+    void saveScreenshot();
+    // The screenshot's picture: the program folder, the scene's resource
+    // group name, ".jpg".
+    QString screenshotPath() const;
+    // The export's first step: the floor and wall skins changed in the open
+    // scene recorded as the skin scheme "tempSkin".
+    void recordCurrentSkins();
 
     // What else the 3D view asks of its window.
     QWidget* viewWidget() const override;
@@ -257,6 +277,8 @@ public:
     static bool removeFolderTree(const QString& folder);
     // The open dialog itself; tests answer it in its place.
     OpenFileDialog openFileDialog = runOpenFileDialog;
+    // The save dialog of the screenshot and the export; tests answer it.
+    SaveFileDialog saveFileDialog = runSaveFileDialog;
     // Actions and menus by member name ("openSceneAction", "fileMenu").
     QAction* action(const QString& member) const;
     QMenu* menu(const QString& member) const;

@@ -53,10 +53,8 @@ void OgreMainWindow::runDeferredJobs()
     if (m_runningDeferredJobs)
         return;
     m_runningDeferredJobs = true;
-    if (view.screenshotPending) {
-        view.screenshotPending = false;
-        ZelCore::notAvailableYet("saving a screenshot");
-    }
+    if (view.screenshotPending)
+        saveScreenshot();
     if (scene.mergePending) {
         scene.mergePending = false;
         ZelCore::notAvailableYet("merging a scene");

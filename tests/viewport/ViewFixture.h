@@ -112,7 +112,7 @@ protected:
         guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget = makeWidget();
         widget->setCommands(&commands);
         widget->resize(320, 240);
         widget->show();
@@ -123,6 +123,12 @@ protected:
     {
         widget.reset();
         engine.reset();
+    }
+
+    // The view under test (a derived view for the programs that have one).
+    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget()
+    {
+        return std::make_unique<Zel::EventHandlingOgreWidget>();
     }
 
     // Opens the demo house from the program folder's library.

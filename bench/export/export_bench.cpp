@@ -15,6 +15,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
+#include "SceneSession.h"
 #include "ViewTestSupport.h"
 #include "ViewerPackage.h"
 #include "ZelTiledRender.h"
@@ -136,7 +137,8 @@ constexpr int kGrid = 4;
 
 struct View {
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
@@ -150,8 +152,9 @@ View* demoView()
     zeltest::guiApp();
     QDir::setCurrent(programFolder());
     v = new View;
-    v->engine = std::make_unique<ZelCore::OgreEditorSystem>(&v->porter);
-    v->widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    v->session = std::make_unique<Zel::SceneSession>(&v->porter);
+    v->engine = &v->session->engine();
+    v->widget = std::make_unique<Zel::EventHandlingOgreWidget>(*v->session);
     v->widget->resize(kTileWidth, kTileHeight);
     v->widget->show();
     if (!QTest::qWaitForWindowExposed(v->widget.get()) || !v->widget->initOgre())
@@ -159,7 +162,7 @@ View* demoView()
     zeltest::scanLocalLibrary(*v->engine);
     v->engine->setCurrentScene("DemoHouse");
     v->engine->createScene("Module/House/DemoHouse/DemoHouse.osm");
-    v->engine->getOperateObject()->loadSceneOsm();
+    v->session->controller()->loadSceneOsm();
     v->widget->resetInput();
     v->widget->nextViewPoint();
     for (int i = 0; i < 3; ++i)

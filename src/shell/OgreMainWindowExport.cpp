@@ -28,8 +28,8 @@ void logLine(const QString& text, Ogre::LogMessageLevel level)
 
 void OgreMainWindow::recordCurrentSkins()
 {
-    ZelCore::CHouseSkin* skins = m_engine->getHouseSkin();
-    Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
+    ZelCore::CHouseSkin* skins = engine()->getHouseSkin();
+    Ogre::SceneManager* scene = engine()->getOgreSceneManager();
     if (!skins || !scene || skins->changedPics().empty())
         return;
     std::vector<ZelCore::FloorWallSkin*> records;
@@ -41,11 +41,11 @@ void OgreMainWindow::recordCurrentSkins()
 
 void OgreMainWindow::exportSceneToExe()
 {
-    if (!viewIdle() || !m_engine)
+    if (!viewIdle() || !engine())
         return;
     if (!login || !login->checkUserKind(true))
         return;
-    ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader();
+    ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
     if (!loader || loader->sceneInfo.filePath.empty()) {
         showErrorMessage(QString::fromUtf8("未打开任何场景！"));
         return;
@@ -68,11 +68,11 @@ void OgreMainWindow::exportSceneToExe()
     std::vector<ExportSource> sources;
     for (const ZelCore::ZelSingleResource* r : loader->sceneInfo.resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
-    std::string house = m_engine->getCurrentScene();
+    std::string house = engine()->getCurrentScene();
     if (house.empty())
         house = loader->sceneInfo.sceneName;
     const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
-                                           QString::fromStdString(m_engine->getExePath()));
+                                           QString::fromStdString(engine()->getExePath()));
     const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,
                                               [this](int value) { exportProgress->setValue(value); });
     if (outcome.result != ExportResult::Done) {

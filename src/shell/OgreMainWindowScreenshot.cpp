@@ -49,7 +49,7 @@ void OgreMainWindow::readyPrintScreen()
 
 QString OgreMainWindow::screenshotPath() const
 {
-    const ZelCore::ZelFileAccess* loader = m_engine ? m_engine->getSceneLoader() : nullptr;
+    const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
     const std::string group = loader ? loader->sceneInfo.sceneName : std::string();
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
            + QStringLiteral(".jpg");
@@ -71,7 +71,7 @@ void OgreMainWindow::saveScreenshot()
     } panelsBack{*this};
 
     const QString picture = screenshotPath();
-    if (!writeTargetPicture(m_engine ? m_engine->getOgreRenderWindow() : nullptr, picture)) {
+    if (!writeTargetPicture(engine() ? engine()->getOgreRenderWindow() : nullptr, picture)) {
         logError(QStringLiteral("the screenshot could not be written to %1").arg(picture));
         QFile::remove(picture);
         return;

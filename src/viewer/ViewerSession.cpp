@@ -4,6 +4,7 @@
 #include "ViewerWidget.h"
 
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "ZelPlatform.h"
 
 #include <OgreRenderWindow.h>
@@ -93,7 +94,7 @@ ViewerSession::~ViewerSession()
     // The view before the engine it renders, the engine before the folder
     // its files come from.
     m_widget.reset();
-    m_engine.reset();
+    m_scene.reset();
     ZelPlatform::setProgramFolder(std::string());
     m_folder.reset();
 }
@@ -110,8 +111,8 @@ QWidget* ViewerSession::viewWidget() const
 
 void ViewerSession::setShadowUpdate(bool on)
 {
-    if (m_engine)
-        m_engine->setShadowUpdate(on);
+    if (m_scene)
+        m_scene->engine().setShadowUpdate(on);
 }
 
 bool ViewerSession::start(const QString& programFile, const ViewerOptions& options, QString* error)
@@ -139,15 +140,16 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
     ZelPlatform::setProgramFolder(QFile::encodeName(m_folder->path()).toStdString());
     QDir::setCurrent(m_folder->path());
     m_porter = std::make_unique<ViewerPorter>();
-    m_engine = std::make_unique<ZelCore::OgreEditorSystem>(m_porter.get());
-    if (!m_engine->getEffectsManager()) {
-        *error = QString::fromUtf8("无法加载渲染效果库。\n%1").arg(QString::fromStdString(m_engine->getLibraryError()));
+    m_scene = std::make_unique<Zel::SceneSession>(m_porter.get());
+    ZelCore::OgreEditorSystem& engine = m_scene->engine();
+    if (!engine.getEffectsManager()) {
+        *error = QString::fromUtf8("无法加载渲染效果库。\n%1").arg(QString::fromStdString(engine.getLibraryError()));
         return false;
     }
 
     Zel::setViewportHost(this);
     m_frameFile = options.frameFile;
-    m_widget = std::make_unique<ViewerWidget>();
+    m_widget = std::make_unique<ViewerWidget>(*m_scene);
     m_widget->setWindowTitle(QFileInfo(programFile).completeBaseName());
     m_widget->resize(options.size);
     m_widget->show();
@@ -161,15 +163,15 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
     }
     for (const std::string& file : unpacked.files)
         if (file.compare(0, 7, "Module/") == 0 || file.compare(0, 5, "User/") == 0)
-            m_engine->addLocalResource(QFileInfo(QString::fromStdString(file)).fileName().toStdString());
+            engine.addLocalResource(QFileInfo(QString::fromStdString(file)).fileName().toStdString());
 
     // The load request as the editor makes it; the view's next repaint
     // starts the loading thread.
-    m_engine->setIsInitialised(false);
+    engine.setIsInitialised(false);
     showLoading();
-    m_engine->setSceneState(SCENE_LOAD_REQUESTED);
-    m_engine->setFilePath(unpacked.sceneFile);
-    m_engine->setCurrentScene(kSceneName);
+    engine.setSceneState(SCENE_LOAD_REQUESTED);
+    engine.setFilePath(unpacked.sceneFile);
+    engine.setCurrentScene(kSceneName);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1);
@@ -183,7 +185,7 @@ void ViewerSession::runDeferredJobs()
 {
     if (m_frameFile.isEmpty() || ++m_framesShown < kFramesBeforePicture)
         return;
-    Ogre::RenderWindow* window = m_engine ? m_engine->getOgreRenderWindow() : nullptr;
+    Ogre::RenderWindow* window = m_scene ? m_scene->engine().getOgreRenderWindow() : nullptr;
     bool ok = false;
     if (window) {
         const int width = static_cast<int>(window->getWidth()), height = static_cast<int>(window->getHeight());

@@ -15,8 +15,11 @@ class QTemporaryDir;
 class QTimer;
 
 namespace ZelCore {
-class OgreEditorSystem;
 class Poterlistener;
+}
+
+namespace Zel {
+class SceneSession;
 }
 
 namespace Velmoor {
@@ -76,7 +79,7 @@ signals:
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ZelCore::Poterlistener> m_porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
+    std::unique_ptr<Zel::SceneSession> m_scene;
     std::unique_ptr<ViewerWidget> m_widget;
     QTimer* m_timer = nullptr;
     QString m_frameFile;

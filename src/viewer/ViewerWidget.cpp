@@ -19,8 +19,8 @@ bool isWalkKey(int key)
 
 } // namespace
 
-ViewerWidget::ViewerWidget(QWidget* parent)
-    : Zel::EventHandlingOgreWidget(parent)
+ViewerWidget::ViewerWidget(Zel::SceneSession& session, QWidget* parent)
+    : Zel::EventHandlingOgreWidget(session, parent)
 {
     setAcceptDrops(false);
 }

@@ -12,7 +12,7 @@ class ViewerWidget : public Zel::EventHandlingOgreWidget
 {
     Q_OBJECT
 public:
-    explicit ViewerWidget(QWidget* parent = nullptr);
+    explicit ViewerWidget(Zel::SceneSession& session, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -11,9 +11,9 @@ namespace {
 
 class ViewerWalk : public zeltest::DemoView {
 protected:
-    std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget() override
+    std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene) override
     {
-        return std::make_unique<Velmoor::ViewerWidget>();
+        return std::make_unique<Velmoor::ViewerWidget>(scene);
     }
     void SetUp() override
     {
@@ -77,7 +77,7 @@ TEST_F(ViewerWalk, RightButtonLooksAroundAndNGoesToTheViewpoints)
 
 TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
 {
-    ZelCore::OperateObject* ctl = engine->getOperateObject();
+    ZelCore::OperateObject* ctl = session->controller();
     ASSERT_NE(ctl, nullptr);
     const std::size_t entities = engine->getSceneLoader()->sceneInfo.entities.size();
     const EDITORTOOL tool = ctl->GetEditorTool();

@@ -5,6 +5,7 @@
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ViewCommands.h"
@@ -111,8 +112,9 @@ protected:
     {
         guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = makeWidget();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        widget = makeWidget(*session);
         widget->setCommands(&commands);
         widget->resize(320, 240);
         widget->show();
@@ -122,13 +124,14 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        engine.reset();
+        session.reset();
+        engine = nullptr;
     }
 
     // The view under test (a derived view for the programs that have one).
-    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget()
+    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene)
     {
-        return std::make_unique<Zel::EventHandlingOgreWidget>();
+        return std::make_unique<Zel::EventHandlingOgreWidget>(scene);
     }
 
     // Opens the demo house from the program folder's library.
@@ -140,8 +143,8 @@ protected:
         ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
         engine->setCurrentScene("DemoHouse");
         engine->createScene(scene);
-        ASSERT_NE(engine->getOperateObject(), nullptr);
-        engine->getOperateObject()->loadSceneOsm();
+        ASSERT_NE(session->controller(), nullptr);
+        session->controller()->loadSceneOsm();
         widget->resetInput();
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }
@@ -176,7 +179,8 @@ protected:
 
     TestPorter porter;
     RecordingCommands commands;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 

@@ -10,6 +10,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
+#include "SceneSession.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: zeltiledrender <scene file> <n> <prefix> <suffix> [WIDTHxHEIGHT]\n";
         return 2;
     }
-    const std::string scene = argv[1];
+    const std::string sceneFile = argv[1];
     const int n = std::atoi(argv[2]);
     int width = 800, height = 600;
     if (argc == 6 && std::sscanf(argv[5], "%dx%d", &width, &height) != 2) {
@@ -62,8 +63,9 @@ int main(int argc, char** argv)
     ZelPlatform::setProgramFolder(QDir::currentPath().toStdString());
 
     ToolPorter porter;
-    auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-    auto view = std::make_unique<Zel::EventHandlingOgreWidget>();
+    auto scene = std::make_unique<Zel::SceneSession>(&porter);
+    ZelCore::OgreEditorSystem* engine = &scene->engine();
+    auto view = std::make_unique<Zel::EventHandlingOgreWidget>(*scene);
     view->resize(width, height);
     view->show();
     QElapsedTimer clock;
@@ -80,13 +82,13 @@ int main(int argc, char** argv)
             for (const auto& entry : fs::recursive_directory_iterator(dir))
                 if (entry.is_regular_file())
                     engine->addLocalResource(entry.path().filename().string());
-    engine->setCurrentScene(fs::path(scene).parent_path().filename().string());
-    engine->createScene(scene);
-    if (!engine->getOperateObject() || engine->getSceneLoader() == nullptr) {
+    engine->setCurrentScene(fs::path(sceneFile).parent_path().filename().string());
+    engine->createScene(sceneFile);
+    if (!scene->controller() || engine->getSceneLoader()->sceneInfo.filePath.empty()) {
         std::cerr << "zeltiledrender: the scene did not open\n";
         return 1;
     }
-    engine->getOperateObject()->loadSceneOsm();
+    scene->controller()->loadSceneOsm();
     engine->setIsInitialised(true);
     view->resetInput();
     view->nextViewPoint();
@@ -98,6 +100,6 @@ int main(int argc, char** argv)
     }
     std::cout << argv[3] << argv[4] << "\n";
     view.reset();
-    engine.reset();
+    scene.reset();
     return 0;
 }

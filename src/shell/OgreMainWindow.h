@@ -19,6 +19,7 @@
 #include "QImageButtonP.h"
 #include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
+#include "SceneSession.h"
 #include "ShellServices.h"
 #include "ShellUi.h"
 #include "ViewCommands.h"
@@ -64,12 +65,9 @@ class PlanDesignCommands;
 struct ShellActionRow;
 class PanelContent;
 class WindowViewCommands;
-class SceneSession;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
-    // Name of the open scene, shown in the window title.
-    QString sceneName = QString::fromUtf8("未命名场景");
     // How the open scene came about: 0 imported, 1 opened from a file,
     // 2 none, 3 built by the manual house design.
     int sceneSource = 2;
@@ -396,9 +394,13 @@ private:
     bool passSaveQuestion();
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
-    // Hands a scene file to the engine; the 3D view's next repaint starts
-    // the loading thread. A null name keeps the engine's scene name.
-    void requestSceneLoad(const QString& path, const QString* sceneName);
+    // Hands a scene file to the session, which loads it on its thread. An
+    // empty name is derived from the path.
+    void requestSceneLoad(const QString& path, const QString& name = QString(),
+                          SceneSession::Naming naming = SceneSession::Naming::Named);
+    // What the window does around a load the session runs.
+    void onLoadStarted();
+    void onSceneLoaded();
     // Replaces the scene by an empty one on the GUI thread.
     void createEmptyScene();
     // Logs "not available yet: <what>" for a command whose work comes later.

@@ -39,6 +39,20 @@ void OgreMainWindow::resumeFrames()
         frameTimer->start();
 }
 
+void OgreMainWindow::onLoadStarted()
+{
+    setShadowUpdate(true);
+    showLoading();
+}
+
+void OgreMainWindow::onSceneLoaded()
+{
+    hideLoading();
+    // Shadows keep updating until every download of the scene is in.
+    setShadowUpdate(true);
+    transfers.downloadsPending = true;
+}
+
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     view.shadowUpdate = on;

@@ -8,6 +8,7 @@
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
 #include "ZelFileAccess.h"
@@ -26,6 +27,7 @@
 #include <QMetaMethod>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QUrl>
 
 namespace {
@@ -708,13 +710,11 @@ TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the demo library is missing";
     const QByteArray before = file.readAll();
     file.close();
-    ZelCore::OgreEditorSystem* engine = w->engine();
-    engine->setIsInitialised(false);
-    engine->setFilePath(scene.toStdString());
-    engine->setSceneState(SCENE_LOAD_REQUESTED);
-    // The next repaint starts the loading thread.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->isLoadRunning() || engine->getSceneState() != SCENE_LOAD_REQUESTED,
-                             30000);
+    QSignalSpy started(w->session(), &Zel::SceneSession::loadStarted);
+    ASSERT_TRUE(w->session()->open(scene));
+    // The loading thread starts from the event loop.
+    ASSERT_TRUE(started.wait(30000));
+    ASSERT_TRUE(w->session()->isLoading());
     ASSERT_TRUE(w->closeWindow(false));
     EXPECT_EQ(w->engine(), nullptr);
     EXPECT_EQ(w->ogreWidget, nullptr);

@@ -165,13 +165,21 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
         if (file.compare(0, 7, "Module/") == 0 || file.compare(0, 5, "User/") == 0)
             engine.addLocalResource(QFileInfo(QString::fromStdString(file)).fileName().toStdString());
 
-    // The load request as the editor makes it; the view's next repaint
-    // starts the loading thread.
-    engine.setIsInitialised(false);
-    showLoading();
-    engine.setSceneState(SCENE_LOAD_REQUESTED);
-    engine.setFilePath(unpacked.sceneFile);
-    engine.setCurrentScene(kSceneName);
+    // The load as the editor runs it: shadows are brought up to date while
+    // it runs and once the scene is shown, then kept.
+    connect(m_scene.get(), &Zel::SceneSession::loadStarted, this, [this] {
+        setShadowUpdate(true);
+        showLoading();
+    });
+    connect(m_scene.get(), &Zel::SceneSession::sceneLoaded, this, [this] {
+        hideLoading();
+        setShadowUpdate(true);
+        m_downloadsPending = true;
+    });
+    if (!m_scene->open(QString::fromStdString(unpacked.sceneFile), QString::fromLatin1(kSceneName))) {
+        *error = QString::fromUtf8("无法打开场景。");
+        return false;
+    }
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1);

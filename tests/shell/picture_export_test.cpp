@@ -86,12 +86,9 @@ protected:
 
     void openCopy()
     {
-        engine->setIsInitialised(false);
-        w->showLoading();
-        engine->setSceneState(SCENE_LOAD_REQUESTED);
-        engine->setFilePath(scenePath().toStdString());
-        engine->setCurrentScene(house.toStdString());
-        ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+        ASSERT_TRUE(w->session()->open(scenePath()));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+        ASSERT_EQ(engine->getCurrentScene(), house.toStdString());
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }
 
@@ -316,7 +313,7 @@ TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
     EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("DemoHouse.zip")).isEmpty());
 
     // No scene file: said so before any dialog.
-    engine->createScene(std::string());
+    ASSERT_TRUE(w->session()->close());
     asked.clear();
     EXPECT_EQ(runAnswering([&] { w->exportSceneToExe(); }), QStringList{QString::fromUtf8("未打开任何场景！")});
     EXPECT_TRUE(asked.isEmpty());

@@ -15,6 +15,7 @@
 #include "CommandWindow.h"
 #include "EditorModes.h"
 #include "QImageButtonP.h"
+#include "SaveFileDialog.h"
 #include "ShellServices.h"
 #include "ShellUi.h"
 
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 
 class QLabel;
@@ -54,6 +56,9 @@ class ZelLogView;
 class ZelLogin;
 class ZelPorter;
 struct ShellActionRow;
+
+// The panels and dialogs a screenshot hides and brings back.
+constexpr int kScreenshotPanelCount = 13;
 
 class OgreMainWindow : public QMainWindow,
                        public ShellServices,
@@ -130,6 +135,20 @@ public:
     // Jobs requested by commands, run after the frame: screenshot, merge,
     // skin save, in this order.
     void runDeferredJobs();
+    // The screenshot's half that runs after the frame: the picture written
+    // to screenshotPath(), then saved under a name the user chooses or left
+    // for the upload; the panels and tool buttons come back in any case.
+    void saveScreenshot();
+    // A screenshot was requested that no frame has taken yet.
+    bool screenshotPending() const { return m_deferred.screenshot; }
+    // The screenshot's picture: the program folder, the scene's resource
+    // group name, ".jpg".
+    QString screenshotPath() const;
+    // The export's first step: the floor and wall skins changed in the open
+    // scene recorded as the skin scheme "tempSkin".
+    void recordCurrentSkins();
+    // The save dialog of the screenshot and the export; tests answer it.
+    SaveFileDialog saveFileDialog = runSaveFileDialog;
     // Every floating tool button shown or hidden; the 3D view activated.
     void hideToolWindows(bool hide);
     // The frame-stats panel alone shown or hidden.
@@ -162,6 +181,11 @@ public slots:
     bool closeWindow(bool ask);
     bool closeWindow();
     void showHelp();
+    // A screenshot: the panels and tool buttons hidden, the picture taken
+    // after the next frame.
+    void readyPrintScreen();
+    // The open design exported to a stand-alone viewer program.
+    void exportSceneToExe();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,6 +250,12 @@ private:
     // Jobs requested by commands that the frame serves.
     struct DeferredJobs {
         bool screenshot = false;
+        // Whether each panel a screenshot hides was visible when it was
+        // requested: product panel, scene tree, light list, property panel,
+        // house library, recent skins, shopping list, graphics settings,
+        // save house, material copy, customer service, product detail, web
+        // shop.
+        std::array<bool, kScreenshotPanelCount> panelVisibility{};
         bool merge = false;
         bool skinSave = false;
         bool skinSaveAccepted = false;

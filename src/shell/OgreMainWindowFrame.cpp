@@ -67,10 +67,8 @@ void OgreMainWindow::runDeferredJobs()
     if (m_runningDeferredJobs)
         return;
     m_runningDeferredJobs = true;
-    if (m_deferred.screenshot) {
-        m_deferred.screenshot = false;
-        ZelCore::notAvailableYet("saving a screenshot");
-    }
+    if (m_deferred.screenshot)
+        saveScreenshot();
     if (m_deferred.merge) {
         m_deferred.merge = false;
         ZelCore::notAvailableYet("merging a scene");

@@ -148,11 +148,7 @@ void WindowViewHost::toggleWebViewer()
 
 void WindowViewHost::toggleSuperFullScreen() { m_window.toggleSuperFullScreen(); }
 
-void WindowViewHost::readyPrintScreen()
-{
-    if (CameraCommands* camera = m_window.cameraCommands())
-        camera->readyPrintScreen();
-}
+void WindowViewHost::readyPrintScreen() { m_window.readyPrintScreen(); }
 
 void WindowViewHost::transWorld()
 {

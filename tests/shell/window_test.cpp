@@ -9,6 +9,7 @@
 #include "PlanDesignCommands.h"
 #include "SceneFileCommands.h"
 
+#include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
@@ -148,7 +149,7 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 // nothing. SignIn: runs the sign-in again (the edit command tests answer it).
 // Play: starts and stops a play; the second trigger restores the labels.
 enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
-                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play };
+                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot };
 
 struct ActionCase {
     const char* member;
@@ -181,7 +182,7 @@ const ActionCase kActions[] = {
     {"undoAction", "撤销   Ctrl+Z", false, false, "editMenu", Effect::Command, nullptr},
     {"redoAction", "恢复   Ctrl+Y", false, false, "editMenu", Effect::Command, nullptr},
     {"axisSpaceAction", "本地坐标   F5", false, false, "editMenu", Effect::Command, nullptr},
-    {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::NotAvailable, "screenshots"},
+    {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::Screenshot, nullptr},
     {"collisionAction", "开启碰撞    Ctrl+K", false, false, "cameraMenu", Effect::Command, nullptr},
     {"deleteViewPointsAction", "删除所有视点    Ctrl+Enter", false, false, "cameraMenu", Effect::Command, nullptr},
     {"recordViewPointAction", "录制视点    Enter", false, false, "cameraMenu", Effect::Command, nullptr},
@@ -288,6 +289,30 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
         }
         case Effect::SignIn:
             break;
+        case Effect::Screenshot: {
+            // The request: the panels and tool buttons hide and the frame
+            // gets the job. No scene renders here, so the job is run by hand
+            // and its save dialog cancelled: everything comes back.
+            w->productPanel()->show();
+            a->trigger();
+            EXPECT_TRUE(w->screenshotPending());
+            EXPECT_FALSE(w->productPanel()->isVisible());
+            EXPECT_FALSE(w->ui().toolButtons.value(1)->isVisible());
+            int asked = 0;
+            w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
+                ++asked;
+                return QString();
+            };
+            w->saveScreenshot();
+            w->saveFileDialog = Zel::runSaveFileDialog;
+            EXPECT_EQ(asked, 1);
+            EXPECT_FALSE(w->screenshotPending());
+            EXPECT_TRUE(w->productPanel()->isVisible());
+            EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
+            EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
+            w->productPanel()->hide();
+            break;
+        }
         case Effect::Play:
             a->trigger();
             EXPECT_NE(a->text(), QString::fromUtf8(c.text));
@@ -590,6 +615,14 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
     // The window's own commands and those of the command objects: every
     // action's slot among them.
     EXPECT_GE(slotCount, 45);
+    // A screenshot requested on the way that no frame has taken yet is taken
+    // here, its dialog cancelled: the tool buttons come back.
+    if (w->screenshotPending()) {
+        w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+        w->saveScreenshot();
+        w->saveFileDialog = Zel::runSaveFileDialog;
+    }
+    EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), 5000);
     EXPECT_TRUE(w->menuBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);

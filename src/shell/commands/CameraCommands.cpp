@@ -248,12 +248,4 @@ void CameraCommands::showDistance()
     showMeasurement("showDistanceAction", &ZelCore::OperateObject::setShowDistance);
 }
 
-void CameraCommands::readyPrintScreen()
-{
-    ZelCore::notAvailableYet("screenshots");
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        if (a->isCheckable())
-            a->setChecked(!a->isChecked());
-}
-
 } // namespace Zel

@@ -1,6 +1,6 @@
 // Camera and view commands of the main window: camera modes, viewpoints, the
 // camera track and its play actions, world or local gizmo axes, camera
-// collision, shadow updating, the measurement labels and screenshots.
+// collision, shadow updating and the measurement labels.
 #pragma once
 
 #include <QObject>
@@ -44,7 +44,6 @@ public slots:
     void setShadow();
     void showSize();
     void showDistance();
-    void readyPrintScreen();
 
 private:
     bool viewIdle() const;

@@ -278,7 +278,6 @@ void SceneFileCommands::saveAsScene() { notAvailable("saving the scene under a n
 void SceneFileCommands::saveAsModel() { notAvailable("saving a group module"); }
 void SceneFileCommands::saveSingleEffect() { notAvailable("saving a model's effect"); }
 void SceneFileCommands::saveCustomScene() { notAvailable("saving a designed house"); }
-void SceneFileCommands::exportSceneToExe() { notAvailable("export to a stand-alone program"); }
 void SceneFileCommands::combineScene() { notAvailable("merging scenes"); }
 
 } // namespace Zel

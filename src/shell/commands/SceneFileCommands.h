@@ -92,7 +92,6 @@ public slots:
     void saveAsModel();
     void saveSingleEffect();
     void saveCustomScene();
-    void exportSceneToExe();
     void combineScene();
 
 private:

@@ -30,6 +30,8 @@ public:
     void setDownloadsPending(bool on) { m_downloadsPending = on; }
     // Addresses of house packages waiting to be downloaded, in order.
     const std::list<QString>& houseDownloadQueue() const { return m_houseDownloadQueue; }
+    // The next finished upload removes the picture the screenshot saved.
+    bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
 
 private:
     SceneSession& m_session;

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -274,6 +275,31 @@ TEST_F(ExportedDemo, ExportedProgramShowsTheHouseAsTheEditorDoes)
     saveToGallery(viewer, "viewer_exported_frame.png");
     EXPECT_GT(spread(viewer), 10.0) << "the viewer's picture is plain";
     EXPECT_LT(meanDifference(viewer, editor), 3.0);
+}
+
+TEST_F(ExportedDemo, AViewerToldToEndTakesItsPrivateFolderAway)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QTemporaryDir temp;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        process.setProcessEnvironment(environment);
+        process.start(s_program, {QStringLiteral("--size"), QStringLiteral("320x240")});
+        const auto privateFolders = [&] {
+            return QDir(temp.path()).entryList({QStringLiteral("velmoor-*")}, QDir::Dirs | QDir::Hidden);
+        };
+        // Running, with its design unpacked and its window shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !privateFolders().isEmpty(); }, 60000)) << signal;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(temp.path() + QLatin1Char('/') + privateFolders().value(0))
+                                                     .exists(QStringLiteral("Ogre.log")); },
+                                    60000))
+            << signal;
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000)) << signal;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_TRUE(privateFolders().isEmpty()) << signal;
+    }
 }
 
 TEST_F(ExportedDemo, TheTemplateAloneHasNoDesignToShow)

@@ -30,8 +30,10 @@ public:
     void setDownloadsPending(bool on) { m_downloadsPending = on; }
     // Addresses of house packages waiting to be downloaded, in order.
     const std::list<QString>& houseDownloadQueue() const { return m_houseDownloadQueue; }
-    // The next finished upload removes the picture the screenshot saved.
+    // The next screenshot is uploaded, and the finished upload removes its
+    // picture. The house library sets it when its page asks for a picture.
     bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
+    void setDeleteUploadedThumb(bool on) { m_deleteUploadedThumb = on; }
 
 private:
     SceneSession& m_session;

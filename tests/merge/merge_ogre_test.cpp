@@ -57,11 +57,9 @@ const char* const kMergeFailed = "合并错误，请关闭场景重新合并！"
 const char* const kFurniture[] = {"20001_2", "20002_2", "20002_3", "20003_2", "20004_2", "20005_2", "20006_2"};
 
 // What the merge asks of the main window, recorded.
-struct RecordingHost : Zel::MergeHost {
+struct RecordingHost {
     std::vector<std::string> messages;
     int skinOnlyChanges = 0;
-    void showMergeMessage(const QString& text) override { messages.push_back(text.toStdString()); }
-    void markSkinOnlyChange() override { ++skinOnlyChanges; }
 };
 
 std::string readFile(const fs::path& path)
@@ -210,7 +208,8 @@ protected:
         setup.scene.addLocalResource = [this](const std::string& name) { engine().addLocalResource(name); };
         setup.programFolder = program.string();
         setup.currentScene = engine().getCurrentScene();
-        setup.host = &host;
+        setup.showMessage = [this](const QString& text) { host.messages.push_back(text.toStdString()); };
+        setup.markSkinOnlyChange = [this] { ++host.skinOnlyChanges; };
         dialog.setSetup(setup);
         dialog.setMergeFiles(records()->sceneInfo.filePath, mergeFile);
         dialog.show();
@@ -513,6 +512,19 @@ TEST_F(SceneMerge, CasesOfTheWalk)
                                          "<entity name='house_house' filename='DemoHouse.mesh'/></entities></oe_scene>");
     merge((program / "furniture.osm").string());
     EXPECT_EQ(furnitureBefore, furniture());
+
+    // A house entity hung straight on the root node takes only itself away.
+    ASSERT_TRUE(session.open(kScene));
+    Ogre::Entity* onRoot = entity("house_house");
+    onRoot->getParentSceneNode()->detachObject(onRoot);
+    scene()->getRootSceneNode()->attachObject(onRoot);
+    merge((program / "furniture.osm").string());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(furnitureBefore, furniture());
+    EXPECT_TRUE(scene()->hasSceneNode("MainCamera"));
+    EXPECT_TRUE(scene()->getRootSceneNode()->getAttachedObjects().empty());
+    ASSERT_NE(entity("house_house"), nullptr);
+    EXPECT_NE(scene()->getRootSceneNode(), entity("house_house")->getParentSceneNode());
 
     // A dotScene file's node without the house's entities makes the new
     // entity from the renewed package.

@@ -70,8 +70,8 @@ void CombineScene::setMergeFiles(const std::string& sceneFile, const std::string
 void CombineScene::runMerge()
 {
     const bool merged = mergeFormOf(m_mergeFile) == MergeForm::OwnScene ? mergeOsm() : mergeDotScene();
-    if (!merged && m_setup.host)
-        m_setup.host->showMergeMessage(QString::fromUtf8("合并错误，请关闭场景重新合并！"));
+    if (!merged && m_setup.showMessage)
+        m_setup.showMessage(QString::fromUtf8("合并错误，请关闭场景重新合并！"));
 }
 
 bool CombineScene::mergeOsm()
@@ -102,11 +102,25 @@ bool CombineScene::prepareRepack(const RepackPaths& paths, std::vector<std::stri
     }
     if (!packFolder(paths.tempPackage, paths.mergeFolder, spellings, &packed, &why)) {
         logError("merge refused: " + why);
-        if (m_setup.host)
-            m_setup.host->showMergeMessage(QString::fromUtf8("文件压缩错误！"));
+        if (m_setup.showMessage)
+            m_setup.showMessage(QString::fromUtf8("文件压缩错误！"));
         return false;
     }
     step();
+    return true;
+}
+
+bool CombineScene::repackHouse(const RepackPaths& paths)
+{
+    std::string why;
+    if (!replaceHousePackage(paths, &why)) {
+        logError(why);
+        return false;
+    }
+    for (const std::string& backup : backUpSceneFiles(paths))
+        logError("the backup \"" + backup + "\" cannot be written");
+    if (m_setup.markSkinOnlyChange)
+        m_setup.markSkinOnlyChange();
     return true;
 }
 
@@ -168,16 +182,9 @@ bool CombineScene::mergeHouse(MergeForm form)
     // From here on the scene changes.
     removeHouseEntities(scene, houseEntities, m_savedEffects);
     releaseHousePackage(houseName, location);
-    if (form == MergeForm::DotScene) {
-        if (!replaceHousePackage(paths, &why)) {
-            logError(why);
-            attachHousePackage(houseName, location, nullptr);
-            return false;
-        }
-        for (const std::string& backup : backUpSceneFiles(paths))
-            logError("the backup \"" + backup + "\" cannot be written");
-        if (m_setup.host)
-            m_setup.host->markSkinOnlyChange();
+    if (form == MergeForm::DotScene && !repackHouse(paths)) {
+        attachHousePackage(houseName, location, nullptr);
+        return false;
     }
     if (!attachHousePackage(houseName, location, &why))
         return false;

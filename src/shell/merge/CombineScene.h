@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,23 +27,16 @@ class QProgressBar;
 
 namespace Zel {
 
-// What the merge asks of the main window.
-class MergeHost {
-public:
-    virtual ~MergeHost() = default;
-    // An information box with OK only.
-    virtual void showMergeMessage(const QString& text) = 0;
-    // The house package was renewed: the next save of the scene keeps the
-    // skin scheme instead of asking for a new house.
-    virtual void markSkinOnlyChange() = 0;
-};
-
 // Everything a merge works with, gathered when it runs.
 struct MergeSetup {
     MergeScene scene;
     std::string programFolder;   // without a trailing "/"
     std::string currentScene;    // the house folder's name
-    MergeHost* host = nullptr;
+    // What the merge asks of the main window: an information box with OK
+    // only, and noting that the house package was renewed (the next save of
+    // the scene keeps the skin scheme instead of asking for a new house).
+    std::function<void(const QString&)> showMessage;
+    std::function<void()> markSkinOnlyChange;
 };
 
 class CombineScene : public QDialog {
@@ -55,7 +49,7 @@ public:
     void setMergeFiles(const std::string& sceneFile, const std::string& mergeFile);
     void setSetup(const MergeSetup& setup) { m_setup = setup; }
 
-    // Runs the merge of the chosen form; on failure the host shows
+    // Runs the merge of the chosen form; on failure the window shows
     // "合并错误，请关闭场景重新合并！".
     void runMerge();
     bool mergeOsm();
@@ -77,6 +71,10 @@ private:
     // house package's textures copied into the merge folder and the folder
     // packed beside the merge file. `packed` gets the member names.
     bool prepareRepack(const RepackPaths& paths, std::vector<std::string>& packed);
+    // Once the house is out of the scene and its package let go of: the new
+    // package takes the house package's place, the old one and the scene
+    // files are backed up, and the next save keeps the skin scheme.
+    bool repackHouse(const RepackPaths& paths);
     void step();
 
     SavedEffects m_savedEffects;

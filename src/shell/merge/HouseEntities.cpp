@@ -151,7 +151,11 @@ void removeEntity(MergeScene& scene, Ogre::Entity* entity, SavedEffects& saved)
     }
     if (scene.dropSelection)
         scene.dropSelection();
-    if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+    Ogre::SceneNode* node = entity->getParentSceneNode();
+    if (node && node == sm->getRootSceneNode()) {
+        // An entity hung straight on the root: only it goes, not the scene.
+        node->detachObject(entity);
+    } else if (node) {
         node->detachAllObjects();
         node->setVisible(false, true);
         node->removeAndDestroyAllChildren();

@@ -34,13 +34,6 @@ float number(const TiXmlElement* e, const char* name, float missing)
     return ZelCore::parseReal(text, value) ? value : 0.0f;
 }
 
-Ogre::Vector3 vector(const TiXmlElement* e, float neutral)
-{
-    if (!e)
-        return Ogre::Vector3(neutral);
-    return Ogre::Vector3(number(e, "x", neutral), number(e, "y", neutral), number(e, "z", neutral));
-}
-
 bool namesNoEntity(const std::string& name)
 {
     return name.empty() || name.find("Camera") != std::string::npos || name.find("light") != std::string::npos;
@@ -67,9 +60,9 @@ MergeElement readElement(const TiXmlElement* e, MergeForm form)
         m.use = MergeElement::Use::NoMesh;
         return m;
     }
-    m.position = readPosition(e->FirstChildElement("position"));
+    m.position = readVector3(e->FirstChildElement("position"), 0.0f);
     m.orientation = readOrientation(e->FirstChildElement("rotation"));
-    m.scale = readScale(e->FirstChildElement("scale"));
+    m.scale = readVector3(e->FirstChildElement("scale"), 1.0f);
     return m;
 }
 
@@ -85,14 +78,11 @@ std::vector<std::string> MergeDocument::meshFiles() const
     return meshes;
 }
 
-Ogre::Vector3 readPosition(const TiXmlElement* element)
+Ogre::Vector3 readVector3(const TiXmlElement* e, float missing)
 {
-    return vector(element, 0.0f);
-}
-
-Ogre::Vector3 readScale(const TiXmlElement* element)
-{
-    return vector(element, 1.0f);
+    if (!e)
+        return Ogre::Vector3(missing);
+    return Ogre::Vector3(number(e, "x", missing), number(e, "y", missing), number(e, "z", missing));
 }
 
 Ogre::Quaternion readOrientation(const TiXmlElement* e)

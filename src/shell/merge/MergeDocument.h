@@ -56,11 +56,10 @@ MergeRead readMergeDocument(const std::string& path, MergeForm form, MergeDocume
 // when the file cannot be read as XML.
 bool readHouseEntityNames(const std::string& sceneFile, std::vector<std::string>& names, std::string* error);
 
-// The transform readers. A missing element gives the neutral value (zero
-// position, unit scale, no turn); a coordinate that is missing or no number
-// is 0 in a position and 1 in a scale.
-Ogre::Vector3 readPosition(const TiXmlElement* element);
-Ogre::Vector3 readScale(const TiXmlElement* element);
+// The transform readers. "x", "y" and "z" of a position or scale element:
+// a coordinate that is no (finite) number is 0, one that is missing (or a
+// missing element) is `missing`: 0 for a position, 1 for a scale.
+Ogre::Vector3 readVector3(const TiXmlElement* element, float missing);
 // "qx", "qy", "qz", "qw"; else "axisX", "axisY", "axisZ" with "angle" in
 // degrees about the axis made unit length (no turn about a zero axis); else
 // the "x", "y", "z", "w" the program itself writes; else no turn.

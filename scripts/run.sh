@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local stand-in service with the
-# demo user, points the program at it and starts Tirnavel. The service stops
+# demo user (its database and demo catalogue are set up by the first start on
+# the data folder), points the program at it and starts Tirnavel. The service stops
 # when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,10 @@ for _ in $(seq 1 100); do
 done
 PORT="$(cat "$DATA/port")"
 printf '[ServerIP]\nserver=127.0.0.1:%s\n' "$PORT" > "$BIN/serInfo.ini"
+# The web windows' browser: Chromium's sandbox cannot run as root, and
+# software rendering needs no GPU.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 echo "Stand-in service on 127.0.0.1:$PORT; sign in as '$DEMO_USER' with password '$DEMO_PASSWORD'."
 
 if [ -z "${DISPLAY:-}" ]; then

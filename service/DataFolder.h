@@ -21,7 +21,9 @@ public:
     explicit DataFolder(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return m_root; }
+    // Users of earlier versions, imported into the database once.
     std::filesystem::path usersFile() const { return m_root / "users.txt"; }
+    std::filesystem::path databaseFile() const { return m_root / "service.db"; }
     // Root of everything downloadable: <data>/UploadFiles.
     std::filesystem::path filesRoot() const { return m_root / "UploadFiles"; }
 

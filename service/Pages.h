@@ -1,4 +1,7 @@
-// Web pages of the service that the program shows or opens in a browser.
+// Web pages of the service that the program shows in its own windows or
+// opens in a browser. Pages are made from the database; every value they
+// echo is escaped, and a query value that is not short, clean UTF-8 gets a
+// 400 answer.
 #pragma once
 
 namespace httplib {
@@ -7,11 +10,21 @@ class Server;
 
 namespace ZelService {
 
-// Registration and password pages (opened in the desktop's browser from the
-// sign-in window). The pages the program shows inside its own windows - the
-// house list and house information, the web shop, the product detail, the
-// shopping list and the add-my-work page - are installed here as well when
-// the windows that show them are built.
-void installPages(httplib::Server& server);
+class ServiceDatabase;
+
+// Sign-in helpers, personal sites, customer service and the redirect route.
+void installSitePages(httplib::Server& server, ServiceDatabase& db);
+// House list, house information and add-my-work pages.
+void installHousePages(httplib::Server& server, ServiceDatabase& db);
+// Web shop, product detail and shopping list.
+void installShopPages(httplib::Server& server, ServiceDatabase& db);
+
+inline void installPages(httplib::Server& server, ServiceDatabase& db)
+{
+    installHousePages(server, db);
+    installShopPages(server, db);
+    // Last: the personal site's catch-all "/<user name>".
+    installSitePages(server, db);
+}
 
 } // namespace ZelService

@@ -1,5 +1,6 @@
 #include "ServiceApp.h"
 
+#include "DemoCatalogue.h"
 #include "Pages.h"
 
 #include <httplib.h>
@@ -49,11 +50,36 @@ bool smallBody(const httplib::ContentReader& reader)
 
 } // namespace
 
+bool openServiceData(const DataFolder& data, ServiceDatabase& db, std::string* error)
+{
+    return data.prepare(error) && db.open(error) && db.importUsersFileOnce(data.usersFile(), error);
+}
+
 ServiceApp::ServiceApp(ServiceOptions options)
     : m_options(std::move(options))
     , m_data(m_options.dataFolder)
-    , m_users(m_data.usersFile())
+    , m_db(m_data.databaseFile())
+    , m_users(m_db)
 {
+}
+
+bool ServiceApp::open(std::string* error)
+{
+    if (!openServiceData(m_data, m_db, error))
+        return false;
+    if (m_options.catalogueFolder.empty() || m_db.catalogueLoaded())
+        return true;
+    if (!std::filesystem::is_directory(m_options.catalogueFolder)) {
+        std::fprintf(stderr, "zel-service: no demo catalogue at %s; the shop stays empty\n",
+                     m_options.catalogueFolder.c_str());
+        return true;
+    }
+    bool loaded = false;
+    if (!loadDemoCatalogueOnce(m_options.catalogueFolder, m_data, m_db, &loaded, error))
+        return false;
+    if (loaded && m_options.logRequests)
+        std::fprintf(stderr, "zel-service: demo catalogue loaded (%zu products)\n", m_db.products().size());
+    return true;
 }
 
 void ServiceApp::install(httplib::Server& server)
@@ -74,6 +100,7 @@ void ServiceApp::install(httplib::Server& server)
         const auto code = m_users.check(req.get_param_value("username"), req.get_param_value("password"));
         if (!code)
             return reply(res, 200, "false");
+        m_db.addSession(req.get_param_value("username"), nullptr);
         reply(res, 200, "true," + std::to_string(*code));
     });
 
@@ -169,7 +196,7 @@ void ServiceApp::install(httplib::Server& server)
         upload(req, res, reader, folders);
     });
 
-    installPages(server);
+    installPages(server, m_db);
 
     if (m_options.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DataFolder.h"
+#include "ServiceDatabase.h"
 #include "UserStore.h"
 
 #include <cstddef>
@@ -18,11 +19,20 @@ struct ServiceOptions {
     std::string clientMarker; // value of the "checkuser" header to require
     bool logRequests = true;  // method, path and status only, never the query
     std::size_t maxUploadBytes = 512ull << 20; // larger uploads are refused (413)
+    // The demo catalogue loaded into a new data folder; empty: none.
+    std::filesystem::path catalogueFolder;
 };
+
+// Opens the data folder's database, bringing in an old users.txt once.
+bool openServiceData(const DataFolder& data, ServiceDatabase& db, std::string* error);
 
 class ServiceApp {
 public:
     explicit ServiceApp(ServiceOptions options);
+
+    // Prepares the data folder and its database and loads the demo
+    // catalogue into a new one; false with the reason.
+    bool open(std::string* error);
 
     // Installs every request handler and the pages on `server`.
     void install(httplib::Server& server);
@@ -32,6 +42,7 @@ public:
 private:
     ServiceOptions m_options;
     DataFolder m_data;
+    ServiceDatabase m_db;
     UserStore m_users;
 };
 

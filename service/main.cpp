@@ -2,12 +2,16 @@
 //
 //   zel-service serve --data FOLDER [--port N] [--port-file FILE]
 //                     [--client-marker TEXT] [--quiet]
-//                     [--max-upload-mb N] [--max-connections N]
+//                     [--max-upload-mb N] [--max-connections N] [--catalogue DIR]
 //       Listens on 127.0.0.1 only. Port 0 (the default) takes any free port.
 //       Prints "zel-service listening on 127.0.0.1:<port>" once it accepts
 //       requests. Stops on SIGINT or SIGTERM. Uploads larger than
 //       --max-upload-mb (default 512) are refused; at most --max-connections
 //       (default 256) connections are served at once, each one request.
+//       Users, works, products and sessions live in FOLDER/service.db; an
+//       old FOLDER/users.txt is imported once. The first start on a folder
+//       loads the demo catalogue from DIR (default: service-catalogue beside
+//       the program) into it.
 //
 //   zel-service add-user --data FOLDER --user NAME [--kind CODE]
 //       Adds or replaces a user; the password is read from the first line of
@@ -21,6 +25,7 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,7 +44,7 @@ void usage()
     std::fprintf(stderr,
                  "usage:\n"
                  "  zel-service serve --data FOLDER [--port N] [--port-file FILE]"
-                 " [--client-marker TEXT] [--quiet] [--max-upload-mb N] [--max-connections N]\n"
+                 " [--client-marker TEXT] [--quiet] [--max-upload-mb N] [--max-connections N] [--catalogue DIR]\n"
                  "  zel-service add-user --data FOLDER --user NAME [--kind CODE]"
                  "   (password on standard input)\n");
 }
@@ -66,6 +71,14 @@ bool parseOptions(int argc, char** argv, int first, const std::map<std::string, 
         }
     }
     return true;
+}
+
+// The demo catalogue made at build time, beside the program.
+std::filesystem::path defaultCatalogueFolder()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path() / "service-catalogue";
 }
 
 bool parseNumber(const std::string& text, unsigned long max, unsigned long& value)
@@ -112,13 +125,14 @@ int addUser(int argc, char** argv)
         return 2;
     }
     ZelService::DataFolder data(opt["--data"]);
+    ZelService::ServiceDatabase db(data.databaseFile());
     std::string error;
-    if (!data.prepare(&error)) {
+    if (!ZelService::openServiceData(data, db, &error)) {
         std::fprintf(stderr, "zel-service: %s\n", error.c_str());
         return 1;
     }
     const std::string password = readPassword();
-    ZelService::UserStore users(data.usersFile());
+    ZelService::UserStore users(db);
     if (!users.addUser(opt["--user"], password, static_cast<unsigned>(kind), &error)) {
         std::fprintf(stderr, "zel-service: %s\n", error.c_str());
         return 1;
@@ -133,7 +147,7 @@ int serve(int argc, char** argv)
     if (!parseOptions(argc, argv, 2,
                       {{"--data", true}, {"--port", true}, {"--port-file", true},
                        {"--client-marker", true}, {"--quiet", false}, {"--max-upload-mb", true},
-                       {"--max-connections", true}},
+                       {"--max-connections", true}, {"--catalogue", true}},
                       opt)
         || !opt.count("--data")) {
         usage();
@@ -162,9 +176,11 @@ int serve(int argc, char** argv)
     options.dataFolder = opt["--data"];
     options.clientMarker = opt.count("--client-marker") ? opt["--client-marker"] : ZEL_CLIENT_MARKER;
     options.logRequests = !opt.count("--quiet");
+    options.catalogueFolder = opt.count("--catalogue") ? std::filesystem::path(opt["--catalogue"])
+                                                       : defaultCatalogueFolder();
     ZelService::ServiceApp app(options);
     std::string error;
-    if (!app.data().prepare(&error)) {
+    if (!app.open(&error)) {
         std::fprintf(stderr, "zel-service: %s\n", error.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 // Run under Xvfb from the program folder:
 //   xvfb-run -a build/bin/bench_editing
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "RayCollision.h"
@@ -34,7 +35,8 @@ namespace {
 
 struct View {
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 View* g_view = nullptr;
@@ -44,8 +46,9 @@ bool startView()
     if (g_view)
         return true;
     auto* view = new View;
-    view->engine = std::make_unique<ZelCore::OgreEditorSystem>(&view->porter);
-    view->widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    view->session = std::make_unique<Zel::SceneSession>(&view->porter);
+    view->engine = &view->session->engine();
+    view->widget = std::make_unique<Zel::EventHandlingOgreWidget>(*view->session);
     view->widget->resize(800, 600);
     view->widget->show();
     if (!QTest::qWaitForWindowExposed(view->widget.get()) || !view->widget->initOgre()) {
@@ -59,6 +62,10 @@ bool startView()
 ZelCore::OgreEditorSystem& engine()
 {
     return *g_view->engine;
+}
+ZelCore::OperateObject* controller()
+{
+    return g_view->session->controller();
 }
 Ogre::SceneManager* scene()
 {
@@ -190,7 +197,7 @@ BENCHMARK(BM_Pick200Objects_KeptMeshTriangles)->Unit(benchmark::kMillisecond);
 std::vector<std::string> placeBoxes(int count, const std::string& mesh)
 {
     std::vector<std::string> names;
-    ZelCore::OperateObject* op = engine().getOperateObject();
+    ZelCore::OperateObject* op = controller();
     ZelCore::ZelSceneInfo& model = engine().getSceneLoader()->sceneInfo;
     for (int i = 0; i < count; ++i) {
         const std::string name = "box_" + std::to_string(i);
@@ -244,12 +251,12 @@ void BM_Delete500ThenUndoAndRedo(benchmark::State& state)
             names = placeBoxes(500, "Prefab_Cube");
         },
         [&] {
-            ZelCore::OperateObject* op = engine().getOperateObject();
+            ZelCore::OperateObject* op = controller();
             op->removeSelectObj(names);
             op->undo();
             op->redo();
         },
-        [] { return !scene()->hasEntity("box_0") && engine().getOperateObject()->getOperateList().size() == 1; });
+        [] { return !scene()->hasEntity("box_0") && controller()->getOperateList().size() == 1; });
 }
 BENCHMARK(BM_Delete500ThenUndoAndRedo)->Unit(benchmark::kMillisecond);
 
@@ -261,7 +268,7 @@ void placePlaceholders()
     entry.fileName = "20003.zip";
     entry.folder = "Module/Mesh/";
     entry.kind = 1;
-    ZelCore::OperateObject* op = engine().getOperateObject();
+    ZelCore::OperateObject* op = controller();
     for (int i = 0; i < 100; ++i) {
         const std::string name = "20003_" + std::to_string(i + 2);
         op->addEntity(name, "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
@@ -287,7 +294,7 @@ void BM_DownloadCompleteReplaces100Placeholders(benchmark::State& state)
     }
     timedRounds(
         state, [] { placePlaceholders(); },
-        [] { engine().getOperateObject()->CallBackDownloadComplete("Module/Mesh/20003.zip", false); },
+        [] { controller()->CallBackDownloadComplete("Module/Mesh/20003.zip", false); },
         [] { return scene()->getEntity("20003_101")->getMesh()->getName() == "20003.mesh"; });
 }
 BENCHMARK(BM_DownloadCompleteReplaces100Placeholders)->Unit(benchmark::kMillisecond);
@@ -302,7 +309,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_view) {
-        g_view->engine.reset();
+        g_view->session.reset();
+        g_view->engine = nullptr;
         g_view->widget.reset();
         delete g_view;
     }

@@ -6,6 +6,7 @@
 //    memory each adds.
 // Run under Xvfb from the program folder:  xvfb-run -a build/bin/bench_shell
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
@@ -48,8 +49,8 @@ double g_bareSeconds = 0;
 bool warmUp()
 {
     zeltest::TestPorter porter;
-    auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    auto session = std::make_unique<Zel::SceneSession>(&porter);
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(1024, 768);
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre())
@@ -64,8 +65,8 @@ void BM_BareViewToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         zeltest::TestPorter porter;
-        auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        auto session = std::make_unique<Zel::SceneSession>(&porter);
+        auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(1024, 768);
         widget->show();
         if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
@@ -76,7 +77,7 @@ void BM_BareViewToFirstFrame(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         widget.reset();
-        engine.reset();
+        session.reset();
         state.ResumeTiming();
     }
     g_bareSeconds = total / static_cast<double>(state.iterations());

@@ -8,6 +8,7 @@
 // A child started with ZEL_BENCH_PICTURE set writes its first frame there.
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "StartupTiming.h"
 #include "ViewTestSupport.h"
@@ -40,8 +41,9 @@ int runChild(int argc, char** argv)
     QApplication app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     zeltest::TestPorter porter;
-    auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    auto session = std::make_unique<Zel::SceneSession>(&porter);
+    ZelCore::OgreEditorSystem* engine = &session->engine();
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(1024, 768);
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget.get())) {
@@ -64,7 +66,8 @@ int runChild(int argc, char** argv)
     std::printf("first_frame_s=%.6f\nidle_frame_ms=%.6f\n", firstFrame, idle);
     std::fflush(stdout);
     widget.reset();
-    engine.reset();
+    session.reset();
+    engine = nullptr;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 //   loop over the same objects' world boxes ("fit_to_world_boxes").
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "PFXSSAO.h"
@@ -32,7 +33,8 @@ namespace {
 
 struct View {
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
@@ -44,8 +46,9 @@ View* view()
     zeltest::guiApp();
     QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
     v = new View;
-    v->engine = std::make_unique<ZelCore::OgreEditorSystem>(&v->porter);
-    v->widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    v->session = std::make_unique<Zel::SceneSession>(&v->porter);
+    v->engine = &v->session->engine();
+    v->widget = std::make_unique<Zel::EventHandlingOgreWidget>(*v->session);
     v->widget->resize(640, 480);
     v->widget->show();
     if (!QTest::qWaitForWindowExposed(v->widget.get()) || !v->widget->initOgre())
@@ -62,7 +65,7 @@ bool openDemoHouse(View* v)
         return false;
     v->engine->setCurrentScene("DemoHouse");
     v->engine->createScene(scene);
-    v->engine->getOperateObject()->loadSceneOsm();
+    v->session->controller()->loadSceneOsm();
     v->widget->resetInput();
     // Inside the room, looking at the back corner.
     ZelCore::setCameraPosition(v->engine->getOgreCamera(), Ogre::Vector3(1.5f, 1.6f, 1.8f));

@@ -1,7 +1,6 @@
 #include "DotSceneLoader.h"
 
 #include "OgreEditorSystem.h"
-#include "OperateObject.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
@@ -221,8 +220,6 @@ bool DotSceneLoader::packagePresent(const std::string& name) const
     OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
     if (!engine)
         return false;
-    if (OperateObject* controller = engine->getOperateObject())
-        return controller->isDownloaded(name, false);
     return engine->isDownloaded(name);
 }
 

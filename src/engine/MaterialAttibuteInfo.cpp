@@ -1,7 +1,6 @@
 #include "MaterialAttibuteInfo.h"
 
 #include "OgreEditorSystem.h"
-#include "OperateObject.h"
 #include "ZelFileAccess.h"
 
 #include <OgreEntity.h>
@@ -51,7 +50,7 @@ int MaterialAttibuteInfo::initSubEntInfo(Ogre::Entity* entity, int index)
     m_pass = technique->getPass(0);
     m_texUnit = m_pass->getNumTextureUnitStates() > 0 ? m_pass->getTextureUnitState(0)
                                                       : m_pass->createTextureUnitState();
-    if (OperateObject* controller = engine() ? engine()->getOperateObject() : nullptr) {
+    if (SceneEditing* controller = engine() ? engine()->getSceneEditing() : nullptr) {
         const Ogre::Vector3 angles = controller->getRotateAngle(m_objName);
         m_xRoll = angles.x;
         m_yRoll = angles.y;
@@ -219,7 +218,7 @@ void MaterialAttibuteInfo::turn(float& kept, float degrees, int axis)
     static const Ogre::Vector3 axes[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
     const float change = degrees - kept;
     const Ogre::Quaternion turned = n->getOrientation() * Ogre::Quaternion(Ogre::Degree(change), axes[axis]);
-    OperateObject* controller = engine()->getOperateObject();
+    SceneEditing* controller = engine() ? engine()->getSceneEditing() : nullptr;
     if (controller)
         controller->setDerivedOrientation(turned);
     kept = degrees;

@@ -5,7 +5,6 @@
 
 #include "CHouseSkin.h"
 #include "LibraryBinding.h"
-#include "OperateObject.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
@@ -54,6 +53,19 @@ OgreEditorSystem::~OgreEditorSystem()
         m_SceneLoader->setHouseSkin(nullptr);
     if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
         log->logMessage("m_OpObject");
+    // The controller's owner lets it go before the engine; one still set
+    // here goes first all the same.
+    setEditingFactory(nullptr);
+}
+
+void OgreEditorSystem::setEditingFactory(SceneEditingFactory* factory)
+{
+    if (factory == m_editingFactory)
+        return;
+    if (m_editingFactory && m_editing)
+        m_editingFactory->releaseSceneEditing();
+    m_editing = nullptr;
+    m_editingFactory = factory;
 }
 
 void RootRelease::operator()(Ogre::Root* root) const
@@ -334,9 +346,11 @@ void OgreEditorSystem::createScene(const std::string& path)
         logBanner("_RELEASESINGLE ZelEffectsManager");
         m_effectMgr->clearAllEffects();
     }
-    if (m_OpObject) {
+    if (m_editing) {
         logBanner("_RELEASESINGLE OperateObject");
-        m_OpObject.reset();
+        m_editing = nullptr;
+        if (m_editingFactory)
+            m_editingFactory->releaseSceneEditing();
     }
     logBanner("Clear Scene");
     if (m_camera->getParentSceneNode())
@@ -372,7 +386,8 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_effectMgr->init(m_sceneMgr, m_viewport);
         logBanner("New ZelEffectsManager");
     }
-    m_OpObject = std::make_unique<OperateObject>(m_sceneMgr, m_renderWindow);
+    if (m_editingFactory)
+        m_editing = m_editingFactory->createSceneEditing(m_sceneMgr, m_renderWindow);
     logBanner("Load ResourceGroup And Scene");
 
     if (m_houseSkin) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Poterlistener.h"
+#include "SceneEditing.h"
 #include "ZelPlatform.h"
 
 #include <OgreQuaternion.h>
@@ -42,7 +43,6 @@ enum SCENESTATE : int {
 namespace ZelCore {
 
 class ZelFileAccess;
-class OperateObject;
 class CHouseSkin;
 class ZelZipArchive;
 class ZelSceneManagerFactory;
@@ -139,7 +139,12 @@ public:
     // Shadow textures rendered every frame (on) or kept once brought up to date (off).
     void setShadowUpdate(bool on);
     ZelFileAccess* getSceneLoader() const { return m_SceneLoader.get(); }
-    OperateObject* getOperateObject() const { return m_OpObject.get(); }
+    // The editing controller of the current scene, as the engine's scene
+    // code sees it (null between scenes and when no factory is set).
+    SceneEditing* getSceneEditing() const { return m_editing; }
+    // Who makes the controller of every scene createScene builds (null:
+    // none is made). The factory outlives its use by the engine.
+    void setEditingFactory(SceneEditingFactory* factory);
     Zel::ZelDataInterface* getXMLDataInterface() const { return m_dataInterface; }
     CHouseSkin* getHouseSkin() const { return m_houseSkin.get(); }
     ZelZipArchive* getZipArchive() const { return m_zipArchive.get(); }
@@ -166,7 +171,6 @@ private:
     Zel::ZelDataInterface* loadDataLibrary();
 
     // Owned objects, released in reverse order of declaration: the skins,
-    // the editing controller (it takes its hooks back from the zip archive),
     // the zip archive, the effects interface, OGRE (scene managers, then the
     // root), the scene loader, the log manager, then the catalogue module and
     // the effects module.
@@ -179,8 +183,9 @@ private:
     std::unique_ptr<Ogre::Root, RootRelease> m_root;
     std::unique_ptr<IZelEffectManager, EffectsRelease> m_effectMgr;
     std::unique_ptr<ZelZipArchive> m_zipArchive;
-    std::unique_ptr<OperateObject> m_OpObject;
     std::unique_ptr<CHouseSkin> m_houseSkin;
+    SceneEditingFactory* m_editingFactory = nullptr;
+    SceneEditing* m_editing = nullptr;
 
     std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};
     std::string m_filePath;

@@ -4,7 +4,6 @@
 #include "ZelFileAccess.h"
 
 #include "OgreEditorSystem.h"
-#include "OperateObject.h"
 #include "ZelSceneLog.h"
 #include "ZelZipArchive.h"
 
@@ -32,7 +31,7 @@ bool ZelFileAccess::writeXmlEffect()
 {
     SceneLog::normal(SceneLog::banner("begin Effect xml", 30));
     OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
     if (selectedNames.empty())
         return false;

@@ -5,7 +5,6 @@
 
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
-#include "OperateObject.h"
 #include "ZelPlatform.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
@@ -112,7 +111,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
         return false;
     }
     OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
     if (selectedNames.empty()) {
         m_lastError = "nothing is selected";
@@ -330,7 +329,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         }
     }
 
-    OperateObject* editing = engine ? engine->getOperateObject() : nullptr;
+    SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     if (editing) {
         editing->createEntityList(resources, true, false);
         engine->setInitScene(true);
@@ -343,13 +342,10 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         m_houseSkin->changeSkinPic(skins);
 
     if (editing) {
-        editing->clearVector();
+        std::vector<std::string> merged;
         for (const ZelEntityNode* node : objects)
-            if (sceneMgr->hasMovableObject(node->entity->name, "Entity"))
-                editing->addObjToSelVector(sceneMgr->getMovableObject(node->entity->name, "Entity"));
-        const std::string first = objects.front()->entity->name;
-        editing->setCurSelEnt(sceneMgr->hasEntity(first) ? sceneMgr->getEntity(first) : nullptr);
-        editing->setCurSelNode(editing->getFirstObj());
+            merged.push_back(node->entity->name);
+        editing->selectObjects(merged);
     }
     destroyAll(resources);
     destroyAll(skins);

@@ -8,6 +8,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "PanelContent.h"
+#include "SceneSession.h"
 #include "WindowViewCommands.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
@@ -44,7 +45,7 @@ OgreMainWindow::OgreMainWindow()
     graphicsSettings = new GraphicsSettingsWidget(this);
     porter = std::make_unique<ZelPorter>();
     login = std::make_unique<ZelLogin>(this);
-    m_engine = std::make_unique<ZelCore::OgreEditorSystem>(porter.get());
+    m_session = std::make_unique<SceneSession>(porter.get());
 
     exportProgress = new QProgressDialog;
     exportProgress->setWindowModality(Qt::WindowModal);
@@ -80,6 +81,11 @@ OgreMainWindow::~OgreMainWindow()
         g_mainWindow = nullptr;
 }
 
+ZelCore::OgreEditorSystem* OgreMainWindow::engine() const
+{
+    return m_session ? &m_session->engine() : nullptr;
+}
+
 bool OgreMainWindow::init()
 {
     scene.programFolder = QCoreApplication::applicationDirPath();
@@ -97,11 +103,11 @@ bool OgreMainWindow::init()
         scanLocalLibrary(scene.programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
     // The product panel reads the catalogue through the engine: bind it now.
-    if (!m_engine->initProductXML() && Ogre::LogManager::getSingletonPtr())
+    if (!engine()->initProductXML() && Ogre::LogManager::getSingletonPtr())
         Ogre::LogManager::getSingleton().logMessage(
             "ERROR:The product catalogue could not be loaded: "
-                + (m_engine->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
-                                                       : m_engine->getLibraryError()),
+                + (engine()->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
+                                                       : engine()->getLibraryError()),
             Ogre::LML_CRITICAL);
     setWindowTitle(QString::fromLatin1(kWindowTitle));
     hidePanels();
@@ -136,7 +142,7 @@ bool OgreMainWindow::closeWindow(bool ask)
         delete ui.panels[static_cast<int>(panel)];
     delete logView;
     logView = nullptr;
-    m_engine.reset();
+    m_session.reset();
     delete ogreWidget;
     ogreWidget = nullptr;
     return true;
@@ -153,7 +159,7 @@ bool OgreMainWindow::closeWindow()
 
 void OgreMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_engine) {
+    if (!engine()) {
         event->accept();
         return;
     }
@@ -161,12 +167,12 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
     // runs: that scene is not edited yet, nor once the engine reports no
     // scene, as when the program ends after a refused sign-in); Cancel keeps
     // the window open.
-    if (m_engine->getIsInitialised() && viewIdle() && !loadUnderWay() && !passSaveQuestion()) {
+    if (engine()->getIsInitialised() && viewIdle() && !loadUnderWay() && !passSaveQuestion()) {
         event->ignore();
         return;
     }
     // The quit question is asked only once a scene file has been opened.
-    if (closeWindow(m_engine->getIsInitialised() && !m_engine->getFilePath().empty()))
+    if (closeWindow(engine()->getIsInitialised() && !engine()->getFilePath().empty()))
         event->accept();
     else
         event->ignore();

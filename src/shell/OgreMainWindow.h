@@ -62,6 +62,7 @@ class PlanDesignCommands;
 struct ShellActionRow;
 class PanelContent;
 class WindowViewCommands;
+class SceneSession;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
@@ -184,7 +185,9 @@ public:
     bool downloadsPending() const override { return transfers.downloadsPending; }
     bool downloadsDone() const override;
 
-    ZelCore::OgreEditorSystem* engine() const { return m_engine.get(); }
+    ZelCore::OgreEditorSystem* engine() const;
+    // The scene session (null after the teardown).
+    SceneSession* session() const { return m_session.get(); }
     QTimer* timer() const { return frameTimer; }
 
     // State other parts of the program read and write, by concern.
@@ -194,11 +197,11 @@ public:
     MainWindowEditing editing;
 
     // Objects created by the constructor, released in reverse order of
-    // declaration: the sign-in dialog, then the engine, then the porter the
-    // engine calls back through.
+    // declaration: the sign-in dialog, then the scene session with the
+    // engine, then the porter the engine calls back through.
     std::unique_ptr<ZelPorter> porter;
 private:
-    std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
+    std::unique_ptr<SceneSession> m_session;
 public:
     std::unique_ptr<ZelLogin> login;
 

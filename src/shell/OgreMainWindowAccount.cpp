@@ -20,8 +20,8 @@ void OgreMainWindow::readServerUrl()
 void OgreMainWindow::setUserName(const QString& name)
 {
     m_account.userName = name;
-    if (m_engine)
-        m_engine->setCurrentUserName(name.toStdString());
+    if (engine())
+        engine()->setCurrentUserName(name.toStdString());
 }
 
 int OgreMainWindow::showMessage(const QString& text, int kind)

@@ -195,7 +195,7 @@ void OgreMainWindow::setShadow()
     setShadowUpdate(on);
     Ogre::Entity* entity = ctl->getCurSelEnt();
     Ogre::SceneNode* node = ctl->getCurSelNode();
-    Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
+    Ogre::SceneManager* scene = engine()->getOgreSceneManager();
     if (entity && node && scene && entity->getName().compare(0, 5, "light") == 0
         && scene->hasLight(node->getName()))
         m_panelContent->showLightProperties(scene->getLight(node->getName()));

@@ -11,6 +11,7 @@
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "SceneSession.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "ZelLogin.h"
@@ -67,7 +68,7 @@ bool OgreMainWindow::commandIdle()
 
 ZelCore::OperateObject* OgreMainWindow::controller() const
 {
-    return m_engine ? m_engine->getOperateObject() : nullptr;
+    return m_session ? m_session->controller() : nullptr;
 }
 
 void OgreMainWindow::setTool(unsigned tool)
@@ -183,7 +184,7 @@ void OgreMainWindow::setToolSelMaterial()
         return;
     if (isLightName(entity->getName())) {
         setPropertiesTitle("灯光属性");
-        Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
+        Ogre::SceneManager* scene = engine()->getOgreSceneManager();
         if (scene && scene->hasLight(entity->getName()))
             m_panelContent->showLightProperties(scene->getLight(entity->getName()));
     } else {
@@ -221,7 +222,7 @@ void OgreMainWindow::setCameraProperties()
         return;
     setPropertyPage(kPageCamera);
     setPropertiesTitle("摄像机设置");
-    m_panelContent->buildCameraPage(m_engine->getOgreCamera());
+    m_panelContent->buildCameraPage(engine()->getOgreCamera());
     ogreWidget->setLockObject(false);
     showPropertyPanel(nullptr);
 }
@@ -232,7 +233,7 @@ void OgreMainWindow::setScenemanger()
         return;
     showPropertyPanel("全局设置");
     setPropertyPage(kPageScene);
-    m_panelContent->buildScenePage(m_engine->getOgreSceneManager());
+    m_panelContent->buildScenePage(engine()->getOgreSceneManager());
 }
 
 void OgreMainWindow::setLightProperties()
@@ -244,7 +245,7 @@ void OgreMainWindow::setLightProperties()
         setTool(kToolSceneProperties);
         setPropertyPage(kPageScene);
         setPropertiesTitle("全局属性");
-        m_panelContent->buildScenePage(m_engine->getOgreSceneManager());
+        m_panelContent->buildScenePage(engine()->getOgreSceneManager());
         showPropertyPanel(nullptr);
     } else {
         closeProerDialog();
@@ -315,7 +316,7 @@ void OgreMainWindow::centreOnScreen(QWidget* widget, int width, int height)
 
 void OgreMainWindow::showPriceList()
 {
-    if (!viewIdle() || !m_engine->getInitScene())
+    if (!viewIdle() || !engine()->getInitScene())
         return;
     QWidget* list = panel(ShellPanel::ShoppingList);
     if (!list)
@@ -375,8 +376,8 @@ void OgreMainWindow::relogin()
     if (login->exec() != QDialog::Accepted) {
         // Ends the program: the close handler tears down without asking,
         // because the engine no longer reports a scene.
-        if (m_engine)
-            m_engine->setIsInitialised(false);
+        if (engine())
+            engine()->setIsInitialised(false);
         QApplication::closeAllWindows();
         return;
     }

@@ -10,6 +10,7 @@
 #include "HouseImport.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "SceneSession.h"
 #include "OperateObject.h"
 #include "SceneFileNames.h"
 #include "ZelFileAccess.h"
@@ -43,7 +44,7 @@ bool OgreMainWindow::refuseWhileLoading(const char* command) const
 
 bool OgreMainWindow::passSaveQuestion()
 {
-    const ZelCore::ZelFileAccess* loader = m_engine ? m_engine->getSceneLoader() : nullptr;
+    const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
     const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
     if (!sceneFileLoaded || scene.sceneOpen)
         return true;
@@ -60,8 +61,8 @@ bool OgreMainWindow::askSaveAndReset()
         unloadImportedHouse();
         createEmptyScene();
         setSceneTitle(scene.sceneName);
-        if (m_engine)
-            m_engine->setAddEffect(false);
+        if (engine())
+            engine()->setAddEffect(false);
         scene.skinOnlyChange = false;
         return true;
     default:
@@ -74,7 +75,7 @@ void OgreMainWindow::createEmptyScene()
     if (!viewIdle() || loadUnderWay())
         return;
     // The light list is refilled by the next load.
-    m_engine->createScene(std::string());
+    engine()->createScene(std::string());
     ogreWidget->resetInput();
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
@@ -86,15 +87,15 @@ void OgreMainWindow::createEmptyScene()
 
 void OgreMainWindow::unloadImportedHouse()
 {
-    if (!m_engine || !m_engine->getAddEffect())
+    if (!engine() || !engine()->getAddEffect())
         return;
-    const ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader();
+    const ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
     if (!loader)
         return;
     const QFileInfo file(QString::fromStdString(loader->sceneInfo.filePath));
     const QString base = file.completeBaseName();
-    m_engine->removeLocalRes((base + QStringLiteral(".zip")).toStdString());
-    m_engine->removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
+    engine()->removeLocalRes((base + QStringLiteral(".zip")).toStdString());
+    engine()->removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
     // Only the folder this window's import created is ever deleted, and only
     // while the scene being discarded is the one in it.
     const QString folder = scene.importedHouseFolder;
@@ -143,10 +144,10 @@ void OgreMainWindow::resetSceneUi()
         ogreWidget->m_viewpointCursor = 0;
     }
     scene.houseSkinApplied = false;
-    if (m_engine) {
-        if (ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader())
+    if (engine()) {
+        if (ZelCore::ZelFileAccess* loader = engine()->getSceneLoader())
             loader->sceneInfo.removeCamera("CameraViewPoint");
-        m_engine->setAddEffect(false);
+        engine()->setAddEffect(false);
     }
 }
 
@@ -172,12 +173,12 @@ void OgreMainWindow::prepareSceneSwitch()
 
 void OgreMainWindow::requestSceneLoad(const QString& path, const QString* sceneName)
 {
-    m_engine->setIsInitialised(false);
+    engine()->setIsInitialised(false);
     showLoading();
-    m_engine->setSceneState(SCENE_LOAD_REQUESTED);
-    m_engine->setFilePath(path.toStdString());
+    engine()->setSceneState(SCENE_LOAD_REQUESTED);
+    engine()->setFilePath(path.toStdString());
     if (sceneName)
-        m_engine->setCurrentScene(sceneName->toStdString());
+        engine()->setCurrentScene(sceneName->toStdString());
 }
 
 void OgreMainWindow::openScene()
@@ -273,14 +274,14 @@ void OgreMainWindow::importScene()
         showMessage(QString::fromUtf8("文件压缩错误！"), 0);
         return;
     }
-    if (ZelCore::OperateObject* controller = m_engine->getOperateObject())
+    if (ZelCore::OperateObject* controller = m_session->controller())
         controller->saveDownloaded("house.zip");
     prepareSceneSwitch();
     requestSceneLoad(imported.target, &imported.houseName);
     scene.importedHouseFolder = imported.houseFolder;
     setSceneTitle(scene.sceneName);
     scene.sceneOpen = false;
-    m_engine->setAddEffect(true);
+    engine()->setAddEffect(true);
     scene.sceneSource = 0;
 }
 

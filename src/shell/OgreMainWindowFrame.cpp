@@ -42,8 +42,8 @@ void OgreMainWindow::resumeFrames()
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     view.shadowUpdate = on;
-    if (m_engine)
-        m_engine->setShadowUpdate(on);
+    if (engine())
+        engine()->setShadowUpdate(on);
 }
 
 void OgreMainWindow::runDeferredJobs()

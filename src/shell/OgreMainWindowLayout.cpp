@@ -12,6 +12,7 @@
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "SceneSession.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
@@ -120,7 +121,7 @@ void OgreMainWindow::createViews()
         connect(slider, &QSlider::valueChanged, this, handlers[i]);
     }
 
-    ogreWidget = new EventHandlingOgreWidget(ui.centralArea);
+    ogreWidget = new EventHandlingOgreWidget(*m_session, ui.centralArea);
     // The view's keys and clicks run this window's commands.
     ogreWidget->setCommands(m_viewCommands.get());
 
@@ -253,8 +254,8 @@ void OgreMainWindow::toggleToolPanel()
 
 void OgreMainWindow::refreshShadows()
 {
-    if (m_engine)
-        if (IZelEffectManager* effects = m_engine->getEffectsManager())
+    if (engine())
+        if (IZelEffectManager* effects = engine()->getEffectsManager())
             effects->refreshShadows(0);
 }
 
@@ -346,7 +347,7 @@ void OgreMainWindow::runToolButtonCommand(int id)
 
 void OgreMainWindow::restoreViewEditingState()
 {
-    ZelCore::OperateObject* controller = m_engine ? m_engine->getOperateObject() : nullptr;
+    ZelCore::OperateObject* controller = m_session ? m_session->controller() : nullptr;
     if (ui.resumeMultiSelect) {
         if (controller)
             controller->setMuliSelect(true);

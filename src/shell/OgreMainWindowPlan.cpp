@@ -23,7 +23,7 @@ DiagramScene* OgreMainWindow::planScene() const
 
 void OgreMainWindow::createPlanScene()
 {
-    auto* scene = new DiagramScene(menu(QStringLiteral("fileMenu")), this);
+    auto* scene = new DiagramScene(engine(), menu(QStringLiteral("fileMenu")), this);
     scene->setBackgroundBrush(planPicture(QStringLiteral(":/2Ddraw/background2.png")));
     // The question box answers 0 for Yes.
     scene->confirm = [this](const QString& question) { return showMessage(question, 1) == 0; };

@@ -15,7 +15,7 @@ void OgreMainWindow::scanLocalLibrary(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        m_engine->addLocalResource(it.fileName().toStdString());
+        engine()->addLocalResource(it.fileName().toStdString());
     }
 }
 
@@ -31,9 +31,9 @@ bool OgreMainWindow::viewIdle() const
 
 bool OgreMainWindow::loadUnderWay() const
 {
-    if (!ogreWidget || !m_engine)
+    if (!ogreWidget || !engine())
         return true;
-    const SCENESTATE state = m_engine->getSceneState();
+    const SCENESTATE state = engine()->getSceneState();
     return ogreWidget->isLoadRunning() || state == SCENE_LOADING || state == SCENE_LOAD_REQUESTED;
 }
 

@@ -8,6 +8,7 @@
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
+#include "SceneSession.h"
 #include "PFXSSAO.h"
 #include "QtEventHandler.h"
 #include "ViewCommands.h"
@@ -44,8 +45,9 @@
 
 namespace Zel {
 
-OgreWidget::OgreWidget(QWidget* parent, Qt::WindowFlags flags)
+OgreWidget::OgreWidget(SceneSession& session, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::SubWindow)
+    , m_session(session)
 {
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -58,6 +60,16 @@ OgreWidget::OgreWidget(QWidget* parent, Qt::WindowFlags flags)
 
 OgreWidget::~OgreWidget() = default;
 
+ZelCore::OgreEditorSystem* OgreWidget::engine() const
+{
+    return &m_session.engine();
+}
+
+ZelCore::OperateObject* OgreWidget::controller() const
+{
+    return m_session.controller();
+}
+
 QSize OgreWidget::pixelSize() const
 {
     const qreal ratio = devicePixelRatioF();
@@ -66,7 +78,7 @@ QSize OgreWidget::pixelSize() const
 
 bool OgreWidget::initOgre()
 {
-    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
     m_startError.clear();
     if (!engine.getOgreRoot() && !engine.setupOgre()) {
         m_startError = QString::fromUtf8("OGRE could not start: %1\nCheck plugins.cfg in the program folder.")
@@ -104,7 +116,7 @@ bool OgreWidget::initOgre()
 
 void OgreWidget::createSSAO()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     if (m_ssao || !engine || !engine->getOgreRenderWindow() || !engine->getOgreCamera())
         return;
     m_ssao = std::make_unique<PFXSSAO>(engine->getOgreRenderWindow(), engine->getOgreCamera());
@@ -112,7 +124,7 @@ void OgreWidget::createSSAO()
 
 bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
     if (!loader)
         return false;
@@ -138,7 +150,7 @@ void OgreWidget::resizeEvent(QResizeEvent* event)
 
 void OgreWidget::applyWindowSize()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     // While a load runs the render context is the loading thread's; the new
     // size is applied when the load hands the view back.
     if (!engine || !engine->getOgreRenderWindow() || !engine->getIsInitialised())
@@ -184,8 +196,8 @@ QWidget* getOgreWidget()
     return host ? host->viewWidget() : nullptr;
 }
 
-EventHandlingOgreWidget::EventHandlingOgreWidget(QWidget* parent, Qt::WindowFlags flags)
-    : OgreWidget(parent, flags)
+EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, QWidget* parent, Qt::WindowFlags flags)
+    : OgreWidget(session, parent, flags)
 {
     setCommands(nullptr);
 }
@@ -226,7 +238,7 @@ QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 
 void EventHandlingOgreWidget::checkSceneLoad()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     if (!engine || !m_ogreStarted)
         return;
     ViewportHost* host = viewportHost();
@@ -268,7 +280,7 @@ Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
 
 void EventHandlingOgreWidget::startSceneLoad(const std::string& path)
 {
-    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
     // OGRE's GL objects belong to the thread whose context is current: the
     // worker borrows the view's context for the load and gives it back.
     if (Ogre::GLContext* context = renderContext(engine)) {
@@ -280,14 +292,14 @@ void EventHandlingOgreWidget::startSceneLoad(const std::string& path)
 
 void EventHandlingOgreWidget::runSceneLoad(std::string path)
 {
-    ZelCore::OgreEditorSystem& engine = ZelCore::OgreEditorSystem::getSingleton();
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
     Ogre::GLContext* context = m_contextLent ? renderContext(engine) : nullptr;
     if (context)
         context->setCurrent();
     try {
         setBusy(true);
         engine.createScene(path);
-        if (ZelCore::OperateObject* controller = engine.getOperateObject())
+        if (ZelCore::OperateObject* controller = m_session.controller())
             controller->loadSceneOsm();
         nextViewPoint();
     } catch (const std::exception& e) {
@@ -311,7 +323,7 @@ void EventHandlingOgreWidget::finishSceneLoad()
         return;
     m_loader.join();
     if (m_contextLent) {
-        if (Ogre::GLContext* context = renderContext(ZelCore::OgreEditorSystem::getSingleton()))
+        if (Ogre::GLContext* context = renderContext(m_session.engine()))
             context->setCurrent();
         m_contextLent = false;
     }
@@ -392,7 +404,7 @@ void EventHandlingOgreWidget::renderFrame()
 {
     handOverThumbnail();
 
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     if (!engine || !m_ogreStarted || !engine->getIsInitialised())
         return;
     Ogre::Root* root = engine->getOgreRoot();
@@ -412,7 +424,7 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (hasFocus() && !isBusy()) {
         updateCamera(m_frameTime);
-        if (ZelCore::OperateObject* controller = engine->getOperateObject())
+        if (ZelCore::OperateObject* controller = m_session.controller())
             controller->Update();
     } else if (!m_keys.isEmpty()) {
         m_keys.clear();

@@ -22,8 +22,16 @@ class SceneNode;
 }
 
 class PFXSSAO;
+struct IZelEffectManager;
+
+namespace ZelCore {
+class OgreEditorSystem;
+class OperateObject;
+}
 
 namespace Zel {
+
+class SceneSession;
 
 class QtEventHandler;
 class ViewCommands;
@@ -32,8 +40,16 @@ class OgreWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OgreWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // A view of the session's scene.
+    explicit OgreWidget(SceneSession& session, QWidget* parent = nullptr,
+                        Qt::WindowFlags flags = Qt::WindowFlags());
     ~OgreWidget() override;
+
+    SceneSession& session() const { return m_session; }
+    // The session's engine (never null) and the controller of its current
+    // scene (null between scenes).
+    ZelCore::OgreEditorSystem* engine() const;
+    ZelCore::OperateObject* controller() const;
 
     // Starts OGRE on this widget's native window with an empty scene.
     // Returns false (after logging why) when OGRE could not start.
@@ -71,6 +87,7 @@ protected:
     // Gives OGRE's window, its viewports and the overlay the widget's size.
     void applyWindowSize();
 
+    SceneSession& m_session;
     bool m_ogreStarted = false;
     QString m_startError;
 };
@@ -79,7 +96,8 @@ class EventHandlingOgreWidget : public OgreWidget
 {
     Q_OBJECT
 public:
-    explicit EventHandlingOgreWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit EventHandlingOgreWidget(SceneSession& session, QWidget* parent = nullptr,
+                                     Qt::WindowFlags flags = Qt::WindowFlags());
     ~EventHandlingOgreWidget() override;
 
     void createViews() override;
@@ -187,6 +205,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    IZelEffectManager* effects() const;
+    void refreshShadows();
+    void setMultiSelectOff();
     // Key rows that run a command and end the key press; true when one did.
     bool runPressCommand(QKeyEvent* event);
     void runPressKey(QKeyEvent* event);

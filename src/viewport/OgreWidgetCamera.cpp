@@ -44,7 +44,7 @@ void EventHandlingOgreWidget::switchView(int index)
 
 void EventHandlingOgreWidget::updateCamera(float seconds)
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     if (!camera)
         return;
@@ -86,7 +86,7 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
 
 void EventHandlingOgreWidget::fitSceneBounds()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
         return;
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
@@ -121,8 +121,8 @@ void EventHandlingOgreWidget::fitSceneBounds()
 
 void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
-    ZelCore::OperateObject* controller = engine ? engine->getOperateObject() : nullptr;
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    ZelCore::OperateObject* controller = this->controller();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     if (!node || !controller || !camera || !controller->getCurSelEnt())
         return;
@@ -138,7 +138,7 @@ void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)
 
 void EventHandlingOgreWidget::toggleLights()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
         return;
     Ogre::SceneManager* scene = engine->getOgreSceneManager();

@@ -8,7 +8,8 @@
 #include "QtEventHandler.h"
 #include "RoundToInt.h"
 #include "ViewCommands.h"
-#include "ViewEngine.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
@@ -39,11 +40,6 @@ namespace Zel {
 
 namespace {
 
-IZelEffectManager* effects()
-{
-    return engine() ? engine()->getEffectsManager() : nullptr;
-}
-
 bool controlOnly(const QInputEvent* event)
 {
     return event->modifiers() == Qt::ControlModifier;
@@ -59,19 +55,24 @@ bool startsWithLight(const std::string& name)
     return name.compare(0, 5, "light") == 0;
 }
 
-void refreshShadows()
+} // namespace
+
+IZelEffectManager* EventHandlingOgreWidget::effects() const
+{
+    return engine()->getEffectsManager();
+}
+
+void EventHandlingOgreWidget::refreshShadows()
 {
     if (IZelEffectManager* fx = effects())
         fx->refreshShadows(0);
 }
 
-void setMultiSelectOff()
+void EventHandlingOgreWidget::setMultiSelectOff()
 {
     if (ZelCore::OperateObject* ctl = controller())
         ctl->setMuliSelect(false);
 }
-
-} // namespace
 
 void EventHandlingOgreWidget::setCommands(ViewCommands* commands)
 {

@@ -25,15 +25,13 @@ const char* const kViewPoints = "CameraViewPoint";
 const char* const kTrack = "CameraTrack";
 constexpr float kRecordLength = 6000.0f;
 
-ZelCore::ZelSceneInfo* sceneModel()
+ZelCore::ZelSceneInfo* sceneModel(ZelCore::OgreEditorSystem* engine)
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
     return engine && engine->getSceneLoader() ? &engine->getSceneLoader()->sceneInfo : nullptr;
 }
 
-ZelCore::ZelCamera* findCameraRecord(const char* name)
+ZelCore::ZelCamera* findCameraRecord(ZelCore::ZelSceneInfo* model, const char* name)
 {
-    ZelCore::ZelSceneInfo* model = sceneModel();
     if (!model)
         return nullptr;
     for (ZelCore::ZelCamera* record : model->cameras)
@@ -43,9 +41,8 @@ ZelCore::ZelCamera* findCameraRecord(const char* name)
 }
 
 // A new camera record of the engine camera's values with an empty animation.
-ZelCore::ZelCamera* appendCameraRecord(const char* name, Ogre::Camera* camera)
+ZelCore::ZelCamera* appendCameraRecord(ZelCore::ZelSceneInfo* model, const char* name, Ogre::Camera* camera)
 {
-    ZelCore::ZelSceneInfo* model = sceneModel();
     auto* record = new ZelCore::ZelCamera;
     ZelCore::setName(record->name, name);
     record->fovY = camera->getFOVy().valueRadians();
@@ -76,14 +73,14 @@ void appendKey(ZelCore::ZelCamera* record, float time, Ogre::Camera* camera)
 
 void EventHandlingOgreWidget::recordViewPoint()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
-    if (!camera || !sceneModel())
+    if (!camera || !sceneModel(this->engine()))
         return;
-    ZelCore::ZelCamera* record = findCameraRecord(kViewPoints);
+    ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kViewPoints);
     if (!record) {
         commands()->showMessage(QString::fromUtf8("录制切换视点"), 0);
-        record = appendCameraRecord(kViewPoints, camera);
+        record = appendCameraRecord(sceneModel(this->engine()), kViewPoints, camera);
     }
     if (!record->animation) {
         record->animation = new ZelCore::ZelNodeAnimation;
@@ -98,9 +95,9 @@ void EventHandlingOgreWidget::recordViewPoint()
 
 int EventHandlingOgreWidget::nextViewPoint()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
-    ZelCore::ZelCamera* record = findCameraRecord(kViewPoints);
+    ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kViewPoints);
     if (!camera || !record || !record->animation || record->animation->keys.empty())
         return 0;
     if (m_viewpointCursor >= static_cast<int>(record->animation->keys.size()) || m_viewpointCursor < 0)
@@ -114,7 +111,7 @@ int EventHandlingOgreWidget::nextViewPoint()
 
 void EventHandlingOgreWidget::deleteAllViewPoints()
 {
-    if (ZelCore::ZelSceneInfo* model = sceneModel())
+    if (ZelCore::ZelSceneInfo* model = sceneModel(this->engine()))
         model->removeCamera(kViewPoints);
     m_viewpointCount = 0;
     commands()->showInfo(QString::fromUtf8("已经删除所有录制视点"));
@@ -122,9 +119,9 @@ void EventHandlingOgreWidget::deleteAllViewPoints()
 
 void EventHandlingOgreWidget::startTrackRecording()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
-    ZelCore::ZelSceneInfo* model = sceneModel();
+    ZelCore::ZelSceneInfo* model = sceneModel(this->engine());
     if (!camera || !model)
         return;
     m_recording = true;
@@ -133,7 +130,7 @@ void EventHandlingOgreWidget::startTrackRecording()
                                               "按“Ctrl+S”保存场景以结束动画关键帧录制。"),
                             0);
     model->removeCamera(kTrack);
-    appendCameraRecord(kTrack, camera);
+    appendCameraRecord(sceneModel(this->engine()), kTrack, camera);
     // Look the animation up again: a scene closed since takes it along.
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     m_track = scene && scene->hasAnimation(kTrack) ? scene->getAnimation(kTrack) : nullptr;
@@ -150,10 +147,10 @@ void EventHandlingOgreWidget::startTrackRecording()
 
 void EventHandlingOgreWidget::addTrackKey()
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
-    ZelCore::ZelCamera* record = findCameraRecord(kTrack);
+    ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kTrack);
     if (!camera || !scene || !record)
         return;
     if (!record->animation) {
@@ -208,7 +205,7 @@ void EventHandlingOgreWidget::addTrackKey()
 
 bool EventHandlingOgreWidget::startCameraAnimation(bool indoor)
 {
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
     m_recording = false;
@@ -226,7 +223,7 @@ bool EventHandlingOgreWidget::startCameraAnimation(bool indoor)
         return true;
     }
     m_orbiting = false;
-    ZelCore::ZelCamera* record = findCameraRecord(kTrack);
+    ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kTrack);
     // Without the track, its animation or its camera nothing plays and the
     // view stays usable.
     if (!record || !scene->hasAnimation(kTrack) || !scene->hasCamera(kTrack) || !engine->getViewPort())
@@ -265,7 +262,7 @@ bool EventHandlingOgreWidget::stopCameraAnimation(bool indoor)
     // its camera (a scene closed under the playback takes them along).
     m_trackPlaying = false;
     setBusy(false);
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
+    ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     Ogre::Viewport* viewport = engine ? engine->getViewPort() : nullptr;
     if (!camera || !viewport)

@@ -4,7 +4,8 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
-#include "ViewEngine.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -23,18 +24,6 @@ namespace {
 bool controlOnly(const QKeyEvent* event)
 {
     return event->modifiers() == Qt::ControlModifier;
-}
-
-float renderWidth()
-{
-    Ogre::RenderWindow* window = engine() ? engine()->getOgreRenderWindow() : nullptr;
-    return window && window->getWidth() > 0 ? static_cast<float>(window->getWidth()) : 1.0f;
-}
-
-float renderHeight()
-{
-    Ogre::RenderWindow* window = engine() ? engine()->getOgreRenderWindow() : nullptr;
-    return window && window->getHeight() > 0 ? static_cast<float>(window->getHeight()) : 1.0f;
 }
 
 float atLeastMinimum(float size)
@@ -75,6 +64,28 @@ ObjectFrame objectFrame(const Ogre::Entity* entity, const Ogre::SceneNode* node)
 }
 
 // ---- Shared --------------------------------------------------------------------
+
+ZelCore::OgreEditorSystem* ViewHandler::engine() const
+{
+    return m_view->engine();
+}
+
+ZelCore::OperateObject* ViewHandler::controller() const
+{
+    return m_view->controller();
+}
+
+float ViewHandler::renderWidth() const
+{
+    Ogre::RenderWindow* window = engine()->getOgreRenderWindow();
+    return window && window->getWidth() > 0 ? static_cast<float>(window->getWidth()) : 1.0f;
+}
+
+float ViewHandler::renderHeight() const
+{
+    Ogre::RenderWindow* window = engine()->getOgreRenderWindow();
+    return window && window->getHeight() > 0 ? static_cast<float>(window->getHeight()) : 1.0f;
+}
 
 QPointF ViewHandler::moveDelta(const QPointF& position)
 {

@@ -11,6 +11,11 @@
 
 #include <QPointF>
 
+namespace ZelCore {
+class OgreEditorSystem;
+class OperateObject;
+}
+
 namespace Ogre {
 class Camera;
 class SceneNode;
@@ -60,6 +65,12 @@ protected:
     QPointF moveDelta(const QPointF& position);
     bool held(int key) const;
     Ogre::Camera* camera() const;
+    // The view's engine and the controller of its scene (null between scenes).
+    ZelCore::OgreEditorSystem* engine() const;
+    ZelCore::OperateObject* controller() const;
+    // Size of the render window in pixels (1 when unknown).
+    float renderWidth() const;
+    float renderHeight() const;
 
     EventHandlingOgreWidget* m_view;
     QPointF m_lastMove;

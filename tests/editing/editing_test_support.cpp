@@ -59,8 +59,9 @@ void EditingScene::SetUp()
         unsetenv("ZEL_FAKE_EFFECTS_REFUSE");
     else
         setenv("ZEL_FAKE_EFFECTS_REFUSE", "1", 1);
-    engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-    widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    session = std::make_unique<Zel::SceneSession>(&porter);
+    engine = &session->engine();
+    widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(800, 600);
     widget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
@@ -73,7 +74,8 @@ void EditingScene::SetUp()
 
 void EditingScene::TearDown()
 {
-    engine.reset();
+    session.reset();
+    engine = nullptr;
     widget.reset();
     unsetenv("ZEL_FAKE_EFFECTS_REFUSE");
 }

@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "fake_effects.h"
@@ -44,7 +45,7 @@ protected:
     // False: the stand-in effects library refuses to make its manager.
     virtual bool bindEffects() const { return true; }
 
-    ZelCore::OperateObject* op() const { return engine->getOperateObject(); }
+    ZelCore::OperateObject* op() const { return session->controller(); }
     Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
     FakeEffects* effects() const { return static_cast<FakeEffects*>(engine->getEffectsManager()); }
 
@@ -66,7 +67,8 @@ protected:
     void frame() const;
 
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 

@@ -169,7 +169,8 @@ protected:
     void TearDown() override
     {
         session.widget.reset();
-        session.engine.reset();
+        session.session.reset();
+        session.engine = nullptr;
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         fs::remove_all(program);
     }
@@ -204,7 +205,10 @@ protected:
         setup.scene.records = records();
         setup.scene.skins = engine().getHouseSkin();
         setup.scene.effects = engine().getEffectsManager();
-        setup.scene.dropSelection = [this] { engine().getOperateObject()->clearVector(); };
+        setup.scene.dropSelection = [this] {
+            if (ZelCore::OperateObject* controller = session.session->controller())
+                controller->clearVector();
+        };
         setup.scene.addLocalResource = [this](const std::string& name) { engine().addLocalResource(name); };
         setup.programFolder = program.string();
         setup.currentScene = engine().getCurrentScene();

@@ -1,6 +1,7 @@
 #include "StandInService.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -8,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 QString standInProgram()
 {
@@ -23,9 +26,12 @@ StandInService::~StandInService()
 
 bool StandInService::start(QString* error, const QStringList& extraArguments)
 {
-    m_process.start(standInProgram(), QStringList{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
-                                                  QStringLiteral("--port"), QStringLiteral("0")}
-                                          + extraArguments);
+    QStringList arguments{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"),
+                          QStringLiteral("0")};
+    // A test's data folder starts without the demo catalogue unless it asks.
+    if (!extraArguments.contains(QStringLiteral("--catalogue")))
+        arguments << QStringLiteral("--catalogue") << QString();
+    m_process.start(standInProgram(), arguments + extraArguments);
     if (!m_process.waitForStarted(10000)) {
         *error = QStringLiteral("cannot start ") + standInProgram() + QStringLiteral(": ") + m_process.errorString();
         return false;
@@ -58,6 +64,30 @@ void StandInService::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+QStringList StandInService::query(const QString& sql) const
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(m_data.path() + QStringLiteral("/service.db"));
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList columns;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
+            rows.append(columns.join(QLatin1Char('\t')));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
 }
 
 bool StandInService::isRunning() const

@@ -23,7 +23,8 @@ public:
     ~StandInService();
 
     // Starts "zel-service serve" with port 0 (and `extraArguments`) and
-    // waits for its port.
+    // waits for its port. No demo catalogue is loaded unless the arguments
+    // name one ("--catalogue DIR").
     bool start(QString* error, const QStringList& extraArguments = {});
     void stop();
     bool isRunning() const;
@@ -34,6 +35,9 @@ public:
     quint16 port() const { return m_port; }
     QString serverUrl() const;
     QString dataFolder() const { return m_data.path(); }
+    // Rows of a read-only query on the service's database, each row's
+    // columns joined by tabs; empty when it cannot be read.
+    QStringList query(const QString& sql) const;
     // Everything the service wrote to its standard error so far.
     QByteArray log();
     QProcess& process() { return m_process; }

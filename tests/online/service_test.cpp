@@ -145,17 +145,18 @@ TEST_F(ServiceTest, CheckRequestsNeedTheClientMarker)
     EXPECT_EQ(noMarker.status, 403);
 }
 
-TEST_F(ServiceTest, UsersFileHoldsNoPasswordOrCredentialAndIsOwnerOnly)
+TEST_F(ServiceTest, DatabaseHoldsNoPasswordOrCredentialAndIsOwnerOnly)
 {
-    const QByteArray users = readFile(data(QStringLiteral("users.txt")));
-    ASSERT_TRUE(users.contains("alice")) << users.toStdString();
+    ASSERT_EQ(service.query(QStringLiteral("SELECT name FROM users WHERE name = 'alice'")), QStringList{"alice"});
+    const QByteArray stored = readFile(data(QStringLiteral("service.db"))) + readFile(data(QStringLiteral("service.db-wal")));
+    ASSERT_TRUE(stored.contains("alice"));
     for (const QString& password : {QStringLiteral("secret1"), QStringLiteral("shop-pw"), QStringLiteral("密码 +&#")}) {
         const QByteArray credential = QByteArray::fromStdString(credentialOf(password));
-        EXPECT_FALSE(users.contains(password.toUtf8())) << password.toStdString();
-        EXPECT_FALSE(users.toUpper().contains(credential)) << password.toStdString();
+        EXPECT_FALSE(stored.contains(password.toUtf8())) << password.toStdString();
+        EXPECT_FALSE(stored.toUpper().contains(credential)) << password.toStdString();
     }
     struct stat st{};
-    ASSERT_EQ(::stat(QFile::encodeName(data(QStringLiteral("users.txt"))).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(data(QStringLiteral("service.db"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
@@ -171,7 +172,7 @@ TEST_F(ServiceTest, AddingAUserAgainReplacesThePassword)
     };
     EXPECT_EQ(check(QStringLiteral("secret1")), QByteArray("false"));
     EXPECT_EQ(check(QStringLiteral("new-secret")), QByteArray("true,30"));
-    EXPECT_EQ(readFile(data(QStringLiteral("users.txt"))).count("alice"), 1);
+    EXPECT_EQ(service.query(QStringLiteral("SELECT account_code FROM users WHERE name = 'alice'")), QStringList{"30"});
 }
 
 TEST_F(ServiceTest, AddUserRefusesBadInput)
@@ -185,7 +186,9 @@ TEST_F(ServiceTest, AddUserRefusesBadInput)
         {{QStringLiteral("--user"), QStringLiteral("k"), QStringLiteral("--kind"), QStringLiteral("-1")}, "pw\n", "bad kind"},
         {{QStringLiteral("--user")}, "pw\n", "missing value"},
     };
-    const QByteArray before = readFile(data(QStringLiteral("users.txt")));
+    const QString everything = QStringLiteral("SELECT * FROM users ORDER BY id");
+    const QStringList before = service.query(everything);
+    ASSERT_EQ(before.size(), 3);
     for (const Case& c : cases) {
         QProcess add;
         add.start(standInProgram(), QStringList{QStringLiteral("add-user"), QStringLiteral("--data"), folder} + c.args);
@@ -195,7 +198,7 @@ TEST_F(ServiceTest, AddUserRefusesBadInput)
         ASSERT_TRUE(add.waitForFinished(30000));
         EXPECT_NE(add.exitCode(), 0) << c.what;
     }
-    EXPECT_EQ(readFile(data(QStringLiteral("users.txt"))), before);
+    EXPECT_EQ(service.query(everything), before);
 }
 
 TEST_F(ServiceTest, CheckFileNamesTheStoredPathOrNotExist)
@@ -209,6 +212,8 @@ TEST_F(ServiceTest, CheckFileNamesTheStoredPathOrNotExist)
         {"b.zip", "Not Exist"},
         {"users.txt", "Not Exist"},
         {"../users.txt", "Not Exist"},
+        {"service.db", "Not Exist"},
+        {"../service.db", "Not Exist"},
         {"2011/a.zip", "Not Exist"},
         {"..", "Not Exist"},
         {"", "Not Exist"},
@@ -276,6 +281,8 @@ TEST_F(ServiceTest, DownloadsNeverLeaveTheFilesFolder)
         "/UploadFiles/%2fetc%2fpasswd",
         "/UploadFiles/",
         "/users.txt",
+        "/service.db",
+        "/UploadFiles/../service.db",
     };
     for (const char* path : attacks) {
         const auto res = client->Get(path);

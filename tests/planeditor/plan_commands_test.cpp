@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         app();
-        scene = std::make_unique<DiagramScene>(nullptr);
+        scene = std::make_unique<DiagramScene>(nullptr, nullptr);
         PlanDesignCommands::Host host;
         host.showPlan = [this](bool on) { state.planShown = on; };
         host.hideToolWindows = [this](bool on) { state.toolsHidden = on; };

@@ -5,6 +5,7 @@
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "ViewDirection.h"
 #include "ViewTestSupport.h"
@@ -44,20 +45,22 @@ protected:
     {
         zeltest::guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
         ASSERT_NE(engine->getEffectsManager(), nullptr) << engine->getLibraryError();
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
-        scene = std::make_unique<DiagramScene>(nullptr);
+        scene = std::make_unique<DiagramScene>(engine, nullptr);
         scene->confirm = [](const QString&) { return true; };
     }
     void TearDown() override
     {
         scene.reset();
-        engine.reset();
+        session.reset();
+        engine = nullptr;
         widget.reset();
     }
 
@@ -72,7 +75,8 @@ protected:
     }
 
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
     std::unique_ptr<DiagramScene> scene;
 };

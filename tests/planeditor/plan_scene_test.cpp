@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         app();
-        scene = std::make_unique<DiagramScene>(nullptr);
+        scene = std::make_unique<DiagramScene>(nullptr, nullptr);
         scene->askNumber = [this](const QString& title, const QString& label, double initial, double* value) {
             asked.push_back(title + "|" + label + "|" + QString::number(initial));
             if (answers.empty())

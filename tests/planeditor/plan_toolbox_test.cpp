@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         app();
-        scene = std::make_unique<DiagramScene>(nullptr);
+        scene = std::make_unique<DiagramScene>(nullptr, nullptr);
         toolbox = std::make_unique<PlanToolbox>(scene.get());
     }
     QAbstractButton* tool(int id) { return toolbox->buttonGroup()->button(id); }

@@ -9,6 +9,7 @@
 #include "EditorSession.h"
 #include "EntityViewWidget.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "PFXSSAO.h"
@@ -124,7 +125,7 @@ public:
         ASSERT_TRUE(scene()->hasEntity("house_house"));
     }
 
-    ZelCore::OperateObject* ctl() const { return engine->getOperateObject(); }
+    ZelCore::OperateObject* ctl() const { return w->session()->controller(); }
     Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
     Ogre::Camera* camera() const { return engine->getOgreCamera(); }
     QAction* action(const char* name) const { return w->action(QString::fromLatin1(name)); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 
@@ -34,21 +35,24 @@ inline bool waitForSceneHandedBack(Zel::EventHandlingOgreWidget& widget, ZelCore
 
 struct EditorSession {
     TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 
     ~EditorSession()
     {
         widget.reset();
-        engine.reset();
+        session.reset();
+        engine = nullptr;
     }
 
     // Starts the engine and a shown view of that size; empty when it runs,
     // else why not.
     std::string start(int width, int height)
     {
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(width, height);
         widget->show();
         if (!QTest::qWaitForWindowExposed(widget.get()))

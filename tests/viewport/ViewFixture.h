@@ -5,6 +5,7 @@
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ViewCommands.h"
@@ -111,8 +112,9 @@ protected:
     {
         guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->setCommands(&commands);
         widget->resize(320, 240);
         widget->show();
@@ -122,7 +124,8 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        engine.reset();
+        session.reset();
+        engine = nullptr;
     }
 
     // Opens the demo house from the program folder's library.
@@ -134,8 +137,8 @@ protected:
         ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
         engine->setCurrentScene("DemoHouse");
         engine->createScene(scene);
-        ASSERT_NE(engine->getOperateObject(), nullptr);
-        engine->getOperateObject()->loadSceneOsm();
+        ASSERT_NE(session->controller(), nullptr);
+        session->controller()->loadSceneOsm();
         widget->resetInput();
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }
@@ -170,7 +173,8 @@ protected:
 
     TestPorter porter;
     RecordingCommands commands;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 

@@ -166,7 +166,7 @@ TEST_F(DemoView, ZFramesTheSelectedObjectAndSetsThePivot)
     openDemoHouse();
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     Ogre::Entity* product = scene->getEntity("20001_2");
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     controller->setCurSelEnt(product);
     controller->setCurSelNode(product->getParentSceneNode());
     controller->setCenterObjectExist(false);

@@ -44,7 +44,7 @@ protected:
         fs::create_directories(folder);
         const std::string why = editor.start(320, 240);
         ASSERT_EQ(why, "");
-        engine = editor.engine.get();
+        engine = editor.engine;
         widget = editor.widget.get();
         ASSERT_NE(engine->getEffectsManager(), nullptr);
         editor.scanLibrary();

@@ -166,7 +166,7 @@ TEST_F(DemoView, PlainKeysActOnTheView)
     EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_SOLID);
 
     // Control switches multi-selection on while held and off on release.
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     QTest::keyPress(widget.get(), Qt::Key_Control, Qt::ControlModifier);
     EXPECT_TRUE(controller->getIsMulSel());
     QTest::keyRelease(widget.get(), Qt::Key_Control);
@@ -194,7 +194,7 @@ TEST_F(DemoView, PlainKeysActOnTheView)
 TEST_F(DemoView, FocusLossRemembersAndReleasesLockAndMultiSelection)
 {
     openDemoHouse();
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     widget->setLockObject(true);
     controller->setMuliSelect(true);
     QFocusEvent out(QEvent::FocusOut);
@@ -225,7 +225,7 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     openDemoHouse();
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     controller->clearVector();
     controller->addObjToSelVector(scene->getEntity("light_2"));
     commands.calls.clear();

@@ -67,7 +67,7 @@ TEST_F(DemoView, TurningBackToZeroLeavesTheIdentity)
     openDemoHouse();
     Ogre::Entity* entity = product(*engine);
     Ogre::SceneNode* node = entity->getParentSceneNode();
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     node->setOrientation(Ogre::Quaternion::IDENTITY);
     controller->clearVector();
     controller->addObjToSelVector(entity);

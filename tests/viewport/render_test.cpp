@@ -1,4 +1,5 @@
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
@@ -48,15 +49,17 @@ protected:
     {
         zeltest::guiApp();
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
     }
     void TearDown() override
     {
-        engine.reset();
+        session.reset();
+        engine = nullptr;
         widget.reset();
     }
     void renderFrames(int count)
@@ -68,7 +71,8 @@ protected:
     }
 
     zeltest::TestPorter porter;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
@@ -155,9 +159,10 @@ TEST(RenderStart, ViewStartedHiddenFollowsItsFirstLayout)
     zeltest::guiApp();
     QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
     zeltest::TestPorter porter;
-    ZelCore::OgreEditorSystem engine(&porter);
+    Zel::SceneSession session(&porter);
+    ZelCore::OgreEditorSystem& engine = session.engine();
     {
-        Zel::EventHandlingOgreWidget widget;
+        Zel::EventHandlingOgreWidget widget(session);
         widget.resize(100, 30);
         widget.winId();
         ASSERT_TRUE(widget.initOgre()) << widget.startError().toStdString();
@@ -233,8 +238,9 @@ TEST_P(StartupFailure, IsReportedNotCrashed)
     QDir::setCurrent(QString::fromStdString(dir.string()));
     zeltest::TestPorter porter;
     {
-        ZelCore::OgreEditorSystem engine(&porter);
-        Zel::EventHandlingOgreWidget widget;
+        Zel::SceneSession session(&porter);
+        ZelCore::OgreEditorSystem& engine = session.engine();
+        Zel::EventHandlingOgreWidget widget(session);
         widget.resize(64, 64);
         widget.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));

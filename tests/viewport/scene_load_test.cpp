@@ -2,6 +2,7 @@
 #include "CameraPose.h"
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ViewTestSupport.h"
@@ -37,8 +38,9 @@ protected:
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         folder = fs::temp_directory_path() / ("zel_sceneload_" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
@@ -47,7 +49,8 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        engine.reset();
+        session.reset();
+        engine = nullptr;
         fs::remove_all(folder);
     }
 
@@ -71,7 +74,8 @@ protected:
 
     zeltest::TestPorter porter;
     fs::path folder;
-    std::unique_ptr<ZelCore::OgreEditorSystem> engine;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
@@ -97,7 +101,7 @@ TEST_F(SceneLoad, RequestStartsOneWorkerAndHandsTheSceneBack)
     }
     EXPECT_EQ(scene->getEntity("99901_3")->getParentSceneNode()->getScale(), Ogre::Vector3(2, 2, 2));
     // ... and wait in the download map under their local target path.
-    ZelCore::OperateObject* controller = engine->getOperateObject();
+    ZelCore::OperateObject* controller = session->controller();
     ASSERT_NE(controller, nullptr);
     const auto downloads = controller->getDownLoadList();
     ASSERT_EQ(downloads.count("Module/Mesh/99901.zip"), 1u);
@@ -120,7 +124,7 @@ TEST_F(SceneLoad, TenLoadsBackToBackEachEndCleanly)
         requestLoad(path);
         ASSERT_TRUE(repaintUntilLoaded()) << "load " << i;
         EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("99901_2")) << "load " << i;
-        EXPECT_EQ(engine->getOperateObject()->getDownLoadList().size(), 1u) << "load " << i;
+        EXPECT_EQ(session->controller()->getDownLoadList().size(), 1u) << "load " << i;
     }
     // The view renders on after the last load.
     const quint64 frames = widget->framesRendered();
@@ -147,8 +151,8 @@ TEST_F(SceneLoad, BadFilesLeaveAnEmptySceneAndTheFileUntouched)
         ASSERT_TRUE(repaintUntilLoaded()) << c.name;
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
         EXPECT_TRUE(scene->hasLight("mainlight")) << c.name;
-        EXPECT_NE(engine->getOperateObject(), nullptr) << c.name;
-        EXPECT_TRUE(engine->getOperateObject()->getDownLoadList().empty()) << c.name;
+        EXPECT_NE(session->controller(), nullptr) << c.name;
+        EXPECT_TRUE(session->controller()->getDownLoadList().empty()) << c.name;
         EXPECT_FALSE(widget->isBusy()) << c.name;
         EXPECT_EQ(fs::last_write_time(file), stamp) << c.name;
         std::ifstream in(file, std::ios::binary);
@@ -203,7 +207,7 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
         ASSERT_TRUE(sceneManager->hasEntity(entity)) << entity;
         EXPECT_EQ(sceneManager->getEntity(entity)->getMesh()->getName(), mesh) << entity;
     }
-    EXPECT_TRUE(engine->getOperateObject()->getDownLoadList().empty());
+    EXPECT_TRUE(session->controller()->getDownLoadList().empty());
     EXPECT_TRUE(engine->getInitScene());
     // Light records exist: the scene's own lights, the main light hidden.
     EXPECT_TRUE(sceneManager->hasLight("light_2"));
@@ -280,7 +284,7 @@ TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
         ASSERT_TRUE(scene->hasEntity("99901_2")) << file;
         ASSERT_TRUE(scene->hasEntity("99901_3")) << file;
         EXPECT_EQ(scene->getEntity("99901_3")->getParentSceneNode()->getPosition(), Ogre::Vector3(4, 0, -6)) << file;
-        EXPECT_EQ(engine->getOperateObject()->getDownLoadList().size(), 1u) << file;
+        EXPECT_EQ(session->controller()->getDownLoadList().size(), 1u) << file;
     }
     // A model file is not written while the model writer is missing.
     EXPECT_FALSE(widget->saveSceneFile((folder / "model.osm").string(), true));

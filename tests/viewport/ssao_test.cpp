@@ -143,14 +143,14 @@ TEST(SsaoLifetime, ListenersLeaveWithTheSceneManager)
     zeltest::guiApp();
     QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
     zeltest::TestPorter porter;
-    auto engine = std::make_unique<ZelCore::OgreEditorSystem>(&porter);
-    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>();
+    auto session = std::make_unique<Zel::SceneSession>(&porter);
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(64, 48);
     widget->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
     ASSERT_TRUE(widget->initOgre());
     ASSERT_NE(widget->m_ssao->compositor(), nullptr);
-    engine.reset();   // the shell's order: engine first, then the view
+    session.reset();   // the shell's order: the engine first, then the view
     EXPECT_EQ(widget->m_ssao->compositor(), nullptr);
     widget.reset();
 }

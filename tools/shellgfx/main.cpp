@@ -4,6 +4,7 @@
 //                                  (11-2.png is the sign-in's picture and is not
 //                                  drawn here: one resource path, one picture)
 //   button/fps.png                 the frame-stats bar
+//   button/Down.png                the download and upload windows
 //   kefu.png                       customer-service button
 //   halvorinth.jpg                 splash picture
 //   2Ddraw/background2.png         tile under the floor plan
@@ -240,6 +241,18 @@ QImage statsBar()
     return image;
 }
 
+// The download and upload windows: a dark rounded panel, 200 x 60.
+QImage transferPanel()
+{
+    QImage image = blank(200, 60);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 140), 1));
+    p.setBrush(QColor(20, 34, 52, 230));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 199, 59), 8, 8);
+    return image;
+}
+
 QImage splash()
 {
     const int W = 480, H = 300;
@@ -412,6 +425,7 @@ int main(int argc, char** argv)
         }
     }
     pictures.append({QStringLiteral("button/fps.png"), statsBar(), "png"});
+    pictures.append({QStringLiteral("button/Down.png"), transferPanel(), "png"});
     pictures.append({QStringLiteral("kefu.png"), serviceButton(), "png"});
     pictures.append({QStringLiteral("halvorinth.jpg"), splash(), "jpg"});
     pictures.append({QStringLiteral("2Ddraw/background2.png"), planBackground(), "png"});

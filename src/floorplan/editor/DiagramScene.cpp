@@ -31,7 +31,8 @@ int DiagramScene::zoomPercent()
     return g_zoomPercent;
 }
 
-DiagramScene::DiagramScene(QMenu*, QObject* parent) : QGraphicsScene(parent), m_resetPoint(0, 0)
+DiagramScene::DiagramScene(ZelCore::OgreEditorSystem* engine, QMenu*, QObject* parent)
+    : QGraphicsScene(parent), m_resetPoint(0, 0), m_engine(engine)
 {
     m_segmentColour = QColor(Qt::blue);
     m_segmentColour.setAlphaF(0.5);

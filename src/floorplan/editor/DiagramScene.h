@@ -25,6 +25,10 @@ class QGraphicsTextItem;
 class QGraphicsView;
 class QMenu;
 
+namespace ZelCore {
+class OgreEditorSystem;
+}
+
 namespace Zel {
 
 // One recorded plan item with the doors, windows and wall lines attached to
@@ -63,7 +67,9 @@ public:
     static constexpr int kZoomMin = 10;
     static constexpr int kZoomMax = 1000;
 
-    DiagramScene(QMenu* itemMenu, QObject* parent = nullptr);
+    // A plan whose house is built into the engine's scene (null: a plan
+    // without a 3D scene, whose house is only computed).
+    DiagramScene(ZelCore::OgreEditorSystem* engine, QMenu* itemMenu, QObject* parent = nullptr);
     ~DiagramScene() override;
 
     QGraphicsView* view = nullptr;
@@ -158,6 +164,7 @@ private:
     DiagramItems* m_hoveredItem = nullptr;
     float m_textureScale = 2.0f;
     bool m_rulerDialogPending = false;
+    ZelCore::OgreEditorSystem* m_engine = nullptr;
 };
 
 } // namespace Zel

@@ -8,7 +8,6 @@
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
-#include "OperateObject.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneRecords.h"
@@ -35,11 +34,6 @@
 namespace Zel {
 namespace {
 
-ZelCore::OgreEditorSystem* engine()
-{
-    return ZelCore::OgreEditorSystem::getSingletonPtr();
-}
-
 std::vector<PlanPointF> sceneOutline(const DiagramItems* item, const QPolygonF& polygon)
 {
     std::vector<PlanPointF> out;
@@ -50,9 +44,8 @@ std::vector<PlanPointF> sceneOutline(const DiagramItems* item, const QPolygonF& 
 
 // First effect of every new surface: highlight mode 1, a solid texture of
 // its diffuse colour and the matching effect record.
-void applyInitialEffects(Ogre::Entity* entity)
+void applyInitialEffects(ZelCore::OgreEditorSystem* e, Ogre::Entity* entity)
 {
-    ZelCore::OgreEditorSystem* e = engine();
     IZelEffectManager* effects = e ? e->getEffectsManager() : nullptr;
     if (!effects)
         return;
@@ -80,14 +73,14 @@ void applyInitialEffects(Ogre::Entity* entity)
 
 void DiagramScene::clearEngineSelection()
 {
-    if (ZelCore::OgreEditorSystem* e = engine())
-        if (ZelCore::OperateObject* op = e->getOperateObject())
-            op->clearVector();
+    if (m_engine)
+        if (ZelCore::SceneEditing* editing = m_engine->getSceneEditing())
+            editing->selectObjects({});
 }
 
 void DiagramScene::removeGeneratedObjects(const std::string& name)
 {
-    ZelCore::OgreEditorSystem* e = engine();
+    ZelCore::OgreEditorSystem* e = m_engine;
     if (!e || !e->getOgreSceneManager())
         return;
     IZelEffectManager* effects = e->getEffectsManager();
@@ -180,7 +173,7 @@ void DiagramScene::generationHouse()
             if (child->diagramType() == DiagramWindow || child->diagramType() == DiagramDoor)
                 child->revealBuilt = true;
 
-    ZelCore::OgreEditorSystem* e = engine();
+    ZelCore::OgreEditorSystem* e = m_engine;
     Ogre::SceneManager* sm = e ? e->getOgreSceneManager() : nullptr;
     if (!sm) {
         qWarning("not available yet: the 3D scene for the generated house");
@@ -191,7 +184,7 @@ void DiagramScene::generationHouse()
     for (const std::string& line : log)
         ZelCore::SceneLog::normal(line);
     for (Ogre::Entity* entity : built.entities)
-        applyInitialEffects(entity);
+        applyInitialEffects(e, entity);
     qDebug() << "createEffects";
     // The middle of the house, moved over a floor when it falls on a wall or
     // outside the rooms (an L-shaped plan's middle can be its inner corner).
@@ -217,7 +210,7 @@ void DiagramScene::generationHouse()
 
 void DiagramScene::exportHouseModel(const QString& houseName, const QString& archivePath)
 {
-    ZelCore::OgreEditorSystem* e = engine();
+    ZelCore::OgreEditorSystem* e = m_engine;
     if (!e || !e->getOgreSceneManager() || !e->getZipArchive()) {
         qWarning("not available yet: the 3D scene for the house package");
         return;

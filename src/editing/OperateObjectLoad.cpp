@@ -49,7 +49,7 @@ std::string productBaseUrl(const std::string& programFolder)
 
 void OperateObject::loadSceneOsm()
 {
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
@@ -83,7 +83,7 @@ void OperateObject::loadSceneOsm()
 bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal,
                                      bool picturePass)
 {
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     // The service's product folder; the settings file is read once per pass.
     const std::string base = productBaseUrl(engine.getExePath());
     for (ZelSingleResource* resource : resources) {
@@ -160,7 +160,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
     if (found == m_downloads.end())
         return;
     SDownLoadedQueue* entry = found->second;
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     ZelFileAccess* loader = engine.getSceneLoader();
     try {
         if (!local)
@@ -291,7 +291,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
 
 void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry)
 {
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     IZelEffectManager* effects = engine.getEffectsManager();
     const std::string texture = entry.meshNames.empty() ? entry.fileName : entry.meshNames.front();
     engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + key, texture);

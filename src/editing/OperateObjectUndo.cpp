@@ -537,7 +537,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         EffectRequest request;
         request.kind = b;
         request.subEntity = sub;
-        request.camera = OgreEditorSystem::getSingleton().getOgreCamera();
+        request.camera = m_engine.getOgreCamera();
         manager->applyEffect(&request);
         if (b & EFFECT_CERAMICS) {
             EffectAttribInfo attribs;

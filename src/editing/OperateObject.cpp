@@ -56,12 +56,6 @@ const GizmoPart kParts[6] = {
     {"scbwu", kPlaneMesh, 2, "MAT_GIZMO_YZ", 6}, {"scbwv", kPlaneMesh, 3, "MAT_GIZMO_ZX", 5},
 };
 
-IZelEffectManager* effectsManager()
-{
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    return engine ? engine->getEffectsManager() : nullptr;
-}
-
 // Sub-entity 0 of an entity, the one its dimension labels are kept for.
 Ogre::SubEntity* labelledSubEntity(Ogre::MovableObject* object)
 {
@@ -93,8 +87,8 @@ std::string cutString(const std::string& text, const std::string& separator, boo
 
 // ---- Construction and destruction ---------------------------------------------
 
-OperateObject::OperateObject(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window)
-    : m_sceneMgr(sceneManager), m_window(window)
+OperateObject::OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_window(window)
 {
     m_undoCursor = m_undoList.end();
     m_curResName.clear();
@@ -125,26 +119,32 @@ OperateObject::OperateObject(Ogre::SceneManager* sceneManager, Ogre::RenderWindo
     m_dropPosition = Ogre::Vector3::ZERO;
 
     // A product's package gives its effect file to this scene's controller.
-    if (OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr()) {
-        if (ZelZipArchive* zip = engine->getZipArchive()) {
-            ZelZipArchive::EffectScriptHooks hooks;
-            hooks.createNewMaterials = [this](const std::string& entity, bool plain) {
-                createNewMaterials(entity, plain);
-            };
-            hooks.parseSingleEffect = [](const std::string& text, const std::string& entity) {
-                OgreEditorSystem* owner = OgreEditorSystem::getSingletonPtr();
-                ZelFileAccess* loader = owner ? owner->getSceneLoader() : nullptr;
-                return loader && loader->parseSingleEffectXml(text, entity);
-            };
-            zip->setEffectScriptHooks(std::move(hooks));
-        }
+    if (ZelZipArchive* zip = m_engine.getZipArchive()) {
+        ZelZipArchive::EffectScriptHooks hooks;
+        hooks.createNewMaterials = [this](const std::string& entity, bool plain) {
+            createNewMaterials(entity, plain);
+        };
+        hooks.parseSingleEffect = [this](const std::string& text, const std::string& entity) {
+            ZelFileAccess* loader = sceneLoader();
+            return loader && loader->parseSingleEffectXml(text, entity);
+        };
+        zip->setEffectScriptHooks(std::move(hooks));
     }
+}
+
+IZelEffectManager* OperateObject::effects() const
+{
+    return m_engine.getEffectsManager();
+}
+
+ZelFileAccess* OperateObject::sceneLoader() const
+{
+    return m_engine.getSceneLoader();
 }
 
 void OperateObject::clearEffectScriptHooks()
 {
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    if (ZelZipArchive* zip = engine ? engine->getZipArchive() : nullptr)
+    if (ZelZipArchive* zip = m_engine.getZipArchive())
         zip->setEffectScriptHooks(ZelZipArchive::EffectScriptHooks());
 }
 
@@ -222,10 +222,10 @@ void OperateObject::addObjToSelVector(Ogre::MovableObject* object)
         SelectionHolder* holder = new SelectionHolder;
         holder->object = object;
         m_selection.push_back(holder);
-        IZelEffectManager* effects = effectsManager();
+        IZelEffectManager* const effectsManager = effects();
         Ogre::SubEntity* sub = labelledSubEntity(object);
-        if (effects && sub)
-            effects->createMeasure(sub, m_showDistance ? 1 : 0, m_showSize ? 1 : 0);
+        if (effectsManager && sub)
+            effectsManager->createMeasure(sub, m_showDistance ? 1 : 0, m_showSize ? 1 : 0);
     }
     recomputeSelectionCentre();
 }
@@ -236,10 +236,10 @@ void OperateObject::removeObjFromVec(Ogre::MovableObject* object)
                            [&](const SelectionHolder* h) { return h->object == object; });
     if (it == m_selection.end())
         return;
-    IZelEffectManager* effects = effectsManager();
+    IZelEffectManager* const effectsManager = effects();
     Ogre::SubEntity* sub = labelledSubEntity(object);
-    if (effects && sub)
-        effects->removeMeasure(sub);
+    if (effectsManager && sub)
+        effectsManager->removeMeasure(sub);
     delete *it;
     m_selection.erase(it);
 }
@@ -255,11 +255,11 @@ bool OperateObject::isObjInSelVector(Ogre::MovableObject* object) const
 
 void OperateObject::clearVector()
 {
-    IZelEffectManager* effects = effectsManager();
+    IZelEffectManager* const effectsManager = effects();
     for (SelectionHolder* holder : m_selection) {
-        if (effects && holder->object->isAttached()) {
+        if (effectsManager && holder->object->isAttached()) {
             if (Ogre::SubEntity* sub = labelledSubEntity(holder->object))
-                effects->removeMeasure(sub);
+                effectsManager->removeMeasure(sub);
         }
         delete holder;
     }
@@ -273,6 +273,18 @@ std::vector<std::string> OperateObject::getAllSelVector() const
     for (const SelectionHolder* holder : m_selection)
         names.push_back(holder->object->getName());
     return names;
+}
+
+void OperateObject::selectObjects(const std::vector<std::string>& names)
+{
+    clearVector();
+    for (const std::string& name : names)
+        if (m_sceneMgr->hasMovableObject(name, "Entity"))
+            addObjToSelVector(m_sceneMgr->getMovableObject(name, "Entity"));
+    if (names.empty())
+        return;
+    setCurSelEnt(m_sceneMgr->hasEntity(names.front()) ? m_sceneMgr->getEntity(names.front()) : nullptr);
+    setCurSelNode(getFirstObj());
 }
 
 Ogre::SceneNode* OperateObject::getFirstObj() const
@@ -641,16 +653,12 @@ bool OperateObject::collidesWithEntity(const Ogre::Vector3& from, const Ogre::Ve
 
 bool OperateObject::isDownloaded(std::string name, bool known)
 {
-    if (known)
-        return true;
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    return engine && engine->isDownloaded(name);
+    return known || m_engine.isDownloaded(name);
 }
 
 bool OperateObject::saveDownloaded(std::string name)
 {
-    if (OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr())
-        engine->addLocalResource(name.empty() ? m_curResName : name);
+    m_engine.addLocalResource(name.empty() ? m_curResName : name);
     return true;
 }
 

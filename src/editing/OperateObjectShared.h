@@ -31,18 +31,6 @@ inline Ogre::Pass* firstPass(Ogre::SubEntity* sub)
     return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
 }
 
-inline IZelEffectManager* effects()
-{
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    return engine ? engine->getEffectsManager() : nullptr;
-}
-
-inline ZelFileAccess* sceneLoader()
-{
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    return engine ? engine->getSceneLoader() : nullptr;
-}
-
 inline void log(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
 {
     if (Ogre::LogManager* manager = Ogre::LogManager::getSingletonPtr())

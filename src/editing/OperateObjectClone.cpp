@@ -39,8 +39,7 @@ bool OperateObject::cloneModle(bool ownMaterials)
 
     IZelEffectManager* manager = effects();
     ZelFileAccess* loader = sceneLoader();
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    CHouseSkin* skins = engine ? engine->getHouseSkin() : nullptr;
+    CHouseSkin* skins = m_engine.getHouseSkin();
 
     for (const std::string& sourceName : sources) {
         if (!m_sceneMgr->hasEntity(sourceName))

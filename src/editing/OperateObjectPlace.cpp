@@ -81,9 +81,8 @@ PictureTextureValues shownValues(IZelEffectManager* manager, Ogre::SubEntity* su
 }
 
 // The camera ray through a window point of the engine's viewport.
-Ogre::Ray viewportRay(Ogre::Camera* camera, int x, int y)
+Ogre::Ray viewportRay(Ogre::Viewport* viewport, Ogre::Camera* camera, int x, int y)
 {
-    Ogre::Viewport* viewport = OgreEditorSystem::getSingleton().getViewPort();
     const float left = viewport ? static_cast<float>(viewport->getActualLeft()) : 0.0f;
     const float top = viewport ? static_cast<float>(viewport->getActualTop()) : 0.0f;
     const float width = viewport ? std::max(1.0f, static_cast<float>(viewport->getActualWidth())) : 1.0f;
@@ -214,7 +213,7 @@ void OperateObject::dragMoveObject(int x, int y)
     if (m_curObjType == DATA_MODEL || m_curObjType == DATA_MODULE) {
         if (!m_curNode || !m_camera)
             return;
-        const Ogre::Ray ray = viewportRay(m_camera, x, y);
+        const Ogre::Ray ray = viewportRay(m_engine.getViewPort(), m_camera, x, y);
         Ogre::Vector3 position;
         if (m_curNode->getPosition() == kUnplaced) {
             position = ray.getOrigin() + ray.getDirection() * 2.0f;
@@ -259,7 +258,7 @@ void OperateObject::dragMoveObject(int x, int y)
 
 bool OperateObject::createSelectResource()
 {
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     IZelEffectManager* manager = effects();
     switch (m_curObjType) {
     case DATA_MODEL: {
@@ -394,7 +393,7 @@ void OperateObject::dropObject()
 {
     if (!createSelectResource())
         return;
-    OgreEditorSystem& engine = OgreEditorSystem::getSingleton();
+    OgreEditorSystem& engine = m_engine;
     ZelFileAccess* loader = sceneLoader();
     if (m_resourcePresent) {
         if (m_curObjType == DATA_PICTURE && !m_placingDownload.entityNames.empty() && m_pendingPicture
@@ -509,7 +508,7 @@ void OperateObject::dragMoveLight(int x, int y)
 {
     if (!m_curNode || !m_camera)
         return;
-    Ogre::Ray ray = viewportRay(m_camera, x, y);
+    Ogre::Ray ray = viewportRay(m_engine.getViewPort(), m_camera, x, y);
     Ogre::Vector3 position;
     Ogre::SceneNode* node = m_curNode;
     if (node->getPosition() == kUnplaced) {

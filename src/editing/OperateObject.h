@@ -1,13 +1,15 @@
 // The per-scene editing controller of the 3D view: edit tool, gizmo axis,
 // selection and its centre node, ground grid, axis gizmo, ray casts, the
 // product being placed, pending product downloads and the undo list.
-// One controller lives per scene: the engine creates it in createScene and
-// deletes it at the next createScene and at shutdown. No Qt here; names and
-// paths are std::string.
+// One controller lives per scene: the scene session makes it when the
+// engine's createScene asks its editing factory, and lets it go at the next
+// createScene and at shutdown. The engine sees it only as SceneEditing. No
+// Qt here; names and paths are std::string.
 #pragma once
 
 #include "Operate.h"
 #include "RayCollision.h"
+#include "SceneEditing.h"
 #include "ZelSceneRecords.h"
 
 #include <OgrePlane.h>
@@ -52,17 +54,24 @@ enum : GIZMOAXIS {
     AXIS_ZX = 5,
 };
 
+struct IZelEffectManager;
+
 namespace ZelCore {
+
+class OgreEditorSystem;
+class ZelFileAccess;
 
 // Text before the first (beforeFirst) or after the last occurrence of the
 // separator; the whole text when the separator does not occur or is empty.
 std::string cutString(const std::string& text, const std::string& separator, bool beforeFirst);
 
-class OperateObject
+class OperateObject : public SceneEditing
 {
 public:
-    OperateObject(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window);
-    virtual ~OperateObject();
+    // The controller of one scene of the engine, on its scene manager and
+    // render window.
+    OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window);
+    ~OperateObject() override;
     OperateObject(const OperateObject&) = delete;
     OperateObject& operator=(const OperateObject&) = delete;
 
@@ -74,7 +83,7 @@ public:
     virtual void setDerivedPosition(Ogre::Vector3 position);
     // Turns the selection centre to q and every selected object's node about
     // the centre by the same relative rotation.
-    virtual void setDerivedOrientation(Ogre::Quaternion q);
+    void setDerivedOrientation(Ogre::Quaternion q) override;
 
     // ---- Selection -------------------------------------------------------------
     // Toggles the object in the selection (by name), then recomputes the centre.
@@ -82,14 +91,17 @@ public:
     void removeObjFromVec(Ogre::MovableObject* object);
     bool isObjInSelVector(Ogre::MovableObject* object) const;
     void clearVector();
-    std::vector<std::string> getAllSelVector() const;
+    std::vector<std::string> getAllSelVector() const override;
+    // The named objects that exist become the selection; with names, the
+    // first is the current object (an empty list only clears the selection).
+    void selectObjects(const std::vector<std::string>& names) override;
     Ogre::SceneNode* getFirstObj() const;
     // Nothing in the editor hides objects for this to show again.
     void ShowAllHiddenObject() {}
     void setMuliSelect(bool on) { m_multiSelect = on; }
     void setSingleObject(Ogre::Vector3 position, Ogre::Vector3 scale, Ogre::Quaternion orientation);
-    void setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add);
-    Ogre::Vector3 getRotateAngle(std::string name) const;
+    void setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add) override;
+    Ogre::Vector3 getRotateAngle(std::string name) const override;
     Ogre::SceneNode* getSelectionCentre() const { return m_selectionCentre; }
 
     // ---- Per-frame update --------------------------------------------------------
@@ -147,7 +159,8 @@ public:
     void loadSceneOsm();
     // Resolves the scene's product packages (picturePass false) or pictures
     // (true); true.
-    bool createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal, bool picturePass);
+    bool createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal,
+                          bool picturePass) override;
     // A file of the download map is on disk now: local true when it already
     // was (scene loading), false when it has just been downloaded.
     void CallBackDownloadComplete(std::string key, bool local);
@@ -280,6 +293,9 @@ public:
     bool getShowDistance() const { return m_showDistance; }
 
 private:
+    IZelEffectManager* effects() const;
+    ZelFileAccess* sceneLoader() const;
+
     // One selected object.
     struct SelectionHolder {
         Ogre::MovableObject* object = nullptr;
@@ -311,6 +327,7 @@ private:
     Ogre::Entity* createGizmoEntity(const std::string& name, const std::string& mesh, Ogre::SceneNode* node,
                                     const std::string& material);
 
+    OgreEditorSystem& m_engine;
     std::list<Operate*> m_undoList;
     std::list<Operate*>::iterator m_undoCursor;
     bool m_dragChanged = false;

@@ -1,0 +1,198 @@
+// The house list of a user ("softapp/home_x/fam"), a house's information
+// ("softapp/Works_x/hxshow") and the add-my-work form
+// ("softapp/works_x/AddMywork"). The list's links are in-page addresses
+// ("#...") that carry the program's house commands.
+#include "PageHtml.h"
+#include "Pages.h"
+#include "ServiceDatabase.h"
+
+#include <httplib.h>
+
+namespace ZelService {
+
+namespace {
+
+const char* const kRooms[] = {"客厅", "卧室", "厨房", "卫生间"};
+const char* const kKinds[] = {"一室一厅", "两室一厅", "三室两厅", "复式", "别墅"};
+const char* const kStyles[] = {"现代简约", "中式", "欧式", "田园", "北欧"};
+const char* const kColours[] = {"白色", "米色", "原木", "灰色", "暖色"};
+
+std::string stemOf(const std::string& file)
+{
+    return file.substr(0, file.find('.'));
+}
+
+std::string link(const std::string& href, const std::string& text, const std::string& extra = std::string())
+{
+    return "<a href=\"" + htmlEscape(href) + "\"" + extra + ">" + htmlEscape(text) + "</a>";
+}
+
+std::string houseItem(const StoredHouse& h)
+{
+    const std::string id = std::to_string(h.id);
+    const std::string stem = stemOf(h.package);
+    const std::string name = urlEncode(h.name);
+    const std::string file = urlEncode(h.package);
+    std::string out = "<div class=\"item house\" id=\"house-" + id + "\">";
+    out += "<img src=\"/UploadFiles/Pic/house/" + htmlEscape(urlEncode(stem + ".jpg")) + "\" alt=\"\"><br>";
+    out += "<b>" + htmlEscape(h.name) + "</b><br><small>" + htmlEscape(h.created) + "</small><br>";
+    out += link("#?ClassID=" + id + "&filename=" + file + "&HousesName=" + name + "&HousesID=" + id, "打开") + " ";
+    out += link("#?ClassID=" + id + "&filename=" + file + "&IsUP=1&local=1&HousesName=" + name, "本地打开") + "<br>";
+    out += link("#home/UpHouseFile?ID=" + id + "&filename=" + file, "上传户型") + " ";
+    out += link("#?ID=" + id, "上传模型") + "<br>";
+    for (const char* room : kRooms)
+        out += link("#?ID=" + id + "&Upload=Piclist&HousesName=" + file + "&fangjian=" + urlEncode(room)
+                        + "&yanse=" + urlEncode("白色"),
+                    std::string("截图:") + room)
+            + " ";
+    out += "<br>" + link("#?HousesName=" + urlEncode(stem) + ".jpg", "导出") + " ";
+    out += link("#?HousesName=" + urlEncode(stem) + ".jpg&delworks=1", "删除本地",
+                " onclick=\"return confirm('确定删除本地户型？')\"");
+    out += "</div>\n";
+    return out;
+}
+
+void houseList(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+{
+    const auto user = queryValue(req, res, "UserName");
+    if (!user)
+        return;
+    const auto account = db.user(*user);
+    if (!account)
+        return sendPage(res, "户型列表", "<p class=\"missing\">用户 " + htmlEscape(*user) + " 不存在。</p>", 404);
+    const auto houses = db.housesOf(*user);
+    std::string body = "<p class=\"tools\">" + link("#?p=1&btn=houseinfo", "当前户型信息") + " "
+        + link("#?RoleName=" + std::to_string(account->accountCode) + "&UserName=" + urlEncode(*user) + "&btn=mysite",
+               "我的网站")
+        + "</p>\n";
+    if (houses.empty())
+        body += "<p class=\"empty\">" + htmlEscape(*user) + " 还没有作品。</p>";
+    for (auto it = houses.rbegin(); it != houses.rend(); ++it)
+        body += houseItem(*it);
+    sendPage(res, "户型列表 - " + *user, body);
+}
+
+void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+{
+    const auto package = queryValue(req, res, "housename");
+    if (!package)
+        return;
+    const auto user = queryValue(req, res, "UserName");
+    if (!user)
+        return;
+    const auto house = db.houseByPackage(*user, *package);
+    if (!house)
+        return sendPage(res, "户型信息",
+                        "<p class=\"missing\">" + htmlEscape(*package) + " 尚未保存为 " + htmlEscape(*user)
+                            + " 的作品。</p>");
+    std::string body = "<img src=\"/UploadFiles/Pic/house/" + htmlEscape(urlEncode(stemOf(house->package) + ".jpg"))
+        + "\" alt=\"\" style=\"width:280px\">\n<table class=\"house\">";
+    const std::pair<const char*, std::string> rows[] = {
+        {"名称", house->name},  {"户型", house->kind},   {"风格", house->style},
+        {"颜色", house->colour}, {"说明", house->description}, {"文件", house->package},
+        {"作者", house->owner}, {"保存时间", house->created}};
+    for (const auto& [label, value] : rows)
+        body += std::string("<tr><th>") + label + "</th><td>" + htmlEscape(value) + "</td></tr>";
+    body += "</table>";
+    sendPage(res, "户型信息 - " + house->name, body);
+}
+
+std::string options(const char* const* values, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += std::string("<option>") + values[i] + "</option>";
+    return out;
+}
+
+bool plainFile(const std::string& name, const char* extension)
+{
+    const std::string ext(extension);
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+        && name != "." && name != ".." && name.size() > ext.size()
+        && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+{
+    const auto user = queryValue(req, res, "UserName");
+    const auto picture = user ? queryValue(req, res, "housepic") : std::nullopt;
+    const auto listed = picture ? queryValue(req, res, "housename") : std::nullopt;
+    if (!listed)
+        return;
+    if (!db.user(*user))
+        return sendPage(res, "保存户型", "<p class=\"missing\">用户 " + htmlEscape(*user) + " 不存在。</p>", 404);
+    if (req.has_param("done"))
+        return sendPage(res, "保存户型", "<p class=\"done\">作品已添加。</p>");
+    const std::string hidden = "<input type=\"hidden\" name=\"UserName\" value=\"" + htmlEscape(*user)
+        + "\"><input type=\"hidden\" name=\"housepic\" value=\"" + htmlEscape(*picture)
+        + "\"><input type=\"hidden\" name=\"housename\" value=\"" + htmlEscape(*listed) + "\">";
+    std::string body = "<form method=\"post\" action=\"/softapp/works_x/AddMywork\">" + hidden
+        + "<p>户型名称 <input name=\"name\" required maxlength=\"100\"></p>"
+          "<p>户型类型 <select name=\"kind\">" + options(kKinds, std::size(kKinds)) + "</select></p>"
+          "<p>设计风格 <select name=\"style\">" + options(kStyles, std::size(kStyles)) + "</select></p>"
+          "<p>设计颜色 <select name=\"colour\">" + options(kColours, std::size(kColours)) + "</select></p>"
+          "<p>设计说明<br><textarea name=\"description\" rows=\"4\" cols=\"30\" maxlength=\"500\"></textarea></p>"
+          "<p><button type=\"submit\" id=\"save\">保存</button></p></form>";
+    sendPage(res, "保存户型", body);
+}
+
+// The form's answer: the work is recorded, then the page moves to an address
+// that tells the program to save the house under the given name.
+void addWork(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+{
+    std::optional<std::string> fields[7];
+    const char* const keys[] = {"UserName", "housepic", "housename", "name", "kind", "style", "colour"};
+    for (int i = 0; i < 7; ++i) {
+        fields[i] = queryValue(req, res, keys[i]);
+        if (!fields[i])
+            return;
+    }
+    const auto description = queryValue(req, res, "description");
+    if (!description)
+        return;
+    const std::string& user = *fields[0];
+    const std::string& picture = *fields[1];
+    if (fields[3]->empty())
+        return sendBadRequest(res, "the house needs a name");
+    if (!plainFile(picture, ".jpg"))
+        return sendBadRequest(res, "housepic must be a plain .jpg file name");
+    StoredHouse house;
+    house.owner = user;
+    house.name = *fields[3];
+    house.package = stemOf(picture) + ".zip";
+    house.picture = picture;
+    house.kind = *fields[4];
+    house.style = *fields[5];
+    house.colour = *fields[6];
+    house.description = *description;
+    if (!db.houseByPackage(user, house.package)) {
+        std::string error;
+        if (!db.addHouse(house, &error))
+            return sendBadRequest(res, error);
+    }
+    res.status = 303;
+    res.set_header("Location", "/softapp/works_x/AddMywork?UserName=" + urlEncode(user) + "&housepic="
+                                   + urlEncode(picture) + "&housename=" + urlEncode(*fields[2])
+                                   + "&done=1#home/UpHousePic&HousesName=" + urlEncode(house.name));
+}
+
+} // namespace
+
+void installHousePages(httplib::Server& server, ServiceDatabase& db)
+{
+    server.Get(R"(/+softapp/home_x/fam)", [&db](const httplib::Request& req, httplib::Response& res) {
+        houseList(db, req, res);
+    });
+    server.Get(R"(/+softapp/Works_x/hxshow)", [&db](const httplib::Request& req, httplib::Response& res) {
+        houseInfo(db, req, res);
+    });
+    server.Get(R"(/+softapp/works_x/AddMywork)", [&db](const httplib::Request& req, httplib::Response& res) {
+        addWorkForm(db, req, res);
+    });
+    server.Post(R"(/+softapp/works_x/AddMywork)", [&db](const httplib::Request& req, httplib::Response& res) {
+        addWork(db, req, res);
+    });
+}
+
+} // namespace ZelService

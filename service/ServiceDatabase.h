@@ -1,0 +1,104 @@
+// The stand-in service's database: users, their works (houses), the
+// product catalogue and sign-in sessions, in one SQLite file of the data
+// folder. Every write is one transaction in a write-ahead log with full
+// syncing, so a crash loses nothing that was committed. One connection is
+// shared by the request threads behind a lock.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ZelService {
+
+struct StoredUser {
+    std::int64_t id = 0;
+    std::string name; // UTF-8
+    unsigned accountCode = 10;
+    int iterations = 0;
+    std::string saltHex;
+    std::string keyHex;
+};
+
+// A user's work: a house design kept on the service.
+struct StoredHouse {
+    std::int64_t id = 0;
+    std::string owner;       // user name
+    std::string name;        // display name
+    std::string package;     // package file name under UploadFiles/Pic/file/<id>/
+    std::string picture;     // picture file name under UploadFiles/Pic/house/
+    std::string kind, style, colour, description;
+    std::string created;     // "YYYY-MM-DD hh:mm:ss"
+};
+
+// A product of the catalogue. Its package lies at
+// UploadFiles/Products/file/<classId>/<package> and its picture at
+// UploadFiles/Products/pic/<classId>/<picture>.
+struct StoredProduct {
+    std::int64_t id = 0;
+    std::string name;
+    std::string classId;
+    std::int64_t priceCents = 0;
+    std::string package;     // ".zip" model, ".osm" module, or a ".jpg" surface picture
+    std::string picture;     // shown on the pages
+    std::string spec;        // laid size of a surface picture, "600x400"
+};
+
+class ServiceDatabase {
+public:
+    explicit ServiceDatabase(std::filesystem::path file);
+    ~ServiceDatabase();
+    ServiceDatabase(const ServiceDatabase&) = delete;
+    ServiceDatabase& operator=(const ServiceDatabase&) = delete;
+
+    // Opens (creating when missing, owner-only) and brings the tables up.
+    bool open(std::string* error);
+    const std::filesystem::path& file() const { return m_file; }
+
+    // Users.
+    bool putUser(const StoredUser& user, std::string* error);
+    std::optional<StoredUser> user(const std::string& name) const;
+    std::vector<StoredUser> users() const;
+    // Imports an old users.txt (the tab-separated lines of earlier versions)
+    // once: later calls do nothing. Users already in the database keep
+    // their record.
+    bool importUsersFileOnce(const std::filesystem::path& usersFile, std::string* error);
+
+    // Sessions: one row for each successful sign-in.
+    bool addSession(const std::string& userName, std::string* error);
+    int sessionCount(const std::string& userName) const;
+
+    // Works.
+    bool addHouse(StoredHouse& house, std::string* error); // sets id and created
+    std::vector<StoredHouse> housesOf(const std::string& owner) const;
+    std::optional<StoredHouse> house(std::int64_t id) const;
+    std::optional<StoredHouse> houseByPackage(const std::string& owner, const std::string& package) const;
+    bool setHousePicture(std::int64_t id, const std::string& picture, std::string* error);
+
+    // Catalogue.
+    bool catalogueLoaded() const;
+    // Adds the products and marks the catalogue loaded, in one transaction.
+    bool loadCatalogue(const std::vector<StoredProduct>& products, std::string* error);
+    std::vector<StoredProduct> products() const;
+    std::optional<StoredProduct> productByFile(const std::string& file) const;
+
+    // Runs `work` as one transaction: committed when it returns true.
+    bool transaction(const std::function<bool(std::string*)>& work, std::string* error);
+
+private:
+    bool exec(const std::string& sql, std::string* error) const;
+    bool flag(const std::string& key) const;
+    bool setFlag(const std::string& key, std::string* error);
+
+    std::filesystem::path m_file;
+    sqlite3* m_db = nullptr;
+    mutable std::recursive_mutex m_lock;
+};
+
+} // namespace ZelService

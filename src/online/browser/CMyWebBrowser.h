@@ -1,0 +1,67 @@
+// The embedded web browser every web dialog shows the service's pages in.
+//
+// It is a bare page view: no context menu, no browser chrome, no border, no
+// scroll bars and none of the browser's own keyboard or mouse shortcuts
+// (back, forward, reload, find, print, zoom...). Pages talk back to the
+// program only through the addresses they navigate to, so the host reports
+// the address of every loaded document once, as text: after each finished
+// load and after each in-page ("#...") navigation.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+class QWebEnginePage;
+
+namespace Zel {
+
+class CMyWebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMyWebBrowser(QWidget* parent = nullptr);
+    ~CMyWebBrowser() override;
+
+    // Loads the address (text as the dialogs build it).
+    void navigate(const QString& address);
+    // Loads the current document again.
+    void refresh();
+
+    // The origin (scheme, host and port) of the online service. Only
+    // documents from it are reported by serviceDocumentComplete.
+    void setServiceOrigin(const QUrl& serverUrl);
+    // True when `address` has the service's scheme, host and port.
+    bool isServiceDocument(const QUrl& address) const;
+
+    QUrl currentAddress() const;
+    QWebEngineView* view() const { return m_view; }
+
+signals:
+    // Every loaded document, including in-page navigations.
+    void documentComplete(const QString& address);
+    // The same, only for documents from the service's origin: the signal
+    // dialogs act on, so a page from elsewhere cannot issue commands.
+    void serviceDocumentComplete(const QString& address);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void report(const QUrl& address);
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    void onUrlChanged(const QUrl& address);
+    void watchFocusProxy();
+
+    QWebEngineView* m_view = nullptr;
+    QUrl m_serviceOrigin;
+    // The address reported last and whether the current load has been
+    // reported already.
+    QUrl m_lastReported;
+    bool m_reportedThisLoad = true;
+    QObject* m_watchedProxy = nullptr;
+};
+
+} // namespace Zel

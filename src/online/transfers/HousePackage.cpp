@@ -1,0 +1,171 @@
+#include "HousePackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <unzip.h>
+
+#include <memory>
+#include <vector>
+
+namespace Zel {
+
+namespace {
+
+constexpr unsigned long kUtf8NameFlag = 1u << 11;
+constexpr unsigned kUnixHost = 3;
+constexpr unsigned long kTypeMask = 0170000;
+constexpr unsigned long kLinkType = 0120000;
+
+struct ZipCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+using ZipFile = std::unique_ptr<void, ZipCloser>;
+
+struct Member {
+    QString name; // as stored
+    bool folder = false;
+};
+
+QString decodeName(const QByteArray& raw, unsigned long flags)
+{
+    if (flags & kUtf8NameFlag)
+        return QString::fromUtf8(raw);
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(raw.constData(), raw.size(), &state);
+    if (state.invalidChars == 0)
+        return utf8;
+    // Packages made on Chinese Windows name their members in GBK.
+    return QTextCodec::codecForName("GB18030")->toUnicode(raw);
+}
+
+bool isLink(const unz_file_info64& info)
+{
+    return (info.version >> 8) == kUnixHost && ((info.external_fa >> 16) & kTypeMask) == kLinkType;
+}
+
+UnpackedHouse failure(const QString& error)
+{
+    UnpackedHouse result;
+    result.error = error;
+    return result;
+}
+
+bool readCurrent(unzFile zip, const QString& target)
+{
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return false;
+    QFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    char buffer[64 * 1024];
+    while (ok) {
+        const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        ok = out.write(buffer, n) == n;
+    }
+    // Closing checks the member's CRC once it has been read whole.
+    const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
+    out.close();
+    return ok && closed && out.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool isSafeMemberPath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
+        return false;
+    if (path.size() >= 2 && path[1] == QLatin1Char(':'))
+        return false; // a drive letter
+    const QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".."))
+            return false;
+        for (const QChar c : part) {
+            if (c.unicode() < 0x20)
+                return false;
+        }
+    }
+    return true;
+}
+
+UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& folder)
+{
+    ZipFile zip(unzOpen64(QFile::encodeName(packagePath).constData()));
+    if (!zip)
+        return failure(QStringLiteral("not a zip package: %1").arg(packagePath));
+
+    // First every member's name and kind: one bad member refuses them all.
+    std::vector<Member> members;
+    int rc = unzGoToFirstFile(zip.get());
+    while (rc == UNZ_OK) {
+        unz_file_info64 info{};
+        char name[1024];
+        if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+        const QByteArray raw(name, static_cast<int>(qstrnlen(name, sizeof name)));
+        Member member;
+        member.name = decodeName(raw, info.flag);
+        if (!isSafeMemberPath(member.name))
+            return failure(QStringLiteral("the member %1 would leave the house folder").arg(member.name));
+        if (isLink(info))
+            return failure(QStringLiteral("the member %1 is a link").arg(member.name));
+        member.folder = member.name.endsWith(QLatin1Char('/')) || member.name.endsWith(QLatin1Char('\\'));
+        members.push_back(member);
+        rc = unzGoToNextFile(zip.get());
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+
+    // Then unpack into a staging folder beside the target.
+    const QFileInfo target(folder);
+    if (!QDir().mkpath(target.absolutePath()))
+        return failure(QStringLiteral("cannot make %1").arg(target.absolutePath()));
+    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.unpack-XXXXXX"));
+    if (!staging.isValid())
+        return failure(QStringLiteral("cannot unpack beside %1").arg(folder));
+
+    UnpackedHouse result;
+    rc = unzGoToFirstFile(zip.get());
+    for (const Member& member : members) {
+        if (rc != UNZ_OK)
+            return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+        const QString relative = QDir::cleanPath(member.name.toLower().replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (member.folder) {
+            if (!QDir(staging.path()).mkpath(relative))
+                return failure(QStringLiteral("cannot make the folder %1").arg(relative));
+        } else {
+            const QString out = staging.path() + QLatin1Char('/') + relative;
+            if (!QDir().mkpath(QFileInfo(out).absolutePath()) || !readCurrent(zip.get(), out))
+                return failure(QStringLiteral("cannot unpack %1").arg(member.name));
+            result.files.removeAll(relative);
+            result.files.append(relative);
+            if ((relative.contains(QLatin1String("osm")) || relative.contains(QLatin1String("scene")))
+                && !relative.contains(QLatin1String("_bak.")))
+                result.sceneFile = relative;
+        }
+        rc = unzGoToNextFile(zip.get());
+    }
+    zip.reset();
+
+    // Everything came out whole: move it in, replacing older copies.
+    QDir().mkpath(folder);
+    for (const QString& file : result.files) {
+        const QString destination = folder + QLatin1Char('/') + file;
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        if (QFileInfo::exists(destination))
+            QFile::remove(destination);
+        if (!QFile::rename(staging.path() + QLatin1Char('/') + file, destination))
+            return failure(QStringLiteral("cannot write %1").arg(destination));
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Zel

@@ -1,0 +1,348 @@
+#include "HttpDownload.h"
+
+#include "HousePackage.h"
+#include "OnlineRequest.h"
+#include "TransferHost.h"
+
+#include <QBitmap>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace Zel {
+
+namespace {
+
+const QString kTemporarySuffix = QStringLiteral("_tmp");
+
+// The kind folder of a finished file, from its path.
+QString kindFolderOf(const QString& path)
+{
+    if (path.contains(QLatin1String("zip"), Qt::CaseInsensitive))
+        return QStringLiteral("Module/Mesh/");
+    if (path.contains(QLatin1String("jpg"), Qt::CaseInsensitive))
+        return QStringLiteral("Module/Pic/");
+    if (path.contains(QLatin1String("Module/Group"), Qt::CaseInsensitive))
+        return QStringLiteral("Module/Group/");
+    return QStringLiteral("Module/House/");
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+HttpDownload::HttpDownload(TransferHost* host, QWidget* parent) : QDialog(parent), m_host(host)
+{
+    m_clock.start();
+    m_background = QPixmap(QStringLiteral(":/button/Down.png"));
+    setFixedSize(m_background.isNull() ? QSize(200, 60) : m_background.size());
+    if (!m_background.isNull() && m_background.hasAlphaChannel())
+        setMask(m_background.mask());
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowOpacity(0.7);
+    setWindowTitle(QStringLiteral("正在下载中... ... ..."));
+
+    m_fileLabel = new QLabel(this);
+    m_fileLabel->setGeometry(20, 5, 170, 20);
+    m_progress = new QProgressBar(this);
+    m_progress->setGeometry(5, 28, 190, 10);
+    m_progress->setTextVisible(false);
+    m_speedLabel = new QLabel(this);
+    m_speedLabel->setGeometry(40, 40, 170, 20);
+    const QString white = QStringLiteral("color: white;");
+    m_fileLabel->setStyleSheet(white);
+    m_speedLabel->setStyleSheet(white);
+}
+
+HttpDownload::~HttpDownload()
+{
+    // Nothing may call back into the host while the window goes.
+    for (QNetworkReply* reply : {m_reply, m_checkReply}) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
+    closeTemporary(true);
+}
+
+void HttpDownload::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_background.isNull())
+        painter.fillRect(rect(), QColor(20, 34, 52));
+    else
+        painter.drawPixmap(0, 0, m_background);
+}
+
+bool HttpDownload::startDownload(const QUrl& url, const QString& folder)
+{
+    m_url = url;
+    m_folder = folder;
+    const QString fileName = url.path().section(QLatin1Char('/'), -1);
+    m_key = folder + fileName;
+    // A download never writes outside its target folder.
+    if (!isPlainFileName(fileName)) {
+        failureCleanup();
+        return false;
+    }
+    m_fileLabel->setText(fileName);
+    const QString temporary = m_host->programFolder() + QLatin1Char('/') + folder + fileName + kTemporarySuffix;
+    if (QFile::exists(temporary)) {
+        QFile::remove(temporary);
+        resetProgress();
+    }
+    QDir().mkpath(QFileInfo(temporary).absolutePath());
+    m_file = std::make_unique<QFile>(temporary);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        showBox(QStringLiteral("Unable to save the file %1: %2.").arg(fileName, m_file->errorString()));
+        m_file.reset();
+        failureCleanup();
+        return false;
+    }
+    show();
+    m_cancelled = false;
+    m_progress->reset();
+    sendGet();
+    return true;
+}
+
+void HttpDownload::sendGet()
+{
+    QNetworkRequest request(m_url);
+    // A transfer on which nothing moves for this long ends with an error.
+    request.setTransferTimeout(requestTimeoutMs());
+    m_reply = m_manager.get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::httpFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::httpReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownload::updateDataReadProgress);
+}
+
+void HttpDownload::httpReadyRead()
+{
+    if (m_file && m_reply)
+        m_file->write(m_reply->readAll());
+}
+
+void HttpDownload::updateDataReadProgress(qint64 received, qint64 total)
+{
+    if (m_cancelled)
+        return;
+    m_speedLabel->setText(m_speed.report(received, static_cast<double>(m_clock.nsecsElapsed()) / 1e6));
+    m_progress->setMaximum(static_cast<int>(qMin<qint64>(total, INT_MAX)));
+    m_progress->setValue(static_cast<int>(qMin<qint64>(received, INT_MAX)));
+}
+
+void HttpDownload::cancelDownload()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void HttpDownload::closeTemporary(bool remove)
+{
+    if (!m_file)
+        return;
+    m_file->close();
+    if (remove)
+        m_file->remove();
+    m_file.reset();
+}
+
+void HttpDownload::httpFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply)
+        return;
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    if (m_cancelled) {
+        closeTemporary(true);
+        resetProgress();
+        failureCleanup();
+        return;
+    }
+    if (m_file) {
+        m_file->write(reply->readAll());
+        m_file->flush();
+        m_file->close();
+    }
+
+    const QVariant redirection = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (reply->error() != QNetworkReply::NoError) {
+        closeTemporary(true);
+        resetProgress();
+        if (reply->errorString().contains(QLatin1String("Not Found"))) {
+            sendFileCheck(m_fileLabel->text());
+            return;
+        }
+        failureCleanup();
+        return;
+    }
+    if (!redirection.isNull()) {
+        const QUrl target = m_url.resolved(redirection.toUrl());
+        if (!sameServiceHost(target)) {
+            closeTemporary(true);
+            resetProgress();
+            showBox(QStringLiteral("Download failed: %1.")
+                        .arg(QStringLiteral("%1 (redirected to another host, %2)").arg(m_fileLabel->text(), target.host())));
+            failureCleanup();
+            return;
+        }
+        const auto answer = QMessageBox::question(nullptr, QStringLiteral("HTTP"),
+                                                  QStringLiteral("Redirect to %1 ?").arg(target.toString()),
+                                                  QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes && m_file) {
+            m_url = target;
+            if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                sendGet();
+                return;
+            }
+        }
+        closeTemporary(true);
+        resetProgress();
+        failureCleanup();
+        return;
+    }
+
+    // Complete: the file takes its final name.
+    QString finalPath;
+    if (m_file) {
+        finalPath = m_file->fileName();
+        finalPath.chop(kTemporarySuffix.size());
+        QFile::remove(finalPath);
+        const bool renamed = m_file->rename(finalPath);
+        m_file.reset();
+        if (!renamed) {
+            QFile::remove(finalPath + kTemporarySuffix);
+            resetProgress();
+            failureCleanup();
+            return;
+        }
+    }
+    resetProgress();
+    if (houseDownload) {
+        m_host->houseDownloadDone();
+        if (m_host->houseQueueEmpty()) {
+            houseDownload = false;
+            finishHouse();
+        }
+        return;
+    }
+    m_host->downloadArrived(kindFolderOf(finalPath) + m_fileLabel->text());
+}
+
+void HttpDownload::finishHouse()
+{
+    const QString packageName = m_fileLabel->text();
+    const QString owner = packageName.section(QLatin1Char('_'), 0, 0);
+    const QString folderName =
+        packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? packageName.section(QLatin1Char('.'), 0, 0)
+                                                                               : QString();
+    decompressZip(packageName, folderName);
+    hide();
+    if (sceneFile.isEmpty()) {
+        showBox(QStringLiteral("Download failed: %1.").arg(packageName));
+        failureCleanup();
+        return;
+    }
+    m_host->saveDownloaded(sceneFile.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".zip"));
+    sceneFile = m_host->programFolder() + QStringLiteral("/Module/House/") + houseFolder + QLatin1Char('/') + sceneFile;
+    m_host->openDownloadedHouse(sceneFile, houseFolder);
+}
+
+void HttpDownload::decompressZip(const QString& packageName, const QString& folderName)
+{
+    const QString houses = m_host->programFolder() + QStringLiteral("/Module/House/");
+    const QString package = houses + packageName;
+    if (folderName.isEmpty())
+        houseFolder = m_host->userName() + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("MMddhhmmss"));
+    else
+        houseFolder = folderName;
+    const UnpackedHouse unpacked = unpackHousePackage(package, houses + houseFolder);
+    sceneFile = unpacked.ok ? unpacked.sceneFile : QString();
+    QFile::remove(package);
+}
+
+void HttpDownload::sendFileCheck(const QString& name)
+{
+    queriedName = name;
+    QNetworkRequest request =
+        serviceRequest(serviceUrl(m_host->serverUrl(), QStringLiteral("home/checkfile"), {{QStringLiteral("fileName"), name}}), true);
+    m_checkReply = m_manager.post(request, QByteArray());
+    QNetworkReply* reply = m_checkReply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+}
+
+void HttpDownload::replyFinished(QNetworkReply* reply)
+{
+    if (reply != m_checkReply)
+        return;
+    m_checkReply = nullptr;
+    reply->deleteLater();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    const QString text = QString::fromUtf8(reply->readAll()).trimmed();
+    if (!failed && text.contains(QLatin1String("Not Exist"))) {
+        showBox(QStringLiteral("Download failed: %1.").arg(queriedName + QStringLiteral(" 不存在")));
+        failureCleanup();
+        return;
+    }
+    // No answer, or one that names no product file: the download ends here
+    // rather than waiting for an answer that never comes.
+    QString folder;
+    if (text.contains(QLatin1String(".zip")))
+        folder = QStringLiteral("Module/Mesh/");
+    else if (text.contains(QLatin1String(".jpg")))
+        folder = QStringLiteral("Module/Pic/");
+    if (failed || folder.isEmpty()) {
+        showBox(QStringLiteral("Download failed: %1.").arg(queriedName));
+        failureCleanup();
+        return;
+    }
+    const QString key = folder + text.section(QLatin1Char('/'), -1);
+    const QString serverFolder = text.section(QLatin1Char('/'), -2, -2);
+    if (startDownload(QUrl(m_host->serverUrl() + text), folder))
+        m_host->setResPath(key, serverFolder);
+}
+
+bool HttpDownload::sameServiceHost(const QUrl& url) const
+{
+    const QUrl service(m_host->serverUrl());
+    return url.scheme().compare(service.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(service.host(), Qt::CaseInsensitive) == 0
+        && url.port(80) == service.port(80);
+}
+
+void HttpDownload::resetProgress()
+{
+    m_progress->reset();
+    m_speed.reset();
+}
+
+void HttpDownload::failureCleanup()
+{
+    const QString key = m_key;
+    hide();
+    resetProgress();
+    m_host->downloadFailed(key);
+}
+
+void HttpDownload::showBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("HTTP"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace Zel

@@ -1,0 +1,95 @@
+// The download window: fetches one file at a time from the online service
+// into the program folder, under "<file>_tmp" until it is complete, with
+// progress and speed. A file the service reports "Not Found" is looked up
+// with "home/checkfile" and fetched again from where the service keeps it.
+// House packages are unpacked into a folder under "Module/House/" and their
+// scene opened. A redirection is offered only to the service's own host.
+#pragma once
+
+#include "TransferSpeed.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QUrl>
+
+#include <memory>
+
+class QFile;
+class QLabel;
+class QProgressBar;
+
+namespace Zel {
+
+class TransferHost;
+
+class HttpDownload : public QDialog {
+    Q_OBJECT
+public:
+    explicit HttpDownload(TransferHost* host, QWidget* parent = nullptr);
+    ~HttpDownload() override;
+
+    // Starts fetching `url` into `folder` ("Module/Mesh/", "Module/Pic/",
+    // "Module/Group/" or "Module/House/", below the program folder). False
+    // when it did not start (the failure has been cleaned up).
+    bool startDownload(const QUrl& url, const QString& folder);
+
+    // The queued downloads are house packages (set by the house library).
+    bool houseDownload = false;
+    // The scene file found in the last unpacked house package (full path
+    // once opened), the name last sent to the file check, and the folder
+    // under "Module/House/" the last house went into.
+    QString sceneFile;
+    QString queriedName;
+    QString houseFolder;
+
+    bool isRunning() const { return m_reply != nullptr || m_checkReply != nullptr; }
+    QLabel* fileLabel() const { return m_fileLabel; }
+    QLabel* speedLabel() const { return m_speedLabel; }
+    QProgressBar* progressBar() const { return m_progress; }
+
+public slots:
+    void replyFinished(QNetworkReply* reply);
+    void cancelDownload();
+    void httpFinished();
+    void httpReadyRead();
+    void updateDataReadProgress(qint64 received, qint64 total);
+    void decompressZip(const QString& packageName, const QString& folderName);
+    void decompressZip(const QString& packageName) { decompressZip(packageName, QString()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void failureCleanup();
+    void resetProgress();
+    void sendGet();
+    void sendFileCheck(const QString& name);
+    bool sameServiceHost(const QUrl& url) const;
+    void finishHouse();
+    void closeTemporary(bool remove);
+    void showBox(const QString& text);
+
+    TransferHost* m_host;
+    QLabel* m_fileLabel = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QPixmap m_background;
+
+    QElapsedTimer m_clock;
+    TransferProgress m_speed;
+    QUrl m_url;
+    QString m_folder;
+    // Target folder + file name of the current download: the pending entry
+    // a failure drops.
+    QString m_key;
+    QNetworkAccessManager m_manager;
+    QNetworkReply* m_reply = nullptr;
+    QNetworkReply* m_checkReply = nullptr;
+    std::unique_ptr<QFile> m_file;
+    bool m_cancelled = false;
+};
+
+} // namespace Zel

@@ -1,0 +1,125 @@
+#include "HttpUpload.h"
+
+#include "MessageBoxes.h"
+#include "OnlineRequest.h"
+#include "TransferHost.h"
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace Zel {
+
+HttpUpload::HttpUpload(TransferHost* host, QWidget* parent)
+    : QDialog(parent), m_host(host), m_manager(new QNetworkAccessManager(this))
+{
+    m_clock.start();
+    m_background = QPixmap(QStringLiteral(":/button/Down.png"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowOpacity(0.7);
+    setFixedSize(m_background.isNull() ? QSize(200, 60) : m_background.size());
+    if (!m_background.isNull() && m_background.hasAlphaChannel())
+        setMask(m_background.mask());
+    setWindowTitle(QStringLiteral("正在上传中... ... ..."));
+
+    m_fileLabel = new QLabel(this);
+    m_fileLabel->setGeometry(10, 5, 170, 20);
+    m_progress = new QProgressBar(this);
+    m_progress->setGeometry(10, 28, 190, 10);
+    m_progress->setTextVisible(false);
+    m_speedLabel = new QLabel(this);
+    m_speedLabel->setGeometry(40, 40, 170, 20);
+    const QString white = QStringLiteral("color: white;");
+    m_fileLabel->setStyleSheet(white);
+    m_speedLabel->setStyleSheet(white);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &HttpUpload::replyFinished);
+}
+
+HttpUpload::~HttpUpload()
+{
+    if (m_reply) {
+        m_manager->disconnect(this);
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void HttpUpload::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_background.isNull())
+        painter.fillRect(rect(), QColor(20, 34, 52));
+    else
+        painter.drawPixmap(0, 0, m_background);
+}
+
+void HttpUpload::upload(const QString& displayName, const QString& localFile, const QString& path,
+                        const QString& query, bool show, bool removeWhenDone)
+{
+    m_show = show;
+    setVisible(show);
+    m_displayName = displayName;
+    m_fileLabel->setText(displayName);
+    m_localFile = localFile;
+    m_removeWhenDone = removeWhenDone;
+
+    QFile file(localFile);
+    if (localFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        hide();
+        showErrorMessage(QStringLiteral("上传错误！"));
+        return;
+    }
+    m_bytes = file.readAll();
+    file.close();
+
+    QNetworkRequest request(QUrl(m_host->serverUrl() + path + query, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    request.setRawHeader(QByteArrayLiteral("filename"), displayName.toUtf8());
+    request.setTransferTimeout(requestTimeoutMs());
+    m_reply = m_manager->post(request, m_bytes);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &HttpUpload::upLoadError);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpUpload::OnUploadProgress);
+}
+
+void HttpUpload::OnUploadProgress(qint64 sent, qint64 total)
+{
+    m_fileLabel->setText(m_displayName);
+    m_speedLabel->setText(m_speed.report(sent, static_cast<double>(m_clock.nsecsElapsed()) / 1e6));
+    m_progress->setMaximum(static_cast<int>(qMin<qint64>(total, INT_MAX)));
+    m_progress->setValue(static_cast<int>(qMin<qint64>(sent, INT_MAX)));
+}
+
+void HttpUpload::upLoadError(QNetworkReply::NetworkError)
+{
+    hide();
+}
+
+void HttpUpload::replyFinished(QNetworkReply* reply)
+{
+    reply->readAll();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    reply->deleteLater();
+    if (reply != m_reply)
+        return; // replaced by a later upload, which ends on its own
+    m_reply = nullptr;
+    m_bytes.clear();
+    m_speed.reset();
+    m_progress->reset();
+    m_speedLabel->setText(QStringLiteral("0KB / S"));
+    m_fileLabel->clear();
+    hide();
+    if (m_removeWhenDone)
+        QFile::remove(m_localFile);
+    if (m_show && !failed)
+        showInfoMessage(QStringLiteral("上传完成！"));
+    if (m_host->takeDeleteUploadedThumb())
+        QFile::remove(m_host->programFolder() + QLatin1Char('/') + m_host->currentHouseName() + QStringLiteral(".jpg"));
+}
+
+} // namespace Zel

@@ -1,0 +1,47 @@
+// What the download and upload windows need of the program around them:
+// the service's address, the signed-in user, the download queue's owner and
+// the scene. The main window's transfer commands implement it; tests use a
+// recording host.
+#pragma once
+
+#include <QString>
+
+namespace Zel {
+
+class TransferHost {
+public:
+    virtual ~TransferHost() = default;
+
+    // "http://" + server + "/".
+    virtual QString serverUrl() const = 0;
+    virtual QString userName() const = 0;
+    // The program folder, without a trailing "/": downloads land below it.
+    virtual QString programFolder() const = 0;
+
+    // The house packages still queued for download.
+    virtual bool houseQueueEmpty() const = 0;
+
+    // A product file has arrived complete: its kind folder and file name
+    // ("Module/Mesh/a.zip"). The queue's owner installs it.
+    virtual void downloadArrived(const QString& name) = 0;
+    // A house package has arrived complete (the next one may start).
+    virtual void houseDownloadDone() = 0;
+    // The download filed under `key` (target folder + file name) ended
+    // without a file: drop exactly that pending entry and its placeholder,
+    // clear the house queue, end the transfer.
+    virtual void downloadFailed(const QString& key) = 0;
+    // The service keeps the file of the pending download `key` in another
+    // folder: `serverFolder` replaces the class folder of its address.
+    virtual void setResPath(const QString& key, const QString& serverFolder) = 0;
+    // Registers a downloaded package as present on disk.
+    virtual void saveDownloaded(const QString& name) = 0;
+    // A house package has been unpacked: open its scene file.
+    virtual void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) = 0;
+
+    // Upload side: the next finished upload removes the picture the
+    // screenshot step saved, named after the current house.
+    virtual bool takeDeleteUploadedThumb() = 0;
+    virtual QString currentHouseName() const = 0;
+};
+
+} // namespace Zel

@@ -1,0 +1,162 @@
+// The web browser host in a real QtWebEngine view showing the stand-in's
+// pages: each loaded address is reported once, in-page navigations too;
+// only the service's own documents reach the command signal; no context
+// menu, scroll bars or browser shortcuts.
+#include "CMyWebBrowser.h"
+#include "StandInService.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class BrowserHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        browser = std::make_unique<Zel::CMyWebBrowser>();
+        browser->resize(400, 300);
+        browser->setServiceOrigin(QUrl(service.serverUrl()));
+        browser->show();
+        QObject::connect(browser.get(), &Zel::CMyWebBrowser::documentComplete,
+                         [this](const QString& url) { reported.append(url); });
+        QObject::connect(browser.get(), &Zel::CMyWebBrowser::serviceDocumentComplete,
+                         [this](const QString& url) { fromService.append(url); });
+    }
+    void TearDown() override { browser.reset(); }
+
+    // Loads `address` and waits until the host reports it.
+    void load(const QString& address)
+    {
+        const int before = reported.size();
+        browser->navigate(address);
+        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 30000))
+            << "no report for " << address.toStdString();
+        ASSERT_EQ(reported.last(), address);
+    }
+
+    QVariant runScript(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        browser->view()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << "script did not finish: " << script.toStdString();
+        return result;
+    }
+
+    QWidget* pageWidget() const { return browser->view()->focusProxy(); }
+
+    StandInService service;
+    std::unique_ptr<Zel::CMyWebBrowser> browser;
+    QStringList reported;
+    QStringList fromService;
+};
+
+TEST_F(BrowserHostTest, EveryLoadedAddressIncludingInPageNavigationIsReportedExactlyOnce)
+{
+    const QString reg = service.serverUrl() + "member/reg";
+    const QString forget = service.serverUrl() + "member/forget";
+    const QString command = reg + "#home/UpHousePic&HousesName=abc";
+    load(reg);
+    // The page itself moves to a "#..." address, as the service's forms do.
+    runScript(QStringLiteral("location.hash = 'home/UpHousePic&HousesName=abc'; 1"));
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }, 10000)) << "the in-page navigation was not reported";
+    EXPECT_EQ(reported.last(), command);
+    load(forget);
+    // A reload reports the document again.
+    browser->refresh();
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 4; }, 30000));
+    // A last load as a marker: everything before it has been delivered.
+    load(reg);
+    EXPECT_EQ(reported, (QStringList{reg, command, forget, forget, reg}));
+    EXPECT_EQ(fromService, reported);
+}
+
+TEST_F(BrowserHostTest, DocumentsFromAnotherOriginAreReportedButIssueNoCommands)
+{
+    const QByteArray page = "<html><body><a href=#x>x</a></body></html>";
+    ScriptedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    const QString foreign = elsewhere.serverUrl() + "softapp/home_x/fam?UserName=demo#?ID=7";
+    load(foreign);
+    load(service.serverUrl() + "member/reg");
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(fromService, QStringList{service.serverUrl() + "member/reg"});
+    EXPECT_FALSE(browser->isServiceDocument(QUrl(foreign)));
+    EXPECT_FALSE(browser->isServiceDocument(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(service.port()))));
+    EXPECT_TRUE(browser->isServiceDocument(QUrl(service.serverUrl() + "x?y#z")));
+}
+
+TEST_F(BrowserHostTest, ThePageFillsTheHostWithoutBorderOrScrollBars)
+{
+    load(service.serverUrl() + "member/reg");
+    EXPECT_EQ(browser->view()->geometry(), browser->rect());
+    // A document far taller and wider than the view: scroll bars would take
+    // width and height from the visible area.
+    runScript(QStringLiteral("document.body.style.height = '5000px'; document.body.style.width = '5000px'; 1"));
+    const QVariant sizes = runScript(QStringLiteral(
+        "[window.innerWidth - document.documentElement.clientWidth,"
+        " window.innerHeight - document.documentElement.clientHeight,"
+        " document.documentElement.scrollHeight > window.innerHeight]"));
+    const QVariantList values = sizes.toList();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0].toInt(), 0) << "a vertical scroll bar takes room";
+    EXPECT_EQ(values[1].toInt(), 0) << "a horizontal scroll bar takes room";
+    EXPECT_TRUE(values[2].toBool()) << "the document is not taller than the view";
+}
+
+TEST_F(BrowserHostTest, ARightClickOpensNoContextMenu)
+{
+    load(service.serverUrl() + "member/reg");
+    runScript(QStringLiteral("document.addEventListener('contextmenu', function() { document.title = 'asked'; }); 1"));
+    QWidget* target = pageWidget();
+    ASSERT_NE(target, nullptr);
+    const QPoint at(50, 50);
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &menuEvent);
+    // The page saw the right click, so the browser has decided on its menu.
+    ASSERT_TRUE(waitUntil([&] { return browser->view()->title() == QLatin1String("asked"); }, 10000))
+        << "the page never saw the right click";
+    runScript(QStringLiteral("1"));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible()) << "a menu is shown";
+}
+
+TEST_F(BrowserHostTest, BrowserKeysAndMouseButtonsDoNotNavigate)
+{
+    const QString first = service.serverUrl() + "member/reg";
+    const QString second = service.serverUrl() + "member/forget";
+    load(first);
+    load(second);
+    QWidget* target = pageWidget();
+    ASSERT_NE(target, nullptr);
+    browser->activateWindow();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);  // back
+    QTest::keyClick(target, Qt::Key_F5);                      // reload
+    QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);  // reload
+    QTest::mouseClick(target, Qt::BackButton, Qt::NoModifier, QPoint(20, 20));
+    // Had any of them acted, its load would be reported before this one.
+    load(first);
+    EXPECT_EQ(reported, (QStringList{first, second, first}));
+}
+
+} // namespace

@@ -1,0 +1,407 @@
+// The stand-in's database and pages, served by the real service process:
+// users brought over from an old users.txt, the house list with its command
+// links for users with and without works, the shop, the product detail and
+// the shopping list from a catalogue written here by hand, and hostile
+// query values.
+#include "LoginCredential.h"
+#include "OnlineRequest.h"
+#include "StandInService.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString unescapeHtml(QString text)
+{
+    return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'").replace("&amp;", "&");
+}
+
+// The href values of links whose text is `text`, as the browser sees them.
+QStringList linksNamed(const std::string& body, const QString& text)
+{
+    QStringList out;
+    const QRegularExpression link("<a [^>]*href=\"([^\"]*)\"[^>]*>" + QRegularExpression::escape(text) + "</a>");
+    auto it = link.globalMatch(QString::fromStdString(body));
+    while (it.hasNext())
+        out.append(unescapeHtml(it.next().captured(1)));
+    return out;
+}
+
+// Qt's mid with a length that may be negative (to the end).
+QString mid(const QString& u, int from, int length = -1)
+{
+    return u.mid(from, length < 0 ? -1 : length);
+}
+
+// A catalogue written by hand: two models of class 12, a picture of class 31.
+const char* const kCatalogue =
+    "# name\tclass\tprice in cents\tpackage\tpicture\tlaid size\n"
+    "三人沙发\t12\t398000\tsofa01.zip\tsofa01.jpg\t\n"
+    "单人沙发\t12\t159900\tsofa02.zip\tsofa02.jpg\t\n"
+    "橡木地板\t31\t12800\twood.jpg\twood.jpg\t600x400\n";
+
+class ServicePagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(catalogue.isValid());
+        ASSERT_TRUE(writeFile(catalogue.path() + "/catalogue.txt", kCatalogue));
+        ASSERT_TRUE(writeFile(catalogue.path() + "/Products/file/12/sofa01.zip", "sofa one"));
+        ASSERT_TRUE(writeFile(catalogue.path() + "/Products/file/12/sofa02.zip", "sofa two"));
+        ASSERT_TRUE(writeFile(catalogue.path() + "/Products/pic/12/sofa01.jpg", "picture one"));
+        ASSERT_TRUE(writeFile(catalogue.path() + "/Products/pic/31/wood.jpg", "wood picture"));
+        QString error;
+        ASSERT_TRUE(service.addUser("alice", "secret1", 20, &error)) << error.toStdString();
+        ASSERT_TRUE(service.addUser("bob", "secret2", 10, &error)) << error.toStdString();
+        ASSERT_TRUE(service.start(&error, {"--catalogue", catalogue.path()})) << error.toStdString();
+        client = std::make_unique<httplib::Client>("127.0.0.1", service.port());
+        client->set_url_encode(false);
+    }
+
+    httplib::Result get(const std::string& path) { return client->Get(path.c_str()); }
+
+    // Saves a work for `user` through the add-my-work form; the address the
+    // page then moves to.
+    std::string addWork(const std::string& user, const std::string& picture, const std::string& name)
+    {
+        httplib::Params form{{"UserName", user}, {"housepic", picture}, {"housename", ""}, {"name", name},
+                             {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
+        const auto res = client->Post("/softapp/works_x/AddMywork", form);
+        EXPECT_TRUE(res);
+        if (!res)
+            return std::string();
+        EXPECT_EQ(res->status, 303);
+        return res->get_header_value("Location");
+    }
+
+    QStringList databaseState() const
+    {
+        return service.query("SELECT 'u', name, account_code FROM users UNION ALL SELECT 'h', name, package FROM houses"
+                             " UNION ALL SELECT 'p', name, price_cents FROM products");
+    }
+
+    QTemporaryDir catalogue;
+    StandInService service;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ServicePagesTest, AUserWithoutWorksGetsAnEmptyListWithTheAccountLinks)
+{
+    const auto res = get("/softapp/home_x/fam?UserName=bob");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find("bob 还没有作品"), std::string::npos);
+    EXPECT_EQ(linksNamed(res->body, "当前户型信息"), QStringList{"#?p=1&btn=houseinfo"});
+    const QStringList site = linksNamed(res->body, "我的网站");
+    ASSERT_EQ(site.size(), 1);
+    // The house list reads the role between "RoleName=" and "&UserName=".
+    const QString u = "http://host/softapp/home_x/fam?UserName=bob" + site[0];
+    ASSERT_TRUE(u.contains("&btn=mysite"));
+    const int role = u.indexOf("RoleName=") + 9;
+    EXPECT_EQ(mid(u, role, u.indexOf("&UserName=") - role), "10");
+    EXPECT_TRUE(linksNamed(res->body, "打开").isEmpty());
+
+    const auto unknown = get("/softapp/home_x/fam?UserName=nobody");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_NE(unknown->body.find("nobody"), std::string::npos);
+}
+
+TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCanCut)
+{
+    const std::string location = addWork("alice", "alice_1214093000.jpg", "我的 家&1");
+    // The page tells the program to save, naming the house after "&HousesName=".
+    EXPECT_EQ(location.find("/softapp/works_x/AddMywork?"), 0u) << location;
+    const std::size_t marker = location.find("#home/UpHousePic&HousesName=");
+    ASSERT_NE(marker, std::string::npos) << location;
+    EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(location.substr(marker + 28))), "我的 家&1");
+    const auto done = get(location.substr(0, location.find('#')));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, 200);
+    EXPECT_EQ(service.query("SELECT h.name, h.package, h.kind FROM houses h JOIN users u ON u.id = h.user_id WHERE u.name = 'alice'"),
+              QStringList{"我的 家&1\talice_1214093000.zip\t两室一厅"});
+    const QString id = service.query("SELECT id FROM houses").value(0);
+
+    const auto res = get("/softapp/home_x/fam?UserName=alice");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const QString base = "http://host/softapp/home_x/fam?UserName=alice";
+
+    // Opening from the service: file name, house id and scene name.
+    const QStringList open = linksNamed(res->body, "打开");
+    ASSERT_EQ(open.size(), 1);
+    QString u = base + open[0];
+    ASSERT_TRUE(u.contains("ClassID=") && !u.contains("&local"));
+    const int f = u.indexOf("filename="), h = u.indexOf("&HousesName="), c = u.indexOf("ClassID=");
+    EXPECT_EQ(mid(u, f + 9, h - f - 9), "alice_1214093000.zip");
+    EXPECT_EQ(mid(u, c + 8, u.indexOf("&filename=") - c - 8), id);
+    EXPECT_EQ(QUrl::fromPercentEncoding(mid(u, h + 12, u.indexOf("&HousesID=") - h - 12).toUtf8()), "我的 家&1");
+
+    // Opening the local copy: the name without its last four characters.
+    const QStringList local = linksNamed(res->body, "本地打开");
+    ASSERT_EQ(local.size(), 1);
+    u = base + local[0];
+    ASSERT_TRUE(u.contains("&local"));
+    const int lf = u.lastIndexOf("&filename=") + 10;
+    EXPECT_EQ(mid(u, lf, u.indexOf("&IsUP=") - lf - 4), "alice_1214093000");
+
+    // Uploading the house package: id up to the first "&", name up to ".".
+    const QStringList up = linksNamed(res->body, "上传户型");
+    ASSERT_EQ(up.size(), 1);
+    u = base + up[0];
+    ASSERT_TRUE(u.contains("home/UpHouseFile?ID="));
+    const int i = u.lastIndexOf("?ID=") + 4;
+    EXPECT_EQ(mid(u, i, u.indexOf("&") - i), id);
+    EXPECT_EQ(mid(u, u.lastIndexOf("filename=") + 9).section('.', 0, 0), "alice_1214093000");
+
+    // A room screenshot: id, house, room and colour.
+    const QStringList shots = linksNamed(res->body, "截图:卧室");
+    ASSERT_EQ(shots.size(), 1);
+    u = base + shots[0];
+    ASSERT_TRUE(u.contains("&Upload=Piclist&HousesName="));
+    const int shotId = u.lastIndexOf("?ID=") + 4;
+    EXPECT_EQ(mid(u, shotId, u.indexOf("&") - shotId), id);
+    EXPECT_EQ(mid(u, u.lastIndexOf("HousesName=") + 11).section('.', 0, 0), "alice_1214093000");
+    const int room = u.indexOf("&fangjian=") + 10;
+    EXPECT_EQ(QUrl::fromPercentEncoding(mid(u, room, u.indexOf("&yanse=") - room).toUtf8()), "卧室");
+
+    // Export and delete name the house by its ".jpg"; the model upload by its id.
+    const QStringList exports = linksNamed(res->body, "导出");
+    ASSERT_EQ(exports.size(), 1);
+    u = base + exports[0];
+    const int e = u.lastIndexOf("HousesName=") + 11;
+    EXPECT_EQ(mid(u, e, u.indexOf(".jpg") - e), "alice_1214093000");
+    EXPECT_FALSE(u.contains("&delworks"));
+    const QStringList deletes = linksNamed(res->body, "删除本地");
+    ASSERT_EQ(deletes.size(), 1);
+    u = base + deletes[0];
+    ASSERT_TRUE(u.contains("&delworks"));
+    const int d = u.indexOf("#?HousesName=") + 13;
+    EXPECT_EQ(mid(u, d, u.lastIndexOf(".jpg") - d), "alice_1214093000");
+    EXPECT_EQ(linksNamed(res->body, "上传模型"), QStringList{"#?ID=" + id});
+
+    // The house information page of that work, and of one never saved.
+    const auto info = get("/softapp/Works_x/hxshow?housename=alice_1214093000.zip&UserName=alice&PicID=");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, 200);
+    EXPECT_NE(info->body.find("我的 家&amp;1"), std::string::npos);
+    EXPECT_NE(info->body.find("两室一厅"), std::string::npos);
+    const auto none = get("/softapp/Works_x/hxshow?housename=other.zip&UserName=alice&PicID=");
+    ASSERT_TRUE(none);
+    EXPECT_NE(none->body.find("尚未保存"), std::string::npos);
+
+    // Bob's list stays empty; a second save of the same picture adds nothing.
+    addWork("alice", "alice_1214093000.jpg", "again");
+    EXPECT_EQ(service.query("SELECT count(*) FROM houses"), QStringList{"1"});
+    EXPECT_NE(get("/softapp/home_x/fam?UserName=bob")->body.find("还没有作品"), std::string::npos);
+}
+
+TEST_F(ServicePagesTest, TheShopDetailAndShoppingListComeFromTheCatalogue)
+{
+    // The catalogue's files are served where the shop's links point.
+    const auto file = get("/UploadFiles/Products/file/12/sofa01.zip");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->body, "sofa one");
+    EXPECT_EQ(get("/UploadFiles/Products/pic/31/wood.jpg")->body, "wood picture");
+
+    const auto shop = get("/softapp/home_x/index?UserName=alice");
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->status, 200);
+    EXPECT_NE(shop->body.find("三人沙发"), std::string::npos);
+    EXPECT_NE(shop->body.find("3980.00"), std::string::npos);
+    const QStringList replace = linksNamed(shop->body, "替换");
+    ASSERT_EQ(replace.size(), 3);
+    // The shop window cuts class, file and laid size out of the link.
+    struct Expected {
+        const char* cls;
+        const char* file;
+        const char* spec;
+    };
+    const Expected expected[] = {{"12", "sofa01.zip", "0x0"}, {"12", "sofa02.zip", "0x0"}, {"31", "wood.jpg", "600x400"}};
+    for (int k = 0; k < 3; ++k) {
+        const QString u = "http://host/softapp/home_x/index?UserName=alice" + replace[k];
+        ASSERT_TRUE(u.contains("#?type=replace") && !u.contains(".osm")) << u.toStdString();
+        const int c = u.indexOf("ClassID=") + 8, s = u.indexOf("Sourcefiles=") + 12;
+        EXPECT_EQ(mid(u, c, u.indexOf("&Sourcefiles") - c), expected[k].cls);
+        EXPECT_EQ(mid(u, s, u.indexOf("&spec") - s), expected[k].file);
+        EXPECT_EQ(mid(u, u.lastIndexOf('=') + 1), expected[k].spec);
+    }
+
+    const auto detail = get("/softapp/pro/detail?UserName=alice&w=sofa01.zip,wood.jpg,unknown.jpg");
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->status, 200);
+    EXPECT_NE(detail->body.find("三人沙发"), std::string::npos);
+    EXPECT_NE(detail->body.find("橡木地板"), std::string::npos);
+    EXPECT_NE(detail->body.find("unknown.jpg 未收录"), std::string::npos);
+    // The sofa can be replaced by the other sofa, the floor by nothing.
+    const QStringList alternatives = linksNamed(detail->body, "替换");
+    ASSERT_EQ(alternatives.size(), 1);
+    EXPECT_TRUE(alternatives[0].contains("Sourcefiles=sofa02.zip")) << alternatives[0].toStdString();
+
+    const auto list = get("/home/RequestFile?w=sofa01.zip|2,wood.jpg|13,odd.zip|1&p=1");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->status, 200);
+    // 2 x 3980.00 + 13 x 128.00 = 9624.00
+    EXPECT_NE(list->body.find("<td class=\"sum\">7960.00</td>"), std::string::npos);
+    EXPECT_NE(list->body.find("<td class=\"sum\">1664.00</td>"), std::string::npos);
+    EXPECT_NE(list->body.find("<b class=\"total\">￥9624.00</b>"), std::string::npos);
+    EXPECT_NE(list->body.find("未收录"), std::string::npos);
+    const auto empty = get("/home/RequestFile?w=&p=1");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_NE(empty->body.find("￥0.00"), std::string::npos);
+}
+
+TEST_F(ServicePagesTest, TheCatalogueIsLoadedOnceIntoANewDataFolder)
+{
+    EXPECT_EQ(service.query("SELECT package, class_id, price_cents FROM products ORDER BY package"),
+              (QStringList{"sofa01.zip\t12\t398000", "sofa02.zip\t12\t159900", "wood.jpg\t31\t12800"}));
+    service.stop();
+    ASSERT_TRUE(writeFile(catalogue.path() + "/catalogue.txt", "另一个\t99\t1\tother.zip\tother.jpg\t\n"));
+    QString error;
+    ASSERT_TRUE(service.start(&error, {"--catalogue", catalogue.path()})) << error.toStdString();
+    EXPECT_EQ(service.query("SELECT count(*) FROM products"), QStringList{"3"});
+}
+
+TEST_F(ServicePagesTest, HostileQueryValuesAreEscapedOrRefusedAndChangeNothing)
+{
+    const QStringList before = databaseState();
+    ASSERT_FALSE(before.isEmpty());
+    const std::string longValue(600, 'a');
+    struct Value {
+        std::string encoded;
+        bool refused;
+    };
+    const Value values[] = {
+        {"%22%27%3E%3Cscript%3Ealert(1)%3C%2Fscript%3E", false},
+        {"..%2F..%2Fservice.db", false},
+        {"alice'%20OR%20'1'%3D'1", false},
+        {"%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E", false},
+        {longValue, true},
+        {"%FF%FE%C3%28", true},
+        {"a%0D%0ASet-Cookie:%20x", true},
+    };
+    const std::string pages[] = {
+        "/softapp/home_x/fam?UserName=",
+        "/softapp/Works_x/hxshow?UserName=alice&PicID=&housename=",
+        "/softapp/works_x/AddMywork?UserName=alice&housename=&housepic=",
+        "/softapp/home_x/index?UserName=",
+        "/softapp/pro/detail?UserName=alice&w=",
+        "/home/RequestFile?p=1&w=",
+    };
+    for (const std::string& page : pages) {
+        for (const Value& v : values) {
+            const auto res = get(page + v.encoded);
+            ASSERT_TRUE(res) << page << v.encoded;
+            if (v.refused) {
+                EXPECT_EQ(res->status, 400) << page << v.encoded;
+                continue;
+            }
+            EXPECT_TRUE(res->status == 200 || res->status == 404 || res->status == 400) << page << v.encoded;
+            EXPECT_EQ(res->body.find("<script>"), std::string::npos) << page << v.encoded;
+            EXPECT_EQ(res->body.find("<img src=x"), std::string::npos) << page << v.encoded;
+            EXPECT_EQ(res->body.find("'1'='1"), std::string::npos) << page << v.encoded;
+        }
+    }
+    // A hostile work name and picture through the form.
+    httplib::Params form{{"UserName", "alice"}, {"housepic", "../../evil.jpg"}, {"housename", ""},
+                         {"name", "x"}, {"kind", ""}, {"style", ""}, {"colour", ""}, {"description", ""}};
+    const auto refused = client->Post("/softapp/works_x/AddMywork", form);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(databaseState(), before);
+
+    // A name with markup is stored as given and shown escaped.
+    addWork("alice", "alice_1.jpg", "<script>x</script>");
+    const auto list = get("/softapp/home_x/fam?UserName=alice");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body.find("<script>"), std::string::npos);
+    EXPECT_NE(list->body.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+}
+
+TEST_F(ServicePagesTest, SitePagesCustomerServiceAndTheRedirectRoute)
+{
+    struct Case {
+        std::string path;
+        int status;
+        const char* contains;
+    };
+    const Case cases[] = {
+        {"/designer/detail/alice", 200, "alice"}, {"/com/zx/alice", 200, "alice"},
+        {"/myshop/index/bob", 200, "bob"},        {"/alice", 200, "alice"},
+        {"/nobody", 404, "nobody"},               {"/duihua.aspx", 200, "客服"},
+        {"/member/reg", 200, "注册"},             {"/member/forget", 200, "找回"},
+    };
+    for (const Case& c : cases) {
+        const auto res = get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+        EXPECT_NE(res->body.find(c.contains), std::string::npos) << c.path;
+    }
+    const auto moved = get("/moved/UploadFiles/Products/file/12/sofa01.zip");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 302);
+    EXPECT_EQ(moved->get_header_value("Location"), "/UploadFiles/Products/file/12/sofa01.zip");
+    for (const char* bad : {"/moved/../service.db", "/moved/UploadFiles//x", "/moved/%2F%2Fevil.example/x"}) {
+        const auto res = get(bad);
+        ASSERT_TRUE(res) << bad;
+        EXPECT_NE(res->status, 302) << bad;
+    }
+}
+
+// Users of an earlier version's users.txt sign in after the move to the
+// database; the file is read once.
+TEST(ServiceUsersImport, AnOldUsersFileIsImportedOnce)
+{
+    StandInService service;
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    auto line = [&](const QByteArray& encodedName, int code, const QString& password) {
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
+            QCryptographicHash::Sha256, QByteArray::fromStdString(Zel::loginCredentialOfUtf8(password.toStdString())),
+            salt, 1000, 32);
+        return encodedName + "\t" + QByteArray::number(code) + "\t1000\t" + salt.toHex() + "\t" + key.toHex() + "\n";
+    };
+    ASSERT_TRUE(writeFile(service.dataFolder() + "/users.txt",
+                          "# zel-service users\n" + line("old", 20, "old-pw") + line("a%26b%20%E4%B8%AD", 30, "pw 2")
+                              + "damaged line\n"));
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    auto check = [&](const QString& user, const QString& password) {
+        QNetworkRequest request = Zel::serviceRequest(
+            Zel::serviceUrl(service.serverUrl(), "home/checkuser",
+                            {{"username", user}, {"password", QString::fromStdString(Zel::loginCredentialOfUtf8(password.toStdString()))}}),
+            true);
+        return syncRequest("POST", request).body;
+    };
+    EXPECT_EQ(check("old", "old-pw"), QByteArray("true,20"));
+    EXPECT_EQ(check(QStringLiteral("a&b 中"), "pw 2"), QByteArray("true,30"));
+    EXPECT_EQ(check("old", "wrong"), QByteArray("false"));
+    EXPECT_EQ(service.query("SELECT count(*) FROM users"), QStringList{"2"});
+    EXPECT_EQ(service.query("SELECT count(*) FROM sessions"), QStringList{"2"});
+
+    // Read once: a user added to the file later is not taken in.
+    service.stop();
+    QFile file(service.dataFolder() + "/users.txt");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(line("late", 10, "late-pw"));
+    file.close();
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    EXPECT_EQ(check("late", "late-pw"), QByteArray("false"));
+    EXPECT_EQ(check("old", "old-pw"), QByteArray("true,20"));
+}
+
+} // namespace

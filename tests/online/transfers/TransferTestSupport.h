@@ -1,0 +1,80 @@
+// Test helpers for the transfer windows: a host that records what the
+// windows tell it, a watcher that answers message boxes, and zip packages
+// written member by member.
+#pragma once
+
+#include "TransferHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+struct RecordingHost : Zel::TransferHost {
+    QTemporaryDir folder;
+    QString server;
+    QString user = QStringLiteral("alice");
+    bool queueEmpty = true;
+    bool deleteThumb = false;
+    QString houseName;
+
+    QStringList arrived;
+    QStringList failed;
+    int housesDone = 0;
+    QList<QPair<QString, QString>> resPaths;
+    QStringList saved;
+    QList<QPair<QString, QString>> openedHouses;
+
+    QString serverUrl() const override { return server; }
+    QString userName() const override { return user; }
+    QString programFolder() const override { return folder.path(); }
+    bool houseQueueEmpty() const override { return queueEmpty; }
+    void downloadArrived(const QString& name) override { arrived.append(name); }
+    void houseDownloadDone() override { ++housesDone; }
+    void downloadFailed(const QString& key) override { failed.append(key); }
+    void setResPath(const QString& key, const QString& serverFolder) override { resPaths.append({key, serverFolder}); }
+    void saveDownloaded(const QString& name) override { saved.append(name); }
+    void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) override
+    {
+        openedHouses.append({sceneFile, houseFolder});
+    }
+    bool takeDeleteUploadedThumb() override
+    {
+        const bool was = deleteThumb;
+        deleteThumb = false;
+        return was;
+    }
+    QString currentHouseName() const override { return houseName; }
+
+    QString path(const QString& relative) const { return folder.path() + QLatin1Char('/') + relative; }
+    // Every file below the program folder, relative, sorted.
+    QStringList files() const;
+};
+
+// Answers each message box that opens with `answer` (or its only button)
+// and keeps its title and text.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok);
+    QStringList texts;
+    QStringList titles;
+
+private:
+    QTimer m_timer;
+    QMessageBox::StandardButton m_answer;
+};
+
+struct ZipMember {
+    QString name;
+    QByteArray bytes;
+    bool link = false; // a symbolic link made on a Unix host
+};
+// Writes a zip package; false when minizip could not.
+bool writeZip(const QString& path, const QList<ZipMember>& members);
+
+QByteArray readAll(const QString& path);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray patternBytes(int size, unsigned seed);

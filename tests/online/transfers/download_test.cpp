@@ -1,0 +1,253 @@
+// The download window against a real stand-in service on a free port.
+#include "HttpDownload.h"
+#include "StandInService.h"
+#include "TransferTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        host.server = service.serverUrl();
+        dialog = std::make_unique<Zel::HttpDownload>(&host);
+    }
+    // Puts a file into the stand-in's downloadable files.
+    void serve(const QString& relative, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(writeBytes(service.dataFolder() + "/UploadFiles/" + relative, bytes));
+    }
+    QUrl url(const QString& path) const { return QUrl(service.serverUrl() + path); }
+    // Waits until the download has ended one way or the other.
+    bool finished(int timeoutMs = 30000)
+    {
+        return waitUntil([&] {
+            return !dialog->isRunning() && (!host.arrived.isEmpty() || !host.failed.isEmpty() || !host.openedHouses.isEmpty());
+        }, timeoutMs);
+    }
+
+    StandInService service;
+    RecordingHost host;
+    std::unique_ptr<Zel::HttpDownload> dialog;
+};
+
+TEST_F(DownloadTest, AProductPackageArrivesInModuleMeshUnderItsTemporaryNameFirst)
+{
+    const QByteArray bytes = patternBytes(6 << 20, 1);
+    serve("Products/file/12/sofa01.zip", bytes);
+    const QString temporary = host.path("Module/Mesh/sofa01.zip_tmp");
+    const QString final = host.path("Module/Mesh/sofa01.zip");
+    QList<int> values;
+    QStringList speeds;
+    bool onlyTemporaryWhileRunning = true;
+    QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        values.append(value);
+        speeds.append(dialog->speedLabel()->text());
+        onlyTemporaryWhileRunning = onlyTemporaryWhileRunning && QFileInfo::exists(temporary) && !QFileInfo::exists(final);
+    });
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/sofa01.zip"), "Module/Mesh/"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->fileLabel()->text(), "sofa01.zip");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/sofa01.zip"});
+    EXPECT_TRUE(host.failed.isEmpty());
+    EXPECT_EQ(readAll(final), bytes);
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    ASSERT_FALSE(values.isEmpty()) << "no progress was shown";
+    EXPECT_TRUE(onlyTemporaryWhileRunning) << "the final name appeared before the download was complete";
+    EXPECT_EQ(values.last(), bytes.size());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    const QRegularExpression speedText("^\\d+(\\.\\d)?KB / S$");
+    for (const QString& s : speeds)
+        EXPECT_TRUE(speedText.match(s).hasMatch()) << s.toStdString();
+}
+
+TEST_F(DownloadTest, APictureFromAnotherFolderIsFoundThroughTheFileCheck)
+{
+    const QByteArray bytes = patternBytes(50000, 2);
+    serve("Products/pic/2011/wood.jpg", bytes);
+    BoxAnswerer boxes;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/pic/7/wood.jpg"), "Module/Pic/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(dialog->queriedName, "wood.jpg");
+    EXPECT_EQ(host.arrived, QStringList{"Module/Pic/wood.jpg"});
+    ASSERT_EQ(host.resPaths.size(), 1);
+    EXPECT_EQ(host.resPaths[0].first, "Module/Pic/wood.jpg");
+    EXPECT_EQ(host.resPaths[0].second, "2011");
+    EXPECT_EQ(readAll(host.path("Module/Pic/wood.jpg")), bytes);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(DownloadTest, AFileTheServiceDoesNotHoldIsReportedAndDropped)
+{
+    BoxAnswerer boxes;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/missing.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/missing.zip"});
+    EXPECT_TRUE(host.arrived.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.titles, QStringList{"HTTP"});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Download failed: missing.zip 不存在.")});
+    EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
+{
+    // A service that answers every request, the file check too, with 404.
+    ScriptedServer notFound("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot Found");
+    host.server = notFound.serverUrl();
+    BoxAnswerer boxes;
+    ASSERT_TRUE(dialog->startDownload(QUrl(notFound.serverUrl() + "UploadFiles/Products/file/1/a.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished(15000)) << "the download waits forever";
+    EXPECT_EQ(notFound.requestCount(), 2); // the download and the file check
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/a.zip"});
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.texts.first(), "Download failed: a.zip.");
+
+    // An empty answer to the file check.
+    ScriptedServer empty("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    host.server = empty.serverUrl();
+    host.failed.clear();
+    ASSERT_TRUE(dialog->startDownload(QUrl(empty.serverUrl() + "UploadFiles/Products/file/1/b.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished(15000)) << "the download waits forever";
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/b.zip"});
+    EXPECT_TRUE(host.files().isEmpty());
+}
+
+TEST_F(DownloadTest, CancellingHalfWayLeavesNoTemporaryOrPartialFile)
+{
+    serve("Products/file/12/big.zip", patternBytes(40 << 20, 3));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/big.zip"), "Module/Mesh/"));
+    bool cancelledHalfWay = false;
+    QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        if (!cancelledHalfWay && value > 0 && value < dialog->progressBar()->maximum()) {
+            cancelledHalfWay = true;
+            dialog->cancelDownload();
+        }
+    });
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(cancelledHalfWay) << "the download finished before it could be cancelled";
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/big.zip"});
+    EXPECT_TRUE(host.arrived.isEmpty());
+    EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DownloadTest, ARedirectionOnTheServiceIsOfferedAndFollowed)
+{
+    const QByteArray bytes = patternBytes(100000, 4);
+    serve("Products/file/12/moved.zip", bytes);
+    BoxAnswerer yes(QMessageBox::Yes);
+    ASSERT_TRUE(dialog->startDownload(url("moved/UploadFiles/Products/file/12/moved.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(yes.texts, QStringList{"Redirect to " + service.serverUrl() + "UploadFiles/Products/file/12/moved.zip ?"});
+    EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/moved.zip"});
+    EXPECT_EQ(readAll(host.path("Module/Mesh/moved.zip")), bytes);
+}
+
+TEST_F(DownloadTest, ADeclinedRedirectionDropsTheDownload)
+{
+    serve("Products/file/12/moved.zip", "x");
+    BoxAnswerer no(QMessageBox::No);
+    ASSERT_TRUE(dialog->startDownload(url("moved/UploadFiles/Products/file/12/moved.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(no.texts.size(), 1);
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/moved.zip"});
+    EXPECT_TRUE(host.files().isEmpty());
+}
+
+TEST_F(DownloadTest, ARedirectionToAnotherHostIsRefusedWithoutAQuestion)
+{
+    serve("Products/file/12/sofa01.zip", "bytes");
+    const QByteArray answer = "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + QByteArray::number(service.port())
+        + "/UploadFiles/Products/file/12/sofa01.zip\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    ScriptedServer redirecting(answer);
+    host.server = redirecting.serverUrl();
+    BoxAnswerer yes(QMessageBox::Yes);
+    ASSERT_TRUE(dialog->startDownload(QUrl(redirecting.serverUrl() + "UploadFiles/Products/file/12/sofa01.zip"),
+                                      "Module/Mesh/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.failed, QStringList{"Module/Mesh/sofa01.zip"});
+    EXPECT_TRUE(host.arrived.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !yes.texts.isEmpty(); }, 5000));
+    EXPECT_TRUE(yes.texts.first().startsWith("Download failed: sofa01.zip")) << yes.texts.first().toStdString();
+    EXPECT_FALSE(yes.texts.first().startsWith("Redirect"));
+    EXPECT_TRUE(host.files().isEmpty());
+}
+
+TEST_F(DownloadTest, NamesThatLeaveTheTargetFolderAreNotDownloaded)
+{
+    for (const QString& path : {QStringLiteral("UploadFiles/"), QStringLiteral("UploadFiles/.."), QStringLiteral("a%5Cb.zip")}) {
+        host.failed.clear();
+        EXPECT_FALSE(dialog->startDownload(url(path), "Module/Mesh/")) << path.toStdString();
+        EXPECT_EQ(host.failed.size(), 1) << path.toStdString();
+    }
+    EXPECT_TRUE(host.files().isEmpty());
+}
+
+TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"Scene.OSM", "<scene/>"}, {"Tex/A.JPG", "jpeg"}}));
+    serve("Pic/file/7/alice_house1.zip", readAll(scratch.path() + "/p.zip"));
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house1.zip"), "Module/House/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.housesDone, 1);
+    EXPECT_FALSE(dialog->houseDownload);
+    EXPECT_EQ(dialog->houseFolder, "alice_house1");
+    EXPECT_EQ(host.saved, QStringList{"scene.zip"});
+    ASSERT_EQ(host.openedHouses.size(), 1);
+    EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/alice_house1/scene.osm"));
+    EXPECT_EQ(host.openedHouses[0].second, "alice_house1");
+    EXPECT_EQ(host.files(), (QStringList{"Module/House/alice_house1/scene.osm", "Module/House/alice_house1/tex/a.jpg"}));
+    EXPECT_TRUE(host.arrived.isEmpty());
+}
+
+TEST_F(DownloadTest, AnotherUsersHouseGoesIntoANewFolderAndAQueuedHouseStaysPacked)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"bob.osm", "<scene/>"}}));
+    serve("Pic/file/8/bob_house.zip", readAll(scratch.path() + "/p.zip"));
+    dialog->houseDownload = true;
+    host.queueEmpty = false; // another house waits behind this one
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/"));
+    ASSERT_TRUE(waitUntil([&] { return host.housesDone == 1 && !dialog->isRunning(); }, 30000));
+    EXPECT_TRUE(dialog->houseDownload);
+    EXPECT_EQ(host.files(), QStringList{"Module/House/bob_house.zip"});
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+
+    host.queueEmpty = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/"));
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(QRegularExpression("^alice_\\d{10}$").match(dialog->houseFolder).hasMatch()) << dialog->houseFolder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(host.path("Module/House/" + dialog->houseFolder + "/bob.osm")));
+}
+
+TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"scene.osm", "<scene/>"}, {"../../escape.txt", "evil"}}));
+    serve("Pic/file/9/alice_evil.zip", readAll(scratch.path() + "/p.zip"));
+    BoxAnswerer boxes;
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_evil.zip"), "Module/House/"));
+    ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty(); }, 30000));
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+    EXPECT_EQ(boxes.texts, QStringList{"Download failed: alice_evil.zip."});
+    EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host.folder.path() + "/escape.txt"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(host.folder.path()).absolutePath() + "/escape.txt"));
+}
+
+} // namespace

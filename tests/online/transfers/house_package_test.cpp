@@ -1,0 +1,122 @@
+// Unpacking house packages: names in lower case with their sub-folders, the
+// scene file found, and hostile or damaged packages refused whole.
+#include "HousePackage.h"
+#include "TransferTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+TEST(HousePackage, MembersAreWrittenInLowerCaseWithTheirFoldersAndTheSceneIsFound)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/house.zip";
+    ASSERT_TRUE(writeZip(package, {{"Scene.OSM", "<scene/>"},
+                                   {"Scene_bak.osm", "<old/>"},
+                                   {"Tex/A.JPG", "jpeg bytes"},
+                                   {"Models/Sofa.MESH", "mesh"},
+                                   {"empty/", ""}}));
+    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/Module/House/alice_h1");
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.sceneFile, "scene.osm");
+    EXPECT_EQ(result.files, (QStringList{"scene.osm", "scene_bak.osm", "tex/a.jpg", "models/sofa.mesh"}));
+    EXPECT_EQ(readAll(dir.path() + "/Module/House/alice_h1/tex/a.jpg"), QByteArray("jpeg bytes"));
+    EXPECT_EQ(readAll(dir.path() + "/Module/House/alice_h1/scene.osm"), QByteArray("<scene/>"));
+    // Nothing is left beside the folder.
+    EXPECT_EQ(QDir(dir.path() + "/Module/House").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"alice_h1"});
+}
+
+TEST(HousePackage, ALaterSceneMemberWinsAndBackupsNeverCount)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/h.zip";
+    ASSERT_TRUE(writeZip(package, {{"a.scene", "1"}, {"b.osm", "2"}, {"c_bak.osm", "3"}, {"pic.jpg", "4"}}));
+    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/out");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.sceneFile, "b.osm");
+}
+
+TEST(HousePackage, AnUnpackedMemberReplacesAnOlderCopy)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/out";
+    ASSERT_TRUE(writeBytes(folder + "/scene.osm", "old"));
+    ASSERT_TRUE(writeBytes(folder + "/keep.txt", "mine"));
+    ASSERT_TRUE(writeZip(dir.path() + "/h.zip", {{"scene.osm", "new"}}));
+    ASSERT_TRUE(Zel::unpackHousePackage(dir.path() + "/h.zip", folder).ok);
+    EXPECT_EQ(readAll(folder + "/scene.osm"), QByteArray("new"));
+    EXPECT_EQ(readAll(folder + "/keep.txt"), QByteArray("mine"));
+}
+
+TEST(HousePackage, HostilePackagesAreRefusedWholeAndLeaveNoFiles)
+{
+    struct Case {
+        const char* what;
+        QList<ZipMember> members;
+    };
+    const Case cases[] = {
+        {"a member above the folder", {{"scene.osm", "x"}, {"../escape.txt", "evil"}}},
+        {"a member deep above the folder", {{"scene.osm", "x"}, {"tex/../../escape.txt", "evil"}}},
+        {"an absolute member", {{"scene.osm", "x"}, {"/tmp/escape.txt", "evil"}}},
+        {"a backslash path above the folder", {{"scene.osm", "x"}, {"..\\escape.txt", "evil"}}},
+        {"a drive letter", {{"scene.osm", "x"}, {"C:/escape.txt", "evil"}}},
+        {"a link", {{"scene.osm", "x"}, {"link", "/etc/passwd", true}}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString package = dir.path() + "/bad.zip";
+        ASSERT_TRUE(writeZip(package, c.members)) << c.what;
+        const QString folder = dir.path() + "/Module/House/bad";
+        const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_FALSE(result.error.isEmpty()) << c.what;
+        EXPECT_EQ(filesBelow(dir.path()), QStringList{"bad.zip"}) << c.what;
+    }
+}
+
+TEST(HousePackage, ADamagedPackageLeavesNoPartialFiles)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/h.zip";
+    const QByteArray big = patternBytes(200000, 7);
+    ASSERT_TRUE(writeZip(package, {{"first.mesh", "complete"}, {"second.mesh", big}}));
+    // Damage the second member's compressed data (its CRC no longer holds).
+    QByteArray bytes = readAll(package);
+    const int at = bytes.indexOf("second.mesh") + 200;
+    for (int i = 0; i < 64; ++i)
+        bytes[at + i] = static_cast<char>(bytes[at + i] ^ 0x5A);
+    ASSERT_TRUE(writeBytes(package, bytes));
+    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/out");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(filesBelow(dir.path()), QStringList{"h.zip"});
+
+    ASSERT_TRUE(writeBytes(dir.path() + "/text.zip", "this is not a zip package"));
+    EXPECT_FALSE(Zel::unpackHousePackage(dir.path() + "/text.zip", dir.path() + "/out2").ok);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out2"));
+}
+
+TEST(HousePackage, SafeMemberPaths)
+{
+    for (const char* safe : {"a.osm", "tex/a.jpg", "a..b.jpg", "..a/b", "x/.../y"})
+        EXPECT_TRUE(Zel::isSafeMemberPath(safe)) << safe;
+    for (const char* bad : {"", "/a", "\\a", "..", "../a", "a/../../b", "a\\..\\b", "C:a", "a\nb"})
+        EXPECT_FALSE(Zel::isSafeMemberPath(bad)) << bad;
+}
+
+} // namespace

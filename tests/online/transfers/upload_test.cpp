@@ -1,0 +1,108 @@
+// The upload window against a real stand-in service on a free port.
+#include "HttpUpload.h"
+#include "StandInService.h"
+#include "TransferTestSupport.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UploadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        host.server = service.serverUrl();
+        dialog = std::make_unique<Zel::HttpUpload>(&host);
+    }
+    QString stored(const QString& relative) const { return service.dataFolder() + "/UploadFiles/" + relative; }
+    bool ended() { return waitUntil([&] { return !dialog->isRunning(); }, 30000); }
+
+    StandInService service;
+    RecordingHost host;
+    std::unique_ptr<Zel::HttpUpload> dialog;
+};
+
+TEST_F(UploadTest, TheFileLandsByteIdenticalUnderItsUtf8NameWithoutWindowOrMessage)
+{
+    const QByteArray bytes = patternBytes(3 << 20, 11);
+    ASSERT_TRUE(writeBytes(host.path("shot.jpg"), bytes));
+    BoxAnswerer boxes;
+    dialog->upload(QStringLiteral("客厅 全景.jpg"), host.path("shot.jpg"), "/home/UpPicList?id=", "7&fangjian=1&yanse=2", false);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(readAll(stored(QStringLiteral("Pic/list/7/客厅 全景.jpg"))), bytes);
+    EXPECT_TRUE(QFileInfo::exists(host.path("shot.jpg"))) << "the local file was removed";
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(dialog->speedLabel()->text(), "0KB / S");
+    EXPECT_TRUE(dialog->fileLabel()->text().isEmpty());
+}
+
+TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)
+{
+    ASSERT_TRUE(writeBytes(host.path("empty.max"), QByteArray()));
+    BoxAnswerer boxes;
+    dialog->upload("empty.max", host.path("empty.max"), "/home/UpMax?id=", "12", true);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(ended());
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
+    EXPECT_EQ(readAll(stored("Max/12/empty.max")), QByteArray());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(UploadTest, OnlyThePackageMadeForTheUploadIsRemovedEvenAfterAnError)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        QString query;
+        bool removeWhenDone;
+        bool survives;
+    };
+    const Case cases[] = {
+        {"the user's own file named like a package", "/home/UpMax?id=", "5", false, true},
+        {"the user's own file, refused by the service", "/home/UpMax?id=", "", false, true},
+        {"the package made for the upload", "/home/UpHouseFile/", "5", true, false},
+        {"the package made for the upload, refused", "/home/UpHouseFile/", "..", true, false},
+    };
+    BoxAnswerer boxes;
+    for (const Case& c : cases) {
+        const QString local = host.path("models.zip.d/house.zip");
+        ASSERT_TRUE(writeBytes(local, "package bytes"));
+        dialog->upload("house.zip", local, c.path, c.query, false, c.removeWhenDone);
+        ASSERT_TRUE(ended()) << c.what;
+        EXPECT_EQ(QFileInfo::exists(local), c.survives) << c.what;
+    }
+    EXPECT_EQ(readAll(stored("Max/5/house.zip")), QByteArray("package bytes"));
+    EXPECT_EQ(readAll(stored("Pic/file/5/house.zip")), QByteArray("package bytes"));
+}
+
+TEST_F(UploadTest, AFileThatCannotBeReadIsAnErrorAndNothingIsSent)
+{
+    BoxAnswerer boxes;
+    dialog->upload("gone.jpg", host.path("gone.jpg"), "/home/UpHousePic", "", true);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传错误！")});
+    EXPECT_FALSE(dialog->isRunning());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/house/gone.jpg")));
+}
+
+TEST_F(UploadTest, TheScreenshotPictureGoesAfterItsUpload)
+{
+    ASSERT_TRUE(writeBytes(host.path("MyHouse.jpg"), "picture"));
+    host.deleteThumb = true;
+    host.houseName = "MyHouse";
+    dialog->upload("MyHouse.jpg", host.path("MyHouse.jpg"), "/home/UpPicList?id=", "3", false);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(readAll(stored("Pic/list/3/MyHouse.jpg")), QByteArray("picture"));
+    EXPECT_FALSE(QFileInfo::exists(host.path("MyHouse.jpg")));
+    EXPECT_FALSE(host.deleteThumb);
+}
+
+} // namespace

@@ -19,15 +19,6 @@ std::vector<std::string> materialsOf(const MeshData& mesh)
     return out;
 }
 
-Ogre::AxisAlignedBox extentOf(const MeshData& mesh)
-{
-    Ogre::AxisAlignedBox box;
-    for (const SubMeshData& sub : mesh.subMeshes)
-        for (const Ogre::Vector3& p : sub.positions)
-            box.merge(p);
-    return box;
-}
-
 } // namespace
 
 TEST(RevisedHouse, OwnFormPackageAndScene)
@@ -60,14 +51,14 @@ TEST(RevisedHouse, OwnFormPackageAndScene)
     const MeshData room = importMesh(content["DemoHouse.mesh"], "RevisedRoom.mesh", materials);
     EXPECT_EQ((std::vector<std::string>{"DemoHouse_wall", "DemoHouse_floor", "DemoHouse_skirting", "DemoHouse_ceiling"}),
               materialsOf(room));
-    EXPECT_NEAR(ZelDemo::kRevisedBackWallZ - 0.12f, extentOf(room).getMinimum().z, 1e-4f);
-    EXPECT_NEAR(2.62f, extentOf(room).getMaximum().z, 1e-4f);
+    EXPECT_NEAR(ZelDemo::kRevisedBackWallZ - 0.12f, vertexExtent(room).getMinimum().z, 1e-4f);
+    EXPECT_NEAR(2.62f, vertexExtent(room).getMaximum().z, 1e-4f);
 
     // The added room, placed as the scene places it, stands left of the main room.
     const MeshData annex = importMesh(content["DemoHouseAnnex.mesh"], "RevisedAnnex.mesh", materials);
     EXPECT_EQ(ZelDemo::kAnnexFloorMaterial, materialsOf(annex).front());
     const Ogre::AxisAlignedBox placed =
-        placedBox(extentOf(annex), ZelDemo::annexPosition(), ZelDemo::annexOrientation(), Ogre::Vector3::UNIT_SCALE);
+        placedBox(vertexExtent(annex), ZelDemo::annexPosition(), ZelDemo::annexOrientation(), Ogre::Vector3::UNIT_SCALE);
     EXPECT_TRUE(placed.getMinimum().positionEquals(Ogre::Vector3(-5.72f, 0, -2.12f), 1e-4f)) << placed;
     EXPECT_TRUE(placed.getMaximum().positionEquals(Ogre::Vector3(-3.12f, 2.8f, 0.72f), 1e-4f)) << placed;
 

@@ -4,6 +4,7 @@
 // house package that stays as it was whenever a step fails.
 #include "HouseRepack.h"
 #include "MergeNames.h"
+#include "MergeTestFiles.h"
 
 #include "ZelZipArchive.h"
 
@@ -11,41 +12,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Zel;
+using namespace mergetest;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Name -> content of every member of a package.
-std::map<std::string, std::string> members(const std::string& zip)
-{
-    std::map<std::string, std::string> out;
-    std::vector<std::string> names;
-    EXPECT_TRUE(ZelCore::ZelZipArchive::listMembers(zip, names)) << zip;
-    for (const std::string& n : names) {
-        std::string content;
-        EXPECT_TRUE(ZelCore::ZelZipArchive::readMember(zip, n, content)) << n;
-        out[n] = content;
-    }
-    return out;
-}
 
 void writePackage(const std::string& zip, const std::vector<std::pair<std::string, std::string>>& content)
 {
@@ -56,24 +31,6 @@ void writePackage(const std::string& zip, const std::vector<std::pair<std::strin
         ASSERT_TRUE(writer.addBufferToZip(name, zip, bytes, append)) << writer.lastError();
         append = true;
     }
-}
-
-// Every file below a folder with its bytes (links as "-> target").
-std::map<std::string, std::string> tree(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    if (!fs::exists(folder))
-        return out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string key = fs::relative(e.path(), folder).string();
-        if (e.is_symlink())
-            out[key] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_regular_file())
-            out[key] = readFile(e.path());
-        else
-            out[key] = "<folder>";
-    }
-    return out;
 }
 
 class HouseRepack : public ::testing::Test {
@@ -144,7 +101,7 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     const std::map<std::string, std::string> expected = {
         {"Annex.mesh", "new annex"}, {"floor.dds", "old floor"},           {"House.material", "new script"},
         {"House.mesh", "new mesh"},  {"kept.jpg", "new kept"},             {"Wall.JPG", "old wall"}};
-    EXPECT_EQ(expected, members(paths.housePackage));
+    EXPECT_EQ(expected, packageContent(paths.housePackage));
     EXPECT_EQ((std::vector<std::string>{"Annex.mesh", "floor.dds", "House.material", "House.mesh", "kept.jpg",
                                         "Wall.JPG"}),
               packed);
@@ -153,7 +110,7 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     EXPECT_EQ("new kept", readFile(merge / "kept.jpg")) << "a texture the folder has is not touched";
     EXPECT_FALSE(fs::exists(merge / "notes.txt")) << "only textures are handed over";
     EXPECT_FALSE(fs::exists(paths.tempPackage)) << "no temporary package stays";
-    EXPECT_EQ("old wall", members(paths.backupPackage).at("Wall.JPG")) << "the old package is the backup";
+    EXPECT_EQ("old wall", packageContent(paths.backupPackage).at("Wall.JPG")) << "the old package is the backup";
 }
 
 TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
@@ -162,12 +119,12 @@ TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
     writeFile(merge / "House.mesh", "mesh");
     ASSERT_TRUE(repack());
     EXPECT_EQ((std::map<std::string, std::string>{{"Floor.jpg", "old floor"}, {"House.mesh", "mesh"}, {"Wall.JPG", "old wall"}}),
-              members(paths.housePackage));
+              packageContent(paths.housePackage));
 
     // Again from the same folder, which now holds the lower-cased copies.
     ASSERT_TRUE(repack());
     EXPECT_EQ((std::map<std::string, std::string>{{"Floor.jpg", "old floor"}, {"House.mesh", "mesh"}, {"Wall.JPG", "old wall"}}),
-              members(paths.housePackage));
+              packageContent(paths.housePackage));
 
     // A folder with a file of either spelling packs both as they are.
     writeFile(merge / "Wall.JPG", "the designer's wall");
@@ -176,7 +133,7 @@ TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
                                                   {"House.mesh", "mesh"},
                                                   {"Wall.JPG", "the designer's wall"},
                                                   {"wall.jpg", "old wall"}}),
-              members(paths.housePackage));
+              packageContent(paths.housePackage));
 }
 
 TEST_F(HouseRepack, BackupsAfterOneAndAfterTwoRepacks)
@@ -185,16 +142,16 @@ TEST_F(HouseRepack, BackupsAfterOneAndAfterTwoRepacks)
     writeFile(paths.sceneOsm, "scene 1");
     writeFile(merge / "House.mesh", "package 2");
     ASSERT_TRUE(repack());
-    EXPECT_EQ("package 1", members(paths.backupPackage).at("House.mesh"));
-    EXPECT_EQ("package 2", members(paths.housePackage).at("House.mesh"));
+    EXPECT_EQ("package 1", packageContent(paths.backupPackage).at("House.mesh"));
+    EXPECT_EQ("package 2", packageContent(paths.housePackage).at("House.mesh"));
     EXPECT_EQ("scene 1", readFile(paths.backupOsm));
     EXPECT_FALSE(fs::exists(paths.backupScene)) << "no .scene file, no backup of it";
 
     writeFile(paths.sceneOsm, "scene 2");
     writeFile(merge / "House.mesh", "package 3");
     ASSERT_TRUE(repack());
-    EXPECT_EQ("package 2", members(paths.backupPackage).at("House.mesh")) << "the package as it was before";
-    EXPECT_EQ("package 3", members(paths.housePackage).at("House.mesh"));
+    EXPECT_EQ("package 2", packageContent(paths.backupPackage).at("House.mesh")) << "the package as it was before";
+    EXPECT_EQ("package 3", packageContent(paths.housePackage).at("House.mesh"));
     EXPECT_EQ("scene 2", readFile(paths.backupOsm));
 }
 
@@ -233,7 +190,7 @@ TEST_F(HouseRepack, MissingHousePackage)
 {
     writeFile(merge / "House.mesh", "new mesh");
     ASSERT_TRUE(repack());
-    EXPECT_EQ((std::map<std::string, std::string>{{"House.mesh", "new mesh"}}), members(paths.housePackage));
+    EXPECT_EQ((std::map<std::string, std::string>{{"House.mesh", "new mesh"}}), packageContent(paths.housePackage));
     EXPECT_FALSE(fs::exists(paths.backupPackage));
 }
 

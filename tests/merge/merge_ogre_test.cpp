@@ -13,6 +13,7 @@
 #include "DemoLibrary.h"
 #include "DemoRevisedHouse.h"
 #include "EditorSession.h"
+#include "MergeTestFiles.h"
 #include "OgreTestPolicy.h"
 
 #include "CHouseSkin.h"
@@ -40,12 +41,12 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace mergetest;
 
 namespace {
 
@@ -61,27 +62,6 @@ struct RecordingHost {
     std::vector<std::string> messages;
     int skinOnlyChanges = 0;
 };
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Every file below a folder with its bytes.
-std::map<std::string, std::string> tree(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        out[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? readFile(e.path()) : "<folder>";
-    return out;
-}
 
 std::vector<std::string> packageMembers(const std::string& zip)
 {

@@ -7,14 +7,11 @@
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
-#include <OgreException.h>
-#include <OgreRoot.h>
 
 #include <tinyxml.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -302,20 +299,7 @@ HouseDesign annexDesign()
 
 bool writeRevisedHouse(const std::string& folder, RevisedForm form, std::string* error)
 {
-    try {
-        std::unique_ptr<OgreSession> session;
-        if (!Ogre::Root::getSingletonPtr())
-            session = std::make_unique<OgreSession>();
-        writeRevised(fs::path(folder), form);
-        return true;
-    } catch (const Ogre::Exception& e) {
-        if (error)
-            *error = e.getFullDescription();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = e.what();
-    }
-    return false;
+    return withOgre([&] { writeRevised(fs::path(folder), form); }, error);
 }
 
 } // namespace ZelDemo

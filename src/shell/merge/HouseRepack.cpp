@@ -2,12 +2,14 @@
 
 #include "ZelAtomicFile.h"
 #include "ZelPlatform.h"
+#include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -106,20 +108,10 @@ bool fail(std::string* error, const std::string& why)
 
 bool isSafeMemberName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    // Either separator counts: a package may come from Windows.
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return !path.empty() && ZelCore::isRelativeFolder(path);
 }
 
 bool extractTextures(const std::string& package, const std::string& folder, TextureSpellings* spellings,

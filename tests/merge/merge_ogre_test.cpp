@@ -400,6 +400,9 @@ TEST_F(SceneMerge, OwnFormKeepsTheFurnitureAndTheHouseLooks)
 
 TEST_F(SceneMerge, DotSceneRepacksTheHousePackage)
 {
+    // Opened a second time: OGRE still keeps the name of the first scene's
+    // house mesh, which the merged house must not take up again.
+    ASSERT_TRUE(session.open(kScene));
     const auto furnitureBefore = furniture();
     const std::string oldPackage = readFile(program / kPackage);
     const std::string savedScene = readFile(program / kScene);

@@ -196,6 +196,10 @@ void clearGroup(const std::string& group)
             if (resource->getGroup() == group)
                 owned.push_back({manager, resource});
         }
+        // A name left behind by an earlier scene of the same group.
+        for (const auto& entry : manager->*GlobalNamePool::pool())
+            if (entry.second->getGroup() == group && !manager->getByHandle(entry.second->getHandle()))
+                owned.push_back({manager, entry.second});
     }
     groups.clearResourceGroup(group);
     for (const Owned& o : owned) {
@@ -255,7 +259,10 @@ Ogre::Entity* createHouseEntity(MergeScene& scene, const MergeElement& element, 
 
     Ogre::Entity* entity = nullptr;
     try {
-        entity = sm->createEntity(element.name, element.meshFile);
+        // From the house group, where the mesh was just loaded: a lookup
+        // without a group could find a mesh of the same name OGRE still
+        // keeps from an earlier scene.
+        entity = sm->createEntity(element.name, element.meshFile, houseGroup);
     } catch (const Ogre::Exception& e) {
         logLine("ERROR:merged entity \"" + element.name + "\" not made: " + e.getDescription(), Ogre::LML_CRITICAL);
         return nullptr;

@@ -14,7 +14,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OnlineRequest.h"
-#include "PanelContent.h"
+#include "WindowPanels.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
@@ -44,8 +44,8 @@ OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
     , m_parts(std::make_unique<Parts>())
 {
-    m_pendingPanels = std::make_unique<PanelContent>();
-    m_panelContent = m_pendingPanels.get();
+    m_panels = std::make_unique<WindowPanels>();
+    m_panelContent = m_panels.get();
     m_viewHost = std::make_unique<WindowViewHost>(*this);
     m_parts->frameTimer = std::make_unique<QTimer>();
     connect(m_parts->frameTimer.get(), &QTimer::timeout, this, &OgreMainWindow::timerLoop);
@@ -277,7 +277,7 @@ int OgreMainWindow::showMessage(const QString& text, int kind)
 
 void OgreMainWindow::setPanelContent(PanelContent* content)
 {
-    m_panelContent = content ? content : m_pendingPanels.get();
+    m_panelContent = content ? content : m_panels.get();
 }
 
 void OgreMainWindow::relogin()

@@ -10,6 +10,8 @@
 //   OgreMainWindowActions.cpp   actions and menus, help, log and settings commands
 //   OgreMainWindowFrame.cpp     frame timer, frame services, jobs left for the frame
 //   OgreMainWindowPlan.cpp      the plan scene, its toolbox and commands
+//   OgreMainWindowScreenshot.cpp the screenshot and its job after the frame
+//   OgreMainWindowExport.cpp    the export to a stand-alone viewer program
 #pragma once
 
 #include "CommandWindow.h"
@@ -51,6 +53,7 @@ class PlanToolbox;
 class SceneFileCommands;
 class SceneSession;
 class TransferCommands;
+class WindowPanels;
 class WindowViewHost;
 class ZelLogView;
 class ZelLogin;
@@ -109,9 +112,10 @@ public:
     // A floating panel frame (null after the teardown).
     QWidget* panel(ShellPanel which) const override;
     QActionGroup* playActions() const override { return m_ui.animationGroup; }
-    // What the panels of other parts of the program show: the commands fill
-    // them through this (never null; a stand-in that logs until the panels
-    // exist). The window does not own a content given here.
+    // What the panels show: the commands fill them through this (never
+    // null; the window's WindowPanels, whose operations log until their
+    // panel exists). setPanelContent puts another content in its place (the
+    // window does not own it; null: its own again).
     PanelContent& panelContent() const override { return *m_panelContent; }
     void setPanelContent(PanelContent* content);
     // The usable screen size the layout and the commands go by, measured by
@@ -172,6 +176,7 @@ public:
     void restoreViewEditingState() override;
     void activateView() override;
     void endMaterialCopy() override;
+    QWidget* dialogParent() override { return this; }
 
 public slots:
     void timerLoop();
@@ -229,12 +234,12 @@ private:
 
     // Objects released in reverse order of declaration: the parts the
     // teardown goes through (when closeWindow has not run), the 3D view's
-    // host, the stand-in panel content, the sign-in dialog, the export
+    // host, the window's panel content, the sign-in dialog, the export
     // progress, and last the porter the engine calls back through.
     std::unique_ptr<ZelPorter> m_porter;
     std::unique_ptr<QProgressDialog> m_exportProgress;
     std::unique_ptr<ZelLogin> m_login;
-    std::unique_ptr<PanelContent> m_pendingPanels;
+    std::unique_ptr<WindowPanels> m_panels;
     std::unique_ptr<WindowViewHost> m_viewHost;
     std::unique_ptr<Parts> m_parts;
 
@@ -262,7 +267,6 @@ private:
         // save house, material copy, customer service, product detail, web
         // shop.
         std::array<bool, kScreenshotPanelCount> panelVisibility{};
-        bool merge = false;
         bool skinSave = false;
         bool skinSaveAccepted = false;
         QString skinSaveScenePath;

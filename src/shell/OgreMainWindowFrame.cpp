@@ -69,10 +69,8 @@ void OgreMainWindow::runDeferredJobs()
     m_runningDeferredJobs = true;
     if (m_deferred.screenshot)
         saveScreenshot();
-    if (m_deferred.merge) {
-        m_deferred.merge = false;
-        ZelCore::notAvailableYet("merging a scene");
-    }
+    if (SceneFileCommands* files = sceneFiles())
+        files->runPendingMerge();
     if (m_deferred.skinSave) {
         ZelCore::notAvailableYet("saving the scene with its skins");
         m_deferred.skinSave = false;

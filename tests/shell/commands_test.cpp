@@ -64,6 +64,8 @@ public:
     void setShadowUpdate(bool) override {}
     void updateRecentFileMenu() override { ++recentMenuUpdates; }
     void setCopyCursor(bool on) override { copyCursor = on; }
+    void endMaterialCopy() override { ++copyEnds; }
+    QWidget* dialogParent() override { return nullptr; }
 
     QStringList questions;
     QList<int> answers;
@@ -73,6 +75,7 @@ public:
     QSize screen{1280, 984};
     int recentMenuUpdates = 0;
     bool copyCursor = false;
+    int copyEnds = 0;
 };
 
 class RecordingContent : public Zel::PanelContent

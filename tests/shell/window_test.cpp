@@ -148,8 +148,10 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 // edit command tests; here, with the 3D view marked busy, it changes
 // nothing. SignIn: runs the sign-in again (the edit command tests answer it).
 // Play: starts and stops a play; the second trigger restores the labels.
-enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
-                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot, Export };
+// NeedsScene: with no scene file open, an error box with the text of `what`
+// and nothing else (no file is asked for, no job is left for the frame).
+enum class Effect { NotAvailable, NeedsScene, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
+                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot };
 
 struct ActionCase {
     const char* member;
@@ -162,7 +164,7 @@ struct ActionCase {
 };
 
 const ActionCase kActions[] = {
-    {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NotAvailable, "merging scenes"},
+    {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
     {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
     {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
@@ -175,7 +177,7 @@ const ActionCase kActions[] = {
     {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
     {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
      "saving the scene under a new name"},
-    {"exportSceneAction", "导出场景", false, false, "fileMenu", Effect::Export, nullptr},
+    {"exportSceneAction", "导出场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"quitAction", "退出程序       Ctrl+Q", false, false, "fileMenu", Effect::Quit, nullptr},
     {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::Command, nullptr},
     {"moveAction", "移动   Alt+Y", false, false, "editMenu", Effect::Command, nullptr},
@@ -262,6 +264,21 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(a->isChecked(), c.checked);
             break;
         }
+        case Effect::NeedsScene: {
+            ASSERT_TRUE(w->engine()->getSceneLoader()->sceneInfo.filePath.empty());
+            QStringList texts;
+            const int answered = zeltest::answerModals([&] { a->trigger(); }, [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                texts << (box ? box->text() : modal->windowTitle());
+                modal->close();
+            });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.what)});
+            EXPECT_FALSE(w->sceneFiles()->mergePending());
+            EXPECT_EQ(w->sceneFiles()->mergeDialog(), nullptr);
+            EXPECT_FALSE(w->exportProgress()->isVisible());
+            break;
+        }
         case Effect::AsksSceneFile: {
             // The open dialog, cancelled: no load is requested.
             const SCENESTATE state = w->engine()->getSceneState();
@@ -312,26 +329,6 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
             EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
             w->productPanel()->hide();
-            break;
-        }
-        case Effect::Export: {
-            // No scene file is open: the export says so and asks for no
-            // target.
-            int asked = 0;
-            w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
-                ++asked;
-                return QString();
-            };
-            QStringList texts;
-            zeltest::answerModals([&] { a->trigger(); }, [&](QWidget* modal) {
-                if (auto* box = qobject_cast<QMessageBox*>(modal))
-                    texts << box->text();
-                modal->close();
-            });
-            w->saveFileDialog = Zel::runSaveFileDialog;
-            EXPECT_EQ(texts, QStringList{QString::fromUtf8("未打开任何场景！")});
-            EXPECT_EQ(asked, 0);
-            EXPECT_FALSE(w->exportProgress()->isVisible());
             break;
         }
         case Effect::Play:

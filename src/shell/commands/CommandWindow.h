@@ -48,6 +48,10 @@ public:
     // The copy cursor of the material copy mode over the window (off: the
     // arrow again).
     virtual void setCopyCursor(bool on) = 0;
+    // The material copy mode ends (its palette and cursor go).
+    virtual void endMaterialCopy() = 0;
+    // The parent of the commands' own dialogs (the window itself).
+    virtual QWidget* dialogParent() = 0;
 };
 
 } // namespace Zel

@@ -1,5 +1,6 @@
 #include "SceneFileCommands.h"
 
+#include "CombineScene.h"
 #include "CommandWindow.h"
 #include "FolderTree.h"
 #include "GraphicsSettingsWidget.h"
@@ -32,6 +33,8 @@ SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& windo
 {
     m_state.programFolder = QCoreApplication::applicationDirPath();
 }
+
+SceneFileCommands::~SceneFileCommands() = default;
 
 bool SceneFileCommands::refuseWhileLoading(const char* command) const
 {
@@ -278,6 +281,5 @@ void SceneFileCommands::saveAsScene() { notAvailable("saving the scene under a n
 void SceneFileCommands::saveAsModel() { notAvailable("saving a group module"); }
 void SceneFileCommands::saveSingleEffect() { notAvailable("saving a model's effect"); }
 void SceneFileCommands::saveCustomScene() { notAvailable("saving a designed house"); }
-void SceneFileCommands::combineScene() { notAvailable("merging scenes"); }
 
 } // namespace Zel

@@ -12,11 +12,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Zel {
 
+class CombineScene;
 class CommandWindow;
 class GraphicsSettingsWidget;
 
@@ -47,11 +49,25 @@ public:
     // recentFiles keeps the recent-file list (may be null: no list).
     SceneFileCommands(SceneSession& session, CommandWindow& window, GraphicsSettingsWidget* recentFiles,
                       QObject* parent = nullptr);
+    ~SceneFileCommands() override;
 
     const State& state() const { return m_state; }
     void setSceneSource(SceneSource source) { m_state.sceneSource = source; }
     void setSceneOpen(bool open) { m_state.sceneOpen = open; }
     void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
+    void setSkinOnlyChange(bool on) { m_state.skinOnlyChange = on; }
+
+    // A merge was prepared (combineScene); the frame runs it with
+    // runPendingMerge. The dialog of the merge requested last (null before
+    // the first; the next request replaces it).
+    bool mergePending() const { return m_mergePending; }
+    CombineScene* mergeDialog() const { return m_mergeDialog.get(); }
+    // The frame's merge job: runs the requested merge with its dialog shown.
+    void runPendingMerge();
+
+    // A scene load is requested or still running (or the 3D view is busy):
+    // the command is refused and says so in the log.
+    bool refuseWhileLoading(const char* command) const;
 
     // The open dialog itself; tests answer it in its place.
     OpenFileDialog openFileDialog = runOpenFileDialog;
@@ -95,9 +111,6 @@ public slots:
     void combineScene();
 
 private:
-    // A scene load is requested or still running (or the 3D view is busy):
-    // the command is refused and says so in the log.
-    bool refuseWhileLoading(const char* command) const;
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
     // Replaces the scene by an empty one on the GUI thread.
@@ -109,6 +122,8 @@ private:
     CommandWindow& m_window;
     GraphicsSettingsWidget* m_recentFiles;
     State m_state;
+    bool m_mergePending = false;
+    std::unique_ptr<CombineScene> m_mergeDialog;
 };
 
 } // namespace Zel

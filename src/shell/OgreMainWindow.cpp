@@ -1,5 +1,7 @@
 // Construction, start-up and shutdown of the main window.
 #include "OgreMainWindow.h"
+
+#include "DownloadPump.h"
 #include "OgreMainWindowText.h"
 
 #include "EntityViewWidget.h"

@@ -47,6 +47,10 @@ class OperateObject;
 }
 
 namespace Zel {
+class DownloadPump;
+}
+
+namespace Zel {
 
 class ZelLogin;
 class ZelLogView;
@@ -167,6 +171,8 @@ public:
     void setShadowUpdate(bool on) override;
     // Pending product downloads of the editing controller.
     int pendingDownloadCount() const;
+    // Makes the download pump and its windows (once the engine exists).
+    void createDownloadPump();
     // Jobs requested by commands, run after the frame: screenshot, merge,
     // skin save, in this order.
     void runDeferredJobs() override;
@@ -428,6 +434,10 @@ private:
     std::unique_ptr<PanelContent> m_pendingPanels;
     PanelContent* m_panelContent = nullptr;
     std::unique_ptr<WindowViewCommands> m_viewCommands;
+    // The download pump with the download and upload windows.
+    std::unique_ptr<DownloadPump> m_downloadPump;
+public:
+    DownloadPump* downloadPump() const { return m_downloadPump.get(); }
 };
 
 } // namespace Zel

@@ -1,6 +1,8 @@
 // Services the 3D view's frame calls, and the jobs commands leave for it.
 #include "OgreMainWindow.h"
 
+#include "OperateObject.h"
+
 #include "OgreEditorSystem.h"
 
 #include "EntityViewWidget.h"
@@ -42,6 +44,8 @@ void OgreMainWindow::resumeFrames()
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     view.shadowUpdate = on;
+    if (ZelCore::OperateObject* ctl = controller())
+        ctl->setIsUpdateShadow(on);
     if (engine())
         engine()->setShadowUpdate(on);
 }

@@ -215,6 +215,7 @@ void OgreMainWindow::createStatsAndTransferWindows()
     ui.httpUpload = panelFrame(this, "httpUpload");
     ui.httpUpload->setGeometry(uploadWindowGeometry(view.screenWidth, view.screenHeight));
     ui.httpUpload->hide();
+    createDownloadPump();
 }
 
 void OgreMainWindow::showStartWindow()

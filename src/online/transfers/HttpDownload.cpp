@@ -20,8 +20,15 @@ namespace {
 
 const QString kTemporarySuffix = QStringLiteral("_tmp");
 
-// The kind folder of a finished file, from its path.
-QString kindFolderOf(const QString& path)
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString downloadFolderOf(const QString& path)
 {
     if (path.contains(QLatin1String("zip"), Qt::CaseInsensitive))
         return QStringLiteral("Module/Mesh/");
@@ -31,14 +38,6 @@ QString kindFolderOf(const QString& path)
         return QStringLiteral("Module/Group/");
     return QStringLiteral("Module/House/");
 }
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
-}
-
-} // namespace
 
 HttpDownload::HttpDownload(TransferHost* host, QWidget* parent) : QDialog(parent), m_host(host)
 {
@@ -241,7 +240,7 @@ void HttpDownload::httpFinished()
         }
         return;
     }
-    m_host->downloadArrived(kindFolderOf(finalPath) + m_fileLabel->text());
+    m_host->downloadArrived(downloadFolderOf(finalPath) + m_fileLabel->text());
 }
 
 void HttpDownload::finishHouse()

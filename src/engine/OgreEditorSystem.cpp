@@ -42,7 +42,7 @@ OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
         [this](const std::string& name, bool known) { return known || isDownloaded(name); });
     m_poterListener = listener;
     m_effectMgr.reset(loadEffectLibrary());
-    m_exePath = folderOfPath(ZelPlatform::programPath());
+    m_exePath = ZelPlatform::programFolder();
 }
 
 OgreEditorSystem::~OgreEditorSystem()

@@ -82,8 +82,37 @@ std::string programPath()
     }
 }
 
+namespace {
+
+std::mutex& programFolderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& programFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void setProgramFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(programFolderLock());
+    programFolderOverride() = folder;
+    if (!folder.empty() && folder.back() != '/')
+        programFolderOverride() += '/';
+}
+
 std::string programFolder()
 {
+    {
+        std::lock_guard<std::mutex> guard(programFolderLock());
+        if (!programFolderOverride().empty())
+            return programFolderOverride();
+    }
     std::string path = programPath();
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)

@@ -22,8 +22,14 @@ void* resolveSymbol(void* library, const char* symbol, std::string* error = null
 void freeLibrary(void* library);
 
 // ---- Program folder --------------------------------------------------------
-// Folder of the running executable (from /proc/self/exe) with a trailing '/'.
+// Folder of the running executable (from /proc/self/exe) with a trailing '/',
+// or the folder a program set in its place.
 std::string programFolder();
+// Makes folder (a trailing '/' is added when missing) the program folder for
+// everything that asks programFolder() from now on; an empty text goes back
+// to the executable's own folder. A program that unpacks its libraries and
+// media into a folder of its own sets it before anything loads them.
+void setProgramFolder(const std::string& folder);
 // Full path of the running executable.
 std::string programPath();
 

@@ -2,8 +2,27 @@
 
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "SceneLoadView.h"
+
+#include <OgreLogManager.h>
+
+#include <QTimer>
+
+#include <exception>
 
 namespace Zel {
+
+const char* const kUntitledSceneName = "未命名场景";
+
+namespace {
+
+void logCritical(const std::string& text)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(text, Ogre::LML_CRITICAL);
+}
+
+} // namespace
 
 SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
     : QObject(parent)
@@ -14,8 +33,15 @@ SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
 
 SceneSession::~SceneSession()
 {
+    if (m_loader.joinable())
+        m_loader.join();
     m_engine->setEditingFactory(nullptr);
     m_controller.reset();
+}
+
+void SceneSession::setLoadView(SceneLoadView* view)
+{
+    m_view = view;
 }
 
 void SceneSession::releaseSceneEditing()
@@ -27,6 +53,132 @@ ZelCore::SceneEditing* SceneSession::createSceneEditing(Ogre::SceneManager* scen
 {
     m_controller = std::make_unique<ZelCore::OperateObject>(*m_engine, scene, window);
     return m_controller.get();
+}
+
+bool SceneSession::isLoading() const
+{
+    const SCENESTATE state = m_engine->getSceneState();
+    return m_loader.joinable() || state == SCENE_LOAD_REQUESTED || state == SCENE_LOADING;
+}
+
+QString SceneSession::title() const
+{
+    return m_name.isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : m_name;
+}
+
+void SceneSession::setName(const QString& name, Naming naming)
+{
+    m_name = name;
+    m_naming = naming;
+    m_engine->setCurrentScene(name.toStdString());
+    // Every scene that comes or goes gives the window its title.
+    emit titleChanged(title());
+}
+
+bool SceneSession::open(const QString& path, const QString& name, Naming naming)
+{
+    if (isLoading())
+        return false;
+    // The engine renders nothing from here until the loaded scene is back.
+    m_engine->setIsInitialised(false);
+    emit loadRequested();
+    m_engine->setSceneState(SCENE_LOAD_REQUESTED);
+    m_engine->setFilePath(path.toStdString());
+    m_file = path;
+    setName(name.isEmpty() ? sceneNameOfOpenedPath(path) : name, naming);
+    // From the event loop, never from inside the command or a frame.
+    QTimer::singleShot(0, this, &SceneSession::startLoad);
+    return true;
+}
+
+void SceneSession::startLoad()
+{
+    if (m_engine->getSceneState() != SCENE_LOAD_REQUESTED || m_loader.joinable())
+        return;
+    // A dialog's event loop inside the frame: start once the frame is over.
+    if (m_view && m_view->isInFrame()) {
+        QTimer::singleShot(1, this, &SceneSession::startLoad);
+        return;
+    }
+    m_engine->setSceneState(SCENE_LOADING);
+    if (m_view)
+        m_view->beginSceneLoad();
+    emit loadStarted();
+    m_loader = std::thread(&SceneSession::runLoad, this, m_engine->getFilePath());
+}
+
+void SceneSession::runLoad(std::string path)
+{
+    if (m_view)
+        m_view->enterLoadThread();
+    try {
+        m_engine->createScene(path);
+        if (m_controller)
+            m_controller->loadSceneOsm();
+    } catch (const std::exception& e) {
+        logCritical(std::string("ERROR:Scene load failed: ") + e.what());
+    } catch (...) {
+        logCritical("ERROR:Scene load failed");
+    }
+    if (m_view)
+        m_view->leaveLoadThread();
+    m_engine->setSceneState(SCENE_LOADED);
+    // Last write of the thread: the GUI thread takes the scene back.
+    m_engine->setIsInitialised(true);
+    QMetaObject::invokeMethod(this, &SceneSession::finishLoad, Qt::QueuedConnection);
+}
+
+void SceneSession::finishLoad()
+{
+    if (!m_loader.joinable())
+        return;
+    m_loader.join();
+    if (m_view)
+        m_view->endSceneLoad();
+    emit sceneLoaded();
+}
+
+void SceneSession::waitForLoad()
+{
+    // A requested load that has not started yet never starts.
+    if (m_engine->getSceneState() == SCENE_LOAD_REQUESTED && !m_loader.joinable()) {
+        m_engine->setSceneState(SCENE_LOADED);
+        m_engine->setIsInitialised(true);
+    }
+    if (!m_loader.joinable())
+        return;
+    m_loader.join();
+    if (m_view)
+        m_view->endSceneLoad();
+}
+
+bool SceneSession::close()
+{
+    if (isLoading())
+        return false;
+    m_engine->createScene(std::string());
+    if (m_view)
+        m_view->sceneReplaced();
+    m_file.clear();
+    setName(QString(), Naming::Named);
+    emit sceneClosed();
+    return true;
+}
+
+QString sceneNameOfOpenedPath(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int house = path.indexOf(QLatin1String("House/"));
+    if (house < 0) {
+        // No library path: the folder holding the file names the scene.
+        if (slash <= 0)
+            return QString();
+        const QString folder = path.left(slash);
+        return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    const int from = house + 6;
+    const int length = slash - from;
+    return length < 0 ? path.mid(from) : path.mid(from, length);
 }
 
 } // namespace Zel

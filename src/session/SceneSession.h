@@ -1,14 +1,22 @@
-// The program's scene: the engine and the editing controller of the scene
-// it shows, owned together. The engine creates every scene; the session
-// gives each one its controller (and takes the old one away) through the
-// engine's editing factory, so the engine never knows the controller's type.
+// The program's scene: the engine, the editing controller of the scene it
+// shows, and the one way a scene is opened or closed. Commands call open()
+// and close(); the session hands the file to the engine, runs the loading
+// thread and gives the loaded scene back to the 3D view, then tells its
+// listeners through signals on the GUI thread. Nothing polls for a load.
+//
+// The engine creates every scene; the session gives each one its controller
+// (and takes the old one away) through the engine's editing factory, so the
+// engine never knows the controller's type.
 #pragma once
 
 #include "SceneEditing.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace ZelCore {
 class OgreEditorSystem;
@@ -18,12 +26,22 @@ class Poterlistener;
 
 namespace Zel {
 
+class SceneLoadView;
+
+// The title of a scene that has no name of its own.
+extern const char* const kUntitledSceneName;
+
 class SceneSession : public QObject, public ZelCore::SceneEditingFactory
 {
     Q_OBJECT
 public:
+    // How an opened scene is named in the title: by its own name, or as an
+    // untitled scene (an import, until it is saved under a name).
+    enum class Naming { Named, Untitled };
+
     // Creates the engine with the GUI's call-back object (not owned).
     explicit SceneSession(ZelCore::Poterlistener* porter, QObject* parent = nullptr);
+    // Waits for a load still running.
     ~SceneSession() override;
     SceneSession(const SceneSession&) = delete;
     SceneSession& operator=(const SceneSession&) = delete;
@@ -32,14 +50,74 @@ public:
     // The editing controller of the current scene (null between scenes).
     ZelCore::OperateObject* controller() const { return m_controller.get(); }
 
+    // The 3D view that shows the scene (null: loads run without one). The
+    // view registers itself and goes away before the session.
+    void setLoadView(SceneLoadView* view);
+
+    // ---- Opening and closing -----------------------------------------------
+    // Requests the load of a scene file. The engine stops rendering at once;
+    // the loading thread starts from the event loop and, once the 3D view
+    // has the scene back, sceneLoaded() follows. An empty name is derived
+    // from the path (sceneNameOfOpenedPath). False, with nothing changed,
+    // while a load is under way.
+    bool open(const QString& path, const QString& name = QString(), Naming naming = Naming::Named);
+    // Replaces the scene by an empty one at once, on the GUI thread. False,
+    // with nothing changed, while a load is under way.
+    bool close();
+    // A load is requested or running.
+    bool isLoading() const;
+    // Waits for a running load and hands the scene back (shutdown).
+    void waitForLoad();
+
+    // ---- The open scene --------------------------------------------------------
+    // Name of the open scene (empty when none is open); the engine's
+    // current scene name is the same text.
+    QString sceneName() const { return m_name; }
+    // Its title: the name, or kUntitledSceneName for an untitled scene or
+    // when none is open.
+    QString title() const;
+    // The scene file asked for by the last open (empty after close).
+    QString sceneFile() const { return m_file; }
+
     // The engine's editing factory.
     void releaseSceneEditing() override;
     ZelCore::SceneEditing* createSceneEditing(Ogre::SceneManager* scene, Ogre::RenderWindow* window) override;
 
+signals:
+    // A load was requested: the view renders nothing until sceneLoaded.
+    void loadRequested();
+    // The loading thread started.
+    void loadStarted();
+    // The loaded scene is back in the 3D view (GUI thread).
+    void sceneLoaded();
+    // The scene was replaced by an empty one.
+    void sceneClosed();
+    // A scene was opened or closed: its title.
+    void titleChanged(const QString& title);
+
 private:
+    // GUI thread, from the event loop: starts the loading thread.
+    void startLoad();
+    // The loading thread's body.
+    void runLoad(std::string path);
+    // GUI thread, from the event loop: takes the scene back from the thread.
+    void finishLoad();
+    void setName(const QString& name, Naming naming);
+
     // The controller goes before the engine it works on.
     std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
     std::unique_ptr<ZelCore::OperateObject> m_controller;
+    SceneLoadView* m_view = nullptr;
+    std::thread m_loader;
+    QString m_name;
+    Naming m_naming = Naming::Named;
+    QString m_file;
 };
+
+// The scene name of a scene file opened from the library: the text after
+// "House/" up to the last "/" ("…/Module/House/abc/abc.osm" gives "abc",
+// "…/Module/House/abc.osm" gives "abc.osm"). A path without "House/" gives
+// the name of the file's folder.
+QString sceneNameOfOpenedPath(const QString& path);
 
 } // namespace Zel

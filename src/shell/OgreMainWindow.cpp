@@ -48,6 +48,10 @@ OgreMainWindow::OgreMainWindow()
     porter = std::make_unique<ZelPorter>();
     login = std::make_unique<ZelLogin>(this);
     m_session = std::make_unique<SceneSession>(porter.get());
+    connect(m_session.get(), &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
+    connect(m_session.get(), &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
+    connect(m_session.get(), &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
+    connect(m_session.get(), &SceneSession::titleChanged, this, &OgreMainWindow::setSceneTitle);
 
     exportProgress = new QProgressDialog;
     exportProgress->setWindowModality(Qt::WindowModal);
@@ -129,8 +133,8 @@ bool OgreMainWindow::closeWindow(bool ask)
     delete frameTimer;
     frameTimer = nullptr;
     // A scene load still running finishes before the engine goes.
-    if (ogreWidget)
-        ogreWidget->waitForSceneLoad();
+    if (m_session)
+        m_session->waitForLoad();
     for (QWidgetAction*& slider : ui.sliderActions) {
         delete slider;
         slider = nullptr;

@@ -17,7 +17,9 @@
 #pragma once
 
 #include "QImageButtonP.h"
+#include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
+#include "SceneSession.h"
 #include "ShellServices.h"
 #include "ShellUi.h"
 #include "ViewCommands.h"
@@ -27,6 +29,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,12 +69,9 @@ class PlanDesignCommands;
 struct ShellActionRow;
 class PanelContent;
 class WindowViewCommands;
-class SceneSession;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
-    // Name of the open scene, shown in the window title.
-    QString sceneName = QString::fromUtf8("未命名场景");
     // How the open scene came about: 0 imported, 1 opened from a file,
     // 2 none, 3 built by the manual house design.
     int sceneSource = 2;
@@ -99,6 +99,9 @@ struct MainWindowScene {
     QString discardedHouseFolder;
 };
 
+// The panels and dialogs a screenshot hides and brings back.
+constexpr int kScreenshotPanelCount = 13;
+
 // What the 3D view shows and how.
 struct MainWindowView {
     // Material copy mode: 0 none, 1 pick a material, 2 paste the copy.
@@ -109,6 +112,11 @@ struct MainWindowView {
     bool shadowUpdate = false;
     // A screenshot was requested; the frame serves it.
     bool screenshotPending = false;
+    // Whether each panel a screenshot hides was visible when it was
+    // requested: product panel, scene tree, light list, property panel,
+    // house library, recent skins, shopping list, graphics settings, save
+    // house, material copy, customer service, product detail, web shop.
+    std::array<bool, kScreenshotPanelCount> panelVisibility{};
 };
 
 // The editing and view commands' own state.
@@ -176,6 +184,16 @@ public:
     // Jobs requested by commands, run after the frame: screenshot, merge,
     // skin save, in this order.
     void runDeferredJobs() override;
+    // The screenshot's half that runs after the frame: the picture written
+    // to screenshotPath(), then saved under a name the user chooses or left
+    // for the upload; the panels and tool buttons come back in any case.
+    void saveScreenshot();
+    // The screenshot's picture: the program folder, the scene's resource
+    // group name, ".jpg".
+    QString screenshotPath() const;
+    // The export's first step: the floor and wall skins changed in the open
+    // scene recorded as the skin scheme "tempSkin".
+    void recordCurrentSkins();
 
     // What else the 3D view asks of its window.
     QWidget* viewWidget() const override;
@@ -266,6 +284,8 @@ public:
     static bool removeFolderTree(const QString& folder);
     // The open dialog itself; tests answer it in its place.
     OpenFileDialog openFileDialog = runOpenFileDialog;
+    // The save dialog of the screenshot and the export; tests answer it.
+    SaveFileDialog saveFileDialog = runSaveFileDialog;
     // Actions and menus by member name ("openSceneAction", "fileMenu").
     QAction* action(const QString& member) const;
     QMenu* menu(const QString& member) const;
@@ -380,9 +400,13 @@ private:
     bool passSaveQuestion();
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
-    // Hands a scene file to the engine; the 3D view's next repaint starts
-    // the loading thread. A null name keeps the engine's scene name.
-    void requestSceneLoad(const QString& path, const QString* sceneName);
+    // Hands a scene file to the session, which loads it on its thread. An
+    // empty name is derived from the path.
+    void requestSceneLoad(const QString& path, const QString& name = QString(),
+                          SceneSession::Naming naming = SceneSession::Naming::Named);
+    // What the window does around a load the session runs.
+    void onLoadStarted();
+    void onSceneLoaded();
     // Replaces the scene by an empty one on the GUI thread.
     void createEmptyScene();
     // Logs "not available yet: <what>" for a command whose work comes later.

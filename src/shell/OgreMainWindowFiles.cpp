@@ -27,12 +27,6 @@
 
 namespace Zel {
 
-namespace {
-
-const char* const kUnnamedScene = "未命名场景";
-
-} // namespace
-
 bool OgreMainWindow::refuseWhileLoading(const char* command) const
 {
     const bool loading = !viewIdle() || loadUnderWay();
@@ -60,7 +54,6 @@ bool OgreMainWindow::askSaveAndReset()
     case 1:
         unloadImportedHouse();
         createEmptyScene();
-        setSceneTitle(scene.sceneName);
         if (engine())
             engine()->setAddEffect(false);
         scene.skinOnlyChange = false;
@@ -72,11 +65,9 @@ bool OgreMainWindow::askSaveAndReset()
 
 void OgreMainWindow::createEmptyScene()
 {
-    if (!viewIdle() || loadUnderWay())
-        return;
     // The light list is refilled by the next load.
-    engine()->createScene(std::string());
-    ogreWidget->resetInput();
+    if (!viewIdle() || !m_session->close())
+        return;
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
     const QString folder = std::exchange(scene.discardedHouseFolder, QString());
@@ -171,14 +162,9 @@ void OgreMainWindow::prepareSceneSwitch()
     // The material copy palette is emptied with its panel's subsystem.
 }
 
-void OgreMainWindow::requestSceneLoad(const QString& path, const QString* sceneName)
+void OgreMainWindow::requestSceneLoad(const QString& path, const QString& name, SceneSession::Naming naming)
 {
-    engine()->setIsInitialised(false);
-    showLoading();
-    engine()->setSceneState(SCENE_LOAD_REQUESTED);
-    engine()->setFilePath(path.toStdString());
-    if (sceneName)
-        engine()->setCurrentScene(sceneName->toStdString());
+    m_session->open(path, name, naming);
 }
 
 void OgreMainWindow::openScene()
@@ -195,9 +181,7 @@ void OgreMainWindow::openScene()
         graphicsSettings->saveRecentFiles();
     }
     prepareSceneSwitch();
-    const QString name = sceneNameOfOpenedPath(path);
-    requestSceneLoad(path, &name);
-    setSceneTitle(scene.sceneName);
+    requestSceneLoad(path);
     scene.sceneSource = 1;
 }
 
@@ -222,8 +206,7 @@ void OgreMainWindow::openRecentFile(QString path)
         graphicsSettings->saveRecentFiles();
     }
     prepareSceneSwitch();
-    requestSceneLoad(path, nullptr);
-    setSceneTitle(scene.sceneName);
+    requestSceneLoad(path);
 }
 
 void OgreMainWindow::onSceneOpened(QString path, QString name)
@@ -237,8 +220,7 @@ void OgreMainWindow::onSceneOpened(QString path, QString name)
         return;
     }
     prepareSceneSwitch();
-    requestSceneLoad(path, &name);
-    setSceneTitle(scene.sceneName);
+    requestSceneLoad(path, name);
 }
 
 void OgreMainWindow::closeScene()
@@ -246,7 +228,6 @@ void OgreMainWindow::closeScene()
     if (refuseWhileLoading("closing the scene") || !passSaveQuestion())
         return;
     createEmptyScene();
-    setSceneTitle(scene.sceneName);
 }
 
 void OgreMainWindow::showOpenView()
@@ -264,7 +245,6 @@ void OgreMainWindow::importScene()
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     if (path.isEmpty())
         return;
-    scene.sceneName = QString::fromUtf8(kUnnamedScene);
     const QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House"));
     const HouseImport imported = importHouseFolder(path, userName(), library, QDateTime::currentDateTime());
     for (const QString& note : imported.notes)
@@ -277,9 +257,9 @@ void OgreMainWindow::importScene()
     if (ZelCore::OperateObject* controller = m_session->controller())
         controller->saveDownloaded("house.zip");
     prepareSceneSwitch();
-    requestSceneLoad(imported.target, &imported.houseName);
+    // An imported house has no name of its own until it is saved.
+    requestSceneLoad(imported.target, imported.houseName, SceneSession::Naming::Untitled);
     scene.importedHouseFolder = imported.houseFolder;
-    setSceneTitle(scene.sceneName);
     scene.sceneOpen = false;
     engine()->setAddEffect(true);
     scene.sceneSource = 0;

@@ -41,6 +41,20 @@ void OgreMainWindow::resumeFrames()
         frameTimer->start();
 }
 
+void OgreMainWindow::onLoadStarted()
+{
+    setShadowUpdate(true);
+    showLoading();
+}
+
+void OgreMainWindow::onSceneLoaded()
+{
+    hideLoading();
+    // Shadows keep updating until every download of the scene is in.
+    setShadowUpdate(true);
+    transfers.downloadsPending = true;
+}
+
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     view.shadowUpdate = on;
@@ -57,10 +71,8 @@ void OgreMainWindow::runDeferredJobs()
     if (m_runningDeferredJobs)
         return;
     m_runningDeferredJobs = true;
-    if (view.screenshotPending) {
-        view.screenshotPending = false;
-        ZelCore::notAvailableYet("saving a screenshot");
-    }
+    if (view.screenshotPending)
+        saveScreenshot();
     if (scene.mergePending) {
         scene.mergePending = false;
         ZelCore::notAvailableYet("merging a scene");

@@ -18,7 +18,6 @@ void OgreMainWindow::notAvailable(const char* what)
             a->setChecked(!a->isChecked());
 }
 
-void OgreMainWindow::readyPrintScreen() { notAvailable("screenshots"); }
 void OgreMainWindow::saveSkin(bool, QString) { notAvailable("saving a colour scheme"); }
 void OgreMainWindow::saveSkin(bool) { notAvailable("saving a colour scheme"); }
 void OgreMainWindow::saveSkin() { notAvailable("saving a colour scheme"); }
@@ -28,7 +27,6 @@ void OgreMainWindow::saveAsScene() { notAvailable("saving the scene under a new 
 void OgreMainWindow::saveAsModel() { notAvailable("saving a group module"); }
 void OgreMainWindow::saveSingleEffect() { notAvailable("saving a model's effect"); }
 
-void OgreMainWindow::exportSceneToExe() { notAvailable("export to a stand-alone program"); }
 void OgreMainWindow::combineScene() { notAvailable("merging scenes"); }
 void OgreMainWindow::saveCustomScene() { notAvailable("saving a designed house"); }
 

@@ -31,10 +31,7 @@ bool OgreMainWindow::viewIdle() const
 
 bool OgreMainWindow::loadUnderWay() const
 {
-    if (!ogreWidget || !engine())
-        return true;
-    const SCENESTATE state = engine()->getSceneState();
-    return ogreWidget->isLoadRunning() || state == SCENE_LOADING || state == SCENE_LOAD_REQUESTED;
+    return !ogreWidget || !m_session || m_session->isLoading();
 }
 
 void OgreMainWindow::setSceneTitle(const QString& name)

@@ -34,20 +34,4 @@ QString houseSceneExtension(const QString& name)
     return QString();
 }
 
-QString sceneNameOfOpenedPath(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int house = path.indexOf(QLatin1String("House/"));
-    if (house < 0) {
-        // No library path: the folder holding the file names the scene.
-        if (slash <= 0)
-            return QString();
-        const QString folder = path.left(slash);
-        return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    const int from = house + 6;
-    const int length = slash - from;
-    return length < 0 ? path.mid(from) : path.mid(from, length);
-}
-
 } // namespace Zel

@@ -22,10 +22,4 @@ bool isSceneFileName(const QString& name);
 // empty when name is no scene file.
 QString houseSceneExtension(const QString& name);
 
-// The scene name of a scene file opened from the library: the text after
-// "House/" up to the last "/" ("…/Module/House/abc/abc.osm" gives "abc",
-// "…/Module/House/abc.osm" gives "abc.osm"). A path without "House/" gives
-// the name of the file's folder.
-QString sceneNameOfOpenedPath(const QString& path);
-
 } // namespace Zel

@@ -48,6 +48,7 @@ namespace Zel {
 OgreWidget::OgreWidget(SceneSession& session, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::SubWindow)
     , m_session(session)
+    , m_liveSession(&session)
 {
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -200,11 +201,16 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, QWidget*
     : OgreWidget(session, parent, flags)
 {
     setCommands(nullptr);
+    session.setLoadView(this);
 }
 
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
 {
-    waitForSceneLoad();
+    // A load still running uses this view: it ends first.
+    if (m_liveSession) {
+        m_liveSession->waitForLoad();
+        m_liveSession->setLoadView(nullptr);
+    }
     for (QtEventHandler*& view : m_views) {
         delete view;
         view = nullptr;
@@ -232,38 +238,12 @@ void EventHandlingOgreWidget::resetInput()
 
 QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 {
-    const_cast<EventHandlingOgreWidget*>(this)->checkSceneLoad();
-    return nullptr;
-}
-
-void EventHandlingOgreWidget::checkSceneLoad()
-{
-    ZelCore::OgreEditorSystem* engine = this->engine();
-    if (!engine || !m_ogreStarted)
-        return;
-    ViewportHost* host = viewportHost();
-    const bool initialised = engine->getIsInitialised();
-    if (initialised)
-        finishSceneLoad();
-    if (initialised && host && host->isLoadingShown()) {
-        host->hideLoading();
-        host->setShadowUpdate(true);
-        host->setDownloadsPending(true);
-    }
-    if (!initialised) {
-        if (host)
+    // While a load runs the loading overlay's animation is asked to go on.
+    if (m_ogreStarted && !engine()->getIsInitialised())
+        if (ViewportHost* host = viewportHost())
             host->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
-        if (engine->getSceneState() == SCENE_LOAD_REQUESTED && !isLoadRunning()) {
-            if (host) {
-                host->setShadowUpdate(true);
-                host->showLoading();
-            }
-            setBusy(true);
-            engine->setSceneState(SCENE_LOADING);
-            startSceneLoad(engine->getFilePath());
-        }
-    }
+    return nullptr;
 }
 
 namespace {
@@ -278,50 +258,36 @@ Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
 
 } // namespace
 
-void EventHandlingOgreWidget::startSceneLoad(const std::string& path)
+void EventHandlingOgreWidget::beginSceneLoad()
 {
-    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    setBusy(true);
     // OGRE's GL objects belong to the thread whose context is current: the
-    // worker borrows the view's context for the load and gives it back.
-    if (Ogre::GLContext* context = renderContext(engine)) {
+    // loading thread borrows the view's context for the load and gives it back.
+    if (Ogre::GLContext* context = renderContext(m_session.engine())) {
         context->endCurrent();
         m_contextLent = true;
     }
-    m_loader = std::thread(&EventHandlingOgreWidget::runSceneLoad, this, path);
 }
 
-void EventHandlingOgreWidget::runSceneLoad(std::string path)
+void EventHandlingOgreWidget::enterLoadThread()
 {
-    ZelCore::OgreEditorSystem& engine = m_session.engine();
-    Ogre::GLContext* context = m_contextLent ? renderContext(engine) : nullptr;
-    if (context)
-        context->setCurrent();
-    try {
-        setBusy(true);
-        engine.createScene(path);
-        if (ZelCore::OperateObject* controller = m_session.controller())
-            controller->loadSceneOsm();
-        nextViewPoint();
-    } catch (const std::exception& e) {
-        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-            log->logMessage(std::string("ERROR:Scene load failed: ") + e.what(), Ogre::LML_CRITICAL);
-    } catch (...) {
-        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-            log->logMessage("ERROR:Scene load failed", Ogre::LML_CRITICAL);
-    }
+    if (m_contextLent)
+        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+            context->setCurrent();
+    setBusy(true);
+}
+
+void EventHandlingOgreWidget::leaveLoadThread()
+{
+    nextViewPoint();
     resetInput();
-    if (context)
-        context->endCurrent();
-    engine.setSceneState(SCENE_LOADED);
-    // Last write of the worker: the GUI takes the scene back when it sees it.
-    engine.setIsInitialised(true);
+    if (m_contextLent)
+        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+            context->endCurrent();
 }
 
-void EventHandlingOgreWidget::finishSceneLoad()
+void EventHandlingOgreWidget::endSceneLoad()
 {
-    if (!m_loader.joinable())
-        return;
-    m_loader.join();
     if (m_contextLent) {
         if (Ogre::GLContext* context = renderContext(m_session.engine()))
             context->setCurrent();
@@ -330,9 +296,9 @@ void EventHandlingOgreWidget::finishSceneLoad()
     applyWindowSize();
 }
 
-void EventHandlingOgreWidget::waitForSceneLoad()
+void EventHandlingOgreWidget::sceneReplaced()
 {
-    finishSceneLoad();
+    resetInput();
 }
 
 void EventHandlingOgreWidget::handOverThumbnail()
@@ -402,6 +368,17 @@ void EventHandlingOgreWidget::paintEvent(QPaintEvent*)
 
 void EventHandlingOgreWidget::renderFrame()
 {
+    // A dialog opened from within the frame runs the event loop: no second
+    // frame and no scene load start inside this one.
+    if (m_inFrame)
+        return;
+    m_inFrame = true;
+    renderFrameBody();
+    m_inFrame = false;
+}
+
+void EventHandlingOgreWidget::renderFrameBody()
+{
     handOverThumbnail();
 
     ZelCore::OgreEditorSystem* engine = this->engine();
@@ -421,6 +398,9 @@ void EventHandlingOgreWidget::renderFrame()
 
     if (main)
         main->installDownloads(static_cast<float>(m_time));
+    // A finished house download may have asked for a scene load.
+    if (!engine->getIsInitialised())
+        return;
 
     if (hasFocus() && !isBusy()) {
         updateCamera(m_frameTime);

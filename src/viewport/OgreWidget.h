@@ -3,17 +3,19 @@
 // EventHandlingOgreWidget adds the input state and runs the frame.
 #pragma once
 
+#include "SceneLoadView.h"
+
 #include <OgreFrameListener.h>
 #include <OgreVector.h>
 
 #include <QHash>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace Ogre {
 class AnimationState;
@@ -88,11 +90,13 @@ protected:
     void applyWindowSize();
 
     SceneSession& m_session;
+    // Null once the session is gone (a view may outlive it at shutdown).
+    QPointer<SceneSession> m_liveSession;
     bool m_ogreStarted = false;
     QString m_startError;
 };
 
-class EventHandlingOgreWidget : public OgreWidget
+class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView
 {
     Q_OBJECT
 public:
@@ -106,19 +110,13 @@ public:
     // Renders one frame by hand (the body of the paint event).
     void renderFrame();
 
-    // Load check of every repaint: hands the finished load back to the GUI
-    // and starts a requested one.
-    void checkSceneLoad();
-
-    // Starts the scene-loading thread for the file (the load check does,
-    // after it has set the loading state and the busy mark).
-    void startSceneLoad(const std::string& path);
-    // Body of the scene-loading thread.
-    void runSceneLoad(std::string path);
-    // True while a loading thread exists that the GUI has not taken back.
-    bool isLoadRunning() const { return m_loader.joinable(); }
-    // Waits for a running load and takes the 3D view back (shutdown).
-    void waitForSceneLoad();
+    // The session's scene loads borrow the view (SceneLoadView).
+    bool isInFrame() const override { return m_inFrame; }
+    void beginSceneLoad() override;
+    void enterLoadThread() override;
+    void leaveLoadThread() override;
+    void endSceneLoad() override;
+    void sceneReplaced() override;
 
     // ---- Camera modes ----------------------------------------------------------
     // The camera step of a frame: strafing, wheel zoom, the active mode.
@@ -222,11 +220,11 @@ private:
     std::unique_ptr<ViewCommands> m_defaultCommands;
     ViewCommands* m_commands = nullptr;
     void handOverThumbnail();
-    // Takes the render context back on the GUI thread once a load ended.
-    void finishSceneLoad();
+    void renderFrameBody();
     quint64 m_framesRendered = 0;
-    std::thread m_loader;
+    // The render context was handed to the loading thread.
     bool m_contextLent = false;
+    bool m_inFrame = false;
 };
 
 // The main window's 3D view (null before it is created).

@@ -103,24 +103,20 @@ public:
             w->setPanelContent(nullptr);
     }
 
-    // What the open command hands the engine, in its order; then the frame
-    // runs until the loading thread has handed the scene back.
+    // The demo house asked of the scene session, as the open command asks;
+    // then the frame runs until the loading thread has handed the scene back.
     void requestDemoHouse()
     {
         const QString path = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
         ASSERT_TRUE(QFile::exists(path)) << "the demo library is built into the program folder";
-        engine->setIsInitialised(false);
-        w->showLoading();
-        engine->setSceneState(SCENE_LOAD_REQUESTED);
-        engine->setFilePath(path.toStdString());
-        engine->setCurrentScene("DemoHouse");
+        ASSERT_TRUE(w->session()->open(path));
     }
 
     void openDemoHouse()
     {
         requestDemoHouse();
-        ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
         ASSERT_NE(ctl(), nullptr);
         ASSERT_TRUE(scene()->hasEntity("house_house"));
     }
@@ -901,15 +897,21 @@ TEST_F(EditCommandsTest, NoCommandChangesAnythingWhileASceneLoads)
     ctl()->SetEditorTool(1);
     w->editing.colourSlidersArmed = true;
     w->ui.viewModeBox->setCurrentIndex(0);
-    // The next load check starts the loading thread and marks the view busy.
+    // Every command runs once the load has started and the view is busy.
+    bool ran = false;
+    const QMetaObject::Connection started =
+        QObject::connect(w->session(), &Zel::SceneSession::loadStarted, [&] {
+            ran = true;
+            EXPECT_TRUE(w->ogreWidget->isBusy());
+            EXPECT_TRUE(w->session()->isLoading());
+            const WindowState before = windowState(w);
+            runEveryGuardedCommand(w);
+            EXPECT_TRUE(windowState(w) == before);
+        });
     requestDemoHouse();
-    w->ogreWidget->checkSceneLoad();
-    ASSERT_TRUE(w->ogreWidget->isBusy());
-    ASSERT_TRUE(w->ogreWidget->isLoadRunning());
-    const WindowState before = windowState(w);
-    runEveryGuardedCommand(w);
-    EXPECT_TRUE(windowState(w) == before);
-    ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+    QObject::disconnect(started);
+    EXPECT_TRUE(ran);
 }
 
 // The busy mark alone (no thread): the controller keeps its tool, axes,

@@ -109,10 +109,8 @@ protected:
         if (w) {
             w->openFileDialog = Zel::runOpenFileDialog;
             // A load a failed test left under way ends before the next test.
-            const SCENESTATE state = engine ? engine->getSceneState() : SCENE_INITIAL;
-            if (w->ogreWidget && engine
-                && (state == SCENE_LOAD_REQUESTED || state == SCENE_LOADING || w->ogreWidget->isLoadRunning()))
-                zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine);
+            if (w->session() && w->session()->isLoading())
+                zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget);
         }
     }
 
@@ -159,11 +157,10 @@ protected:
         return texts;
     }
 
-    bool loaded() { return zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine); }
+    bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget); }
 
     std::string sceneFile() const { return engine->getSceneLoader()->sceneInfo.filePath; }
 
-    QString title(const QString& name) const { return QStringLiteral("Quorvane(Beta1.0)        ") + name; }
 
     zeltest::ShellWindow* shell = nullptr;
     Zel::OgreMainWindow* w = nullptr;
@@ -178,7 +175,6 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     // No scene file is loaded: no question, whatever sceneOpen says.
     w->scene.sceneOpen = false;
     w->scene.sceneSource = 2;
-    const QString name = w->scene.sceneName;
     script.answers << demo;
 
     // Open with Ctrl+O in the 3D view.
@@ -189,7 +185,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(script.filter, QStringLiteral("Osm File (*.osm *.scene)"));
     EXPECT_EQ(script.folder, programFolder + QStringLiteral("/Module/House"));
     EXPECT_EQ(script.preselected, QString());
-    // The load is requested; the 3D view starts it on its next repaint.
+    // The load is requested; the session starts it from the event loop.
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_FALSE(engine->getIsInitialised());
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
@@ -197,8 +193,8 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_TRUE(w->isLoadingShown());
     EXPECT_EQ(w->scene.sceneSource, 1);
     EXPECT_FALSE(w->scene.sceneOpen);
-    EXPECT_EQ(w->scene.sceneName, name);
-    EXPECT_EQ(w->windowTitle(), title(name));
+    // The title names the scene that is open.
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
     EXPECT_EQ(recentMenuEntries(), QStringList{demo});
     EXPECT_TRUE(w->ui.recentFilesMenu->isEnabled());
@@ -223,23 +219,22 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(sceneFile(), "");
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
-    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
     EXPECT_EQ(w->scene.sceneSource, 1);
     EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
     EXPECT_EQ(script.asked, 1);
 
     // Reopen from the recent-files menu: no question (no scene file loaded),
-    // the engine keeps its scene name, the flags stay.
-    engine->setCurrentScene("kept name");
+    // the scene is named from its path again, the flags stay.
     ASSERT_EQ(w->ui.recentFilesMenu->actions().size(), 1);
     boxes = runAnswering([&] { w->ui.recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Cancel);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
-    EXPECT_EQ(engine->getCurrentScene(), "kept name");
+    EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     EXPECT_EQ(w->scene.sceneSource, 1);
     EXPECT_FALSE(w->scene.sceneOpen);
-    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(script.asked, 1);
@@ -248,7 +243,6 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
     // Closed for good with Ctrl+F4 in the 3D view.
-    engine->setCurrentScene("DemoHouse");
     boxes = runAnswering([&] { QTest::keyClick(w->ogreWidget, Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(sceneFile(), "");
@@ -268,9 +262,9 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
     for (int phase = 0; phase < 2; ++phase) {
         SCOPED_TRACE(phase == 0 ? "requested" : "running");
         if (phase == 1) {
-            w->ogreWidget->checkSceneLoad();
-            ASSERT_TRUE(w->ogreWidget->isLoadRunning() || engine->getIsInitialised());
-            if (!w->ogreWidget->isLoadRunning())
+            // The loading thread starts from the event loop.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getSceneState() != SCENE_LOAD_REQUESTED; }, 10000));
+            if (!w->session()->isLoading())
                 break; // loaded before it could be watched
         }
         script.answers = QStringList{other};
@@ -381,8 +375,8 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
               });
     EXPECT_EQ(packed, expected);
     EXPECT_TRUE(engine->isDownloaded("house.zip"));
-    EXPECT_EQ(w->scene.sceneName, QString::fromUtf8("未命名场景"));
-    EXPECT_EQ(w->windowTitle(), title(QString::fromUtf8("未命名场景")));
+    // An imported house has no name of its own until it is saved.
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
     EXPECT_EQ(w->scene.sceneSource, 0);
     EXPECT_FALSE(w->scene.sceneOpen);
     EXPECT_TRUE(engine->getAddEffect());
@@ -447,7 +441,6 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
 {
     w->scene.sceneSource = 2;
     w->scene.sceneOpen = true;
-    const QString name = w->scene.sceneName;
     const SCENESTATE state = engine->getSceneState();
     // A name that is no plain file name never becomes a library folder.
     for (const char* bad : {"../../escape", "a/b", ""}) {
@@ -461,12 +454,12 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
-    // Nothing of the open commands' own: no recent file, same flags, title
-    // with the window's scene name.
+    // Nothing of the open commands' own: no recent file, same flags; the
+    // title names the house that was handed over.
     EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
     EXPECT_EQ(w->scene.sceneSource, 2);
     EXPECT_TRUE(w->scene.sceneOpen);
-    EXPECT_EQ(w->windowTitle(), title(name));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        FetchedHouse"));
     EXPECT_EQ(script.asked, 0);
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());

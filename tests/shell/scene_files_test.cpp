@@ -105,24 +105,6 @@ TEST(SceneFileNames, SceneFilesAreKnownByTheirExtensionOnly)
     }
 }
 
-TEST(SceneFileNames, TheSceneNameComesFromTheLibraryFolderOrTheFilesFolder)
-{
-    const struct {
-        const char* path;
-        const char* name;
-    } cases[] = {
-        {"/opt/q/Module/House/abc/abc.osm", "abc"},
-        {"/opt/q/Module/House/abc.osm", "abc.osm"},
-        {"/opt/q/Module/House/a/b/c.scene", "a/b"},
-        // Outside the library the folder holding the file names the scene.
-        {"/home/user/designs/villa/villa.osm", "villa"},
-        {"/villa.osm", ""},
-        {"villa.osm", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Zel::sceneNameOfOpenedPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
-}
-
 // The editor's settings land in a temporary folder, never the user's.
 class OpenDialogMemory : public ::testing::Test {
 protected:

@@ -4,9 +4,11 @@
 #include "LayoutExpectations.h"
 #include "ShellWindowFixture.h"
 
+#include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
+#include "SceneSession.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
 #include "ZelFileAccess.h"
@@ -25,6 +27,7 @@
 #include <QMetaMethod>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QUrl>
 
 namespace {
@@ -141,7 +144,7 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 // nothing. SignIn: runs the sign-in again (the edit command tests answer it).
 // Play: starts and stops a play; the second trigger restores the labels.
 enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
-                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play };
+                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot };
 
 struct ActionCase {
     const char* member;
@@ -174,7 +177,7 @@ const ActionCase kActions[] = {
     {"undoAction", "撤销   Ctrl+Z", false, false, "editMenu", Effect::Command, nullptr},
     {"redoAction", "恢复   Ctrl+Y", false, false, "editMenu", Effect::Command, nullptr},
     {"axisSpaceAction", "本地坐标   F5", false, false, "editMenu", Effect::Command, nullptr},
-    {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::NotAvailable, "screenshots"},
+    {"printScreenAction", "截图   Ctrl+T", false, false, "cameraMenu", Effect::Screenshot, nullptr},
     {"collisionAction", "开启碰撞    Ctrl+K", false, false, "cameraMenu", Effect::Command, nullptr},
     {"deleteViewPointsAction", "删除所有视点    Ctrl+Enter", false, false, "cameraMenu", Effect::Command, nullptr},
     {"recordViewPointAction", "录制视点    Enter", false, false, "cameraMenu", Effect::Command, nullptr},
@@ -281,6 +284,30 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
         }
         case Effect::SignIn:
             break;
+        case Effect::Screenshot: {
+            // The request: the panels and tool buttons hide and the frame
+            // gets the job. No scene renders here, so the job is run by hand
+            // and its save dialog cancelled: everything comes back.
+            w->entityView->show();
+            a->trigger();
+            EXPECT_TRUE(w->view.screenshotPending);
+            EXPECT_FALSE(w->entityView->isVisible());
+            EXPECT_FALSE(w->ui.toolButtons.value(1)->isVisible());
+            int asked = 0;
+            w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
+                ++asked;
+                return QString();
+            };
+            w->saveScreenshot();
+            w->saveFileDialog = Zel::runSaveFileDialog;
+            EXPECT_EQ(asked, 1);
+            EXPECT_FALSE(w->view.screenshotPending);
+            EXPECT_TRUE(w->entityView->isVisible());
+            EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
+            EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
+            w->entityView->hide();
+            break;
+        }
         case Effect::Play:
             a->trigger();
             EXPECT_NE(a->text(), QString::fromUtf8(c.text));
@@ -659,6 +686,14 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
         if (name == "toggleSuperFullScreen" || name == "toggleFullScreen")
             m.invoke(w, Qt::DirectConnection); // back to where it was
     }
+    // A screenshot requested on the way that no frame has taken yet is taken
+    // here, its dialog cancelled: the tool buttons come back.
+    if (w->view.screenshotPending) {
+        w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+        w->saveScreenshot();
+        w->saveFileDialog = Zel::runSaveFileDialog;
+    }
+    EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), 5000);
     EXPECT_TRUE(w->menuBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
@@ -675,13 +710,11 @@ TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the demo library is missing";
     const QByteArray before = file.readAll();
     file.close();
-    ZelCore::OgreEditorSystem* engine = w->engine();
-    engine->setIsInitialised(false);
-    engine->setFilePath(scene.toStdString());
-    engine->setSceneState(SCENE_LOAD_REQUESTED);
-    // The next repaint starts the loading thread.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->isLoadRunning() || engine->getSceneState() != SCENE_LOAD_REQUESTED,
-                             30000);
+    QSignalSpy started(w->session(), &Zel::SceneSession::loadStarted);
+    ASSERT_TRUE(w->session()->open(scene));
+    // The loading thread starts from the event loop.
+    ASSERT_TRUE(started.wait(30000));
+    ASSERT_TRUE(w->session()->isLoading());
     ASSERT_TRUE(w->closeWindow(false));
     EXPECT_EQ(w->engine(), nullptr);
     EXPECT_EQ(w->ogreWidget, nullptr);

@@ -18,17 +18,17 @@
 
 namespace zeltest {
 
-// Drives the frame as the frame timer would (load check, then the frame)
-// until the loading thread has handed a loaded scene back to the view;
-// false when that does not happen within a minute.
-inline bool waitForSceneHandedBack(Zel::EventHandlingOgreWidget& widget, ZelCore::OgreEditorSystem& engine)
+// Runs the event loop, with a frame now and then as the frame timer would
+// give, until the session has handed a loaded scene back to the view; false
+// when that does not happen within a minute.
+inline bool waitForSceneLoaded(Zel::SceneSession& session, Zel::EventHandlingOgreWidget* widget = nullptr)
 {
     return QTest::qWaitFor(
         [&] {
-            widget.checkSceneLoad();
-            widget.renderFrame();
-            return engine.getIsInitialised() && !widget.isLoadRunning()
-                   && engine.getSceneState() == SCENE_LOADED;
+            if (widget)
+                widget->renderFrame();
+            return !session.isLoading() && session.engine().getIsInitialised()
+                   && session.engine().getSceneState() == SCENE_LOADED;
         },
         60000);
 }
@@ -65,14 +65,11 @@ struct EditorSession {
     // The main window's start-up scan of the library folders.
     void scanLibrary() { scanLocalLibrary(*engine); }
 
-    // What an open command does, then repaints until the scene is handed
-    // back; false when it is not within a minute.
+    // Opens the scene through the session, then runs frames until it is
+    // handed back; false when it is not within a minute.
     bool open(const std::string& path)
     {
-        engine->setIsInitialised(false);
-        engine->setFilePath(path);
-        engine->setSceneState(SCENE_LOAD_REQUESTED);
-        return waitForSceneHandedBack(*widget, *engine);
+        return session->open(QString::fromStdString(path)) && waitForSceneLoaded(*session, widget.get());
     }
 };
 

@@ -114,7 +114,7 @@ protected:
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         session = std::make_unique<Zel::SceneSession>(&porter);
         engine = &session->engine();
-        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
+        widget = makeWidget(*session);
         widget->setCommands(&commands);
         widget->resize(320, 240);
         widget->show();
@@ -126,6 +126,12 @@ protected:
         widget.reset();
         session.reset();
         engine = nullptr;
+    }
+
+    // The view under test (a derived view for the programs that have one).
+    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene)
+    {
+        return std::make_unique<Zel::EventHandlingOgreWidget>(scene);
     }
 
     // Opens the demo house from the program folder's library.

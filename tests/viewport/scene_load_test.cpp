@@ -62,15 +62,10 @@ protected:
     }
 
     // What an open command does: the request only.
-    void requestLoad(const std::string& path)
-    {
-        engine->setIsInitialised(false);
-        engine->setFilePath(path);
-        engine->setSceneState(SCENE_LOAD_REQUESTED);
-    }
+    void requestLoad(const std::string& path) { ASSERT_TRUE(session->open(QString::fromStdString(path))); }
 
-    // Repaints until the load is handed back (load check, then the frame).
-    bool repaintUntilLoaded() { return zeltest::waitForSceneHandedBack(*widget, *engine); }
+    // Runs frames and the event loop until the load is handed back.
+    bool repaintUntilLoaded() { return zeltest::waitForSceneLoaded(*session, widget.get()); }
 
     zeltest::TestPorter porter;
     fs::path folder;
@@ -84,12 +79,24 @@ protected:
 TEST_F(SceneLoad, RequestStartsOneWorkerAndHandsTheSceneBack)
 {
     const std::string path = copyFixture("missing_product.osm");
+    int started = 0;
+    int loaded = 0;
+    bool busyWhenStarted = false;
+    QObject::connect(session.get(), &Zel::SceneSession::loadStarted, [&] {
+        ++started;
+        busyWhenStarted = widget->isBusy();
+    });
+    QObject::connect(session.get(), &Zel::SceneSession::sceneLoaded, [&] { ++loaded; });
     requestLoad(path);
+    // A frame asked for meanwhile renders nothing: the scene is not there yet.
     const quint64 framesBefore = widget->framesRendered();
-    widget->checkSceneLoad();
-    EXPECT_TRUE(widget->isBusy() || engine->getIsInitialised());
-    EXPECT_NE(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+    widget->renderFrame();
+    EXPECT_EQ(widget->framesRendered(), framesBefore);
+    EXPECT_EQ(started, 0);
     ASSERT_TRUE(repaintUntilLoaded());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(busyWhenStarted);
     EXPECT_FALSE(widget->isBusy());
     EXPECT_GT(widget->framesRendered(), framesBefore);
 
@@ -168,19 +175,22 @@ TEST_F(SceneLoad, BadFilesLeaveAnEmptySceneAndTheFileUntouched)
 TEST_F(SceneLoad, NoSecondWorkerWhileALoadRuns)
 {
     const std::string path = copyFixture("missing_product.osm");
+    const std::string other = (folder / "other.osm").string();
+    std::ofstream(other) << "<oe_scene/>";
+    int started = 0;
+    bool secondRefusedWhileRunning = false;
+    QObject::connect(session.get(), &Zel::SceneSession::loadStarted, [&] {
+        ++started;
+        // The load has started: another open is refused.
+        secondRefusedWhileRunning = !session->open(QString::fromStdString(other));
+    });
     requestLoad(path);
-    widget->checkSceneLoad();
-    // A second request raised while the worker runs does not start another.
-    if (widget->isLoadRunning()) {
-        engine->setSceneState(SCENE_LOAD_REQUESTED);
-        widget->checkSceneLoad();
-    }
-    ASSERT_TRUE(repaintUntilLoaded() || engine->getSceneState() == SCENE_LOAD_REQUESTED);
-    // The raised request is served by the next check once the first is done.
-    if (engine->getSceneState() == SCENE_LOAD_REQUESTED) {
-        engine->setIsInitialised(false);
-        ASSERT_TRUE(repaintUntilLoaded());
-    }
+    // Requested, not started: refused as well.
+    EXPECT_FALSE(session->open(QString::fromStdString(other)));
+    ASSERT_TRUE(repaintUntilLoaded());
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(secondRefusedWhileRunning);
+    EXPECT_EQ(engine->getFilePath(), path);
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("99901_2"));
 }
 
@@ -193,8 +203,8 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
     zeltest::scanLocalLibrary(*engine);
     const std::string scene = "Module/House/DemoHouse/DemoHouse.osm";
     ASSERT_TRUE(fs::exists(scene)) << "the demo library is built into the program folder";
-    engine->setCurrentScene("DemoHouse");
     requestLoad(scene);
+    EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     ASSERT_TRUE(repaintUntilLoaded());
 
     Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();

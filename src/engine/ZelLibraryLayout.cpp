@@ -1,0 +1,22 @@
+#include "ZelLibraryLayout.h"
+
+#include "ZelSceneText.h"
+
+namespace ZelCore {
+
+bool isUserLibraryResource(const std::string& folder)
+{
+    return folder.find("User") != std::string::npos;
+}
+
+std::string libraryFileOf(const std::string& folder, bool noFolder, const std::string& name,
+                          const std::string& house)
+{
+    if (isUserLibraryResource(folder))
+        return (name.find("zip") != std::string::npos ? "User/UserZip/" : "User/UserPic/") + name;
+    if (noFolder)
+        return "Module/House/" + house + "/" + name;
+    return (isZipName(name) ? "Module/Mesh/" : "Module/Pic/") + name;
+}
+
+} // namespace ZelCore

@@ -1,0 +1,90 @@
+// Export of the open design to a stand-alone viewer program.
+#include "OgreMainWindow.h"
+
+#include "CHouseSkin.h"
+#include "ExeExport.h"
+#include "MessageBoxes.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "ZelFileAccess.h"
+#include "ZelLogin.h"
+
+#include <OgreLogManager.h>
+#include <OgreSceneManager.h>
+
+#include <QProgressDialog>
+
+namespace Zel {
+
+namespace {
+
+void logLine(const QString& text, Ogre::LogMessageLevel level)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(text.toStdString(), level);
+}
+
+} // namespace
+
+void OgreMainWindow::recordCurrentSkins()
+{
+    ZelCore::CHouseSkin* skins = engine()->getHouseSkin();
+    Ogre::SceneManager* scene = engine()->getOgreSceneManager();
+    if (!skins || !scene || skins->changedPics().empty())
+        return;
+    std::vector<ZelCore::FloorWallSkin*> records;
+    for (const auto& changed : skins->changedPics())
+        if (scene->hasEntity(changed.first))
+            skins->entityToSkin(scene->getEntity(changed.first), records);
+    skins->writeSkinInfo("tempSkin", records);
+}
+
+void OgreMainWindow::exportSceneToExe()
+{
+    if (!viewIdle() || !engine())
+        return;
+    if (!login || !login->checkUserKind(true))
+        return;
+    ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
+    if (!loader || loader->sceneInfo.filePath.empty()) {
+        showErrorMessage(QString::fromUtf8("未打开任何场景！"));
+        return;
+    }
+    const QString target = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("导出场景"), QStringLiteral("."),
+                                                           QString::fromUtf8("导出文件 (*.exe)"))
+                                          : QString();
+    if (target.isEmpty())
+        return;
+    exportProgress->setValue(10);
+    exportProgress->show();
+
+    recordCurrentSkins();
+    if (!ogreWidget->saveSceneFile(std::string(), false))
+        logLine(QStringLiteral("ERROR:the scene could not be saved before the export: %1")
+                    .arg(QString::fromStdString(loader->lastError())),
+                Ogre::LML_CRITICAL);
+
+    const QString sceneFile = QString::fromStdString(loader->sceneInfo.filePath);
+    std::vector<ExportSource> sources;
+    for (const ZelCore::ZelSingleResource* r : loader->sceneInfo.resources)
+        sources.push_back(ExportSource{r->name, r->path, r->noPath});
+    std::string house = engine()->getCurrentScene();
+    if (house.empty())
+        house = loader->sceneInfo.sceneName;
+    const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
+                                           QString::fromStdString(engine()->getExePath()));
+    const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,
+                                              [this](int value) { exportProgress->setValue(value); });
+    if (outcome.result != ExportResult::Done) {
+        logLine(QStringLiteral("ERROR:export to %1 failed: %2").arg(target, outcome.detail), Ogre::LML_CRITICAL);
+        exportProgress->hide();
+        showErrorMessage(exportMessage(outcome.result));
+        return;
+    }
+    exportProgress->setValue(100);
+    exportProgress->hide();
+    logLine(QStringLiteral("NORMAL:exported the scene to %1").arg(target), Ogre::LML_NORMAL);
+    showInfoMessage(exportMessage(ExportResult::Done));
+}
+
+} // namespace Zel

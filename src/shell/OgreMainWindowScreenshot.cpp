@@ -1,0 +1,96 @@
+// Screenshots: the request hides the panels and the tool buttons, the frame
+// after it takes the picture and brings them back.
+#include "OgreMainWindow.h"
+
+#include "OgreEditorSystem.h"
+#include "NotAvailable.h"
+#include "TiledScreenshot.h"
+#include "ZelFileAccess.h"
+
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace Zel {
+
+namespace {
+
+// The panels and dialogs a screenshot hides, in the order of
+// MainWindowView::panelVisibility.
+constexpr ShellPanel kScreenshotPanels[kScreenshotPanelCount] = {
+    ShellPanel::ProductPanel, ShellPanel::SceneTree,    ShellPanel::LightList,       ShellPanel::Properties,
+    ShellPanel::HouseList,    ShellPanel::RecentSkins,  ShellPanel::ShoppingList,    ShellPanel::GraphicsSettings,
+    ShellPanel::SaveHouse,    ShellPanel::MaterialCopy, ShellPanel::CustomerService, ShellPanel::ProductDetail,
+    ShellPanel::WebProducts,
+};
+
+void logError(const QString& text)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage("ERROR:" + text.toStdString(), Ogre::LML_CRITICAL);
+}
+
+} // namespace
+
+void OgreMainWindow::readyPrintScreen()
+{
+    for (int i = 0; i < kScreenshotPanelCount; ++i) {
+        QWidget* w = panel(kScreenshotPanels[i]);
+        view.panelVisibility[static_cast<std::size_t>(i)] = w && w->isVisible();
+    }
+    for (ShellPanel which : kScreenshotPanels)
+        if (QWidget* w = panel(which))
+            w->hide();
+    view.screenshotPending = true;
+    hideToolWindows(true);
+}
+
+QString OgreMainWindow::screenshotPath() const
+{
+    const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    const std::string group = loader ? loader->sceneInfo.sceneName : std::string();
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
+           + QStringLiteral(".jpg");
+}
+
+void OgreMainWindow::saveScreenshot()
+{
+    view.screenshotPending = false;
+    // The panels and tool buttons come back however the picture fares.
+    struct PanelsBack {
+        OgreMainWindow& window;
+        ~PanelsBack()
+        {
+            window.hideToolWindows(false);
+            for (int i = 0; i < kScreenshotPanelCount; ++i)
+                if (QWidget* w = window.panel(kScreenshotPanels[i]))
+                    w->setVisible(window.view.panelVisibility[static_cast<std::size_t>(i)]);
+        }
+    } panelsBack{*this};
+
+    const QString picture = screenshotPath();
+    if (!writeTargetPicture(engine() ? engine()->getOgreRenderWindow() : nullptr, picture)) {
+        logError(QStringLiteral("the screenshot could not be written to %1").arg(picture));
+        QFile::remove(picture);
+        return;
+    }
+    if (transfers.deleteUploadedThumb) {
+        // The picture stays for the upload, which removes it once sent.
+        ZelCore::notAvailableYet("uploading the screenshot");
+        return;
+    }
+    const QString name = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("截图保存"), QStringLiteral("."),
+                                                         QString::fromUtf8("截图保存 (*.png)"))
+                                        : QString();
+    if (!name.isEmpty()) {
+        if (QFile::exists(name) && !QFile::remove(name))
+            logError(QStringLiteral("the screenshot could not replace %1").arg(name));
+        else if (!QFile::copy(picture, name))
+            logError(QStringLiteral("the screenshot could not be saved as %1").arg(name));
+    }
+    QFile::remove(picture);
+}
+
+} // namespace Zel

@@ -1,0 +1,160 @@
+#include "ExeExport.h"
+
+#include "ZelExeResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Zel {
+
+namespace {
+
+// The viewer program under a temporary name beside the target; removed
+// when it goes unless kept.
+class TemporaryCopy {
+public:
+    explicit TemporaryCopy(const QString& target)
+        : m_file(QFileInfo(target).absolutePath() + QLatin1Char('/') + QLatin1Char('.')
+                 + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"))
+    {
+    }
+    ~TemporaryCopy()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+
+    // Creates the file and copies the program into it.
+    bool fill(const QString& program, QString* why)
+    {
+        QFile source(program);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("cannot read %1: %2").arg(program, source.errorString());
+            return false;
+        }
+        m_file.setAutoRemove(false);
+        if (!m_file.open()) {
+            *why = QStringLiteral("cannot write beside %1: %2").arg(m_file.fileTemplate(), m_file.errorString());
+            return false;
+        }
+        m_path = m_file.fileName();
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty() || m_file.write(chunk) != chunk.size()) {
+                *why = QStringLiteral("cannot copy %1 to %2").arg(program, m_path);
+                return false;
+            }
+        }
+        if (!m_file.flush()) {
+            *why = QStringLiteral("cannot write %1").arg(m_path);
+            return false;
+        }
+        m_file.close();
+        return true;
+    }
+
+    // Executable, then under the target's name.
+    bool keepAs(const QString& target, QString* why)
+    {
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        if (!QFile::setPermissions(m_path, mode)
+            || std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0) {
+            *why = QStringLiteral("cannot put %1 under the name %2").arg(m_path, target);
+            return false;
+        }
+        m_kept = true;
+        return true;
+    }
+
+    const QString& path() const { return m_path; }
+
+private:
+    QTemporaryFile m_file;
+    QString m_path;
+    bool m_kept = false;
+};
+
+} // namespace
+
+bool embedResource(const QString& source, const QString& type, std::uint16_t id, const QString& target, QString* why)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
+        if (why)
+            *why = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
+        return false;
+    }
+    file.close();
+    std::string error;
+    if (!ZelPlatform::updateExeResource(QFile::encodeName(target).toStdString(), type.toStdString(), id, 0,
+                                        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                        &error)) {
+        if (why)
+            *why = QString::fromStdString(error);
+        return false;
+    }
+    return true;
+}
+
+QString exportMessage(ExportResult result)
+{
+    switch (result) {
+    case ExportResult::Done: return QString::fromUtf8("成功导出!");
+    case ExportResult::TemplateMissing: return QString::fromUtf8("文件丢失，请与管理员联系！");
+    case ExportResult::EmbedFailed: return QString::fromUtf8("无法写入，请于管理员联系！");
+    case ExportResult::IndexFailed: return QString::fromUtf8("无法写入！");
+    }
+    return QString();
+}
+
+ExportOutcome exportToExe(const ExportPlan& plan, const QString& templateFile, const QString& target,
+                          int startProgress, const std::function<void(int)>& progress)
+{
+    const auto failed = [](ExportResult result, const QString& detail) { return ExportOutcome{result, detail}; };
+    if (!plan.problem.isEmpty())
+        return failed(ExportResult::EmbedFailed, plan.problem);
+
+    TemporaryCopy copy(target);
+    QString why;
+    if (!copy.fill(templateFile, &why))
+        return failed(ExportResult::TemplateMissing, why);
+    if (!embedResource(plan.sceneFile, QString::fromLatin1(kSceneResourceType), kSceneResourceId, copy.path(), &why))
+        return failed(ExportResult::EmbedFailed, why);
+
+    int value = startProgress;
+    for (const ExportItem& item : plan.items) {
+        value = std::min(value + 1, 100);
+        if (progress)
+            progress(value);
+        if (!embedResource(item.file, QString::fromStdString(item.type), item.id, copy.path(), &why))
+            return failed(ExportResult::EmbedFailed, why);
+    }
+
+    QTemporaryFile index(QDir::tempPath() + QStringLiteral("/resInfo.dat.XXXXXX"));
+    const QByteArray text = resourceIndexText(plan.items);
+    if (!index.open() || index.write(text) != text.size() || !index.flush()) {
+        return failed(ExportResult::IndexFailed, QStringLiteral("cannot write the index: %1").arg(index.errorString()));
+    }
+    if (!embedResource(index.fileName(), QString::fromLatin1(kIndexResourceType), kIndexResourceId, copy.path(), &why))
+        return failed(ExportResult::IndexFailed, why);
+
+    if (!copy.keepAs(target, &why))
+        return failed(ExportResult::EmbedFailed, why);
+    if (progress)
+        progress(100);
+    return ExportOutcome{};
+}
+
+} // namespace Zel

@@ -1,0 +1,107 @@
+#include "ViewerWidget.h"
+
+#include "QtEventHandler.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace Velmoor {
+
+namespace {
+
+bool isWalkKey(int key)
+{
+    return key == Qt::Key_W || key == Qt::Key_S || key == Qt::Key_A || key == Qt::Key_D;
+}
+
+} // namespace
+
+ViewerWidget::ViewerWidget(Zel::SceneSession& session, QWidget* parent)
+    : Zel::EventHandlingOgreWidget(session, parent)
+{
+    setAcceptDrops(false);
+}
+
+void ViewerWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (isBusy() || event->isAutoRepeat() || !activeView())
+        return;
+    if (isWalkKey(event->key()))
+        m_keys[event->key()] = 1;
+}
+
+void ViewerWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (isBusy() || event->isAutoRepeat() || !activeView())
+        return;
+    m_keys[event->key()] = 0;
+    if (event->key() == Qt::Key_N && event->modifiers() == Qt::NoModifier)
+        nextViewPoint();
+}
+
+void ViewerWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (isBusy() || !activeView())
+        return;
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton)
+        m_keys[static_cast<int>(event->button())] = 1;
+}
+
+void ViewerWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isBusy() || !activeView())
+        return;
+    m_keys[static_cast<int>(event->button())] = 0;
+}
+
+void ViewerWidget::mouseDoubleClickEvent(QMouseEvent*)
+{
+}
+
+void ViewerWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    Zel::QtEventHandler* view = activeView();
+    if (isBusy() || !view)
+        return;
+    m_mouse = event->localPos();
+    // The free camera pans with the middle button held.
+    view->mouseMoveEvent(event);
+}
+
+void ViewerWidget::wheelEvent(QWheelEvent* event)
+{
+    if (isBusy() || !activeView())
+        return;
+    m_wheel += event->angleDelta().y();
+}
+
+void ViewerWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_keys.clear();
+}
+
+void ViewerWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+}
+
+void ViewerWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->ignore();
+}
+
+void ViewerWidget::dropEvent(QDropEvent* event)
+{
+    event->ignore();
+}
+
+void ViewerWidget::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}
+
+} // namespace Velmoor

@@ -1,0 +1,234 @@
+// The scene session on an engine that has not started OGRE: every load ends
+// at once on the loading thread, so what is checked is the session's own
+// work: the names, the request, the hand-over to the GUI thread, the
+// refusals while a load is under way, closing, and how a view is borrowed.
+#include "OgreEditorSystem.h"
+#include "SceneLoadView.h"
+#include "SceneSession.h"
+#include "Poterlistener.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "session_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* instance = new QCoreApplication(argc, argv);
+    return *instance;
+}
+
+class NullPorter : public ZelCore::Poterlistener
+{
+public:
+    void showToolWindows(std::string) override {}
+    void noOperation() override {}
+    void attachLog() override {}
+    void deleteFile(std::string) override {}
+    void setRenderOptions(Ogre::ConfigOptionMap) override {}
+    std::string getFSAA() override { return std::string(); }
+    std::string getVsync() override { return std::string(); }
+    std::string getVsyncInterval() override { return std::string(); }
+    void deletePlan() override {}
+};
+
+// A view that writes down each call with the thread it came on.
+class RecordingView : public Zel::SceneLoadView
+{
+public:
+    bool inFrame = false;
+    bool isInFrame() const override { return inFrame; }
+    void beginSceneLoad() override { note("begin"); }
+    void enterLoadThread() override { note("enter"); }
+    void leaveLoadThread() override { note("leave"); }
+    void endSceneLoad() override { note("end"); }
+    void sceneReplaced() override { note("replaced"); }
+
+    std::vector<std::string> calls;
+    std::vector<bool> onGuiThread;
+
+private:
+    void note(const char* what)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        calls.push_back(what);
+        onGuiThread.push_back(QThread::currentThread() == app().thread());
+    }
+    std::mutex m_lock;
+};
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+    }
+
+    bool waitUntilLoaded()
+    {
+        return QTest::qWaitFor([&] { return !session->isLoading(); }, 10000);
+    }
+
+    NullPorter porter;
+    std::unique_ptr<Zel::SceneSession> session;
+};
+
+TEST(SceneName, ComesFromTheLibraryFolderOrTheFilesFolder)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/opt/q/Module/House/abc/abc.osm", "abc"},
+        {"/opt/q/Module/House/abc.osm", "abc.osm"},
+        {"/opt/q/Module/House/a/b/c.scene", "a/b"},
+        // Outside the library the folder holding the file names the scene.
+        {"/home/user/designs/villa/villa.osm", "villa"},
+        {"/villa.osm", ""},
+        {"villa.osm", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Zel::sceneNameOfOpenedPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
+TEST_F(SessionTest, OpenPostsTheRequestAndHandsTheSceneBackOnTheGuiThread)
+{
+    QSignalSpy requested(session.get(), &Zel::SceneSession::loadRequested);
+    QSignalSpy started(session.get(), &Zel::SceneSession::loadStarted);
+    QSignalSpy loaded(session.get(), &Zel::SceneSession::sceneLoaded);
+    QSignalSpy titles(session.get(), &Zel::SceneSession::titleChanged);
+    ZelCore::OgreEditorSystem& engine = session->engine();
+    engine.setIsInitialised(true);
+
+    const QString path = QStringLiteral("/opt/q/Module/House/Villa/Villa.osm");
+    ASSERT_TRUE(session->open(path));
+    // The request alone: nothing has started yet, the view renders nothing.
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(engine.getSceneState(), SCENE_LOAD_REQUESTED);
+    EXPECT_FALSE(engine.getIsInitialised());
+    EXPECT_EQ(engine.getFilePath(), path.toStdString());
+    EXPECT_EQ(engine.getCurrentScene(), "Villa");
+    EXPECT_EQ(session->sceneName(), QStringLiteral("Villa"));
+    EXPECT_EQ(session->title(), QStringLiteral("Villa"));
+    EXPECT_EQ(session->sceneFile(), path);
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles.at(0).at(0).toString(), QStringLiteral("Villa"));
+    EXPECT_TRUE(session->isLoading());
+
+    // The thread starts from the event loop and the scene comes back there.
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(session->isLoading());
+    EXPECT_EQ(engine.getSceneState(), SCENE_LOADED);
+    EXPECT_TRUE(engine.getIsInitialised());
+}
+
+TEST_F(SessionTest, TheGivenNameWinsAndAnUntitledSceneShowsNoName)
+{
+    const struct {
+        const char* name;
+        Zel::SceneSession::Naming naming;
+        const char* sceneName;
+        const char* title;
+    } cases[] = {
+        {"", Zel::SceneSession::Naming::Named, "DemoHouse", "DemoHouse"},
+        {"FetchedHouse", Zel::SceneSession::Naming::Named, "FetchedHouse", "FetchedHouse"},
+        {"demo_0612101010", Zel::SceneSession::Naming::Untitled, "demo_0612101010", "未命名场景"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/DemoHouse/DemoHouse.osm"), QString::fromUtf8(c.name),
+                                  c.naming));
+        EXPECT_EQ(session->sceneName(), QString::fromUtf8(c.sceneName));
+        EXPECT_EQ(session->engine().getCurrentScene(), c.sceneName);
+        EXPECT_EQ(session->title(), QString::fromUtf8(c.title));
+        ASSERT_TRUE(waitUntilLoaded());
+    }
+}
+
+TEST_F(SessionTest, NothingOpensOrClosesWhileALoadIsUnderWay)
+{
+    const QString first = QStringLiteral("/q/Module/House/First/First.osm");
+    ASSERT_TRUE(session->open(first));
+    QSignalSpy requested(session.get(), &Zel::SceneSession::loadRequested);
+    QSignalSpy closed(session.get(), &Zel::SceneSession::sceneClosed);
+    EXPECT_FALSE(session->open(QStringLiteral("/q/Module/House/Second/Second.osm")));
+    EXPECT_FALSE(session->close());
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(session->engine().getFilePath(), first.toStdString());
+    EXPECT_EQ(session->sceneName(), QStringLiteral("First"));
+    ASSERT_TRUE(waitUntilLoaded());
+    // Once it is done both work again.
+    EXPECT_TRUE(session->close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(session->open(QStringLiteral("/q/Module/House/Second/Second.osm")));
+    ASSERT_TRUE(waitUntilLoaded());
+}
+
+TEST_F(SessionTest, ClosingLeavesNoNameAndTheUntitledTitle)
+{
+    ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/Villa/Villa.osm")));
+    ASSERT_TRUE(waitUntilLoaded());
+    QSignalSpy titles(session.get(), &Zel::SceneSession::titleChanged);
+    ASSERT_TRUE(session->close());
+    EXPECT_EQ(session->sceneName(), QString());
+    EXPECT_EQ(session->sceneFile(), QString());
+    EXPECT_EQ(session->engine().getCurrentScene(), "");
+    EXPECT_EQ(session->title(), QStringLiteral("未命名场景"));
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles.at(0).at(0).toString(), QStringLiteral("未命名场景"));
+}
+
+TEST_F(SessionTest, TheViewIsBorrowedInOrderAndOnTheRightThreads)
+{
+    RecordingView view;
+    session->setLoadView(&view);
+    // A frame under way: the load waits for it to end.
+    view.inFrame = true;
+    ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/Villa/Villa.osm")));
+    QTest::qWait(50);
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(session->engine().getSceneState(), SCENE_LOAD_REQUESTED);
+    view.inFrame = false;
+    ASSERT_TRUE(waitUntilLoaded());
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"begin", "enter", "leave", "end"}));
+    EXPECT_EQ(view.onGuiThread, (std::vector<bool>{true, false, false, true}));
+
+    view.calls.clear();
+    view.onGuiThread.clear();
+    ASSERT_TRUE(session->close());
+    EXPECT_EQ(view.calls, std::vector<std::string>{"replaced"});
+    session->setLoadView(nullptr);
+}
+
+TEST_F(SessionTest, WaitingAtShutdownEndsARequestOrARunningLoad)
+{
+    RecordingView view;
+    session->setLoadView(&view);
+    // Requested but not started: it never starts.
+    ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/Villa/Villa.osm")));
+    session->waitForLoad();
+    EXPECT_FALSE(session->isLoading());
+    EXPECT_TRUE(session->engine().getIsInitialised());
+    QTest::qWait(20);
+    EXPECT_TRUE(view.calls.empty());
+    session->setLoadView(nullptr);
+}
+
+} // namespace

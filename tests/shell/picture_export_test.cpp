@@ -1,0 +1,321 @@
+// Screenshots and the export to a stand-alone viewer, in the signed-in
+// window on a copy of the demo house (the export saves the scene first, and
+// the demo house itself stays as it was built): the screenshot's picture
+// against a frame of the view, the panels brought back also when the
+// picture cannot be written; the export's messages, the finished program
+// and the skins it records.
+#include "ShellWindowFixture.h"
+
+#include "EditorSession.h"
+
+#include "CHouseSkin.h"
+#include "ExportPlan.h"
+#include "OgreEditorSystem.h"
+#include "ZelExeResources.h"
+#include "ZelFileAccess.h"
+
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+
+#include <QAction>
+#include <QProgressDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The panels a screenshot hides, in their order.
+const Zel::ShellPanel kPanels[] = {
+    Zel::ShellPanel::ProductPanel, Zel::ShellPanel::SceneTree,    Zel::ShellPanel::LightList,       Zel::ShellPanel::Properties,
+    Zel::ShellPanel::HouseList,    Zel::ShellPanel::RecentSkins,  Zel::ShellPanel::ShoppingList,    Zel::ShellPanel::GraphicsSettings,
+    Zel::ShellPanel::SaveHouse,    Zel::ShellPanel::MaterialCopy, Zel::ShellPanel::CustomerService, Zel::ShellPanel::ProductDetail,
+    Zel::ShellPanel::WebProducts,
+};
+
+class PictureExportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shell = &zeltest::ShellWindow::get();
+        if (!shell->startError().isEmpty())
+            return;
+        // The demo house under a name of its own.
+        house = QStringLiteral("ExportTrial%1").arg(::getpid());
+        const QDir program(QCoreApplication::applicationDirPath());
+        folder = program.filePath(QStringLiteral("Module/House/") + house);
+        QDir().mkpath(folder);
+        const QString demo = program.filePath(QStringLiteral("Module/House/DemoHouse/"));
+        QFile::copy(demo + QStringLiteral("DemoHouse.osm"), folder + QLatin1Char('/') + house + QStringLiteral(".osm"));
+        QFile::copy(demo + QStringLiteral("DemoHouse.zip"), folder + QStringLiteral("/DemoHouse.zip"));
+    }
+    static void TearDownTestSuite() { QDir(folder).removeRecursively(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        w = shell->window();
+        engine = w->engine();
+        ASSERT_TRUE(QFile::exists(scenePath())) << "the demo library is missing";
+        if (engine->getSceneLoader()->sceneInfo.filePath != scenePath().toStdString())
+            openCopy();
+        w->saveFileDialog = [this](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+            asked << caption + QLatin1Char('|') + start + QLatin1Char('|') + filter;
+            return answer;
+        };
+        shell->takeLog();
+    }
+    void TearDown() override
+    {
+        if (w)
+            w->saveFileDialog = Zel::runSaveFileDialog;
+    }
+
+    static QString scenePath() { return folder + QLatin1Char('/') + house + QStringLiteral(".osm"); }
+
+    void openCopy()
+    {
+        ASSERT_TRUE(w->session()->open(scenePath()));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+        ASSERT_EQ(engine->getCurrentScene(), house.toStdString());
+        ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    }
+
+    // Runs a command; every message box is answered with OK. Their texts.
+    QStringList runAnswering(const std::function<void()>& command)
+    {
+        QStringList texts;
+        zeltest::answerModals(command, [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                texts << box->text();
+            modal->close();
+        });
+        return texts;
+    }
+
+    // The view as it shows now, read back from the render window.
+    QImage viewFrame()
+    {
+        w->ogreWidget->renderFrame();
+        Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(window->getWidth()) * window->getHeight() * 3);
+        const Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, pixels.data());
+        window->copyContentsToMemory(box, box);
+        return QImage(pixels.data(), static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight()),
+                      static_cast<int>(window->getWidth()) * 3, QImage::Format_RGB888)
+            .copy();
+    }
+
+    // Shows the panels whose bit is set, hides the others.
+    void arrangePanels(unsigned shownBits)
+    {
+        for (std::size_t i = 0; i < std::size(kPanels); ++i)
+            if (QWidget* p = w->panel(kPanels[i]))
+                p->setVisible(shownBits & (1u << i));
+    }
+    unsigned panelBits() const
+    {
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < std::size(kPanels); ++i)
+            if (QWidget* p = w->panel(kPanels[i]))
+                bits |= p->isVisible() ? 1u << i : 0u;
+        return bits;
+    }
+    bool anyToolButtonShown() const
+    {
+        for (Zel::QImageButtonP* b : w->ui.toolButtons)
+            if (b->isVisible())
+                return true;
+        return false;
+    }
+
+    // Requests a screenshot and lets the frames run until it is taken.
+    bool takeScreenshot()
+    {
+        w->action(QStringLiteral("printScreenAction"))->trigger();
+        return QTest::qWaitFor([&] { return !w->view.screenshotPending; }, 20000);
+    }
+
+    static zeltest::ShellWindow* shell;
+    static QString house;
+    static QString folder;
+    Zel::OgreMainWindow* w = nullptr;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    QTemporaryDir tmp;
+    QString answer;
+    QStringList asked;
+};
+
+zeltest::ShellWindow* PictureExportTest::shell = nullptr;
+QString PictureExportTest::house;
+QString PictureExportTest::folder;
+
+} // namespace
+
+TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
+{
+    // Some panels shown, some hidden.
+    const unsigned shown = 0b0000000001011;   // product panel, scene tree, property panel
+    arrangePanels(shown);
+    ASSERT_EQ(panelBits(), shown);
+    answer = tmp.filePath(QStringLiteral("shot.png"));
+    {
+        QFile old(answer);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older picture");
+    }
+
+    w->action(QStringLiteral("printScreenAction"))->trigger();
+    // The request hides everything at once and leaves the picture to the frame.
+    EXPECT_TRUE(w->view.screenshotPending);
+    EXPECT_EQ(panelBits(), 0u);
+    EXPECT_FALSE(anyToolButtonShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->view.screenshotPending; }, 20000));
+
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("截图保存|.|截图保存 (*.png)")});
+    const QByteArray bytes = readFile(answer);
+    ASSERT_TRUE(bytes.startsWith("\xff\xd8\xff")) << "the saved picture holds the JPEG bytes";
+    QImage shot;
+    ASSERT_TRUE(shot.loadFromData(bytes, "JPG"));
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    EXPECT_EQ(shot.size(), QSize(static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight())));
+    const QImage frame = viewFrame();
+    shot = shot.convertToFormat(QImage::Format_RGB888);
+    double difference = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb a = shot.pixel(x, y), b = frame.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    difference /= 3.0 * frame.width() * frame.height();
+    EXPECT_LT(difference, 4.0) << "the picture is not the view's frame";
+    QDir().mkpath(QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery"));
+    shot.save(QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery/screenshot_demo_house.png"));
+
+    EXPECT_EQ(panelBits(), shown);
+    EXPECT_TRUE(anyToolButtonShown());
+    EXPECT_FALSE(QFileInfo::exists(w->screenshotPath())) << "the temporary picture stayed";
+    EXPECT_EQ(w->screenshotPath(),
+              QCoreApplication::applicationDirPath() + QLatin1Char('/') + house + QStringLiteral(".jpg"));
+
+    // Cancelled: nothing saved, the temporary picture gone all the same.
+    answer.clear();
+    QFile::remove(tmp.filePath(QStringLiteral("shot.png")));
+    arrangePanels(0b1000000000100);   // light list and web shop
+    ASSERT_TRUE(takeScreenshot());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(panelBits(), 0b1000000000100u);
+    EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+    arrangePanels(0);
+}
+
+TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)
+{
+    const unsigned shown = 0b0100000010001;   // product panel, graphics settings, product detail
+    arrangePanels(shown);
+    // A folder where the picture would go.
+    ASSERT_TRUE(QDir().mkpath(w->screenshotPath()));
+    answer = tmp.filePath(QStringLiteral("never.png"));
+    const bool taken = takeScreenshot();
+    QDir().rmdir(w->screenshotPath());
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(panelBits(), shown);
+    EXPECT_TRUE(anyToolButtonShown());
+    EXPECT_TRUE(asked.isEmpty()) << "no name is asked for a picture that was not taken";
+    EXPECT_FALSE(QFileInfo::exists(answer));
+    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("screenshot could not be written")).isEmpty());
+    arrangePanels(0);
+}
+
+TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
+{
+    // A changed floor: the export records the skins as "tempSkin".
+    ZelCore::CHouseSkin* skins = engine->getHouseSkin();
+    ASSERT_TRUE(skins->saveChangePic("house_house", "DemoOakFloor.jpg", 0));
+    answer = tmp.filePath(QStringLiteral("Villa.exe"));
+
+    const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功导出!")});
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("导出场景|.|导出文件 (*.exe)")});
+    EXPECT_FALSE(w->exportProgress->isVisible());
+    EXPECT_EQ(w->exportProgress->value(), 100);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Villa.exe")});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(answer).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+    const std::vector<std::string> aliases = skins->getSkinAlias();
+    EXPECT_NE(std::find(aliases.begin(), aliases.end(), "tempSkin"), aliases.end());
+    const QByteArray scene = readFile(scenePath());
+    EXPECT_TRUE(scene.contains("tempSkin")) << "the scene was saved with its skins before the export";
+
+    ZelPlatform::ExeResourceFile program;
+    std::string error;
+    ASSERT_TRUE(program.open(QFile::encodeName(answer).toStdString(), &error)) << error;
+    EXPECT_TRUE(readFile(answer).startsWith(readFile(QStringLiteral("Velmoor.dat")).left(4096)));
+    std::string bytes;
+    const ZelPlatform::ExeResource* osm = program.find("OSM", 30003);
+    ASSERT_NE(osm, nullptr);
+    ASSERT_TRUE(program.read(*osm, bytes, &error));
+    EXPECT_EQ(QByteArray(bytes.data(), static_cast<int>(bytes.size())), scene);
+    const ZelPlatform::ExeResource* index = program.find("DAT", 60000);
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(program.read(*index, bytes, &error));
+    EXPECT_TRUE(QByteArray::fromStdString(bytes).startsWith("50000-DemoHouse.zip\r\n50001-20001.zip\r\n")) << bytes;
+    // The house's own package comes from the house's folder, byte for byte.
+    const ZelPlatform::ExeResource* package = program.find("ZIP", 50000);
+    ASSERT_NE(package, nullptr);
+    ASSERT_TRUE(program.read(*package, bytes, &error));
+    EXPECT_EQ(QByteArray::fromStdString(bytes), readFile(folder + QStringLiteral("/DemoHouse.zip")));
+}
+
+TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
+{
+    // Cancelled: nothing written, nothing said.
+    answer.clear();
+    EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // While the view is busy, nothing at all.
+    answer = tmp.filePath(QStringLiteral("Busy.exe"));
+    w->ogreWidget->setBusy(true);
+    EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
+    w->ogreWidget->setBusy(false);
+    EXPECT_EQ(asked.size(), 1);
+
+    // A package gone from the library: the export fails and names no file.
+    const QString package = folder + QStringLiteral("/DemoHouse.zip");
+    const QByteArray kept = readFile(package);
+    ASSERT_TRUE(QFile::remove(package));
+    answer = tmp.filePath(QStringLiteral("Broken.exe"));
+    const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
+    {
+        QFile restore(package);
+        ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+        restore.write(kept);
+    }
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("无法写入，请于管理员联系！")});
+    EXPECT_FALSE(w->exportProgress->isVisible());
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("DemoHouse.zip")).isEmpty());
+
+    // No scene file: said so before any dialog.
+    ASSERT_TRUE(w->session()->close());
+    asked.clear();
+    EXPECT_EQ(runAnswering([&] { w->exportSceneToExe(); }), QStringList{QString::fromUtf8("未打开任何场景！")});
+    EXPECT_TRUE(asked.isEmpty());
+    openCopy();
+}

@@ -1,8 +1,8 @@
-// The download pump in the signed-in window: a scene that names a product
-// the program folder lacks opens with a placeholder, the product is fetched
-// from a real stand-in service (its address is wrong in the scene, so the
-// file check finds it) and takes the placeholder's place where the scene's
-// record puts it.
+// The download pump in the signed-in window: a scene that names products
+// the program folder lacks opens with placeholders, the products are fetched
+// one at a time from a real stand-in service (their address is wrong in the
+// scene, so the file check finds them) and take the placeholders' places
+// where the scene's records put them.
 #include "DownloadPump.h"
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
@@ -10,17 +10,23 @@
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
 #include "StandInService.h"
+#include "ZelFileAccess.h"
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -46,13 +52,15 @@ protected:
         QFile saved(serInfo);
         if (saved.open(QIODevice::ReadOnly))
             savedSerInfo = saved.readAll();
-        package = programFolder + "/Module/Mesh/20101.zip";
-        QFile::remove(package);
+        packages = {programFolder + "/Module/Mesh/20101.zip", programFolder + "/Module/Mesh/20103.zip"};
+        for (const QString& package : packages)
+            QFile::remove(package);
         QString error;
         ASSERT_TRUE(service.start(&error, {"--catalogue", programFolder + "/service-catalogue"})) << error.toStdString();
         // The catalogue the service loaded holds the product.
         ASSERT_FALSE(service.query("SELECT class_id FROM products WHERE package = '20101.zip'").isEmpty())
             << "the demo catalogue was not loaded";
+        ASSERT_FALSE(service.query("SELECT class_id FROM products WHERE package = '20103.zip'").isEmpty());
         QFile ini(serInfo);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(service.port()) + "\n");
@@ -63,31 +71,41 @@ protected:
         QFile ini(serInfo);
         if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
             ini.write(savedSerInfo);
-        QFile::remove(package);
+        for (const QString& package : packages)
+            QFile::remove(package);
         QFile::remove(scene);
     }
 
-    QString programFolder, serInfo, package, scene;
+    QString programFolder, serInfo, scene;
+    std::array<QString, 2> packages;
     QByteArray savedSerInfo;
     StandInService service;
 };
 
-TEST_F(DownloadPumpTest, AProductMissingOnDiskIsFetchedAndPlacedWhereTheSceneSays)
+// Where the scene's record of `entity` puts it.
+Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)
 {
-    // The demo house with its floor lamp replaced by a product only the
-    // service has.
+    const QRegularExpression record(QStringLiteral("<entity name=\"%1\"[^>]*>\\s*<position x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" z=\"([-0-9.]+)\"")
+                                        .arg(entity));
+    const auto match = record.match(sceneText);
+    EXPECT_TRUE(match.hasMatch()) << entity.toStdString();
+    return Ogre::Vector3(match.captured(1).toFloat(), match.captured(2).toFloat(), match.captured(3).toFloat());
+}
+
+TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhereTheSceneSays)
+{
+    // The demo house with its floor lamp and its bookshelf replaced by two
+    // products only the service has.
     const QString demo = programFolder + "/Module/House/DemoHouse/DemoHouse.osm";
     QFile in(demo);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the demo library is missing";
     QTextCodec* gb = QTextCodec::codecForName("GB18030");
     QString text = gb->toUnicode(in.readAll());
-    ASSERT_TRUE(text.contains("20005.zip"));
-    text.replace("20005", "20101");
-    // Where the scene puts the product.
-    const QRegularExpression record("<entity name=\"20101_2\"[^>]*>\\s*<position x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" z=\"([-0-9.]+)\"");
-    const auto match = record.match(text);
-    ASSERT_TRUE(match.hasMatch());
-    const Ogre::Vector3 where(match.captured(1).toFloat(), match.captured(2).toFloat(), match.captured(3).toFloat());
+    ASSERT_TRUE(text.contains("20005.zip") && text.contains("20006.zip"));
+    text.replace("20005", "20101").replace("20006", "20103");
+    const Ogre::Vector3 lampAt = recordedPosition(text, "20101_2");
+    const Ogre::Vector3 shelfAt = recordedPosition(text, "20103_2");
+    ASSERT_NE(lampAt, shelfAt);
     scene = programFolder + "/Module/House/DemoHouse/PumpTest.osm";
     QFile out(scene);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -99,31 +117,85 @@ TEST_F(DownloadPumpTest, AProductMissingOnDiskIsFetchedAndPlacedWhereTheSceneSay
     Zel::OgreMainWindow* w = shell->window();
     ZelCore::OgreEditorSystem* engine = w->engine();
     ASSERT_NE(w->downloadPump(), nullptr);
-    ASSERT_FALSE(QFileInfo::exists(package));
+    ASSERT_FALSE(QFileInfo::exists(packages[0]) || QFileInfo::exists(packages[1]));
 
+    // No frame runs while the scene loads, so nothing has been fetched yet
+    // when it is handed back: both products are pending.
+    w->timer()->stop();
     w->onSceneOpened(scene, QStringLiteral("DemoHouse"));
-    ASSERT_TRUE(zeltest::waitForSceneHandedBack(*w->ogreWidget, *engine));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
     Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
-    ASSERT_TRUE(sceneManager->hasEntity("20101_2"));
-    // The frames run the pump until the product has arrived and is in place.
-    const bool placed = QTest::qWaitFor(
+    ASSERT_TRUE(sceneManager->hasEntity("20101_2") && sceneManager->hasEntity("20103_2"));
+    EXPECT_EQ(w->pendingDownloadCount(), 2);
+    shell->forgetLogRows();
+
+    // The frames run the pump until both products are in place. No message
+    // box may come up meanwhile (one would stop the frames).
+    const auto arrived = [&](const char* entity, const char* mesh) {
+        return sceneManager->hasEntity(entity) && sceneManager->getEntity(entity)->getMesh()->getName() == mesh;
+    };
+    std::vector<int> counts;
+    bool dialogShown = false;
+    bool placed = false;
+    QStringList boxes;
+    w->timer()->start();
+    zeltest::answerModals(
         [&] {
-            return sceneManager->hasEntity("20101_2")
-                && sceneManager->getEntity("20101_2")->getMesh()->getName() == "20101.mesh"
-                && !w->downloadPump()->isDownloading();
+            placed = QTest::qWaitFor(
+                [&] {
+                    const int count = w->pendingDownloadCount();
+                    if (counts.empty() || counts.back() != count)
+                        counts.push_back(count);
+                    dialogShown = dialogShown || w->downloadPump()->downloadDialog()->isVisible();
+                    return arrived("20101_2", "20101.mesh") && arrived("20103_2", "20103.mesh")
+                        && !w->downloadPump()->isDownloading();
+                },
+                60000);
         },
-        60000);
-    ASSERT_TRUE(placed) << "the product never replaced its placeholder; still pending: " << w->pendingDownloadCount();
-    EXPECT_TRUE(QFileInfo(package).isFile());
-    EXPECT_EQ(w->pendingDownloadCount(), 0);
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            modal->close();
+        });
+    EXPECT_EQ(boxes, QStringList());
+    ASSERT_TRUE(placed) << "the products never replaced their placeholders; still pending: "
+                        << w->pendingDownloadCount();
+    // The count follows the queue down, one delivery at a time.
+    EXPECT_EQ(counts, (std::vector<int>{2, 1, 0}));
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(QFileInfo(packages[0]).isFile());
+    EXPECT_TRUE(QFileInfo(packages[1]).isFile());
     EXPECT_FALSE(w->downloadPump()->downloadDialog()->isVisible());
     ASSERT_NE(w->session(), nullptr);
     EXPECT_TRUE(w->session()->controller()->getDowningName().empty());
-    const Ogre::Vector3 at = sceneManager->getEntity("20101_2")->getParentSceneNode()->_getDerivedPosition();
-    EXPECT_NEAR(at.x, where.x, 1e-3);
-    EXPECT_NEAR(at.y, where.y, 1e-3);
-    EXPECT_NEAR(at.z, where.z, 1e-3);
-    w->closeScene();
+    EXPECT_FALSE(w->session()->controller()->getIsDowning());
+    // Each product was started once, in key order.
+    const QStringList starts = shell->takeLog().filter(QStringLiteral("Start Download"));
+    ASSERT_EQ(starts.size(), 2) << starts.join('\n').toStdString();
+    EXPECT_TRUE(starts[0].contains("Module/Mesh/20101.zip")) << starts[0].toStdString();
+    EXPECT_TRUE(starts[1].contains("Module/Mesh/20103.zip")) << starts[1].toStdString();
+    for (const auto& [entity, where] : {std::pair{"20101_2", lampAt}, std::pair{"20103_2", shelfAt}}) {
+        const Ogre::Vector3 at = sceneManager->getEntity(entity)->getParentSceneNode()->_getDerivedPosition();
+        EXPECT_NEAR(at.x, where.x, 1e-3) << entity;
+        EXPECT_NEAR(at.y, where.y, 1e-3) << entity;
+        EXPECT_NEAR(at.z, where.z, 1e-3) << entity;
+    }
+
+    // The scene was never saved: closing it asks, and "No" closes it.
+    boxes.clear();
+    zeltest::answerModals([&] { w->closeScene(); },
+                          [&](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (box)
+                                  boxes << box->text();
+                              if (box && box->button(QMessageBox::No))
+                                  box->button(QMessageBox::No)->click();
+                              else
+                                  modal->close();
+                          });
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_NE(engine->getSceneLoader(), nullptr);
+    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, "");
 }
 
 } // namespace

@@ -291,6 +291,18 @@ bool ExeResourceFile::read(const ExeResource& resource, std::string& bytes, std:
 
 // ---- Updating -----------------------------------------------------------------------
 
+ExeResource ExeResourceUpdate::Pending::placedAt(std::uint64_t offset) const
+{
+    ExeResource r;
+    r.type = type;
+    r.id = id;
+    r.language = language;
+    r.offset = offset;
+    r.size = data.size();
+    r.crc = crc32(data.data(), data.size());
+    return r;
+}
+
 bool ExeResourceUpdate::begin(const std::string& path, bool deleteExisting, std::string* error)
 {
     m_active = false;
@@ -384,14 +396,7 @@ bool ExeResourceUpdate::appendInPlace(std::string* error)
     for (const Pending& p : m_pending) {
         if (p.removed)
             continue;
-        ExeResource r;
-        r.type = p.type;
-        r.id = p.id;
-        r.language = p.language;
-        r.offset = at;
-        r.size = p.data.size();
-        r.crc = crc32(p.data.data(), p.data.size());
-        table.push_back(r);
+        table.push_back(p.placedAt(at));
         at += p.data.size();
     }
     bool ok = ::ftruncate(fd, static_cast<off_t>(start)) == 0 && ::lseek(fd, static_cast<off_t>(start), SEEK_SET) >= 0;
@@ -459,16 +464,9 @@ bool ExeResourceUpdate::rewrite(std::string* error)
             break;
         if (p.removed)
             continue;
-        ExeResource r;
-        r.type = p.type;
-        r.id = p.id;
-        r.language = p.language;
-        r.offset = at;
-        r.size = p.data.size();
-        r.crc = crc32(p.data.data(), p.data.size());
+        table.push_back(p.placedAt(at));
         ok = writeAll(to, p.data);
         at += p.data.size();
-        table.push_back(r);
     }
     ok = ok && writeAll(to, encodeResourceTable(table, m_before.programSize(), at));
     ok = ok && ::fchmod(to, mode.st_mode & 07777) == 0 && ::fsync(to) == 0;

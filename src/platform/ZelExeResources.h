@@ -105,6 +105,8 @@ private:
         std::uint16_t language = 0;
         bool removed = false;
         std::string data;
+        // The table entry of this resource written at offset.
+        ExeResource placedAt(std::uint64_t offset) const;
     };
     bool appendInPlace(std::string* error);
     bool rewrite(std::string* error);

@@ -3,6 +3,7 @@
 #include "ViewerPackage.h"
 #include "ViewerWidget.h"
 
+#include "DefaultPorter.h"
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
 #include "ZelPlatform.h"
@@ -24,22 +25,6 @@
 namespace Velmoor {
 
 namespace {
-
-// The engine's questions about the render window, answered with the
-// editor's defaults (no anti-aliasing, no vertical sync).
-class ViewerPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-};
 
 // Frames drawn after the scene is shown before a requested picture is
 // taken: the shadow textures are up to date by then.
@@ -139,7 +124,7 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
     // names its files relative to it.
     ZelPlatform::setProgramFolder(QFile::encodeName(m_folder->path()).toStdString());
     QDir::setCurrent(m_folder->path());
-    m_porter = std::make_unique<ViewerPorter>();
+    m_porter = std::make_unique<ZelCore::DefaultPorter>();
     m_scene = std::make_unique<Zel::SceneSession>(m_porter.get());
     ZelCore::OgreEditorSystem& engine = m_scene->engine();
     if (!engine.getEffectsManager()) {

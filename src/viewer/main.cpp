@@ -8,9 +8,43 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <clocale>
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A termination signal ends the event loop like closing the window does, so
+// the private folder with the unpacked design is removed on the way out.
+int g_signalPipe[2] = {-1, -1};
+bool g_endRequested = false;
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnTerminationSignals(QObject* owner)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        g_endRequested = true;
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,6 +75,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    quitOnTerminationSignals(&app);
     Velmoor::ViewerSession session;
     if (!session.start(program, options, &why)) {
         std::fprintf(stderr, "%s\n", why.toUtf8().constData());
@@ -53,6 +88,9 @@ int main(int argc, char** argv)
         result = ok ? 0 : 1;
         QCoreApplication::quit();
     });
+    // A signal that came while the design was being unpacked.
+    if (g_endRequested)
+        return 0;
     const int exitCode = app.exec();
     return exitCode != 0 ? exitCode : result;
 }

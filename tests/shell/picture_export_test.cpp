@@ -11,6 +11,7 @@
 #include "CHouseSkin.h"
 #include "ExportPlan.h"
 #include "OgreEditorSystem.h"
+#include "PictureCompare.h"
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
 
@@ -108,13 +109,7 @@ protected:
     QImage viewFrame()
     {
         w->ogreWidget->renderFrame();
-        Ogre::RenderWindow* window = engine->getOgreRenderWindow();
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(window->getWidth()) * window->getHeight() * 3);
-        const Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, pixels.data());
-        window->copyContentsToMemory(box, box);
-        return QImage(pixels.data(), static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight()),
-                      static_cast<int>(window->getWidth()) * 3, QImage::Format_RGB888)
-            .copy();
+        return zeltest::targetPicture(engine->getOgreRenderWindow());
     }
 
     // Shows the panels whose bit is set, hides the others.
@@ -192,14 +187,8 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
     EXPECT_EQ(shot.size(), QSize(static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight())));
     const QImage frame = viewFrame();
     shot = shot.convertToFormat(QImage::Format_RGB888);
-    double difference = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const QRgb a = shot.pixel(x, y), b = frame.pixel(x, y);
-            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    difference /= 3.0 * frame.width() * frame.height();
-    EXPECT_LT(difference, 4.0) << "the picture is not the view's frame";
+    EXPECT_GT(zeltest::greySpread(frame), 10.0) << "the view shows nothing to compare";
+    EXPECT_LT(zeltest::meanDifference(shot, frame), 4.0) << "the picture is not the view's frame";
     QDir().mkpath(QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery"));
     shot.save(QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery/screenshot_demo_house.png"));
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "OgreEditorSystem.h"
-#include "Poterlistener.h"
+#include "DefaultPorter.h"
 
 #include <QApplication>
 
@@ -13,18 +13,10 @@
 
 namespace zeltest {
 
-class TestPorter : public ZelCore::Poterlistener
+class TestPorter : public ZelCore::DefaultPorter
 {
 public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
     void setRenderOptions(Ogre::ConfigOptionMap options) override { optionCount = options.size(); }
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
 
     // How many render-system options the engine handed over.
     std::size_t optionCount = 0;

@@ -5,6 +5,7 @@
 // its projection.
 #include "ViewFixture.h"
 
+#include "PictureCompare.h"
 #include "TiledScreenshot.h"
 #include "ZelTiledRender.h"
 
@@ -63,12 +64,6 @@ QImage shrink(const QImage& big, int n)
     return small;
 }
 
-double pixelDifference(const QImage& a, const QImage& b, int x, int y)
-{
-    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-    return (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))) / 3.0;
-}
-
 // Mean difference of each row and each column of two pictures of one size.
 struct LineDifferences {
     std::vector<double> rows, columns;
@@ -82,7 +77,7 @@ LineDifferences compare(const QImage& a, const QImage& b)
     d.columns.assign(static_cast<std::size_t>(a.width()), 0);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            const double v = pixelDifference(a, b, x, y);
+            const double v = zeltest::pixelDifference(a, b, x, y);
             d.rows[static_cast<std::size_t>(y)] += v / a.width();
             d.columns[static_cast<std::size_t>(x)] += v / a.height();
             d.all += v / (static_cast<double>(a.width()) * a.height());
@@ -147,15 +142,7 @@ TEST_F(TiledRender, JoinedTilesMatchADirectRenderWithoutSeams)
         }
     }
     // The view has something in it to compare: no plain picture.
-    double sum = 0, squares = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double v = qGray(direct.pixel(x, y));
-            sum += v;
-            squares += v * v;
-        }
-    const double mean = sum / (kWidth * kHeight);
-    EXPECT_GT(std::sqrt(squares / (kWidth * kHeight) - mean * mean), 10.0);
+    EXPECT_GT(zeltest::greySpread(direct), 10.0);
 }
 
 TEST_F(TiledRender, TilesKeptApartAreTheirOwnPicturesInRowOrder)

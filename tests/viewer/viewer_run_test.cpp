@@ -5,6 +5,7 @@
 // this process the viewer's view walks but edits nothing.
 #include "EditorSession.h"
 #include "ExeExport.h"
+#include "PictureCompare.h"
 #include "ViewerPackage.h"
 #include "ViewerWidget.h"
 
@@ -27,6 +28,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -42,40 +44,6 @@ QByteArray readFile(const QString& path)
 QString programFolder()
 {
     return QString::fromUtf8(ZEL_TEST_BIN_DIR) + QLatin1Char('/');
-}
-
-QImage windowPicture(Ogre::RenderWindow* window)
-{
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(window->getWidth()) * window->getHeight() * 3);
-    const Ogre::PixelBox box(window->getWidth(), window->getHeight(), 1, Ogre::PF_BYTE_RGB, pixels.data());
-    window->copyContentsToMemory(box, box);
-    return QImage(pixels.data(), static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight()),
-                  static_cast<int>(window->getWidth()) * 3, QImage::Format_RGB888)
-        .copy();
-}
-
-double meanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))) / 3.0;
-        }
-    return sum / (static_cast<double>(a.width()) * a.height());
-}
-
-double spread(const QImage& image)
-{
-    double sum = 0, squares = 0;
-    const double n = static_cast<double>(image.width()) * image.height();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const double v = qGray(image.pixel(x, y));
-            sum += v;
-            squares += v * v;
-        }
-    return std::sqrt(squares / n - (sum / n) * (sum / n));
 }
 
 void saveToGallery(const QImage& image, const char* name)
@@ -241,7 +209,7 @@ TEST_F(ExportedDemo, ExportedProgramShowsTheHouseAsTheEditorDoes)
     s_session->widget->nextViewPoint();
     for (int i = 0; i < 4; ++i)
         s_session->widget->renderFrame();
-    const QImage editor = windowPicture(s_session->engine->getOgreRenderWindow());
+    const QImage editor = zeltest::targetPicture(s_session->engine->getOgreRenderWindow());
     saveToGallery(editor, "viewer_editor_frame.png");
 
     const QString frame = tmp.filePath(QStringLiteral("viewer.png"));
@@ -272,8 +240,33 @@ TEST_F(ExportedDemo, ExportedProgramShowsTheHouseAsTheEditorDoes)
     const QImage viewer = QImage(frame).convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(viewer.size(), QSize(kWidth, kHeight));
     saveToGallery(viewer, "viewer_exported_frame.png");
-    EXPECT_GT(spread(viewer), 10.0) << "the viewer's picture is plain";
-    EXPECT_LT(meanDifference(viewer, editor), 3.0);
+    EXPECT_GT(zeltest::greySpread(viewer), 10.0) << "the viewer's picture is plain";
+    EXPECT_LT(zeltest::meanDifference(viewer, editor), 3.0);
+}
+
+TEST_F(ExportedDemo, AViewerToldToEndTakesItsPrivateFolderAway)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QTemporaryDir temp;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        process.setProcessEnvironment(environment);
+        process.start(s_program, {QStringLiteral("--size"), QStringLiteral("320x240")});
+        const auto privateFolders = [&] {
+            return QDir(temp.path()).entryList({QStringLiteral("velmoor-*")}, QDir::Dirs | QDir::Hidden);
+        };
+        // Running, with its design unpacked and its window shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !privateFolders().isEmpty(); }, 60000)) << signal;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(temp.path() + QLatin1Char('/') + privateFolders().value(0))
+                                                     .exists(QStringLiteral("Ogre.log")); },
+                                    60000))
+            << signal;
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000)) << signal;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_TRUE(privateFolders().isEmpty()) << signal;
+    }
 }
 
 TEST_F(ExportedDemo, TheTemplateAloneHasNoDesignToShow)

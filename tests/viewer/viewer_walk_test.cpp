@@ -109,3 +109,11 @@ TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
     EXPECT_EQ(widget->m_currentView, 0) << "the view stays the walking one";
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 }
+
+TEST_F(ViewerWalk, ClosingTheViewClosesItsWindow)
+{
+    // The editor's view refuses to close on its own; the viewer's view is
+    // the viewer's window.
+    EXPECT_TRUE(widget->close());
+    EXPECT_FALSE(widget->isVisible());
+}

@@ -7,6 +7,7 @@
 // writes prefix + suffix (suffix with the extension: ".png", ".jpg") seen
 // from the scene's first recorded viewpoint; the view is 800 by 600 unless
 // given.
+#include "DefaultPorter.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -26,24 +27,6 @@
 #include <iostream>
 #include <memory>
 
-namespace {
-
-class ToolPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return "0"; }
-    std::string getVsync() override { return "false"; }
-    std::string getVsyncInterval() override { return "1"; }
-    void deletePlan() override {}
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -62,7 +45,7 @@ int main(int argc, char** argv)
     // configuration, the media and the library are found there.
     ZelPlatform::setProgramFolder(QDir::currentPath().toStdString());
 
-    ToolPorter porter;
+    ZelCore::DefaultPorter porter;
     auto scene = std::make_unique<Zel::SceneSession>(&porter);
     ZelCore::OgreEditorSystem* engine = &scene->engine();
     auto view = std::make_unique<Zel::EventHandlingOgreWidget>(*scene);

@@ -70,7 +70,7 @@ void DownloadPump::installDownloads()
     }
 
     const std::map<std::string, SDownLoadedQueue*> pending = operate->getDownLoadList();
-    if (!pending.empty() && !m_download->isRunning()) {
+    if (!m_downloading && !pending.empty()) {
         // The first entry in key order; one whose start failed keeps its
         // place and is tried again once its delay has passed.
         const std::string& key = pending.begin()->first;

@@ -209,12 +209,6 @@ void OgreMainWindow::createStatsAndTransferWindows()
         label->setStyleSheet(QStringLiteral("color: white;"));
     ui.statsPanel->show();
 
-    ui.httpDownload = panelFrame(this, "httpDownload");
-    ui.httpDownload->setGeometry(downloadWindowGeometry(view.screenWidth, view.screenHeight));
-    ui.httpDownload->hide();
-    ui.httpUpload = panelFrame(this, "httpUpload");
-    ui.httpUpload->setGeometry(uploadWindowGeometry(view.screenWidth, view.screenHeight));
-    ui.httpUpload->hide();
     createDownloadPump();
 }
 

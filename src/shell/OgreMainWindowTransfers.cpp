@@ -22,10 +22,14 @@ void OgreMainWindow::createDownloadPump()
         onSceneOpened(sceneFile, houseFolder);
     };
     m_downloadPump = std::make_unique<DownloadPump>(std::move(links), this);
-    // Both windows stand at the lower right of the desktop.
-    const QRect place = downloadWindowGeometry(view.screenWidth, view.screenHeight);
-    m_downloadPump->downloadDialog()->move(place.topLeft());
-    m_downloadPump->uploadDialog()->move(place.topLeft());
+    // Both windows stand at the lower right of the desktop, hidden; their
+    // pictures' sizes prevail over the places' sizes.
+    ui.httpDownload = m_downloadPump->downloadDialog();
+    ui.httpUpload = m_downloadPump->uploadDialog();
+    ui.httpDownload->setGeometry(downloadWindowGeometry(view.screenWidth, view.screenHeight));
+    ui.httpUpload->setGeometry(uploadWindowGeometry(view.screenWidth, view.screenHeight));
+    ui.httpDownload->hide();
+    ui.httpUpload->hide();
 }
 
 void OgreMainWindow::installDownloads(float)

@@ -4,6 +4,7 @@
 #include "LayoutExpectations.h"
 #include "ShellWindowFixture.h"
 
+#include "DownloadPump.h"
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
@@ -97,8 +98,13 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     ASSERT_NE(w->ui.statsPanel, nullptr);
     EXPECT_EQ(w->ui.statsPanel->geometry(), e.stats);
     EXPECT_TRUE(w->ui.statsPanel->isVisible());
-    EXPECT_EQ(w->ui.httpDownload->geometry(), e.download);
-    EXPECT_EQ(w->ui.httpUpload->geometry(), e.upload);
+    // The transfer windows are the pump's own, at their places; the size of
+    // their 200 by 60 picture prevails.
+    ASSERT_NE(w->downloadPump(), nullptr);
+    EXPECT_EQ(static_cast<QWidget*>(w->ui.httpDownload), w->downloadPump()->downloadDialog());
+    EXPECT_EQ(static_cast<QWidget*>(w->ui.httpUpload), w->downloadPump()->uploadDialog());
+    EXPECT_EQ(w->ui.httpDownload->geometry(), QRect(e.download.topLeft(), QSize(200, 60)));
+    EXPECT_EQ(w->ui.httpUpload->geometry(), QRect(e.upload.topLeft(), QSize(200, 60)));
     EXPECT_FALSE(w->ui.httpDownload->isVisible());
     EXPECT_FALSE(w->ui.httpUpload->isVisible());
     // After start-up the panels are hidden and the 3D view fills the centre.

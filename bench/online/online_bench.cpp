@@ -1,7 +1,7 @@
 // The online transfers and pages, each against a reference in the same run:
 //  - a 50 MB package downloaded from the stand-in service through the
-//    download window against curl fetching the same file (goal: at most
-//    1.25 times curl's time);
+//    download window against curl fetching the same file, taking turns on
+//    one processor (goal: at most 1.25 times curl's time);
 //  - the house list page of a user with 1,000 works against the static
 //    registration page, in pages per second.
 // Run:  build/bench/bench_online   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
@@ -24,6 +24,8 @@
 #include <chrono>
 #include <memory>
 #include <random>
+
+#include <sched.h>
 
 namespace {
 
@@ -102,7 +104,6 @@ struct BenchHost : Zel::TransferHost {
     QString currentHouseName() const override { return QString(); }
 };
 
-double g_curlSeconds = 0;
 double g_staticPagesPerSecond = 0;
 
 QString packageUrl()
@@ -110,64 +111,106 @@ QString packageUrl()
     return service().process.serverUrl() + QStringLiteral("UploadFiles/Products/file/12/big.zip");
 }
 
-void BM_CurlDownload50MB(benchmark::State& state)
+// Keeps the calling thread, and every thread and process it starts from now
+// on (the network thread of the download window, curl), on one processor,
+// so that both sides of the comparison get the same share of a busy
+// machine. The service started earlier keeps its own processors. Restores
+// the old set when it goes.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        if (sched_getaffinity(0, sizeof(m_old), &m_old) != 0)
+            return;
+        int chosen = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_old))
+                chosen = cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(chosen, &one);
+        m_pinned = chosen >= 0 && sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessor()
+    {
+        if (m_pinned)
+            sched_setaffinity(0, sizeof(m_old), &m_old);
+    }
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_old;
+    bool m_pinned = false;
+};
+
+// Seconds curl takes to fetch the package into `folder`; negative when it failed.
+double curlDownload(const QString& folder)
+{
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                        folder + QStringLiteral("/big.zip"), packageUrl()});
+    const bool ok = curl.waitForFinished(120000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return ok && QFileInfo(folder + QStringLiteral("/big.zip")).size() == kPackageBytes ? seconds : -1;
+}
+
+// Seconds the download window takes for the package; negative when it failed.
+double windowDownload(Zel::HttpDownload& dialog, BenchHost& host)
+{
+    host.done = false;
+    QElapsedTimer clock;
+    clock.start();
+    if (!dialog.startDownload(QUrl(packageUrl()), QStringLiteral("Module/Mesh/"))
+        || !waitUntil([&] { return host.done; }, 120000))
+        return -1;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return QFileInfo(host.folder.path() + QStringLiteral("/Module/Mesh/big.zip")).size() == kPackageBytes ? seconds : -1;
+}
+
+// The package through the download window against curl, the two taking
+// turns (each goes first every other round), on one processor; the medians
+// of both and their ratio.
+void BM_HttpDownload50MBAgainstCurl(benchmark::State& state)
 {
     if (!service().ready) {
         state.SkipWithError(qPrintable(QStringLiteral("stand-in: ") + service().error));
         return;
     }
-    QTemporaryDir target;
-    std::vector<double> times;
-    for (auto _ : state) {
-        QProcess curl;
-        QElapsedTimer clock;
-        clock.start();
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
-                                            target.path() + QStringLiteral("/big.zip"), packageUrl()});
-        const bool ok = curl.waitForFinished(120000) && curl.exitCode() == 0;
-        times.push_back(clock.nsecsElapsed() / 1e9);
-        if (!ok) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-    }
-    g_curlSeconds = zelbench::median(times);
-    state.counters["seconds"] = g_curlSeconds;
-}
-BENCHMARK(BM_CurlDownload50MB)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_HttpDownload50MB(benchmark::State& state)
-{
-    if (!service().ready) {
-        state.SkipWithError("no stand-in");
-        return;
-    }
     BenchHost host;
     host.server = service().process.serverUrl();
+    QTemporaryDir curlFolder;
+    OneProcessor pin;
     Zel::HttpDownload dialog(&host);
-    std::vector<double> times;
+    std::vector<double> window, curl;
+    int round = 0;
     for (auto _ : state) {
-        host.done = false;
-        QElapsedTimer clock;
-        clock.start();
-        if (!dialog.startDownload(QUrl(packageUrl()), QStringLiteral("Module/Mesh/"))
-            || !waitUntil([&] { return host.done; }, 120000)) {
-            state.SkipWithError("the download did not finish");
+        double ours = 0, theirs = 0;
+        if (round++ % 2 == 0) {
+            theirs = curlDownload(curlFolder.path());
+            ours = windowDownload(dialog, host);
+        } else {
+            ours = windowDownload(dialog, host);
+            theirs = curlDownload(curlFolder.path());
+        }
+        if (ours < 0 || theirs < 0) {
+            state.SkipWithError(ours < 0 ? "the download window did not fetch the whole package"
+                                         : "curl did not fetch the whole package");
             return;
         }
-        times.push_back(clock.nsecsElapsed() / 1e9);
-        if (QFileInfo(host.folder.path() + QStringLiteral("/Module/Mesh/big.zip")).size() != kPackageBytes) {
-            state.SkipWithError("the package arrived incomplete");
-            return;
-        }
+        window.push_back(ours);
+        curl.push_back(theirs);
     }
-    const double seconds = zelbench::median(times);
+    const double seconds = zelbench::median(window);
+    const double curlSeconds = zelbench::median(curl);
     state.counters["seconds"] = seconds;
+    state.counters["curl_seconds"] = curlSeconds;
     state.counters["MB_per_second"] = kPackageBytes / 1048576.0 / seconds;
-    if (g_curlSeconds > 0)
-        state.counters["ratio_to_curl"] = seconds / g_curlSeconds;
+    state.counters["ratio_to_curl"] = seconds / curlSeconds;
+    state.counters["one_processor"] = pin.pinned() ? 1 : 0;
 }
-BENCHMARK(BM_HttpDownload50MB)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpDownload50MBAgainstCurl)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Pages per second for `path`, one connection per request as the program's
 // browser opens them.

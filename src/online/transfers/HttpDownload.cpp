@@ -19,6 +19,8 @@ namespace Zel {
 namespace {
 
 const QString kTemporarySuffix = QStringLiteral("_tmp");
+// What the download reads from the reply at a time.
+constexpr int kChunkBytes = 256 * 1024;
 
 bool isPlainFileName(const QString& name)
 {
@@ -129,8 +131,14 @@ void HttpDownload::sendGet()
 
 void HttpDownload::httpReadyRead()
 {
-    if (m_file && m_reply)
-        m_file->write(m_reply->readAll());
+    if (!m_file || !m_reply)
+        return;
+    // Through one reused buffer: no fresh allocation for every piece.
+    if (m_chunk.size() != kChunkBytes)
+        m_chunk.resize(kChunkBytes);
+    qint64 got;
+    while ((got = m_reply->read(m_chunk.data(), m_chunk.size())) > 0)
+        m_file->write(m_chunk.constData(), got);
 }
 
 void HttpDownload::updateDataReadProgress(qint64 received, qint64 total)

@@ -94,6 +94,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     QNetworkReply* m_checkReply = nullptr;
     std::unique_ptr<QFile> m_file;
+    QByteArray m_chunk;
     bool m_cancelled = false;
 };
 

@@ -10,6 +10,7 @@
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
 #include "StandInService.h"
+#include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
 
 #include <OgreEntity.h>
@@ -18,6 +19,7 @@
 #include <OgreSceneNode.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -74,9 +76,21 @@ protected:
         for (const QString& package : packages)
             QFile::remove(package);
         QFile::remove(scene);
+        if (!houseFolder.isEmpty())
+            QDir(houseFolder).removeRecursively();
     }
 
-    QString programFolder, serInfo, scene;
+    // The signed-in window, talking to this test's service.
+    Zel::OgreMainWindow* window()
+    {
+        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+        if (shell.window())
+            shell.window()->readServerUrl();
+        return shell.startError().isEmpty() ? shell.window() : nullptr;
+    }
+
+    QString programFolder, serInfo, scene, houseFolder;
     std::array<QString, 2> packages;
     QByteArray savedSerInfo;
     StandInService service;
@@ -90,6 +104,24 @@ Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)
     const auto match = record.match(sceneText);
     EXPECT_TRUE(match.hasMatch()) << entity.toStdString();
     return Ogre::Vector3(match.captured(1).toFloat(), match.captured(2).toFloat(), match.captured(3).toFloat());
+}
+
+// Closes the open scene, answering "No" to the save question; the texts of
+// the boxes that came up.
+QStringList closeWithoutSaving(Zel::OgreMainWindow* w)
+{
+    QStringList boxes;
+    zeltest::answerModals([&] { w->closeScene(); },
+                          [&](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (box)
+                                  boxes << box->text();
+                              if (box && box->button(QMessageBox::No))
+                                  box->button(QMessageBox::No)->click();
+                              else
+                                  modal->close();
+                          });
+    return boxes;
 }
 
 TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhereTheSceneSays)
@@ -112,9 +144,9 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     out.write(gb->fromUnicode(text));
     out.close();
 
+    Zel::OgreMainWindow* w = window();
+    ASSERT_NE(w, nullptr);
     zeltest::ShellWindow* shell = &zeltest::ShellWindow::get();
-    ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
-    Zel::OgreMainWindow* w = shell->window();
     ZelCore::OgreEditorSystem* engine = w->engine();
     ASSERT_NE(w->downloadPump(), nullptr);
     ASSERT_FALSE(QFileInfo::exists(packages[0]) || QFileInfo::exists(packages[1]));
@@ -182,20 +214,81 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     }
 
     // The scene was never saved: closing it asks, and "No" closes it.
-    boxes.clear();
-    zeltest::answerModals([&] { w->closeScene(); },
-                          [&](QWidget* modal) {
-                              auto* box = qobject_cast<QMessageBox*>(modal);
-                              if (box)
-                                  boxes << box->text();
-                              if (box && box->button(QMessageBox::No))
-                                  box->button(QMessageBox::No)->click();
-                              else
-                                  modal->close();
-                          });
+    boxes = closeWithoutSaving(w);
     EXPECT_EQ(boxes.size(), 1);
     ASSERT_NE(engine->getSceneLoader(), nullptr);
     EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, "");
+}
+
+TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolderAndOpened)
+{
+    // The demo house packed as the service keeps a work of the user "demo".
+    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
+    const QString remote = QStringLiteral("UploadFiles/Pic/file/7/demo_pumphouse.zip");
+    QList<ZipMember> members;
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"}) {
+        ASSERT_TRUE(QFileInfo(demoFolder + name).isFile()) << name;
+        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
+    }
+    ASSERT_TRUE(QDir().mkpath(service.dataFolder() + "/UploadFiles/Pic/file/7"));
+    ASSERT_TRUE(writeZip(service.dataFolder() + "/" + remote, members));
+    houseFolder = programFolder + "/Module/House/demo_pumphouse";
+    QDir(houseFolder).removeRecursively();
+
+    Zel::OgreMainWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    ASSERT_NE(w->downloadPump(), nullptr);
+    Zel::HttpDownload* dialog = w->downloadPump()->downloadDialog();
+
+    // A scene is open, as when the house library is used.
+    w->timer()->stop();
+    w->onSceneOpened(demoFolder + "DemoHouse.osm", QStringLiteral("DemoHouse"));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
+    ASSERT_EQ(w->pendingDownloadCount(), 0);
+
+    // The house library queues the package.
+    dialog->houseDownload = true;
+    w->transfers.houseDownloadQueue.push_back(w->serverUrl() + remote);
+    const std::string houseScene = (houseFolder + "/demohouse.osm").toStdString();
+    QStringList boxes;
+    bool opened = false;
+    w->timer()->start();
+    zeltest::answerModals(
+        [&] {
+            opened = QTest::qWaitFor(
+                [&] {
+                    return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == houseScene
+                        && !w->session()->isLoading() && engine->getIsInitialised()
+                        && engine->getSceneState() == SCENE_LOADED && !w->downloadPump()->isDownloading();
+                },
+                60000);
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            modal->close();
+        });
+    EXPECT_EQ(boxes, QStringList());
+    ASSERT_TRUE(opened) << "the house was never opened; queued: " << w->transfers.houseDownloadQueue.size();
+    EXPECT_TRUE(w->transfers.houseDownloadQueue.empty());
+    EXPECT_FALSE(dialog->houseDownload);
+    EXPECT_FALSE(dialog->isVisible());
+    // Unpacked into the owner's folder under its lower-case names; the
+    // package itself is gone.
+    EXPECT_EQ(dialog->houseFolder, "demo_pumphouse");
+    EXPECT_EQ(QDir(houseFolder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"demohouse.jpg", "demohouse.osm", "demohouse.zip"}));
+    EXPECT_FALSE(QFileInfo::exists(programFolder + "/Module/House/demo_pumphouse.zip"));
+    EXPECT_EQ(readAll(houseFolder + "/demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    // The opened scene holds the house and its products.
+    Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
+    ASSERT_TRUE(sceneManager->hasEntity("house_house"));
+    EXPECT_EQ(sceneManager->getEntity("house_house")->getMesh()->getName(), "DemoHouse.mesh");
+    ASSERT_TRUE(sceneManager->hasEntity("20005_2"));
+    EXPECT_EQ(sceneManager->getEntity("20005_2")->getMesh()->getName(), "20005.mesh");
+
+    closeWithoutSaving(w);
 }
 
 } // namespace

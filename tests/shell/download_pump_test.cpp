@@ -10,6 +10,8 @@
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
 #include "StandInService.h"
+#include "TransferCommands.h"
+#include "SceneFileCommands.h"
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
 
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -44,35 +47,48 @@ TEST(DownloadFolder, TheKeyDecidesTheFolderIgnoringCase)
         EXPECT_EQ(Zel::downloadFolderOf(key).toStdString(), folder) << key;
 }
 
+// One stand-in service for the whole suite: the signed-in window reads its
+// address once, when it is made.
 class DownloadPumpTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         zeltest::guiApp();
-        programFolder = QCoreApplication::applicationDirPath();
-        serInfo = programFolder + "/serInfo.ini";
-        QFile saved(serInfo);
+        const QString folder = QCoreApplication::applicationDirPath();
+        QFile saved(folder + "/serInfo.ini");
         if (saved.open(QIODevice::ReadOnly))
-            savedSerInfo = saved.readAll();
+            s_savedSerInfo = saved.readAll();
+        s_service = std::make_unique<StandInService>();
+        if (!s_service->start(&s_error, {"--catalogue", folder + "/service-catalogue"}))
+            return;
+        QFile ini(folder + "/serInfo.ini");
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            s_error = QStringLiteral("serInfo.ini cannot be written");
+        else
+            ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(s_service->port()) + "\n");
+    }
+    static void TearDownTestSuite()
+    {
+        QFile ini(QCoreApplication::applicationDirPath() + "/serInfo.ini");
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(s_savedSerInfo);
+        s_service.reset();
+    }
+
+    void SetUp() override
+    {
+        programFolder = QCoreApplication::applicationDirPath();
         packages = {programFolder + "/Module/Mesh/20101.zip", programFolder + "/Module/Mesh/20103.zip"};
         for (const QString& package : packages)
             QFile::remove(package);
-        QString error;
-        ASSERT_TRUE(service.start(&error, {"--catalogue", programFolder + "/service-catalogue"})) << error.toStdString();
-        // The catalogue the service loaded holds the product.
-        ASSERT_FALSE(service.query("SELECT class_id FROM products WHERE package = '20101.zip'").isEmpty())
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        // The catalogue the service loaded holds the products.
+        ASSERT_FALSE(service().query("SELECT class_id FROM products WHERE package = '20101.zip'").isEmpty())
             << "the demo catalogue was not loaded";
-        ASSERT_FALSE(service.query("SELECT class_id FROM products WHERE package = '20103.zip'").isEmpty());
-        QFile ini(serInfo);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(service.port()) + "\n");
-        ini.close();
+        ASSERT_FALSE(service().query("SELECT class_id FROM products WHERE package = '20103.zip'").isEmpty());
     }
     void TearDown() override
     {
-        QFile ini(serInfo);
-        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(savedSerInfo);
         for (const QString& package : packages)
             QFile::remove(package);
         QFile::remove(scene);
@@ -80,21 +96,27 @@ protected:
             QDir(houseFolder).removeRecursively();
     }
 
-    // The signed-in window, talking to this test's service.
-    Zel::OgreMainWindow* window()
+    static StandInService& service() { return *s_service; }
+
+    // The signed-in window (null when it could not start).
+    static Zel::OgreMainWindow* window()
     {
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        if (shell.window())
-            shell.window()->readServerUrl();
         return shell.startError().isEmpty() ? shell.window() : nullptr;
     }
 
-    QString programFolder, serInfo, scene, houseFolder;
+    QString programFolder, scene, houseFolder;
     std::array<QString, 2> packages;
-    QByteArray savedSerInfo;
-    StandInService service;
+
+    static std::unique_ptr<StandInService> s_service;
+    static QString s_error;
+    static QByteArray s_savedSerInfo;
 };
+
+std::unique_ptr<StandInService> DownloadPumpTest::s_service;
+QString DownloadPumpTest::s_error;
+QByteArray DownloadPumpTest::s_savedSerInfo;
 
 // Where the scene's record of `entity` puts it.
 Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)
@@ -111,7 +133,7 @@ Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)
 QStringList closeWithoutSaving(Zel::OgreMainWindow* w)
 {
     QStringList boxes;
-    zeltest::answerModals([&] { w->closeScene(); },
+    zeltest::answerModals([&] { w->sceneFiles()->closeScene(); },
                           [&](QWidget* modal) {
                               auto* box = qobject_cast<QMessageBox*>(modal);
                               if (box)
@@ -148,17 +170,17 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     ASSERT_NE(w, nullptr);
     zeltest::ShellWindow* shell = &zeltest::ShellWindow::get();
     ZelCore::OgreEditorSystem* engine = w->engine();
-    ASSERT_NE(w->downloadPump(), nullptr);
+    ASSERT_NE(w->transfers()->downloadPump(), nullptr);
     ASSERT_FALSE(QFileInfo::exists(packages[0]) || QFileInfo::exists(packages[1]));
 
     // No frame runs while the scene loads, so nothing has been fetched yet
     // when it is handed back: both products are pending.
-    w->timer()->stop();
-    w->onSceneOpened(scene, QStringLiteral("DemoHouse"));
+    w->frameTimer()->stop();
+    w->sceneFiles()->onSceneOpened(scene, QStringLiteral("DemoHouse"));
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
     Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
     ASSERT_TRUE(sceneManager->hasEntity("20101_2") && sceneManager->hasEntity("20103_2"));
-    EXPECT_EQ(w->pendingDownloadCount(), 2);
+    EXPECT_EQ(w->transfers()->pendingDownloadCount(), 2);
     shell->forgetLogRows();
 
     // The frames run the pump until both products are in place. No message
@@ -170,17 +192,17 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     bool dialogShown = false;
     bool placed = false;
     QStringList boxes;
-    w->timer()->start();
+    w->frameTimer()->start();
     zeltest::answerModals(
         [&] {
             placed = QTest::qWaitFor(
                 [&] {
-                    const int count = w->pendingDownloadCount();
+                    const int count = w->transfers()->pendingDownloadCount();
                     if (counts.empty() || counts.back() != count)
                         counts.push_back(count);
-                    dialogShown = dialogShown || w->downloadPump()->downloadDialog()->isVisible();
+                    dialogShown = dialogShown || w->transfers()->downloadPump()->downloadDialog()->isVisible();
                     return arrived("20101_2", "20101.mesh") && arrived("20103_2", "20103.mesh")
-                        && !w->downloadPump()->isDownloading();
+                        && !w->transfers()->downloadPump()->isDownloading();
                 },
                 60000);
         },
@@ -191,13 +213,13 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
         });
     EXPECT_EQ(boxes, QStringList());
     ASSERT_TRUE(placed) << "the products never replaced their placeholders; still pending: "
-                        << w->pendingDownloadCount();
+                        << w->transfers()->pendingDownloadCount();
     // The count follows the queue down, one delivery at a time.
     EXPECT_EQ(counts, (std::vector<int>{2, 1, 0}));
     EXPECT_TRUE(dialogShown);
     EXPECT_TRUE(QFileInfo(packages[0]).isFile());
     EXPECT_TRUE(QFileInfo(packages[1]).isFile());
-    EXPECT_FALSE(w->downloadPump()->downloadDialog()->isVisible());
+    EXPECT_FALSE(w->transfers()->downloadPump()->downloadDialog()->isVisible());
     ASSERT_NE(w->session(), nullptr);
     EXPECT_TRUE(w->session()->controller()->getDowningName().empty());
     EXPECT_FALSE(w->session()->controller()->getIsDowning());
@@ -230,37 +252,37 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
         ASSERT_TRUE(QFileInfo(demoFolder + name).isFile()) << name;
         members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
     }
-    ASSERT_TRUE(QDir().mkpath(service.dataFolder() + "/UploadFiles/Pic/file/7"));
-    ASSERT_TRUE(writeZip(service.dataFolder() + "/" + remote, members));
+    ASSERT_TRUE(QDir().mkpath(service().dataFolder() + "/UploadFiles/Pic/file/7"));
+    ASSERT_TRUE(writeZip(service().dataFolder() + "/" + remote, members));
     houseFolder = programFolder + "/Module/House/demo_pumphouse";
     QDir(houseFolder).removeRecursively();
 
     Zel::OgreMainWindow* w = window();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
-    ASSERT_NE(w->downloadPump(), nullptr);
-    Zel::HttpDownload* dialog = w->downloadPump()->downloadDialog();
+    ASSERT_NE(w->transfers()->downloadPump(), nullptr);
+    Zel::HttpDownload* dialog = w->transfers()->downloadPump()->downloadDialog();
 
     // A scene is open, as when the house library is used.
-    w->timer()->stop();
-    w->onSceneOpened(demoFolder + "DemoHouse.osm", QStringLiteral("DemoHouse"));
+    w->frameTimer()->stop();
+    w->sceneFiles()->onSceneOpened(demoFolder + "DemoHouse.osm", QStringLiteral("DemoHouse"));
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
-    ASSERT_EQ(w->pendingDownloadCount(), 0);
+    ASSERT_EQ(w->transfers()->pendingDownloadCount(), 0);
 
     // The house library queues the package.
     dialog->houseDownload = true;
-    w->transfers.houseDownloadQueue.push_back(w->serverUrl() + remote);
+    w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
     const std::string houseScene = (houseFolder + "/demohouse.osm").toStdString();
     QStringList boxes;
     bool opened = false;
-    w->timer()->start();
+    w->frameTimer()->start();
     zeltest::answerModals(
         [&] {
             opened = QTest::qWaitFor(
                 [&] {
                     return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == houseScene
                         && !w->session()->isLoading() && engine->getIsInitialised()
-                        && engine->getSceneState() == SCENE_LOADED && !w->downloadPump()->isDownloading();
+                        && engine->getSceneState() == SCENE_LOADED && !w->transfers()->downloadPump()->isDownloading();
                 },
                 60000);
         },
@@ -270,8 +292,8 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
             modal->close();
         });
     EXPECT_EQ(boxes, QStringList());
-    ASSERT_TRUE(opened) << "the house was never opened; queued: " << w->transfers.houseDownloadQueue.size();
-    EXPECT_TRUE(w->transfers.houseDownloadQueue.empty());
+    ASSERT_TRUE(opened) << "the house was never opened; queued: " << w->transfers()->houseDownloadQueue().size();
+    EXPECT_TRUE(w->transfers()->houseDownloadQueue().empty());
     EXPECT_FALSE(dialog->houseDownload);
     EXPECT_FALSE(dialog->isVisible());
     // Unpacked into the owner's folder under its lower-case names; the

@@ -29,12 +29,16 @@ namespace Zel {
 
 class ShellServices;
 
-// What the pump shares with the main window.
+// What the pump shares with the transfer commands and the scene-file
+// commands.
 struct DownloadPumpLinks {
     ShellServices* account = nullptr;
     std::list<QString>* houseDownloadQueue = nullptr;
-    bool* houseSkinApplied = nullptr;
     bool* deleteUploadedThumb = nullptr;
+    // Whether the open scene's house skin has been dealt with, and the mark
+    // that it has.
+    std::function<bool()> houseSkinApplied;
+    std::function<void()> markHouseSkinApplied;
     // Opens a downloaded house's scene (recent files, then the load).
     std::function<void(const QString& sceneFile, const QString& houseFolder)> openHouse;
     // The engine and the current scene's editing controller; null until

@@ -99,11 +99,11 @@ void DownloadPump::installDownloads()
 void DownloadPump::applyHouseSkin()
 {
     ZelCore::OgreEditorSystem* engine = m_links.engine();
-    if (*m_links.houseSkinApplied || !engine || !engine->getSceneLoader() || !engine->getHouseSkin())
+    if (m_links.houseSkinApplied() || !engine || !engine->getSceneLoader() || !engine->getHouseSkin())
         return;
     if (engine->getSceneLoader()->sceneInfo.sceneName.empty())
         return;
-    *m_links.houseSkinApplied = true;
+    m_links.markHouseSkinApplied();
     const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
     if (!schemes.empty())
         engine->getHouseSkin()->replaceFloorWall(schemes.back());

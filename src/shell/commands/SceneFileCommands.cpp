@@ -1,0 +1,294 @@
+#include "SceneFileCommands.h"
+
+#include "CombineScene.h"
+#include "CommandWindow.h"
+#include "FolderTree.h"
+#include "GraphicsSettingsWidget.h"
+#include "HouseImport.h"
+#include "NotAvailable.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "OperateObject.h"
+#include "SceneFileNames.h"
+#include "ZelFileAccess.h"
+#include "ZelLogView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+#include <utility>
+
+namespace Zel {
+
+SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& window,
+                                     GraphicsSettingsWidget* recentFiles, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_window(window)
+    , m_recentFiles(recentFiles)
+{
+    m_state.programFolder = QCoreApplication::applicationDirPath();
+}
+
+SceneFileCommands::~SceneFileCommands() = default;
+
+bool SceneFileCommands::refuseWhileLoading(const char* command) const
+{
+    EventHandlingOgreWidget* view = m_window.view();
+    const bool loading = (view && view->isBusy()) || m_session.isLoading();
+    if (loading)
+        logLine(QStringLiteral("A scene is loading: %1 is refused until it is done").arg(QLatin1String(command)),
+                LogWarning);
+    return loading;
+}
+
+bool SceneFileCommands::passSaveQuestion()
+{
+    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
+    const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
+    if (!sceneFileLoaded || m_state.sceneOpen)
+        return true;
+    return askSaveAndReset();
+}
+
+bool SceneFileCommands::askSaveAndReset()
+{
+    switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
+    case 0:
+        saveScene(true);
+        return m_state.sceneOpen;
+    case 1:
+        unloadImportedHouse();
+        createEmptyScene();
+        m_session.engine().setAddEffect(false);
+        m_state.skinOnlyChange = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SceneFileCommands::createEmptyScene()
+{
+    EventHandlingOgreWidget* view = m_window.view();
+    // The light list is refilled by the next load.
+    if ((view && view->isBusy()) || !m_session.close())
+        return;
+    // The house folder of an imported scene discarded unsaved goes once the
+    // scene no longer uses its package.
+    const QString folder = std::exchange(m_state.discardedHouseFolder, QString());
+    if (!folder.isEmpty() && !removeFolderTree(folder))
+        logLine(QStringLiteral("The imported house folder \"%1\" could not be deleted completely").arg(folder),
+                LogWarning);
+}
+
+void SceneFileCommands::unloadImportedHouse()
+{
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    if (!engine.getAddEffect())
+        return;
+    const ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
+    if (!loader)
+        return;
+    const QFileInfo file(QString::fromStdString(loader->sceneInfo.filePath));
+    const QString base = file.completeBaseName();
+    engine.removeLocalRes((base + QStringLiteral(".zip")).toStdString());
+    engine.removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
+    // Only the folder this window's import created is ever deleted, and only
+    // while the scene being discarded is the one in it.
+    const QString folder = m_state.importedHouseFolder;
+    if (!folder.isEmpty() && QFileInfo(file.absolutePath()) == QFileInfo(folder)) {
+        m_state.discardedHouseFolder = folder;
+        m_state.importedHouseFolder.clear();
+    }
+}
+
+std::string SceneFileCommands::openSceneDialog(const QString& caption, const std::vector<std::string>& filter)
+{
+    const QString description = filter.size() > 0 ? QString::fromStdString(filter[0]) : QString();
+    const QString patterns = filter.size() > 1 ? QString::fromStdString(filter[1]) : QString();
+    const QString filterText = openDialogFilterText(description, patterns);
+    const OpenDialogStart start = openDialogStart(filterText, m_state.programFolder);
+    QString selected = start.selectedFilter;
+    const QString chosen = openFileDialog ? openFileDialog(QApplication::activeWindow(), caption, start.folder,
+                                                           filterText, &selected)
+                                          : QString();
+    if (chosen.isEmpty())
+        return std::string();
+    m_state.programFolder = rememberOpenDialogChoice(filterText, chosen, selected);
+    return chosen.toStdString();
+}
+
+void SceneFileCommands::resetSceneUi()
+{
+    for (const char* name : {"indoorPlayAction", "outdoorPlayAction"})
+        if (QAction* a = m_window.action(QString::fromLatin1(name)))
+            a->setChecked(false);
+    for (ShellPanel panel : {ShellPanel::Properties, ShellPanel::HouseList, ShellPanel::ProductPanel,
+                             ShellPanel::WebProducts, ShellPanel::MaterialCopy, ShellPanel::ProductDetail,
+                             ShellPanel::SaveHouse})
+        if (QWidget* w = m_window.panel(panel))
+            w->hide();
+    // Unchecked without running their commands.
+    for (const char* name : {"showSizeAction", "showDistanceAction"})
+        if (QAction* a = m_window.action(QString::fromLatin1(name))) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(false);
+        }
+    if (EventHandlingOgreWidget* view = m_window.view()) {
+        // The outdoor camera measures the new scene again.
+        view->m_sceneSize = Ogre::Vector3::ZERO;
+        view->m_sceneCentre = Ogre::Vector3::ZERO;
+        view->m_viewpointCursor = 0;
+    }
+    m_state.houseSkinApplied = false;
+    if (ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader())
+        loader->sceneInfo.removeCamera("CameraViewPoint");
+    m_session.engine().setAddEffect(false);
+}
+
+void SceneFileCommands::prepareSceneSwitch()
+{
+    m_window.updateRecentFileMenu();
+    resetSceneUi();
+    // The material copy palette is emptied with its panel's subsystem.
+}
+
+void SceneFileCommands::openScene()
+{
+    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion())
+        return;
+    m_state.sceneOpen = false;
+    const QString path = QString::fromStdString(
+        openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
+    if (path.isEmpty())
+        return;
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(path);
+        m_recentFiles->saveRecentFiles();
+    }
+    prepareSceneSwitch();
+    m_session.open(path);
+    m_state.sceneSource = SceneSource::Opened;
+}
+
+void SceneFileCommands::openRecentFile(QString path)
+{
+    if (path.isEmpty() || refuseWhileLoading("opening a recent file"))
+        return;
+    if (!QFileInfo(path).isFile()) {
+        // Gone since it was listed: say so and drop it.
+        if (m_recentFiles && m_recentFiles->removeRecentFile(path))
+            m_recentFiles->saveRecentFiles();
+        m_window.updateRecentFileMenu();
+        logLine(QStringLiteral("The recent file \"%1\" no longer exists; it is removed from the list").arg(path),
+                LogWarning);
+        m_window.showMessage(QString::fromUtf8("文件不存在：%1").arg(path), 0);
+        return;
+    }
+    if (!passSaveQuestion())
+        return;
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(path);
+        m_recentFiles->saveRecentFiles();
+    }
+    prepareSceneSwitch();
+    m_session.open(path);
+}
+
+void SceneFileCommands::onSceneOpened(QString path, QString name)
+{
+    if (refuseWhileLoading("opening a house of the house library"))
+        return;
+    // The name becomes a folder of the house library: one plain name only.
+    if (!isPlainFileName(name)) {
+        logLine(QStringLiteral("The house name \"%1\" is not a plain file name; the house is not opened").arg(name),
+                LogCritical);
+        return;
+    }
+    prepareSceneSwitch();
+    m_session.open(path, name);
+}
+
+void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
+{
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(sceneFile);
+        m_recentFiles->saveRecentFiles();
+    }
+    onSceneOpened(sceneFile, houseFolder);
+}
+
+void SceneFileCommands::closeScene()
+{
+    if (refuseWhileLoading("closing the scene") || !passSaveQuestion())
+        return;
+    createEmptyScene();
+}
+
+void SceneFileCommands::showOpenView()
+{
+    if (refuseWhileLoading("the save question"))
+        return;
+    passSaveQuestion();
+}
+
+void SceneFileCommands::importScene()
+{
+    if (refuseWhileLoading("importing a scene") || !passSaveQuestion())
+        return;
+    const QString path = QString::fromStdString(
+        openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
+    if (path.isEmpty())
+        return;
+    const QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House"));
+    const HouseImport imported =
+        importHouseFolder(path, m_window.userName(), library, QDateTime::currentDateTime());
+    for (const QString& note : imported.notes)
+        logLine(QStringLiteral("Import of \"%1\": %2").arg(path, note), LogWarning);
+    if (!imported.done()) {
+        logLine(QStringLiteral("Import of \"%1\" failed: %2").arg(path, imported.error), LogCritical);
+        m_window.showMessage(QString::fromUtf8("文件压缩错误！"), 0);
+        return;
+    }
+    m_session.engine().addLocalResource("house.zip");
+    prepareSceneSwitch();
+    // An imported house has no name of its own until it is saved.
+    m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled);
+    m_state.importedHouseFolder = imported.houseFolder;
+    m_state.sceneOpen = false;
+    m_session.engine().setAddEffect(true);
+    m_state.sceneSource = SceneSource::Imported;
+}
+
+bool SceneFileCommands::removeFolderTree(const QString& folder)
+{
+    return Zel::removeFolderTree(folder);
+}
+
+// ---- Saving: with later parts of the program ------------------------------------------
+
+void SceneFileCommands::notAvailable(const char* what)
+{
+    ZelCore::notAvailableYet(what);
+    // A check action toggled itself before the command ran: put it back.
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        if (a->isCheckable())
+            a->setChecked(!a->isChecked());
+}
+
+void SceneFileCommands::saveSkin(bool, QString) { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveSkin(bool) { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveSkin() { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveScene(bool) { notAvailable("saving the scene"); }
+void SceneFileCommands::saveScene() { notAvailable("saving the scene"); }
+void SceneFileCommands::saveAsScene() { notAvailable("saving the scene under a new name"); }
+void SceneFileCommands::saveAsModel() { notAvailable("saving a group module"); }
+void SceneFileCommands::saveSingleEffect() { notAvailable("saving a model's effect"); }
+void SceneFileCommands::saveCustomScene() { notAvailable("saving a designed house"); }
+
+} // namespace Zel

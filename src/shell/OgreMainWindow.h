@@ -47,6 +47,7 @@ class EntityViewWidget;
 class EventHandlingOgreWidget;
 class GraphicsSettingsWidget;
 class LoadingOverlay;
+class HttpUpload;
 class PanelContent;
 class PlanDesignCommands;
 class PlanToolbox;
@@ -153,7 +154,7 @@ public:
     void uploadScreenshot(const QString& picture);
     // The upload window the screenshot goes through (tests give their own;
     // null gives none).
-    void setUploadWindow(QWidget* upload);
+    void setUploadWindow(HttpUpload* upload);
     // The export's first step: the floor and wall skins changed in the open
     // scene recorded as the skin scheme "tempSkin".
     void recordCurrentSkins();

@@ -97,14 +97,14 @@ void OgreMainWindow::saveScreenshot()
     QFile::remove(picture);
 }
 
-void OgreMainWindow::setUploadWindow(QWidget* upload)
+void OgreMainWindow::setUploadWindow(HttpUpload* upload)
 {
     m_ui.httpUpload = upload;
 }
 
 void OgreMainWindow::uploadScreenshot(const QString& picture)
 {
-    auto* upload = qobject_cast<HttpUpload*>(m_ui.httpUpload);
+    HttpUpload* upload = m_ui.httpUpload;
     if (!upload) {
         ZelCore::notAvailableYet("the upload window");
         return;

@@ -252,7 +252,7 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     RecordingHost host;
     host.server = service.serverUrl();
     Zel::HttpUpload upload(&host, w);
-    QWidget* placeholder = w->ui().httpUpload;
+    Zel::HttpUpload* placeholder = w->ui().httpUpload;
     w->setUploadWindow(&upload);
     LivingRoomRequest request;
     w->setPanelContent(&request);

@@ -183,10 +183,10 @@ struct OperateShadowLight : OperateValue {       // shadowParam
 struct OperateShadowShade : OperateValue {       // shadowSoft
     OperateShadowShade() : OperateValue(OPERATE_SHADOWSHADE) {}
 };
-struct OperateShininess : OperateValue {         // lightBri
+struct OperateShininess : OperateValue {         // pass shininess
     OperateShininess() : OperateValue(OPERATE_SHININESS) {}
 };
-struct OperateBrightness : OperateValue {        // shininess
+struct OperateBrightness : OperateValue {        // lightBri (brightness)
     OperateBrightness() : OperateValue(OPERATE_BRIGHTNESS) {}
 };
 struct OperateEffectModulus : OperateValue {     // blend

@@ -257,6 +257,12 @@ public:
     // operateAdd, then appends the record and points the cursor at it.
     void operateEnd(std::unique_ptr<Operate> record);
     const std::list<std::unique_ptr<Operate>>& getOperateList() const { return m_undoList; }
+    // A change of a sub-entity's whole material (a colour-panel cell, a
+    // pasted look): the material and its scene effect record are kept before
+    // the change, and again after it when the record joins the undo list.
+    // Null when the entity or sub-entity does not exist.
+    std::unique_ptr<OperateColourPanel> beginMaterialChange(const std::string& entityName, int subIndex);
+    void endMaterialChange(std::unique_ptr<OperateColourPanel> record);
 
     // ---- Accessors -------------------------------------------------------------------
     EDITORTOOL GetEditorTool() const { return m_editorTool; }

@@ -44,15 +44,9 @@ void OperateObject::applyColourPanelCell()
     Ogre::SubEntity* sub = m_sceneMgr->getEntity(entityName)->getSubEntity(static_cast<unsigned>(m_curSubIndex));
     ZelFileAccess* loader = sceneLoader();
 
-    auto record = std::make_unique<OperateColourPanel>();
-    record->name = entityName;
-    record->subIndex = m_curSubIndex;
-    ++m_colourPanelCounter;
-    const std::string n = std::to_string(m_colourPanelCounter);
-    Ogre::MaterialPtr material = sub->getMaterial();
-    record->materialBefore = material->clone("Op_Un_Mat_" + n)->getName();
-    if (loader)
-        record->hadEffectRecord = loader->sceneInfo.getEffectInfo(entityName, m_curSubIndex, &record->effectBefore);
+    std::unique_ptr<OperateColourPanel> record = beginMaterialChange(entityName, m_curSubIndex);
+    if (!record)
+        return;
 
     if (IZelEffectManager* manager = effects())
         manager->createColourTexture(sub, r, g, b, 1);
@@ -60,13 +54,45 @@ void OperateObject::applyColourPanelCell()
         for (unsigned short i = 0; i < technique->getNumPasses(); ++i)
             technique->getPass(i)->setAmbient(colour);
     }
-    if (loader) {
+    if (loader)
         loader->sceneInfo.setEffect(entityName, "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
                                     Ogre::ColourValue::ZERO);
-        loader->sceneInfo.getEffectInfo(entityName, m_curSubIndex, &record->effectAfter);
-    }
-    record->materialAfter = sub->getMaterial()->clone("Op_Re_Mat_" + n)->getName();
+    endMaterialChange(std::move(record));
+}
+
+std::unique_ptr<OperateColourPanel> OperateObject::beginMaterialChange(const std::string& entityName, int subIndex)
+{
+    if (!m_sceneMgr->hasEntity(entityName))
+        return nullptr;
+    Ogre::Entity* entity = m_sceneMgr->getEntity(entityName);
+    if (subIndex < 0 || static_cast<unsigned>(subIndex) >= entity->getNumSubEntities())
+        return nullptr;
+    Ogre::MaterialPtr material = entity->getSubEntity(static_cast<unsigned>(subIndex))->getMaterial();
+    if (!material)
+        return nullptr;
+    auto record = std::make_unique<OperateColourPanel>();
+    record->name = entityName;
+    record->subIndex = subIndex;
+    ++m_colourPanelCounter;
+    record->materialBefore = material->clone("Op_Un_Mat_" + std::to_string(m_colourPanelCounter))->getName();
+    if (ZelFileAccess* loader = sceneLoader())
+        record->hadEffectRecord = loader->sceneInfo.getEffectInfo(entityName, subIndex, &record->effectBefore);
+    return record;
+}
+
+void OperateObject::endMaterialChange(std::unique_ptr<OperateColourPanel> record)
+{
+    if (!record || !m_sceneMgr->hasEntity(record->name))
+        return;
+    Ogre::Entity* entity = m_sceneMgr->getEntity(record->name);
+    if (static_cast<unsigned>(record->subIndex) >= entity->getNumSubEntities())
+        return;
+    Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(record->subIndex));
+    if (ZelFileAccess* loader = sceneLoader())
+        loader->sceneInfo.getEffectInfo(record->name, record->subIndex, &record->effectAfter);
+    record->materialAfter =
+        sub->getMaterial()->clone("Op_Re_Mat_" + std::to_string(m_colourPanelCounter))->getName();
     operateEnd(std::move(record));
 }
 

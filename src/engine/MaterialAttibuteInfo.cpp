@@ -75,7 +75,17 @@ bool MaterialAttibuteInfo::isBound() const
     if (!e || e->getSceneGeneration() != m_sceneGeneration)
         return false;
     Ogre::SceneManager* scene = e->getOgreSceneManager();
-    return scene && scene->hasEntity(m_objName) && scene->getEntity(m_objName) == m_entity;
+    if (!scene || !scene->hasEntity(m_objName) || scene->getEntity(m_objName) != m_entity)
+        return false;
+    // An entity made again under the same name at the same address has
+    // sub-entities of its own.
+    return static_cast<unsigned>(m_subidx) < m_entity->getNumSubEntities()
+        && m_entity->getSubEntity(static_cast<unsigned>(m_subidx)) == m_subEntity;
+}
+
+Ogre::Entity* MaterialAttibuteInfo::getEntity() const
+{
+    return isBound() ? m_entity : nullptr;
 }
 
 Ogre::TextureUnitState* MaterialAttibuteInfo::getTexUnit() const

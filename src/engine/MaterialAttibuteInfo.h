@@ -34,6 +34,7 @@ public:
 
     Ogre::TextureUnitState* getTexUnit() const;
     Ogre::SubEntity* getSubEntity() const;
+    Ogre::Entity* getEntity() const;
     int getSubidx() const { return m_subidx; }
     std::string getObjName() const { return m_objName; }
     float getXRoll() const { return m_xRoll; }

@@ -211,6 +211,9 @@ private:
     void scanLocalLibrary(const QString& folder);
     // Layout steps, in the order init runs them.
     void createPanels();
+    // The property panel and the material copy palette, given to the
+    // window's panel content and wired to the commands.
+    void createPropertyPanels();
     void createActions();
     void createMenus();
     void createViews();

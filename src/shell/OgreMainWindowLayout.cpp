@@ -68,10 +68,7 @@ void OgreMainWindow::createPanels()
     place(ShellPanel::GraphicsSettings, m_graphicsSettings);
     place(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
     place(ShellPanel::LightList, panelFrame(this, "objectView"));
-    place(ShellPanel::Properties, panelFrame(this, "propertiesView"));
-    // Closing the property panel gives the select tool back.
-    connect(static_cast<QDialog*>(panel(ShellPanel::Properties)), &QDialog::rejected, editCommands(),
-            &EditCommands::resetPropertyPanel);
+    createPropertyPanels();
     place(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
     m_parts->productPanel = std::make_unique<EntityViewWidget>(this);
     m_parts->productPanel->setWindowFlags(Qt::Tool);
@@ -80,11 +77,49 @@ void OgreMainWindow::createPanels()
     place(ShellPanel::HouseList, mainPanel(2, "houseUnitView"));
     place(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
     place(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
-    place(ShellPanel::MaterialCopy, panelFrame(this, "effectCopyView"));
     place(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
     place(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
     m_parts->logView = std::make_unique<ZelLogView>(this);
     place(ShellPanel::Log, m_parts->logView.get());
+}
+
+void OgreMainWindow::createPropertyPanels()
+{
+    const int W = m_screenWidth, H = m_screenHeight;
+    auto place = [&](ShellPanel which, QWidget* panel) {
+        m_ui.panels[static_cast<int>(which)] = panel;
+        const PanelPlace p = panelPlace(which, W, H);
+        if (p.title)
+            panel->setWindowTitle(QString::fromUtf8(p.title));
+        if (!p.geometry.isNull())
+            panel->setGeometry(p.geometry);
+    };
+    SceneSession* scene = session();
+    m_parts->cameraSpeeds = std::make_unique<ViewCameraSpeeds>(*this);
+    m_parts->properties = std::make_unique<PropertiesView>(*scene, this);
+    PropertiesView* properties = m_parts->properties.get();
+    properties->setObjectName(QStringLiteral("propertiesView"));
+    properties->setCameraSpeeds(m_parts->cameraSpeeds.get());
+    place(ShellPanel::Properties, properties);
+    m_panels->setPropertiesView(properties);
+    // Closing the property panel gives the select tool back; its label
+    // hands over to the product panel.
+    connect(properties, &QDialog::rejected, editCommands(), &EditCommands::resetPropertyPanel);
+    connect(properties, &PropertiesView::productPanelRequested, editCommands(), &EditCommands::setResources);
+
+    m_parts->copyPalette = std::make_unique<EffectCopyView>(*scene, this);
+    EffectCopyView* palette = m_parts->copyPalette.get();
+    palette->setObjectName(QStringLiteral("effectCopyView"));
+    place(ShellPanel::MaterialCopy, palette);
+    m_panels->setCopyPalette(palette);
+    connect(palette, &EffectCopyView::paintModeRequested, editCommands(), &EditCommands::setPaintMode);
+
+    // A scene that goes takes the pages and the copies of its objects along.
+    for (auto signal : {&SceneSession::loadRequested, &SceneSession::sceneClosed})
+        connect(scene, signal, this, [this] {
+            m_panels->clearProperties();
+            m_panels->clearCopies();
+        });
 }
 
 void OgreMainWindow::createViews()

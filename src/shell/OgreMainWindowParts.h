@@ -7,13 +7,16 @@
 
 #include "CameraCommands.h"
 #include "EditCommands.h"
+#include "EffectCopyView.h"
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
+#include "PropertiesView.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
+#include "ViewCameraSpeeds.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -40,6 +43,10 @@ struct OgreMainWindow::Parts {
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
     std::unique_ptr<EntityViewWidget> productPanel;
+    // The property panel edits the 3D view's camera speeds through this.
+    std::unique_ptr<ViewCameraSpeeds> cameraSpeeds;
+    std::unique_ptr<PropertiesView> properties;
+    std::unique_ptr<EffectCopyView> copyPalette;
     std::unique_ptr<QMenu> colourMenu;
     std::unique_ptr<QWidgetAction> sliderActions[3];
     std::unique_ptr<QComboBox> viewModeBox;

@@ -8,6 +8,18 @@ void PanelContent::setPageType(PropertyPage) { ZelCore::notAvailableYetOnce("the
 void PanelContent::buildCameraPage(Ogre::Camera*) { ZelCore::notAvailableYet("the camera page"); }
 void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYet("the scene page"); }
 void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }
+void PanelContent::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
+void PanelContent::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
+{
+    ZelCore::notAvailableYetOnce("addMaterialToPalette");
+}
+void PanelContent::removeFromPalette(const QString&) { ZelCore::notAvailableYetOnce("removeFromPalette"); }
+void PanelContent::clearCopies() { ZelCore::notAvailableYetOnce("clearCopies"); }
+bool PanelContent::paletteCurrent(QString&, int&) const
+{
+    ZelCore::notAvailableYetOnce("paletteCurrent");
+    return false;
+}
 void PanelContent::showLightProperties(Ogre::Light*) { ZelCore::notAvailableYet("the light properties"); }
 void PanelContent::showProduct(Ogre::Entity*, int) { ZelCore::notAvailableYet("product details"); }
 void PanelContent::openNet() { ZelCore::notAvailableYet("the web product list"); }

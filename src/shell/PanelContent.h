@@ -11,6 +11,10 @@
 
 #include <QString>
 
+namespace ZelCore {
+struct ZelEntityEffect;
+}
+
 namespace Ogre {
 class Camera;
 class Entity;
@@ -39,6 +43,15 @@ public:
     virtual void buildCameraPage(Ogre::Camera* camera);
     virtual void buildScenePage(Ogre::SceneManager* scene);
     virtual void buildObjectPage(Ogre::Entity* entity, int subIndex);
+    // Nothing shown on the property panel any more.
+    virtual void clearProperties();
+    // Material copy palette: a copied look, the copies of a deleted object
+    // dropped, everything dropped (a new scene), and the copy chosen for
+    // pasting (false when none is).
+    virtual void addMaterialToPalette(const ZelCore::ZelEntityEffect& record);
+    virtual void removeFromPalette(const QString& entityName);
+    virtual void clearCopies();
+    virtual bool paletteCurrent(QString& entityName, int& subIndex) const;
     // Light list: the properties of one scene light.
     virtual void showLightProperties(Ogre::Light* light);
     // Product detail page of the selected object.

@@ -6,7 +6,12 @@
 
 #include "PanelContent.h"
 
+#include <QPointer>
+
 namespace Zel {
+
+class EffectCopyView;
+class PropertiesView;
 
 class WindowPanels : public PanelContent
 {
@@ -14,6 +19,25 @@ public:
     WindowPanels() = default;
     WindowPanels(const WindowPanels&) = delete;
     WindowPanels& operator=(const WindowPanels&) = delete;
+
+    void setPropertiesView(PropertiesView* view);
+    void setCopyPalette(EffectCopyView* palette);
+
+    // Property panel.
+    void setPageType(PropertyPage page) override;
+    void buildCameraPage(Ogre::Camera* camera) override;
+    void buildScenePage(Ogre::SceneManager* scene) override;
+    void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
+    void clearProperties() override;
+    // Material copy palette.
+    void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
+    void removeFromPalette(const QString& entityName) override;
+    void clearCopies() override;
+    bool paletteCurrent(QString& entityName, int& subIndex) const override;
+
+private:
+    QPointer<PropertiesView> m_properties;
+    QPointer<EffectCopyView> m_palette;
 };
 
 } // namespace Zel

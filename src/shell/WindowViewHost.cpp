@@ -202,24 +202,26 @@ void WindowViewHost::buildObjectPage(Ogre::Entity* entity, int subIndex)
     m_window.panelContent().buildObjectPage(entity, subIndex);
 }
 
-void WindowViewHost::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
+void WindowViewHost::clearProperties() { m_window.panelContent().clearProperties(); }
 
 void WindowViewHost::showProduct(Ogre::Entity* entity, int subIndex)
 {
     m_window.panelContent().showProduct(entity, subIndex);
 }
 
-void WindowViewHost::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
+void WindowViewHost::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
 {
-    ZelCore::notAvailableYetOnce("addMaterialToPalette");
+    m_window.panelContent().addMaterialToPalette(record);
 }
 
-void WindowViewHost::removeFromPalette(const QString&) { ZelCore::notAvailableYetOnce("removeFromPalette"); }
-
-bool WindowViewHost::paletteCurrent(QString&, int&) const
+void WindowViewHost::removeFromPalette(const QString& entityName)
 {
-    ZelCore::notAvailableYetOnce("paletteCurrent");
-    return false;
+    m_window.panelContent().removeFromPalette(entityName);
+}
+
+bool WindowViewHost::paletteCurrent(QString& entityName, int& subIndex) const
+{
+    return m_window.panelContent().paletteCurrent(entityName, subIndex);
 }
 
 bool WindowViewHost::propertiesShown() const

@@ -105,6 +105,11 @@ class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView
 {
     Q_OBJECT
 public:
+    // The camera's move and rotate speeds the view handlers read every frame.
+    float moveSpeed() const { return m_moveSpeed; }
+    float rotateSpeed() const { return m_rotateSpeed; }
+    void setMoveSpeed(float speed) { m_moveSpeed = speed; }
+    void setRotateSpeed(float speed) { m_rotateSpeed = speed; }
     // A view of the session's scene in the window that hosts it (null: the
     // view runs on its own with a StandaloneViewHost).
     explicit EventHandlingOgreWidget(SceneSession& session, ViewHost* host = nullptr, QWidget* parent = nullptr,

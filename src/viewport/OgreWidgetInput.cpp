@@ -486,6 +486,8 @@ void EventHandlingOgreWidget::releaseLeftButton()
         IZelEffectManager* fx = effects();
         if (!fx)
             break;
+        // The pasted look can be taken back as one step.
+        std::unique_ptr<OperateColourPanel> change = ctl->beginMaterialChange(entity->getName(), index);
         EffectAttribInfo attributes{};
         attributes.hasTextureName = 1;
         fx->getEffectAttrib(from, &attributes);
@@ -502,6 +504,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
                                         r.shininess, r.brightness, r.anisotropy, r.coltex, r.emissive, r.diffuse,
                                         r.ambient, r.specular);
         }
+        ctl->endMaterialChange(std::move(change));
         break;
     }
     case PaintMode::None:

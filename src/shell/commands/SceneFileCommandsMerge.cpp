@@ -8,6 +8,7 @@
 #include "MergeCommand.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
+#include "PanelContent.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
@@ -35,7 +36,10 @@ void SceneFileCommands::combineScene()
         return QString::fromStdString(
             openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     };
-    services.clearCopies = [this] { m_window.endMaterialCopy(); };
+    services.clearCopies = [this] {
+        m_window.panelContent().clearCopies();
+        m_window.endMaterialCopy();
+    };
     services.showError = showErrorMessage;
     const std::optional<MergeRequest> request = requestMerge(services);
     if (!request)

@@ -1,0 +1,94 @@
+#include "WindowPanels.h"
+
+#include "EffectCopyView.h"
+#include "PropertiesView.h"
+
+namespace Zel {
+
+void WindowPanels::setPropertiesView(PropertiesView* view)
+{
+    m_properties = view;
+}
+
+void WindowPanels::setCopyPalette(EffectCopyView* palette)
+{
+    m_palette = palette;
+}
+
+void WindowPanels::setPageType(PropertyPage page)
+{
+    if (m_properties)
+        m_properties->setPageType(static_cast<int>(page));
+    else
+        PanelContent::setPageType(page);
+}
+
+void WindowPanels::buildCameraPage(Ogre::Camera* camera)
+{
+    if (m_properties)
+        m_properties->buildCameraPage(camera);
+    else
+        PanelContent::buildCameraPage(camera);
+}
+
+void WindowPanels::buildScenePage(Ogre::SceneManager* scene)
+{
+    if (m_properties)
+        m_properties->buildScenePage(scene);
+    else
+        PanelContent::buildScenePage(scene);
+}
+
+void WindowPanels::buildObjectPage(Ogre::Entity* entity, int subIndex)
+{
+    if (m_properties)
+        m_properties->buildObjectPage(entity, subIndex);
+    else
+        PanelContent::buildObjectPage(entity, subIndex);
+}
+
+void WindowPanels::clearProperties()
+{
+    if (m_properties)
+        m_properties->clearProperties();
+    else
+        PanelContent::clearProperties();
+}
+
+void WindowPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
+{
+    if (m_palette)
+        m_palette->addMaterial(record);
+    else
+        PanelContent::addMaterialToPalette(record);
+}
+
+void WindowPanels::removeFromPalette(const QString& entityName)
+{
+    if (m_palette)
+        m_palette->removeCopy(entityName);
+    else
+        PanelContent::removeFromPalette(entityName);
+}
+
+void WindowPanels::clearCopies()
+{
+    if (m_palette)
+        m_palette->clearCopies();
+    else
+        PanelContent::clearCopies();
+}
+
+bool WindowPanels::paletteCurrent(QString& entityName, int& subIndex) const
+{
+    if (!m_palette)
+        return PanelContent::paletteCurrent(entityName, subIndex);
+    const ZelCore::ZelEntityEffect* copy = m_palette->currentCopy();
+    if (!copy)
+        return false;
+    entityName = QString::fromStdString(copy->name);
+    subIndex = copy->index;
+    return true;
+}
+
+} // namespace Zel

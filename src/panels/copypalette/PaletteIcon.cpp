@@ -30,20 +30,13 @@ QImage texturePicture(const std::string& textureName)
         if (width <= 0 || height <= 0)
             return QImage();
         QImage picture(width, height, QImage::Format_RGBA8888);
-        // OGRE converts from the buffer's own format, reading only its bytes.
         Ogre::PixelBox target(static_cast<Ogre::uint32>(width), static_cast<Ogre::uint32>(height), 1,
                               Ogre::PF_BYTE_RGBA, picture.bits());
         target.rowPitch = static_cast<size_t>(picture.bytesPerLine()) / 4;
         target.slicePitch = target.rowPitch * static_cast<size_t>(height);
-        buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY);
-        const Ogre::PixelBox& source = buffer->getCurrentLock();
-        try {
-            Ogre::PixelUtil::bulkPixelConversion(source, target);
-        } catch (...) {
-            buffer->unlock();
-            throw;
-        }
-        buffer->unlock();
+        // Read from the texture itself (a write-only buffer keeps no copy),
+        // converted by OGRE from the buffer's own pixel format.
+        buffer->blitToMemory(target);
         return picture;
     } catch (const Ogre::Exception& e) {
         Ogre::LogManager::getSingleton().logMessage("ERROR: copy palette icon of " + textureName + ": "

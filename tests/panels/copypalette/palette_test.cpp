@@ -4,6 +4,7 @@
 
 #include "OperateObject.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace zeltest {
@@ -44,14 +45,24 @@ TEST_F(PaletteTest, GlassShowsTheGlassIconAndAColourTextureItsOwnPicture)
     glass.subEntity = subEntity("20001_2", 0);
     glass.camera = engine->getOgreCamera();
     ASSERT_NE(fx->applyEffect(&glass), 0);
+    ASSERT_NE(fx->getEffectFlags(subEntity("20001_2", 0)) & 0x4, 0);
     palette->addMaterial(copyOf("20001_2", 0));
     ASSERT_EQ(palette->copyCount(), 1);
     const QImage glassIcon = QPixmap(QStringLiteral(":/bolicaizhi11.jpg")).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(glassIcon.isNull()) << "the palette's pictures are compiled in";
     EXPECT_EQ(iconAt(0), glassIcon);
 
-    fx->createColourTexture(subEntity("20003_2", 0), 20, 40, 230, 1);
-    palette->addMaterial(copyOf("20003_2", 0));
+    Ogre::MaterialPtr plain = Ogre::MaterialManager::getSingleton().create(
+        "PalettePlainColour", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::TextureUnitState* unit = plain->getTechnique(0)->getPass(0)->createTextureUnitState();
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    Ogre::Entity* cube = scene->createEntity("palette_colour", Ogre::SceneManager::PT_CUBE);
+    cube->setMaterial(plain);
+    scene->getRootSceneNode()->createChildSceneNode("palette_colour")->attachObject(cube);
+    const std::string texture = fx->createColourTexture(cube->getSubEntity(0), 20, 40, 230, 0);
+    ASSERT_EQ(texture.compare(0, 4, "col_"), 0);
+    unit->setTextureName(texture);
+    palette->addMaterial(copyOf("palette_colour", 0));
     ASSERT_EQ(palette->copyCount(), 2);
     const QImage icon = iconAt(1);
     ASSERT_EQ(icon.size(), QSize(64, 64));

@@ -6,6 +6,7 @@
 
 #include "CameraSpeeds.h"
 #include "Operate.h"
+#include "OperateObject.h"
 #include "PropertiesView.h"
 
 #include <IZelEffectManager.h>
@@ -91,6 +92,33 @@ protected:
     std::size_t undoCount() const { return session->controller()->getOperateList().size(); }
     const Operate* lastRecord() const { return session->controller()->getUndoCursorRecord(); }
     void undoByKey() { pressAndRelease(Qt::Key_Z, Qt::ControlModifier); }
+    // The undo list's size once one more record joins: the records an undo
+    // took back leave, the oldest goes beyond twenty.
+    std::size_t sizeAfterOneRecord() const
+    {
+        const ZelCore::OperateObject* ctl = session->controller();
+        const auto& list = ctl->getOperateList();
+        const Operate* cursor = ctl->getUndoCursorRecord();
+        std::size_t size = 0;
+        bool past = false;
+        for (const auto& record : list) {
+            if (record.get() == cursor) {
+                past = true;
+                if (!ctl->getLastWasUndo())
+                    ++size; // kept: everything after it goes
+                continue;
+            }
+            if (!past)
+                ++size;
+        }
+        if (ctl->getLastWasUndo() && !cursor)
+            size = 0;
+        if (!ctl->getLastWasUndo() && !cursor)
+            size = list.size();
+        if (size >= 20)
+            size = 19;
+        return size + 1;
+    }
 
     // The tree row of a browser item.
     QTreeWidgetItem* treeRow(QtBrowserItem* item) const

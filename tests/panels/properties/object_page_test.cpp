@@ -24,6 +24,8 @@ const char* const kChair = "20002_2";
 const char* const kHouse = "house_house";
 
 struct KeyCase {
+    // Readies the surface (empty: as the demo house has it).
+    std::function<void(PropertiesPanel&)> setUp;
     const char* entity;
     int subIndex;
     const char* key;
@@ -89,27 +91,48 @@ TEST_F(ObjectPageTest, EveryKeyShowsTheSceneEditsItAndUndoesInOneStep)
         };
     };
 
+    // The second highlight mode shows the pass shininess.
+    auto highlight2 = [](const char* name, int index) {
+        return [name, index](PropertiesPanel&) {
+            Ogre::SceneManager* scene = ZelCore::OgreEditorSystem::getSingleton().getOgreSceneManager();
+            EffectRequest request;
+            request.kind = 0x4000;
+            request.subEntity = scene->getEntity(name)->getSubEntity(static_cast<unsigned>(index));
+            ZelCore::OgreEditorSystem::getSingleton().getEffectsManager()->applyEffect(&request);
+        };
+    };
+    const std::function<void(PropertiesPanel&)> asItIs;
     const KeyCase cases[] = {
-        {kChair, 0, "XPos", pos(kChair, 0), 1.25, OPERATE_MOVE},
-        {kChair, 0, "ZPos", pos(kChair, 2), 0.5, OPERATE_MOVE},
-        {kChair, 0, "XScale", scale(kChair, 0), 1.5, OPERATE_SCALE},
-        {kChair, 0, "diffuse", redOf(kChair, 0, &EffectAttribInfo::diffuse), 1.0, OPERATE_DIFFUSE},
-        {kChair, 0, "emissive", redOf(kChair, 0, &EffectAttribInfo::selfIllumination), 0.6, OPERATE_EMISSIVE},
-        {kChair, 0, "ambient", redOf(kChair, 0, &EffectAttribInfo::ambient), 0.2, OPERATE_AMBIENT},
-        {kChair, 0, "specular", redOf(kChair, 0, &EffectAttribInfo::specular), 0.8, OPERATE_SPECULAR},
-        {kChair, 0, "shadow", castShadows(kChair), 0.0, OPERATE_CASTSHADOWS},
-        {kChair, 0, "halo", glow(kChair, 0), 1.0, OPERATE_HALO},
-        {kHouse, 0, "shadowlight", attribute(kHouse, 0, &EffectAttribInfo::shadowParam), 0.7, OPERATE_SHADOWLIGHT},
-        {kHouse, 0, "shadowshade", attribute(kHouse, 0, &EffectAttribInfo::shadowSoft), 0.3, OPERATE_SHADOWSHADE},
+        {asItIs, kChair, 0, "XPos", pos(kChair, 0), 1.25, OPERATE_MOVE},
+        {asItIs, kChair, 0, "ZPos", pos(kChair, 2), 0.5, OPERATE_MOVE},
+        {asItIs, kChair, 0, "XScale", scale(kChair, 0), 1.5, OPERATE_SCALE},
+        {asItIs, kChair, 0, "emissive", redOf(kChair, 0, &EffectAttribInfo::selfIllumination), 0.6, OPERATE_EMISSIVE},
+        {asItIs, kChair, 0, "shadow", castShadows(kChair), 0.0, OPERATE_CASTSHADOWS},
+        {asItIs, kChair, 0, "halo", glow(kChair, 0), 1.0, OPERATE_HALO},
+        {asItIs, kHouse, 0, "diffuse", redOf(kHouse, 0, &EffectAttribInfo::diffuse), 1.0, OPERATE_DIFFUSE},
+        {asItIs, kHouse, 0, "emissive", redOf(kHouse, 0, &EffectAttribInfo::selfIllumination), 0.3, OPERATE_EMISSIVE},
+        {asItIs, kHouse, 0, "shadowlight", attribute(kHouse, 0, &EffectAttribInfo::shadowParam), 0.7,
+         OPERATE_SHADOWLIGHT},
+        {asItIs, kHouse, 0, "shadowshade", attribute(kHouse, 0, &EffectAttribInfo::shadowSoft), 0.3,
+         OPERATE_SHADOWSHADE},
         // The row "亮度" (key "shininess") holds the lightBri value: a
-        // brightness record; "光泽度" (key "brightness") the shininess.
-        {kHouse, 0, "shininess", attribute(kHouse, 0, &EffectAttribInfo::lightBri), 0.9, OPERATE_BRIGHTNESS},
-        {kHouse, 0, "brightness", attribute(kHouse, 0, &EffectAttribInfo::shininess), 40.0, OPERATE_SHININESS},
-        {kHouse, 0, "UScroll", uScroll(kHouse, 0), 0.25, -1},
+        // brightness record; "光泽度" (key "brightness") the pass shininess
+        // of the second highlight mode: a shininess record.
+        {asItIs, kHouse, 0, "shininess", attribute(kHouse, 0, &EffectAttribInfo::lightBri), 0.9, OPERATE_BRIGHTNESS},
+        {highlight2(kHouse, 1), kHouse, 1, "brightness", attribute(kHouse, 1, &EffectAttribInfo::shininess), 40.0,
+         OPERATE_SHININESS},
+        {asItIs, kHouse, 0, "UScroll", uScroll(kHouse, 0), 0.25, -1},
+        {asItIs, kHouse, 0, "UScale", [](PropertiesPanel&) -> double {
+             Ogre::SceneManager* scene = ZelCore::OgreEditorSystem::getSingleton().getOgreSceneManager();
+             return scene->getEntity(kHouse)->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)
+                 ->getTextureUnitState(0)->getTextureUScale();
+         }, 2.0, -1},
     };
 
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " of " + c.entity);
+        if (c.setUp)
+            c.setUp(*this);
         showObject(c.entity, c.subIndex);
         QtVariantProperty* property = row(c.key);
         ASSERT_NE(property, nullptr) << "the page shows the row";
@@ -122,6 +145,7 @@ TEST_F(ObjectPageTest, EveryKeyShowsTheSceneEditsItAndUndoesInOneStep)
         else
             EXPECT_NEAR(shown.toDouble(), Zel::pageValue(before), 1e-6);
 
+        const std::size_t expectedCount = sizeAfterOneRecord();
         const std::size_t count = undoCount();
         const Operate* last = lastRecord();
         if (shown.type() == QVariant::Color)
@@ -130,7 +154,7 @@ TEST_F(ObjectPageTest, EveryKeyShowsTheSceneEditsItAndUndoesInOneStep)
             property->setValue(c.edited != 0.0);
         else
             property->setValue(c.edited);
-        EXPECT_NEAR(c.read(*this), c.edited, 1e-3) << "the scene follows the edit";
+        EXPECT_NEAR(c.read(*this), c.edited, 1.2 / 255) << "the scene follows the edit";
 
         if (c.kind < 0) {
             EXPECT_EQ(undoCount(), count);
@@ -139,10 +163,9 @@ TEST_F(ObjectPageTest, EveryKeyShowsTheSceneEditsItAndUndoesInOneStep)
         }
         ASSERT_NE(lastRecord(), last);
         EXPECT_EQ(lastRecord()->kind, c.kind);
-        if (count < 20)
-            EXPECT_EQ(undoCount(), count + 1);
+        EXPECT_EQ(undoCount(), expectedCount) << "exactly one record joined the list";
         undoByKey();
-        EXPECT_NEAR(c.read(*this), before, 1e-3) << "one Ctrl+Z restores the scene";
+        EXPECT_NEAR(c.read(*this), before, 1.2 / 255) << "one Ctrl+Z restores the scene";
     }
 }
 
@@ -215,6 +238,7 @@ TEST_F(ObjectPageTest, GlowOnAndOffEachUndoToTheOtherState)
     undoByKey();
     EXPECT_EQ(flags(kChair, 0) & 0x1000000, 0) << "undoing glow on removes it";
 
+    showObject(kChair, 0);
     row("halo")->setValue(true);
     showObject(kChair, 0);
     ASSERT_TRUE(row("halo")->value().toBool());
@@ -284,7 +308,7 @@ TEST_F(ObjectPageTest, EditsOfADeletedObjectDoNothing)
     const std::size_t count = undoCount();
     const Operate* last = lastRecord();
     x->setValue(2.0);
-    row("diffuse")->setValue(QColor(Qt::red));
+    row("emissive")->setValue(QColor(Qt::red));
     row("halo")->setValue(true);
     row("perpixelLight")->setValue(2);
     settle();

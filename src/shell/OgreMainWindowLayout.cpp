@@ -14,6 +14,7 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "WindowPanels.h"
 #include "WindowViewHost.h"
 #include "ZelPorter.h"
 

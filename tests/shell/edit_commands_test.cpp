@@ -11,12 +11,14 @@
 
 #include "CameraPose.h"
 #include "EditorSession.h"
+#include "EffectCopyView.h"
 #include "EntityViewWidget.h"
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "PFXSSAO.h"
+#include "PropertiesView.h"
 #include "ViewHost.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
@@ -703,6 +705,47 @@ TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
     EXPECT_EQ(w->view()->host().paintMode(), Zel::PaintMode::Pick);
     w->endMaterialCopy();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheView)
+{
+    w->setPanelContent(nullptr);
+    auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
+    auto* palette = qobject_cast<Zel::EffectCopyView*>(panel(ShellPanel::MaterialCopy));
+    ASSERT_NE(properties, nullptr);
+    ASSERT_NE(palette, nullptr);
+    w->editCommands()->setCameraProperties();
+    EXPECT_TRUE(shown(ShellPanel::Properties));
+    EXPECT_EQ(properties->getPageType(), Zel::PropertiesView::CameraPage);
+    ASSERT_NE(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
+
+    // The view's pick reaches the palette; the chosen copy its paste.
+    Zel::ViewHost& host = w->view()->host();
+    ZelCore::ZelEntityEffect floor;
+    floor.name = "house_house";
+    floor.index = 0;
+    host.addMaterialToPalette(floor);
+    ASSERT_EQ(palette->copyCount(), 1);
+    palette->listItemClicked(palette->itemAt(0));
+    EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::Paste);
+    QString name;
+    int index = -1;
+    ASSERT_TRUE(host.paletteCurrent(name, index));
+    EXPECT_EQ(name, QStringLiteral("house_house"));
+    EXPECT_EQ(index, 0);
+    host.removeFromPalette(QStringLiteral("house_house"));
+    EXPECT_FALSE(host.paletteCurrent(name, index));
+
+    host.clearProperties();
+    EXPECT_EQ(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
+
+    // Opening a scene empties the palette and ends the paste mode.
+    host.addMaterialToPalette(floor);
+    palette->listItemClicked(palette->itemAt(0));
+    openDemoHouse();
+    EXPECT_EQ(palette->copyCount(), 0);
+    EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::None);
+    w->endMaterialCopy();
 }
 
 TEST_F(EditCommandsTest, FrameStatisticsUseTheGeneralNumberFormat)

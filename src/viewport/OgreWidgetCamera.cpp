@@ -15,6 +15,14 @@
 
 namespace Zel {
 
+namespace {
+
+// Render queues from here up hold the editor's aids drawn over the scene
+// (the gizmo's handles and the colour panel).
+constexpr Ogre::uint8 kEditorAidsQueue = 90;
+
+} // namespace
+
 void EventHandlingOgreWidget::createViews()
 {
     if (m_views[0])
@@ -34,7 +42,9 @@ void EventHandlingOgreWidget::switchView(int index)
 {
     if (index < 0 || index > 3 || !m_views[index])
         return;
-    if (index != 0 && m_sceneSize == Ogre::Vector3::ZERO)
+    // The orthographic views frame the scene as it is now: a house
+    // generated or objects moved since the last switch count.
+    if (index != 0)
         fitSceneBounds();
     if (QtEventHandler* active = activeView())
         active->deactivate();
@@ -87,28 +97,21 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
 void EventHandlingOgreWidget::fitSceneBounds()
 {
     ZelCore::OgreEditorSystem* engine = this->engine();
-    if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
+    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
+    if (!scene)
         return;
-    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    // What is on screen: every shown entity of the scene (placed products,
+    // the house, a house generated from the plan, light markers), not the
+    // editor's gizmo and colour panel, which are drawn above the scene and
+    // are no part of it.
     Ogre::AxisAlignedBox bounds;
-    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities) {
-        if (!record || !record->entity || !scene->hasEntity(record->entity->name))
+    for (const auto& entry : scene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME)) {
+        auto* entity = static_cast<Ogre::Entity*>(entry.second);
+        if (!entity->isInScene() || !entity->isVisible() || entity->getRenderQueueGroup() >= kEditorAidsQueue)
             continue;
-        Ogre::Entity* entity = scene->getEntity(record->entity->name);
-        Ogre::SceneNode* node = entity->getParentSceneNode();
-        const Ogre::AxisAlignedBox& local = entity->getBoundingBox();
-        if (!node || !local.isFinite())
-            continue;
-        const Ogre::Vector3 scale = node->_getDerivedScale();
-        const Ogre::Vector3 position = node->_getDerivedPosition();
-        Ogre::Vector3 low = local.getMinimum() * scale + position;
-        Ogre::Vector3 high = local.getMaximum() * scale + position;
-        // A negative scale swaps the corners.
-        const Ogre::Vector3 a = low;
-        low.makeFloor(high);
-        high.makeCeil(a);
-        const Ogre::AxisAlignedBox placed(low, high);
-        bounds.merge(placed);
+        const Ogre::AxisAlignedBox& placed = entity->getWorldBoundingBox(true);
+        if (placed.isFinite())
+            bounds.merge(placed);
     }
     if (bounds.isFinite()) {
         m_sceneCentre = bounds.getCenter();

@@ -262,7 +262,11 @@ public:
     void updateRecentFileMenu();
     // The save question before the scene is replaced: true when the caller
     // may go on (the scene was then replaced by an empty one, or saved).
-    bool askSaveAndReset();
+    // With discardLater, a No replaces nothing yet: *discardLater is set
+    // and the caller runs discardScene once it knows it goes on.
+    bool askSaveAndReset(bool* discardLater = nullptr);
+    // What the save question's No does: the scene is replaced by an empty one.
+    void discardScene();
     // Asks for a file with the open dialog: caption and one filter pair
     // (description, patterns). The chosen path, empty when cancelled.
     std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);
@@ -390,8 +394,12 @@ private:
     // that replace the scene are refused (and say so in the log).
     bool refuseWhileLoading(const char* command) const;
     // The unsaved-scene guard of the scene commands: false when the command
-    // must end.
-    bool passSaveQuestion();
+    // must end. discardLater as for askSaveAndReset.
+    bool passSaveQuestion(bool* discardLater = nullptr);
+    // Reads and checks a scene file before the open scene is given up for
+    // it: false, with the user told which file and why, when it cannot be
+    // opened.
+    bool acceptSceneFile(const QString& path);
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
     // Hands a scene file to the session, which loads it on its thread. An

@@ -264,12 +264,27 @@ void OgreMainWindow::setColourSliders(float hue, float saturation, float brightn
 
 // ---- Frame statistics ------------------------------------------------------------------------
 
+namespace {
+
+// Space between the frame rate and the triangle count, in pixels.
+constexpr int kStatsGap = 12;
+
+} // namespace
+
 void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
-    if (fpsLabel)
-        fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps)));
-    if (trianglesLabel)
+    // One decimal of the frame rate; each label as wide as its text, the
+    // triangles a gap after the frame rate.
+    if (fpsLabel) {
+        fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
+        fpsLabel->adjustSize();
+    }
+    if (trianglesLabel) {
         trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
+        trianglesLabel->adjustSize();
+        if (fpsLabel)
+            trianglesLabel->move(fpsLabel->geometry().right() + 1 + kStatsGap, trianglesLabel->y());
+    }
 }
 
 } // namespace Zel

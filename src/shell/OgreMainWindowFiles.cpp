@@ -13,8 +13,10 @@
 #include "SceneSession.h"
 #include "OperateObject.h"
 #include "SceneFileNames.h"
+#include "MessageBoxes.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
+#include "ZelSceneCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,31 +38,50 @@ bool OgreMainWindow::refuseWhileLoading(const char* command) const
     return loading;
 }
 
-bool OgreMainWindow::passSaveQuestion()
+bool OgreMainWindow::passSaveQuestion(bool* discardLater)
 {
     const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
     const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
     if (!sceneFileLoaded || scene.sceneOpen)
         return true;
-    return askSaveAndReset();
+    return askSaveAndReset(discardLater);
 }
 
-bool OgreMainWindow::askSaveAndReset()
+bool OgreMainWindow::askSaveAndReset(bool* discardLater)
 {
     switch (showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
     case 0:
         saveScene(true);
         return scene.sceneOpen;
     case 1:
-        unloadImportedHouse();
-        createEmptyScene();
-        if (engine())
-            engine()->setAddEffect(false);
-        scene.skinOnlyChange = false;
+        if (discardLater)
+            *discardLater = true;
+        else
+            discardScene();
         return true;
     default:
         return false;
     }
+}
+
+void OgreMainWindow::discardScene()
+{
+    unloadImportedHouse();
+    createEmptyScene();
+    if (engine())
+        engine()->setAddEffect(false);
+    scene.skinOnlyChange = false;
+}
+
+bool OgreMainWindow::acceptSceneFile(const QString& path)
+{
+    std::string reason;
+    if (ZelCore::checkSceneFile(path.toStdString(), &reason))
+        return true;
+    logLine(QStringLiteral("The scene file \"%1\" is not opened: %2").arg(path, QString::fromStdString(reason)),
+            LogCritical);
+    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(path, QString::fromStdString(reason)));
+    return false;
 }
 
 void OgreMainWindow::createEmptyScene()
@@ -169,13 +190,24 @@ void OgreMainWindow::requestSceneLoad(const QString& path, const QString& name, 
 
 void OgreMainWindow::openScene()
 {
-    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion())
+    // A No to the save question discards the open scene only once the
+    // chosen file has passed its check: a file that cannot be opened leaves
+    // the scene as it was.
+    bool discard = false;
+    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard))
         return;
+    const bool wasOpen = scene.sceneOpen;
     scene.sceneOpen = false;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     if (path.isEmpty())
         return;
+    if (!acceptSceneFile(path)) {
+        scene.sceneOpen = wasOpen;
+        return;
+    }
+    if (discard)
+        discardScene();
     if (graphicsSettings) {
         graphicsSettings->addRecentFile(path);
         graphicsSettings->saveRecentFiles();
@@ -199,7 +231,9 @@ void OgreMainWindow::openRecentFile(QString path)
         showMessage(QString::fromUtf8("文件不存在：%1").arg(path), 0);
         return;
     }
-    if (!passSaveQuestion())
+    // Checked before the question: a file that cannot be opened asks
+    // nothing and changes nothing.
+    if (!acceptSceneFile(path) || !passSaveQuestion())
         return;
     if (graphicsSettings) {
         graphicsSettings->addRecentFile(path);
@@ -219,6 +253,8 @@ void OgreMainWindow::onSceneOpened(QString path, QString name)
                 LogCritical);
         return;
     }
+    if (!acceptSceneFile(path))
+        return;
     prepareSceneSwitch();
     requestSceneLoad(path, name);
 }

@@ -1,6 +1,7 @@
 // Scene files that must be refused: each gives a clear error, changes
 // nothing in memory and leaves the file as it was.
 #include "SceneTestSupport.h"
+#include "Unprivileged.h"
 
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
@@ -181,6 +182,16 @@ TEST(SceneFileHostile, TheCheckBeforeOpeningRefusesWhatTheReaderRefuses)
     writeBytes(notAScene, "<catalogue><item/></catalogue>");
     EXPECT_FALSE(checkSceneFile(notAScene, &reason));
     EXPECT_NE(std::string::npos, reason.find("catalogue")) << reason;
+
+    // A sound scene its reader may not read.
+    const std::string locked = dir.file("locked.osm");
+    writeBytes(locked, readBytes(dataPath("full_scene_in.osm")));
+    ASSERT_EQ(0, ::chmod(dir.file("").c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(locked.c_str(), 0200));
+    EXPECT_EQ(0, zeltest::runWithoutPrivileges([&] {
+        std::string why;
+        return !checkSceneFile(locked, &why) && why.find("Permission denied") != std::string::npos ? 0 : 1;
+    })) << "an unreadable file is refused for that reason";
 
     EXPECT_TRUE(checkSceneFile(dataPath("full_scene_in.osm"), &reason)) << reason;
     const std::string dotScene = dir.file("plain.scene");

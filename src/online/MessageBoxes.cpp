@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -16,12 +17,18 @@ namespace {
 class FocusReturn {
 public:
     FocusReturn() : m_widget(QApplication::focusWidget()) {}
+    // From the event loop, once the box is gone for good.
     ~FocusReturn()
     {
-        if (!m_widget || !m_widget->isVisible())
+        if (!m_widget)
             return;
-        m_widget->window()->activateWindow();
-        m_widget->setFocus(Qt::ActiveWindowFocusReason);
+        QTimer::singleShot(0, m_widget.data(), [widget = m_widget] {
+            if (!widget || !widget->isVisible())
+                return;
+            if (!widget->window()->isActiveWindow())
+                widget->window()->activateWindow();
+            widget->setFocus(Qt::ActiveWindowFocusReason);
+        });
     }
     FocusReturn(const FocusReturn&) = delete;
     FocusReturn& operator=(const FocusReturn&) = delete;

@@ -5,6 +5,7 @@
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "OrthoViewLight.h"
 #include "ViewHandlers.h"
 #include "ZelFileAccess.h"
 
@@ -50,6 +51,9 @@ void EventHandlingOgreWidget::switchView(int index)
         active->deactivate();
     m_currentView = index;
     m_views[index]->activate();
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    if (engine)
+        showOrthoViewLight(engine->getOgreSceneManager(), engine->getOgreCamera(), index != 0);
 }
 
 void EventHandlingOgreWidget::updateCamera(float seconds)

@@ -8,6 +8,7 @@
 
 #include "CameraPose.h"
 #include "DiagramScene.h"
+#include "EditorSession.h"
 #include "OgreEditorSystem.h"
 
 #include <OgreCamera.h>
@@ -39,6 +40,12 @@ double meanLuma(const QImage& image, const QRect& area)
 // What the 3D view shows after a few frames of the window's own loop.
 QImage shown(Zel::OgreMainWindow* w, const char* galleryName)
 {
+    // The plan view has just gone: the 3D view takes its room back first.
+    Ogre::RenderWindow* window = w->engine()->getOgreRenderWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return static_cast<int>(window->getHeight()) >= view3d(w)->height() * view3d(w)->devicePixelRatioF() - 1
+            && window->getHeight() > 100;
+    }, 5000)) << "the 3D view is " << window->getWidth() << " by " << window->getHeight();
     for (int i = 0; i < 3; ++i)
         view3d(w)->renderFrame();
     const QImage picture = zeltest::targetPicture(w->engine()->getOgreRenderWindow());

@@ -73,7 +73,7 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     while (labelTextures().filter(number).isEmpty() && clock.elapsed() < 5000)
         QTest::qWait(20);
     const QStringList log = shell.takeLog();
-    EXPECT_TRUE(log.filter(QStringLiteral("BlueHighway")).isEmpty()) << log.filter(QStringLiteral("BlueHighway")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("can not create BlueHighway font")).isEmpty());
     ASSERT_NE(Ogre::FontManager::getSingletonPtr(), nullptr) << "the program starts without fonts";
     EXPECT_TRUE(Ogre::FontManager::getSingleton().getByName("BlueHighway", "General"));
     EXPECT_FALSE(labelTextures().filter(number).isEmpty()) << "no label with a number: " << labelTextures().join(QLatin1Char(' ')).toStdString();

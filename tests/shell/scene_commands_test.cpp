@@ -525,8 +525,9 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         const QString path = temp.filePath(QLatin1String(row.name));
         if (path != folder)
             writeFile(path, row.bytes);
-        if (row.unreadable)
+        if (row.unreadable) {
             ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+        }
         const QMap<QString, QByteArray> filesBefore = folderContents(temp.path());
         shell->takeLog();
 
@@ -535,11 +536,13 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         {
             // As the superuser every file reads: the command runs as nobody.
             const bool drop = row.unreadable && ::geteuid() == 0;
-            if (drop)
+            if (drop) {
                 ASSERT_EQ(::seteuid(65534), 0);
+            }
             boxes = runAnswering([&] { w->openScene(); }, QMessageBox::No);
-            if (drop)
+            if (drop) {
                 ASSERT_EQ(::seteuid(0), 0);
+            }
         }
         // The save question, then the refusal naming the file and the reason.
         ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();

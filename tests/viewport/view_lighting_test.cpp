@@ -8,6 +8,10 @@
 #include <OgreLight.h>
 #include <OgreSceneNode.h>
 
+#include <QColor>
+
+#include <cmath>
+
 using zeltest::DemoView;
 
 namespace {
@@ -20,6 +24,28 @@ double changedShare(const QImage& a, const QImage& b, double tolerance)
         for (int x = 0; x < a.width(); ++x)
             changed += zeltest::pixelDifference(a, b, x, y) > tolerance;
     return static_cast<double>(changed) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Mean colour of an area.
+QColor meanColour(const QImage& image, const QRect& area)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            r += qRed(c);
+            g += qGreen(c);
+            b += qBlue(c);
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+// Mean of the absolute differences of red, green and blue.
+double colourDistance(const QColor& a, const QColor& b)
+{
+    return (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())) / 3.0;
 }
 
 } // namespace
@@ -76,4 +102,33 @@ TEST_F(DemoView, TheFloorCoversTheGroundGridAndTheGridShowsOutside)
     ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_X));
     const auto outside = pictures("outside_demo_house");
     EXPECT_GT(changedShare(outside.first, outside.second, 8.0), 0.01) << "the grid does not show outside";
+}
+
+// From the front and the side the camera stands outside the house, where
+// the scene's own lights leave the outer walls dark: the orthographic views
+// light what they look at, and the free view takes that light away again.
+TEST_F(DemoView, OrthographicViewsShowLitWallsAgainstTheBackground)
+{
+    openDemoHouse();
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    for (int key : {Qt::Key_F, Qt::Key_L, Qt::Key_F}) {
+        pressAndRelease(key);
+        const QImage picture = grab();
+        saveToGallery(picture, std::string("ortho_demo_house_") + (key == Qt::Key_F ? "front_" : "left_")
+                                   + std::to_string(widget->m_currentView));
+        // The house fills the middle of the window; the sky is at its top.
+        const QRect wall(picture.width() * 2 / 5, picture.height() * 2 / 5, picture.width() / 5,
+                         picture.height() / 5);
+        const QRect sky(picture.width() / 3, 2, picture.width() / 3, 6);
+        EXPECT_GT(zeltest::meanLuma(picture, wall), 70.0) << "the outer wall is dark";
+        EXPECT_GT(colourDistance(meanColour(picture, wall), meanColour(picture, sky)), 20.0)
+            << "the wall is lost in the background";
+    }
+    ASSERT_TRUE(sm->hasLight("orthoViewLight"));
+    EXPECT_TRUE(sm->getLight("orthoViewLight")->isVisible());
+    pressAndRelease(Qt::Key_P);
+    EXPECT_FALSE(sm->getLight("orthoViewLight")->isVisible());
+    // It is no light of the scene.
+    for (const ZelCore::ZelLight* light : engine->getSceneLoader()->sceneInfo.lights)
+        EXPECT_NE(light->name, "orthoViewLight");
 }

@@ -371,6 +371,33 @@ void CHouseSkin::clearHouseInfo()
     m_skinIter = m_houseInfo.end();
 }
 
+void CHouseSkin::setChangedPics(const std::string& entityName, const std::vector<ChangedPic>& pictures)
+{
+    std::vector<ChangedPic*>& list = m_changedPics[entityName];
+    destroyAll(list);
+    for (const ChangedPic& pic : pictures)
+        list.push_back(new ChangedPic(pic));
+}
+
+void CHouseSkin::keepChangedPics(const std::function<int(const std::string&)>& subEntityCount)
+{
+    for (auto entry = m_changedPics.begin(); entry != m_changedPics.end();) {
+        const int count = subEntityCount(entry->first);
+        std::vector<ChangedPic*>& list = entry->second;
+        if (count < 0) {
+            destroyAll(list);
+            entry = m_changedPics.erase(entry);
+            continue;
+        }
+        const auto gone = std::stable_partition(list.begin(), list.end(),
+                                                [&](const ChangedPic* p) { return p->index < count; });
+        for (auto it = gone; it != list.end(); ++it)
+            delete *it;
+        list.erase(gone, list.end());
+        ++entry;
+    }
+}
+
 void CHouseSkin::clearChangedPics()
 {
     for (auto& entry : m_changedPics)

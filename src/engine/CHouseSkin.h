@@ -6,6 +6,7 @@
 #include "ZelSceneEffects.h"
 #include "ZelSceneText.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,12 @@ public:
     {
         return m_changedPics;
     }
+    // Replaces the remembered pictures of an entity's sub-entities.
+    void setChangedPics(const std::string& entityName, const std::vector<ChangedPic>& pictures);
+    // Keeps, of each entity's remembered pictures, those of the sub-entities
+    // it still has: subEntityCount gives their number, or -1 when the
+    // entity is gone (then all of its pictures are forgotten).
+    void keepChangedPics(const std::function<int(const std::string& entityName)>& subEntityCount);
 
 private:
     House* currentSkin();

@@ -14,6 +14,7 @@
 //   OgreMainWindowFiles.cpp     opening, closing and importing scenes
 //   OgreMainWindowCommands.cpp  edit tools, property pages, panels, undo
 //   OgreMainWindowCamera.cpp    camera modes, viewpoints, track play, labels
+//   OgreMainWindowMerge.cpp     the scene merge command and the frame's merge
 #pragma once
 
 #include "QImageButtonP.h"
@@ -65,6 +66,7 @@ class PlanDesignCommands;
 struct ShellActionRow;
 class PanelContent;
 class WindowViewCommands;
+class CombineScene;
 
 // The open scene and the requests about it that the frame serves.
 struct MainWindowScene {
@@ -93,6 +95,9 @@ struct MainWindowScene {
     // That folder, once its scene was discarded: deleted after the scene is
     // replaced.
     QString discardedHouseFolder;
+    // The progress dialog of the merge requested last (a child of the
+    // window; the next request replaces it).
+    CombineScene* mergeDialog = nullptr;
 };
 
 // The panels and dialogs a screenshot hides and brings back.
@@ -393,6 +398,8 @@ private:
     // A scene load is requested or still running in the 3D view: commands
     // that replace the scene are refused (and say so in the log).
     bool refuseWhileLoading(const char* command) const;
+    // The frame's merge job: runs the requested merge with its dialog shown.
+    void runPendingMerge();
     // The unsaved-scene guard of the scene commands: false when the command
     // must end. discardLater as for askSaveAndReset.
     bool passSaveQuestion(bool* discardLater = nullptr);

@@ -71,7 +71,7 @@ void OgreMainWindow::runDeferredJobs()
         saveScreenshot();
     if (scene.mergePending) {
         scene.mergePending = false;
-        ZelCore::notAvailableYet("merging a scene");
+        runPendingMerge();
     }
     if (scene.skinSavePending) {
         ZelCore::notAvailableYet("saving the scene with its skins");

@@ -27,7 +27,6 @@ void OgreMainWindow::saveAsScene() { notAvailable("saving the scene under a new 
 void OgreMainWindow::saveAsModel() { notAvailable("saving a group module"); }
 void OgreMainWindow::saveSingleEffect() { notAvailable("saving a model's effect"); }
 
-void OgreMainWindow::combineScene() { notAvailable("merging scenes"); }
 void OgreMainWindow::saveCustomScene() { notAvailable("saving a designed house"); }
 
 } // namespace Zel

@@ -262,6 +262,15 @@ MeshData importMesh(const std::string& bytes, const std::string& meshName,
     return data;
 }
 
+Ogre::AxisAlignedBox vertexExtent(const MeshData& mesh)
+{
+    Ogre::AxisAlignedBox box;
+    for (const SubMeshData& sub : mesh.subMeshes)
+        for (const Ogre::Vector3& p : sub.positions)
+            box.merge(p);
+    return box;
+}
+
 Ogre::AxisAlignedBox placedBox(const Ogre::AxisAlignedBox& local, const Ogre::Vector3& position,
                                const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
 {

@@ -83,6 +83,9 @@ struct MeshData {
 MeshData importMesh(const std::string& bytes, const std::string& meshName,
                     const std::vector<std::string>& knownMaterials);
 
+// The box around every vertex of the mesh.
+Ogre::AxisAlignedBox vertexExtent(const MeshData& mesh);
+
 // The box around a local box turned, scaled and moved as a scene node does.
 Ogre::AxisAlignedBox placedBox(const Ogre::AxisAlignedBox& local, const Ogre::Vector3& position,
                                const Ogre::Quaternion& orientation, const Ogre::Vector3& scale);

@@ -65,15 +65,6 @@ bool isFinite(const Ogre::Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-Ogre::AxisAlignedBox vertexExtent(const MeshData& mesh)
-{
-    Ogre::AxisAlignedBox box;
-    for (const SubMeshData& sub : mesh.subMeshes)
-        for (const Ogre::Vector3& p : sub.positions)
-            box.merge(p);
-    return box;
-}
-
 } // namespace
 
 TEST(DemoPackages, HoldTheirMeshScriptAndTheTexturesTheScriptNames)

@@ -2,6 +2,7 @@
 // build expects of it, the same bytes on every run, replaces an earlier
 // library but keeps the user's recorded-number list, and fails cleanly.
 #include "DemoLibrary.h"
+#include "DemoRevisedHouse.h"
 #include "DemoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,26 @@ TEST(DemoTool, FailsCleanlyWhereItCannotWrite)
     const ToolRun usage = runTool({}, logs.path() + "/usage.txt");
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.errors.find("usage"), std::string::npos);
+}
+
+TEST(DemoTool, WritesTheRevisedHouseInEitherForm)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::set<std::string> files;
+    };
+    TempDir dir, logs;
+    const Case cases[] = {
+        {{"--revised-house", "osm", dir.path() + "/osm"}, 0, {"DemoHouse.zip", ZelDemo::kRevisedSceneFile}},
+        {{"--revised-house", "scene", dir.path() + "/scene"},
+         0,
+         {"DemoHouse.scene", "DemoHouse.mesh", "DemoHouseAnnex.mesh", "DemoHouse.material", "DemoHouse_tiles.jpg"}},
+        {{"--revised-house", "obj", dir.path() + "/obj"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args, logs.path() + "/run.txt");
+        EXPECT_EQ(c.status, run.status) << c.args[1] << ": " << run.errors;
+        EXPECT_EQ(c.files, fs::exists(c.args[2]) ? filesBelow(c.args[2]) : std::set<std::string>()) << c.args[1];
+    }
 }

@@ -143,7 +143,9 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 // edit command tests; here, with the 3D view marked busy, it changes
 // nothing. SignIn: runs the sign-in again (the edit command tests answer it).
 // Play: starts and stops a play; the second trigger restores the labels.
-enum class Effect { NotAvailable, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
+// NeedsScene: with no scene file open, an error box with the text of `what`
+// and nothing else (no file is asked for, no job is left for the frame).
+enum class Effect { NotAvailable, NeedsScene, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
                     AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot };
 
 struct ActionCase {
@@ -157,7 +159,7 @@ struct ActionCase {
 };
 
 const ActionCase kActions[] = {
-    {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NotAvailable, "merging scenes"},
+    {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
     {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
     {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
@@ -254,6 +256,20 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
                 << lines.join(QLatin1Char('|')).toStdString();
             // Nothing changed, not even the check mark.
             EXPECT_EQ(a->isChecked(), c.checked);
+            break;
+        }
+        case Effect::NeedsScene: {
+            ASSERT_TRUE(w->engine()->getSceneLoader()->sceneInfo.filePath.empty());
+            QStringList texts;
+            const int answered = zeltest::answerModals([&] { a->trigger(); }, [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                texts << (box ? box->text() : modal->windowTitle());
+                modal->close();
+            });
+            EXPECT_EQ(answered, 1);
+            EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.what)});
+            EXPECT_FALSE(w->scene.mergePending);
+            EXPECT_EQ(w->scene.mergeDialog, nullptr);
             break;
         }
         case Effect::AsksSceneFile: {

@@ -572,20 +572,7 @@ std::vector<std::string> demoLibraryFiles()
 
 bool writeDemoLibrary(const std::string& folder, std::string* error)
 {
-    try {
-        std::unique_ptr<OgreSession> session;
-        if (!Ogre::Root::getSingletonPtr())
-            session = std::make_unique<OgreSession>();
-        writeLibrary(fs::path(folder));
-        return true;
-    } catch (const Ogre::Exception& e) {
-        if (error)
-            *error = e.getFullDescription();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = e.what();
-    }
-    return false;
+    return withOgre([&] { writeLibrary(fs::path(folder)); }, error);
 }
 
 } // namespace ZelDemo

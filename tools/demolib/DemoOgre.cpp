@@ -1,10 +1,14 @@
 #include "DemoOgre.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
+#include <OgreException.h>
 #include <OgreLogManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
+
+#include <memory>
+#include <stdexcept>
 
 namespace ZelDemo {
 
@@ -24,6 +28,24 @@ OgreSession::~OgreSession()
     delete m_buffers;
     delete m_root;
     delete m_log;
+}
+
+bool withOgre(const std::function<void()>& work, std::string* error)
+{
+    try {
+        std::unique_ptr<OgreSession> session;
+        if (!Ogre::Root::getSingletonPtr())
+            session = std::make_unique<OgreSession>();
+        work();
+        return true;
+    } catch (const Ogre::Exception& e) {
+        if (error)
+            *error = e.getFullDescription();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+    }
+    return false;
 }
 
 const char* OgreSession::group()

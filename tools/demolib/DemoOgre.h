@@ -2,6 +2,7 @@
 // manager that keeps buffers in memory, enough to write and read meshes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Ogre {
@@ -28,5 +29,9 @@ private:
     Ogre::Root* m_root = nullptr;
     Ogre::DefaultHardwareBufferManager* m_buffers = nullptr;
 };
+
+// Runs `work` with OGRE's managers at hand (a session of its own when no
+// OGRE root exists). False with the reason when it threw.
+bool withOgre(const std::function<void()>& work, std::string* error);
 
 } // namespace ZelDemo

@@ -1,21 +1,40 @@
 // zeldemolib: writes the demo library (products, pictures, the furnished
-// demo house and its scene, thumbnails and catalogue) into a program folder.
+// demo house and its scene, thumbnails and catalogue) into a program folder,
+// or the revised demo house a designer merges into a design of it.
 //
 //   zeldemolib <program folder>
+//   zeldemolib --revised-house osm|scene <folder>
 #include "DemoLibrary.h"
+#include "DemoRevisedHouse.h"
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::string error;
+    if (argc == 4 && std::strcmp(argv[1], "--revised-house") == 0) {
+        const std::string form = argv[2];
+        if (form != "osm" && form != "scene") {
+            std::cerr << "zeldemolib: the form is osm or scene, not \"" << form << "\"\n";
+            return 2;
+        }
+        if (!ZelDemo::writeRevisedHouse(argv[3], form == "osm" ? ZelDemo::RevisedForm::OwnScene
+                                                              : ZelDemo::RevisedForm::DotScene,
+                                        &error)) {
+            std::cerr << "zeldemolib: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: zeldemolib <program folder>\n";
+        std::cerr << "usage: zeldemolib <program folder>\n"
+                     "       zeldemolib --revised-house osm|scene <folder>\n";
         return 2;
     }
-    std::string error;
     if (!ZelDemo::writeDemoLibrary(argv[1], &error)) {
         std::cerr << "zeldemolib: " << error << "\n";
         return 1;

@@ -1,0 +1,230 @@
+#include "HouseRepack.h"
+
+#include "ZelAtomicFile.h"
+#include "ZelPlatform.h"
+#include "ZelSceneText.h"
+#include "ZelZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace Zel {
+
+namespace {
+
+// The largest texture a package may hand over.
+constexpr std::size_t kMaxTextureBytes = 256u << 20;
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isTextureName(const std::string& lowerName)
+{
+    return lowerName.find(".dds") != std::string::npos || lowerName.find(".jpg") != std::string::npos;
+}
+
+// True when every folder between `folder` and `target` exists as a real
+// folder (no link), so that writing `target` stays inside `folder`.
+bool foldersStayInside(const fs::path& folder, const fs::path& target)
+{
+    std::error_code ec;
+    fs::path at = folder;
+    const fs::path relative = target.lexically_relative(folder);
+    for (auto step = relative.begin(); step != relative.end(); ++step) {
+        if (std::next(step) == relative.end())
+            break;
+        at /= *step;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        if (ec || !fs::is_directory(status) || fs::is_symlink(status))
+            return false;
+    }
+    return true;
+}
+
+// Creates `path` anew (never through a link, never over anything there) and
+// writes the bytes into it.
+bool writeNewFile(const std::string& path, const std::string& bytes, std::string* error)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = "cannot create \"" + path + "\": " + file.errorString().toStdString();
+        return false;
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
+        || !file.flush()) {
+        *error = "cannot write \"" + path + "\": " + file.errorString().toStdString();
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+// Copies `from` over `to` through a temporary file beside `to`.
+bool copyReplacing(const std::string& from, const std::string& to, std::string* error)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        *error = "cannot open \"" + from + "\"";
+        return false;
+    }
+    return ZelCore::saveFileAtomically(
+        to,
+        [&](std::FILE* out) {
+            char buf[64 * 1024];
+            while (in) {
+                in.read(buf, sizeof buf);
+                const std::size_t got = static_cast<std::size_t>(in.gcount());
+                if (got > 0 && std::fwrite(buf, 1, got, out) != got)
+                    return false;
+            }
+            return !in.bad();
+        },
+        error);
+}
+
+bool fail(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+bool isSafeMemberName(const std::string& name)
+{
+    // Either separator counts: a package may come from Windows.
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return !path.empty() && ZelCore::isRelativeFolder(path);
+}
+
+bool extractTextures(const std::string& package, const std::string& folder, TextureSpellings* spellings,
+                     std::vector<std::string>* written, std::string* error)
+{
+    if (written)
+        written->clear();
+    if (spellings)
+        spellings->clear();
+    std::error_code ec;
+    if (!fs::exists(fs::u8path(package), ec))
+        return true;
+    std::vector<std::string> members;
+    if (!ZelCore::ZelZipArchive::listMembers(package, members))
+        return fail(error, "the house package \"" + package + "\" cannot be read");
+    for (const std::string& member : members)
+        if (!isSafeMemberName(member))
+            return fail(error, "the house package \"" + package + "\" holds \"" + member
+                                   + "\", a name that leads out of its folder");
+
+    const fs::path base = fs::u8path(folder);
+    for (const std::string& member : members) {
+        const std::string lower = lowerAscii(member);
+        if (!isTextureName(lower))
+            continue;
+        const std::string name = ZelPlatform::gbToUtf8(lower);
+        if (spellings)
+            spellings->emplace(name, ZelPlatform::gbToUtf8(member));
+        const fs::path target = base / fs::u8path(name);
+        // Anything there, a dangling link included, keeps its place.
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+            continue;
+        if (!foldersStayInside(base, target))
+            continue;   // its sub-folder is not there (or is a link): nothing to write into
+        std::string bytes;
+        if (!ZelCore::ZelZipArchive::readMember(package, member, bytes, kMaxTextureBytes))
+            return fail(error, "\"" + member + "\" of the house package \"" + package + "\" cannot be read");
+        std::string why;
+        if (!writeNewFile(target.u8string(), bytes, &why))
+            return fail(error, why);
+        if (written)
+            written->push_back(target.u8string());
+    }
+    return true;
+}
+
+bool packFolder(const std::string& zipPath, const std::string& folder, const TextureSpellings& spellings,
+                std::vector<std::string>* members, std::string* error)
+{
+    if (members)
+        members->clear();
+    const QDir dir(QString::fromStdString(folder));
+    std::vector<ZelCore::ZelZipArchive::PackageMember> files;
+    for (const QFileInfo& entry : dir.entryInfoList()) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1String("osm"))
+            || name.contains(QLatin1String("scene")))
+            continue;
+        QFile file(entry.filePath());
+        if (entry.isDir() || !file.open(QIODevice::ReadOnly))
+            return fail(error, "\"" + entry.filePath().toStdString() + "\" cannot be read into the package");
+        std::string member = name.toStdString();
+        const auto spelt = spellings.find(member);
+        if (spelt != spellings.end() && !dir.exists(QString::fromStdString(spelt->second)))
+            member = spelt->second;
+        files.push_back({ZelPlatform::utf8ToGb(member), entry.filePath().toStdString()});
+        if (members)
+            members->push_back(member);
+    }
+    ZelCore::ZelZipArchive writer;
+    if (!writer.writePackage(zipPath, files)) {
+        if (members)
+            members->clear();
+        return fail(error, writer.lastError());
+    }
+    return true;
+}
+
+bool replaceHousePackage(const RepackPaths& paths, std::string* error)
+{
+    std::error_code ec;
+    const std::string staged = paths.housePackage + ".new";
+    std::string why;
+    if (!copyReplacing(paths.tempPackage, staged, &why))
+        return fail(error, "the new house package cannot be put into the house folder: " + why);
+    if (fs::exists(fs::u8path(paths.housePackage), ec) && !copyReplacing(paths.housePackage, paths.backupPackage, &why)) {
+        fs::remove(fs::u8path(staged), ec);
+        return fail(error, "the house package cannot be backed up: " + why);
+    }
+    fs::rename(fs::u8path(staged), fs::u8path(paths.housePackage), ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(fs::u8path(staged), ec);
+        return fail(error, "the new house package cannot replace \"" + paths.housePackage + "\": " + reason);
+    }
+    fs::remove(fs::u8path(paths.tempPackage), ec);
+    return true;
+}
+
+std::vector<std::string> backUpSceneFiles(const RepackPaths& paths)
+{
+    std::vector<std::string> failed;
+    std::error_code ec;
+    const std::pair<const std::string&, const std::string&> pairs[] = {{paths.sceneOsm, paths.backupOsm},
+                                                                       {paths.sceneScene, paths.backupScene}};
+    for (const auto& [scene, backup] : pairs) {
+        if (!fs::is_regular_file(fs::u8path(scene), ec))
+            continue;
+        std::string why;
+        if (!copyReplacing(scene, backup, &why))
+            failed.push_back(backup);
+    }
+    return failed;
+}
+
+} // namespace Zel

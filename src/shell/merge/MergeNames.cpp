@@ -1,0 +1,47 @@
+#include "MergeNames.h"
+
+#include "ZelSceneText.h"
+
+#include <OgreString.h>
+
+namespace Zel {
+
+MergeForm mergeFormOf(const std::string& mergeFile)
+{
+    return mergeFile.find(".osm") != std::string::npos ? MergeForm::OwnScene : MergeForm::DotScene;
+}
+
+std::string houseNameOf(const std::string& sceneFile)
+{
+    return ZelCore::sceneNameOfPath(sceneFile);
+}
+
+std::string housePackageLocation(MergeForm form, const std::string& houseName, const std::string& currentScene)
+{
+    const std::string& folder = form == MergeForm::OwnScene ? houseName : currentScene;
+    return "Module/House/" + folder + "/" + houseName + ".zip";
+}
+
+RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile, const std::string& programFolder,
+                        const std::string& currentScene)
+{
+    RepackPaths p;
+    std::string base, extension;
+    Ogre::StringUtil::splitFullFilename(mergeFile, base, extension, p.mergeFolder);
+    p.tempPackage = p.mergeFolder + base + ".zip";
+
+    std::string sceneFolder, sceneExtension;
+    Ogre::StringUtil::splitFullFilename(sceneFile, p.sceneBase, sceneExtension, sceneFolder);
+
+    p.packageLocation = "Module/House/" + currentScene + "/" + p.sceneBase + ".zip";
+    p.houseBase = programFolder + "/Module/House/" + currentScene + "/" + p.sceneBase;
+    p.housePackage = p.houseBase + ".zip";
+    p.backupPackage = p.houseBase + "_bak.zip";
+    p.sceneOsm = p.houseBase + ".osm";
+    p.sceneScene = p.houseBase + ".scene";
+    p.backupOsm = p.houseBase + "_bak.osm";
+    p.backupScene = p.houseBase + "_bak.scene";
+    return p;
+}
+
+} // namespace Zel

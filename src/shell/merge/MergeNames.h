@@ -1,0 +1,45 @@
+// Names a scene merge derives from the open scene file, the chosen merge
+// file, the program folder and the current house: the house name and
+// resource group, where the house package lies, and the files a repack of
+// the house package writes. Only "/" separates folders here.
+#pragma once
+
+#include <string>
+
+namespace Zel {
+
+// The two kinds of merge file: the program's own scene form (a path with
+// ".osm" anywhere in it, letter case as given) and dotScene (anything else).
+enum class MergeForm { OwnScene, DotScene };
+MergeForm mergeFormOf(const std::string& mergeFile);
+
+// The house name, which is also its resource group: the open scene file's
+// name without its extension (the whole name when it has none).
+std::string houseNameOf(const std::string& sceneFile);
+
+// The house package as OGRE knows it, relative to the program folder:
+// "Module/House/<house>/<house>.zip" for the own form, and
+// "Module/House/<current scene>/<house>.zip" for dotScene.
+std::string housePackageLocation(MergeForm form, const std::string& houseName, const std::string& currentScene);
+
+// What a repack of the house package reads and writes.
+struct RepackPaths {
+    std::string mergeFolder;      // folder of the merge file, with its trailing "/"
+    std::string tempPackage;      // the merge file with ".zip" in place of its extension
+    std::string sceneBase;        // the open scene file's name without its extension
+    std::string houseBase;        // <program>/Module/House/<current scene>/<scene base>
+    std::string housePackage;     // houseBase + ".zip"
+    std::string packageLocation;  // the same, relative to the program folder
+    std::string backupPackage;    // houseBase + "_bak.zip"
+    std::string sceneOsm;         // houseBase + ".osm"
+    std::string sceneScene;       // houseBase + ".scene"
+    std::string backupOsm;        // houseBase + "_bak.osm"
+    std::string backupScene;      // houseBase + "_bak.scene"
+};
+
+// programFolder is given without its trailing "/". Backslashes in the merge
+// file's path count as folder separators.
+RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile, const std::string& programFolder,
+                        const std::string& currentScene);
+
+} // namespace Zel

@@ -1,11 +1,11 @@
-// The frame statistics at the bottom of the signed-in window: the frame
-// rate rounded, the triangle count beside it, each label wide enough for
-// its text and both inside their panel.
+// The frame statistics at the bottom of the signed-in window: the triangle
+// count beside the frame rate, each label wide enough for its text and both
+// inside their panel (the texts themselves: edit_commands_test).
 #include "ShellWindowFixture.h"
 
 #include <QLabel>
 
-TEST(FrameStats, FiguresAreRoundedSeparateAndWhole)
+TEST(FrameStats, FiguresAreSeparateAndWhole)
 {
     zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
     ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
@@ -17,17 +17,15 @@ TEST(FrameStats, FiguresAreRoundedSeparateAndWhole)
         float rate;
         int count;
         const char* fpsText;
-        const char* trianglesText;
     } rows[] = {
-        {20.5177f, 48123, "FPS : 20.5", "Triangles : 48123"},
-        {143.96f, 0, "FPS : 144.0", "Triangles : 0"},
-        {7.0f, 912345, "FPS : 7.0", "Triangles : 912345"},
+        {20.5177f, 48123, "FPS : 20.5"},
+        {143.96f, 0, "FPS : 144.0"},
+        {7.0f, 912345, "FPS : 7.0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fpsText);
         w->showFrameStats(row.rate, row.count);
-        EXPECT_EQ(fps->text(), QLatin1String(row.fpsText));
-        EXPECT_EQ(triangles->text(), QLatin1String(row.trianglesText));
+        ASSERT_EQ(fps->text(), QLatin1String(row.fpsText));
         // Nothing of either text is cut, and the two do not run together.
         EXPECT_GE(fps->width(), fps->sizeHint().width());
         EXPECT_GE(triangles->width(), triangles->sizeHint().width());

@@ -97,8 +97,7 @@ void BM_MainWindowToFirstFrame(benchmark::State& state)
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto* window = new Zel::OgreMainWindow;
-        g_mainWindow = window;
+        auto window = std::make_unique<Zel::OgreMainWindow>();
         window->setUserName(QStringLiteral("bench"));
         if (!window->init()) {
             state.SkipWithError("the main window did not start");
@@ -107,16 +106,15 @@ void BM_MainWindowToFirstFrame(benchmark::State& state)
         window->resize(1024, 768);
         window->show();
         window->setWindowState(Qt::WindowMaximized);
-        if (!QTest::qWaitForWindowExposed(window)) {
+        if (!QTest::qWaitForWindowExposed(window.get())) {
             state.SkipWithError("the main window was never shown");
             return;
         }
-        window->ogreWidget->renderFrame();
+        window->view()->renderFrame();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         window->closeWindow(false);
-        delete window;
-        g_mainWindow = nullptr;
+        window.reset();
         state.ResumeTiming();
     }
     QFile file(settings);

@@ -1,154 +1,219 @@
-// Construction, start-up and shutdown of the main window.
+// Construction, start-up and shutdown of the main window; its title, the
+// online service's address and the signed-in user.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 #include "OgreMainWindowText.h"
 
+#include "CameraCommands.h"
+#include "DiagramScene.h"
+#include "EditCommands.h"
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
+#include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
-#include "PanelContent.h"
+#include "OnlineRequest.h"
+#include "WindowPanels.h"
+#include "SceneFileCommands.h"
 #include "SceneSession.h"
-#include "WindowViewCommands.h"
+#include "TransferCommands.h"
+#include "WindowViewHost.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
 #include "ZelPorter.h"
 
 #include <OgreLogManager.h>
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
-#include <QProgressDialog>
-#include <QWidgetAction>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <limits>
-
-Zel::OgreMainWindow* g_mainWindow = nullptr;
 
 namespace Zel {
 
 OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
+    , m_parts(std::make_unique<Parts>())
 {
-    m_pendingPanels = std::make_unique<PanelContent>();
-    m_panelContent = m_pendingPanels.get();
-    m_viewCommands = std::make_unique<WindowViewCommands>(this);
-    frameTimer = new QTimer(this);
-    connect(frameTimer, &QTimer::timeout, this, &OgreMainWindow::timerLoop);
-    frameTimer->setInterval(1);
+    m_panels = std::make_unique<WindowPanels>();
+    m_panelContent = m_panels.get();
+    m_viewHost = std::make_unique<WindowViewHost>(*this);
+    m_parts->frameTimer = std::make_unique<QTimer>();
+    connect(m_parts->frameTimer.get(), &QTimer::timeout, this, &OgreMainWindow::timerLoop);
+    m_parts->frameTimer->setInterval(1);
     setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
 
-    graphicsSettings = new GraphicsSettingsWidget(this);
-    porter = std::make_unique<ZelPorter>();
-    login = std::make_unique<ZelLogin>(this);
-    m_session = std::make_unique<SceneSession>(porter.get());
-    connect(m_session.get(), &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
-    connect(m_session.get(), &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
-    connect(m_session.get(), &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
-    connect(m_session.get(), &SceneSession::titleChanged, this, &OgreMainWindow::setSceneTitle);
+    m_graphicsSettings = new GraphicsSettingsWidget(this);
+    m_porter = std::make_unique<ZelPorter>(*this);
+    m_login = std::make_unique<ZelLogin>(this);
+    m_parts->session = std::make_unique<SceneSession>(m_porter.get());
+    SceneSession* session = m_parts->session.get();
+    connect(session, &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
+    connect(session, &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
+    connect(session, &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
+    connect(session, &SceneSession::titleChanged, this, &OgreMainWindow::setSceneTitle);
+    m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, *this, m_graphicsSettings);
+    m_parts->editing = std::make_unique<EditCommands>(*session, *this);
+    m_parts->camera = std::make_unique<CameraCommands>(*session, *this);
+    m_parts->transfers = std::make_unique<TransferCommands>(*session);
 
-    exportProgress = new QProgressDialog;
-    exportProgress->setWindowModality(Qt::WindowModal);
-    exportProgress->setWindowTitle(QString::fromUtf8("导出场景"));
-    exportProgress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
+    m_exportProgress = std::make_unique<QProgressDialog>();
+    QProgressDialog* progress = m_exportProgress.get();
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(QString::fromUtf8("导出场景"));
+    progress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
     // Shown by the export itself, never by the dialog's own timer.
-    exportProgress->setMinimumDuration(std::numeric_limits<int>::max());
-    exportProgress->setRange(0, 100);
-    exportProgress->setCancelButton(nullptr);
-    exportProgress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
-    exportProgress->setAutoClose(false);
-    exportProgress->setAutoReset(false);
+    progress->setMinimumDuration(std::numeric_limits<int>::max());
+    progress->setRange(0, 100);
+    progress->setCancelButton(nullptr);
+    progress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
     // The dialog arms its own show timer when it is made; stop it.
-    exportProgress->reset();
-    exportProgress->setValue(1);
-    exportProgress->hide();
+    progress->reset();
+    progress->setValue(1);
+    progress->hide();
 
     readServerUrl();
-    setViewportHost(this);
 }
 
-OgreMainWindow::~OgreMainWindow()
+// The members go in reverse order of their declaration (see the header).
+OgreMainWindow::~OgreMainWindow() = default;
+
+SceneSession* OgreMainWindow::session() const
 {
-    delete exportProgress;
-    exportProgress = nullptr;
-    // The 3D view outlives the window's members (it is a Qt child).
-    if (ogreWidget)
-        ogreWidget->setCommands(nullptr);
-    // The owned objects go in reverse order of their declaration.
-    if (viewportHost() == this)
-        setViewportHost(nullptr);
-    if (g_mainWindow == this)
-        g_mainWindow = nullptr;
+    return m_parts ? m_parts->session.get() : nullptr;
 }
 
 ZelCore::OgreEditorSystem* OgreMainWindow::engine() const
 {
-    return m_session ? &m_session->engine() : nullptr;
+    return session() ? &session()->engine() : nullptr;
+}
+
+EventHandlingOgreWidget* OgreMainWindow::view() const
+{
+    return m_parts ? m_parts->view.get() : nullptr;
+}
+
+SceneFileCommands* OgreMainWindow::sceneFiles() const
+{
+    return m_parts ? m_parts->sceneFiles.get() : nullptr;
+}
+
+EditCommands* OgreMainWindow::editCommands() const
+{
+    return m_parts ? m_parts->editing.get() : nullptr;
+}
+
+CameraCommands* OgreMainWindow::cameraCommands() const
+{
+    return m_parts ? m_parts->camera.get() : nullptr;
+}
+
+TransferCommands* OgreMainWindow::transfers() const
+{
+    return m_parts ? m_parts->transfers.get() : nullptr;
+}
+
+ZelLogView* OgreMainWindow::logView() const
+{
+    return m_parts ? m_parts->logView.get() : nullptr;
+}
+
+EntityViewWidget* OgreMainWindow::productPanel() const
+{
+    return m_parts ? m_parts->productPanel.get() : nullptr;
+}
+
+LoadingOverlay* OgreMainWindow::loadingOverlay() const
+{
+    return m_parts ? m_parts->loadingOverlay.data() : nullptr;
+}
+
+QTimer* OgreMainWindow::frameTimer() const
+{
+    return m_parts ? m_parts->frameTimer.get() : nullptr;
+}
+
+QSize OgreMainWindow::screenSize() const
+{
+    return QSize(m_screenWidth, m_screenHeight);
+}
+
+void OgreMainWindow::setScreenSize(const QSize& size)
+{
+    m_screenWidth = size.width();
+    m_screenHeight = size.height();
 }
 
 bool OgreMainWindow::init()
 {
-    scene.programFolder = QCoreApplication::applicationDirPath();
+    sceneFiles()->setProgramFolder(QCoreApplication::applicationDirPath());
     if (isFullScreen()) {
-        view.screenWidth = width();
-        view.screenHeight = height() - 60;
+        m_screenWidth = width();
+        m_screenHeight = height() - 60;
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        view.screenWidth = screen->availableGeometry().width();
-        view.screenHeight = screen->availableGeometry().height();
+        m_screenWidth = screen->availableGeometry().width();
+        m_screenHeight = screen->availableGeometry().height();
     }
     createPanels();
     createActions();
     createMenus();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
-        scanLocalLibrary(scene.programFolder + QStringLiteral("/") + QString::fromLatin1(folder));
+        scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
     // The product panel reads the catalogue through the engine: bind it now.
-    if (!engine()->initProductXML() && Ogre::LogManager::getSingletonPtr())
+    ZelCore::OgreEditorSystem* e = engine();
+    if (!e->initProductXML() && Ogre::LogManager::getSingletonPtr())
         Ogre::LogManager::getSingleton().logMessage(
             "ERROR:The product catalogue could not be loaded: "
-                + (engine()->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
-                                                       : engine()->getLibraryError()),
+                + (e->getLibraryError().empty() ? std::string("cat_list/list.xml is missing or unreadable")
+                                                : e->getLibraryError()),
             Ogre::LML_CRITICAL);
     setWindowTitle(QString::fromLatin1(kWindowTitle));
     hidePanels();
     createStatsAndTransferWindows();
-    frameTimer->start();
-    return ogreWidget != nullptr && ogreWidget->startError().isEmpty();
+    frameTimer()->start();
+    return view() != nullptr && view()->startError().isEmpty();
+}
+
+void OgreMainWindow::scanLocalLibrary(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        engine()->addLocalResource(it.fileName().toStdString());
+    }
 }
 
 bool OgreMainWindow::closeWindow(bool ask)
 {
     if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
         return false;
-    if (graphicsSettings) {
-        graphicsSettings->saveRecentFiles();
-        graphicsSettings->store().sync();
+    if (m_graphicsSettings) {
+        m_graphicsSettings->saveRecentFiles();
+        m_graphicsSettings->store().sync();
     }
-    delete frameTimer;
-    frameTimer = nullptr;
-    // A scene load still running finishes before the engine goes.
-    if (m_session)
-        m_session->waitForLoad();
-    for (QWidgetAction*& slider : ui.sliderActions) {
-        delete slider;
-        slider = nullptr;
-    }
-    delete ui.colourMenu;
-    ui.colourMenu = nullptr;
-    delete entityView;
-    entityView = nullptr;
-    for (ShellPanel panel : {ShellPanel::RecentSkins, ShellPanel::SceneTree, ShellPanel::HouseList,
-                             ShellPanel::ShoppingList})
-        delete ui.panels[static_cast<int>(panel)];
-    delete logView;
-    logView = nullptr;
-    m_session.reset();
-    delete ogreWidget;
-    ogreWidget = nullptr;
+    if (!m_parts)
+        return true;
+    // No frame runs from here; a scene load still running finishes before
+    // anything goes.
+    m_parts->frameTimer.reset();
+    m_parts->session->waitForLoad();
+    if (DiagramScene* plan = planScene())
+        plan->forgetEngine();
+    // The parts go in reverse order of their declaration: the product panel,
+    // the main panels, the log window, the commands, the engine, the 3D view.
+    m_parts.reset();
     return true;
 }
 
@@ -163,7 +228,8 @@ bool OgreMainWindow::closeWindow()
 
 void OgreMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!engine()) {
+    ZelCore::OgreEditorSystem* e = engine();
+    if (!e) {
         event->accept();
         return;
     }
@@ -171,15 +237,64 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
     // runs: that scene is not edited yet, nor once the engine reports no
     // scene, as when the program ends after a refused sign-in); Cancel keeps
     // the window open.
-    if (engine()->getIsInitialised() && viewIdle() && !loadUnderWay() && !passSaveQuestion()) {
+    if (e->getIsInitialised() && viewIdle() && !session()->isLoading() && !sceneFiles()->passSaveQuestion()) {
         event->ignore();
         return;
     }
     // The quit question is asked only once a scene file has been opened.
-    if (closeWindow(engine()->getIsInitialised() && !engine()->getFilePath().empty()))
+    if (closeWindow(e->getIsInitialised() && !e->getFilePath().empty()))
         event->accept();
     else
         event->ignore();
+}
+
+bool OgreMainWindow::viewIdle() const
+{
+    return view() && !view()->isBusy();
+}
+
+void OgreMainWindow::setSceneTitle(const QString& name)
+{
+    setWindowTitle(QString::fromLatin1(kWindowTitle) + QStringLiteral("        ") + name);
+}
+
+void OgreMainWindow::readServerUrl()
+{
+    m_serverUrl = Zel::readServerUrl(QCoreApplication::applicationDirPath());
+}
+
+void OgreMainWindow::setUserName(const QString& name)
+{
+    m_userName = name;
+    if (ZelCore::OgreEditorSystem* e = engine())
+        e->setCurrentUserName(name.toStdString());
+}
+
+int OgreMainWindow::showMessage(const QString& text, int kind)
+{
+    return showQuestion(text, kind);
+}
+
+void OgreMainWindow::setPanelContent(PanelContent* content)
+{
+    m_panelContent = content ? content : m_panels.get();
+}
+
+void OgreMainWindow::relogin()
+{
+    if (!m_login)
+        return;
+    if (m_login->exec() != QDialog::Accepted) {
+        // Ends the program: the close handler tears down without asking,
+        // because the engine no longer reports a scene.
+        if (ZelCore::OgreEditorSystem* e = engine())
+            e->setIsInitialised(false);
+        QApplication::closeAllWindows();
+        return;
+    }
+    // Both pages load again for the user now signed in.
+    m_panelContent->webProductsBackToHome();
+    m_panelContent->houseListBackToHome();
 }
 
 } // namespace Zel

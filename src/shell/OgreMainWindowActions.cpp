@@ -1,8 +1,10 @@
 // The main window's actions and menus, built from the command tables, the
 // help link and the log window's commands.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
 #include "GraphicsSettingsWidget.h"
+#include "PlanDesignCommands.h"
 #include "ShellResources.h"
 #include "ZelLogView.h"
 
@@ -22,12 +24,36 @@ namespace Zel {
 
 QAction* OgreMainWindow::action(const QString& member) const
 {
-    return ui.actions.value(member);
+    return m_ui.actions.value(member);
 }
 
 QMenu* OgreMainWindow::menu(const QString& member) const
 {
-    return ui.menus.value(member);
+    return m_ui.menus.value(member);
+}
+
+void OgreMainWindow::connectPlanActions()
+{
+    std::size_t count = 0;
+    const ShellActionRow* rows = shellActionRows(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* slot = rows[i].slot;
+        QAction* a = action(QString::fromLatin1(rows[i].member));
+        if (a && slot && m_planCommands
+            && m_planCommands->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot).constData()) >= 0)
+            connect(a, SIGNAL(triggered()), m_planCommands, QByteArray("1").append(slot).constData());
+    }
+}
+
+QObject* OgreMainWindow::receiverOf(const char* slot) const
+{
+    const QByteArray signature = QMetaObject::normalizedSignature(slot);
+    QObject* const candidates[] = {const_cast<OgreMainWindow*>(this), sceneFiles(), editCommands(),
+                                   cameraCommands()};
+    for (QObject* object : candidates)
+        if (object && object->metaObject()->indexOfSlot(signature.constData()) >= 0)
+            return object;
+    return nullptr;
 }
 
 QAction* OgreMainWindow::makeAction(const ShellActionRow& row)
@@ -42,9 +68,11 @@ QAction* OgreMainWindow::makeAction(const ShellActionRow& row)
         a->setCheckable(true);
         a->setChecked(row.checked);
     }
-    if (row.slot)
-        connect(a, SIGNAL(triggered()), this, QByteArray("1").append(row.slot).constData());
-    ui.actions.insert(QString::fromLatin1(row.member), a);
+    // The window or the command object whose slot the row names (the plan
+    // commands come with the views: connectPlanActions).
+    if (QObject* receiver = row.slot ? receiverOf(row.slot) : nullptr)
+        connect(a, SIGNAL(triggered()), receiver, QByteArray("1").append(row.slot).constData());
+    m_ui.actions.insert(QString::fromLatin1(row.member), a);
     return a;
 }
 
@@ -57,13 +85,13 @@ void OgreMainWindow::createActions()
         if (!rows[i].fromMenus)
             makeAction(rows[i]);
 
-    ui.animationGroup = new QActionGroup(this);
-    ui.animationGroup->addAction(action(QStringLiteral("indoorPlayAction")));
-    ui.animationGroup->addAction(action(QStringLiteral("outdoorPlayAction")));
-    connect(ui.animationGroup, &QActionGroup::triggered, this, &OgreMainWindow::animationControl);
+    m_ui.animationGroup = new QActionGroup(this);
+    m_ui.animationGroup->addAction(action(QStringLiteral("indoorPlayAction")));
+    m_ui.animationGroup->addAction(action(QStringLiteral("outdoorPlayAction")));
+    connect(m_ui.animationGroup, &QActionGroup::triggered, cameraCommands(), &CameraCommands::animationControl);
 
-    if (logView)
-        connect(action(QStringLiteral("clearLogAction")), &QAction::triggered, logView->list(), &QListWidget::clear);
+    if (ZelLogView* log = logView())
+        connect(action(QStringLiteral("clearLogAction")), &QAction::triggered, log->list(), &QListWidget::clear);
 }
 
 void OgreMainWindow::createMenus()
@@ -77,11 +105,11 @@ void OgreMainWindow::createMenus()
     for (std::size_t m = 0; m < menuCount; ++m) {
         QMenu* menu = menuBar()->addMenu(tr(menus[m].title));
         menu->setObjectName(QString::fromLatin1(menus[m].member));
-        ui.menus.insert(QString::fromLatin1(menus[m].member), menu);
+        m_ui.menus.insert(QString::fromLatin1(menus[m].member), menu);
         if (menus[m].menu == ShellMenu::File) {
-            ui.recentFilesMenu = menu->addMenu(tr("最近打开文件"));
-            ui.recentFilesMenu->setObjectName(QStringLiteral("menuRecentFiles"));
-            ui.recentFilesMenu->setEnabled(false);
+            m_ui.recentFilesMenu = menu->addMenu(tr("最近打开文件"));
+            m_ui.recentFilesMenu->setObjectName(QStringLiteral("menuRecentFiles"));
+            m_ui.recentFilesMenu->setEnabled(false);
             updateRecentFileMenu();
         }
         for (const char* const* entry = menus[m].entries; *entry; ++entry) {
@@ -95,13 +123,29 @@ void OgreMainWindow::createMenus()
             if (a)
                 menu->addAction(a);
         }
-        if (menus[m].menu == ShellMenu::Log && logView)
+        if (menus[m].menu == ShellMenu::Log && logView())
             for (const char* name : kLogListActions)
-                logView->list()->addAction(action(QString::fromLatin1(name)));
+                logView()->list()->addAction(action(QString::fromLatin1(name)));
     }
     menuBar()->setVisible(true);
     for (std::size_t m = 0; m < menuCount; ++m)
-        setMenuStyle(ui.menus.value(QString::fromLatin1(menus[m].member)));
+        setMenuStyle(m_ui.menus.value(QString::fromLatin1(menus[m].member)));
+}
+
+void OgreMainWindow::updateRecentFileMenu()
+{
+    if (!m_ui.recentFilesMenu)
+        return;
+    m_ui.recentFilesMenu->clear();
+    const QStringList files = m_graphicsSettings ? m_graphicsSettings->recentFiles() : QStringList();
+    for (const QString& file : files) {
+        QAction* entry = m_ui.recentFilesMenu->addAction(file);
+        connect(entry, &QAction::triggered, this, [this, file] {
+            if (SceneFileCommands* commands = sceneFiles())
+                commands->openRecentFile(file);
+        });
+    }
+    m_ui.recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
 void OgreMainWindow::setMenuStyle(QMenu* menu)
@@ -119,8 +163,8 @@ void OgreMainWindow::setMenuStyle(QMenu* menu)
 QUrl OgreMainWindow::helpUrl() const
 {
     QString address = QStringLiteral(ZEL_HELP_URL);
-    if (graphicsSettings) {
-        const QString configured = graphicsSettings->value(QStringLiteral("Help/url")).trimmed();
+    if (m_graphicsSettings) {
+        const QString configured = m_graphicsSettings->value(QStringLiteral("Help/url")).trimmed();
         if (!configured.isEmpty())
             address = configured;
     }
@@ -145,38 +189,40 @@ void OgreMainWindow::showHelp()
 
 void OgreMainWindow::showLogDlg()
 {
-    if (logView)
-        logView->show();
+    if (ZelLogView* log = logView())
+        log->show();
 }
 
 void OgreMainWindow::showGraphicsCfgDlg()
 {
-    if (graphicsSettings)
-        graphicsSettings->show();
+    if (m_graphicsSettings)
+        m_graphicsSettings->show();
 }
 
 void OgreMainWindow::toggleLogMessages()
 {
-    if (!logView)
+    ZelLogView* log = logView();
+    if (!log)
         return;
     auto checked = [this](const char* name) {
         QAction* a = action(QString::fromLatin1(name));
         return !a || a->isChecked();
     };
-    logView->setLevelsShown(checked("debugLogAction"), checked("infoLogAction"), checked("errorLogAction"),
-                            checked("warningLogAction"));
+    log->setLevelsShown(checked("debugLogAction"), checked("infoLogAction"), checked("errorLogAction"),
+                        checked("warningLogAction"));
 }
 
 void OgreMainWindow::searchLog()
 {
-    if (!logView)
+    ZelLogView* log = logView();
+    if (!log)
         return;
     bool ok = false;
     const QString keyword = QInputDialog::getText(this, QString::fromUtf8("搜索日志信息"),
                                                   QString::fromUtf8("关键字 : "), QLineEdit::Normal, QString(), &ok);
     if (!ok || keyword.isEmpty())
         return;
-    if (logView->selectNextMatch(keyword) < 0)
+    if (log->selectNextMatch(keyword) < 0)
         statusBar()->showMessage(keyword + QStringLiteral(" was not found in the log messages"), 5000);
 }
 

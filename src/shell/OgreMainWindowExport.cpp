@@ -1,5 +1,6 @@
 // Export of the open design to a stand-alone viewer program.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
 #include "CHouseSkin.h"
 #include "ExeExport.h"
@@ -43,7 +44,7 @@ void OgreMainWindow::exportSceneToExe()
 {
     if (!viewIdle() || !engine())
         return;
-    if (!login || !login->checkUserKind(true))
+    if (!m_login || !m_login->checkUserKind(true))
         return;
     ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
     if (!loader || loader->sceneInfo.filePath.empty()) {
@@ -55,11 +56,12 @@ void OgreMainWindow::exportSceneToExe()
                                           : QString();
     if (target.isEmpty())
         return;
-    exportProgress->setValue(10);
-    exportProgress->show();
+    QProgressDialog* progress = m_exportProgress.get();
+    progress->setValue(10);
+    progress->show();
 
     recordCurrentSkins();
-    if (!ogreWidget->saveSceneFile(std::string(), false))
+    if (!view()->saveSceneFile(std::string(), false))
         logLine(QStringLiteral("ERROR:the scene could not be saved before the export: %1")
                     .arg(QString::fromStdString(loader->lastError())),
                 Ogre::LML_CRITICAL);
@@ -74,15 +76,15 @@ void OgreMainWindow::exportSceneToExe()
     const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
                                            QString::fromStdString(engine()->getExePath()));
     const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,
-                                              [this](int value) { exportProgress->setValue(value); });
+                                              [progress](int value) { progress->setValue(value); });
     if (outcome.result != ExportResult::Done) {
         logLine(QStringLiteral("ERROR:export to %1 failed: %2").arg(target, outcome.detail), Ogre::LML_CRITICAL);
-        exportProgress->hide();
+        progress->hide();
         showErrorMessage(exportMessage(outcome.result));
         return;
     }
-    exportProgress->setValue(100);
-    exportProgress->hide();
+    progress->setValue(100);
+    progress->hide();
     logLine(QStringLiteral("NORMAL:exported the scene to %1").arg(target), Ogre::LML_NORMAL);
     showInfoMessage(exportMessage(ExportResult::Done));
 }

@@ -1,13 +1,10 @@
-// Services the 3D view's frame calls, and the jobs commands leave for it.
+// The frame timer, the window's part of the frame, and what it does around
+// a scene load the session runs.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
-#include "OgreEditorSystem.h"
-
-#include "EntityViewWidget.h"
-#include "LoadingOverlay.h"
 #include "NotAvailable.h"
-#include "OgreWidget.h"
-#include "ZelLogView.h"
+#include "OgreEditorSystem.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,26 +14,28 @@ namespace Zel {
 
 void OgreMainWindow::timerLoop()
 {
+    QTimer* timer = frameTimer();
     // No frame runs while a modal dialog is up: its event loop would run the
     // paint path from inside the command that opened it. The timer pauses and
     // resumes once the dialog is gone.
-    if (frameTimer && QApplication::activeModalWidget()) {
-        frameTimer->stop();
+    if (timer && QApplication::activeModalWidget()) {
+        timer->stop();
         QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
         return;
     }
-    if (ogreWidget)
-        ogreWidget->update();
+    if (EventHandlingOgreWidget* v = view())
+        v->update();
 }
 
 void OgreMainWindow::resumeFrames()
 {
-    if (!frameTimer || frameTimer->isActive())
+    QTimer* timer = frameTimer();
+    if (!timer || timer->isActive())
         return;
     if (QApplication::activeModalWidget())
         QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
     else
-        frameTimer->start();
+        timer->start();
 }
 
 void OgreMainWindow::onLoadStarted()
@@ -50,14 +49,15 @@ void OgreMainWindow::onSceneLoaded()
     hideLoading();
     // Shadows keep updating until every download of the scene is in.
     setShadowUpdate(true);
-    transfers.downloadsPending = true;
+    if (TransferCommands* t = transfers())
+        t->setDownloadsPending(true);
 }
 
 void OgreMainWindow::setShadowUpdate(bool on)
 {
-    view.shadowUpdate = on;
-    if (engine())
-        engine()->setShadowUpdate(on);
+    m_shadowUpdate = on;
+    if (ZelCore::OgreEditorSystem* e = engine())
+        e->setShadowUpdate(on);
 }
 
 void OgreMainWindow::runDeferredJobs()
@@ -67,66 +67,53 @@ void OgreMainWindow::runDeferredJobs()
     if (m_runningDeferredJobs)
         return;
     m_runningDeferredJobs = true;
-    if (view.screenshotPending)
+    if (m_deferred.screenshot)
         saveScreenshot();
-    if (scene.mergePending) {
-        scene.mergePending = false;
-        runPendingMerge();
-    }
-    if (scene.skinSavePending) {
+    if (SceneFileCommands* files = sceneFiles())
+        files->runPendingMerge();
+    if (m_deferred.skinSave) {
         ZelCore::notAvailableYet("saving the scene with its skins");
-        scene.skinSavePending = false;
-        scene.skinSaveScenePath.clear();
-        scene.skinSaveName.clear();
-        scene.skinSaveAccepted = false;
+        m_deferred.skinSave = false;
+        m_deferred.skinSaveScenePath.clear();
+        m_deferred.skinSaveName.clear();
+        m_deferred.skinSaveAccepted = false;
     }
     m_runningDeferredJobs = false;
 }
 
-QWidget* OgreMainWindow::viewWidget() const
-{
-    return ogreWidget;
-}
-
-void OgreMainWindow::attachLogWindow()
-{
-    if (logView)
-        logView->attachToOgreLog();
-}
-
-void OgreMainWindow::flushLogWindow()
-{
-    if (logView)
-        logView->flushMessages();
-}
-
 bool OgreMainWindow::isLoadingShown() const
 {
-    return loadingOverlay && !loadingOverlay->isHidden();
+    LoadingOverlay* overlay = loadingOverlay();
+    return overlay && !overlay->isHidden();
 }
 
 void OgreMainWindow::showLoading()
 {
-    if (loadingOverlay)
-        loadingOverlay->show();
+    if (LoadingOverlay* overlay = loadingOverlay())
+        overlay->show();
 }
 
 void OgreMainWindow::hideLoading()
 {
-    if (loadingOverlay)
-        loadingOverlay->hide();
+    if (LoadingOverlay* overlay = loadingOverlay())
+        overlay->hide();
 }
 
-void OgreMainWindow::resizeLoading(const QSize& size)
+void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
-    if (loadingOverlay)
-        loadingOverlay->resize(size);
-}
-
-void OgreMainWindow::callLoading(const QString& request)
-{
-    if (loadingOverlay)
-        loadingOverlay->callFunction(request);
+    // One decimal of the frame rate; each label as wide as its text, the
+    // triangles a gap after the frame rate.
+    constexpr int kStatsGap = 12;
+    if (m_fpsLabel) {
+        m_fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
+        m_fpsLabel->adjustSize();
+    }
+    if (m_trianglesLabel) {
+        m_trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
+        m_trianglesLabel->adjustSize();
+        if (m_fpsLabel)
+            m_trianglesLabel->move(m_fpsLabel->geometry().right() + 1 + kStatsGap, m_trianglesLabel->y());
+    }
 }
 
 } // namespace Zel

@@ -3,21 +3,16 @@
 // buttons, the frame-stats panel, the transfer windows and the full-screen
 // modes.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
 #include "DiagramScene.h"
-
-#include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
-#include "LoadingOverlay.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
-#include "SceneSession.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
-#include "WindowViewCommands.h"
-#include "ZelLogView.h"
+#include "WindowViewHost.h"
 #include "ZelPorter.h"
 
 #include <IZelEffectManager.h>
@@ -54,58 +49,65 @@ QWidget* panelFrame(QWidget* parent, const char* name)
 
 void OgreMainWindow::createPanels()
 {
-    const int W = view.screenWidth, H = view.screenHeight;
+    const int W = m_screenWidth, H = m_screenHeight;
     auto place = [&](ShellPanel which, QWidget* panel) {
-        ui.panels[static_cast<int>(which)] = panel;
+        m_ui.panels[static_cast<int>(which)] = panel;
         const PanelPlace p = panelPlace(which, W, H);
         if (p.title)
             panel->setWindowTitle(QString::fromUtf8(p.title));
         if (!p.geometry.isNull())
             panel->setGeometry(p.geometry);
     };
-    place(ShellPanel::GraphicsSettings, graphicsSettings);
-    place(ShellPanel::SceneTree, panelFrame(this, "sceneView"));
+    // The main panels go with the teardown; the others with the window.
+    auto mainPanel = [&](int slot, const char* name) {
+        m_parts->mainPanels[slot].reset(panelFrame(this, name));
+        return m_parts->mainPanels[slot].get();
+    };
+    place(ShellPanel::GraphicsSettings, m_graphicsSettings);
+    place(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
     place(ShellPanel::LightList, panelFrame(this, "objectView"));
     place(ShellPanel::Properties, panelFrame(this, "propertiesView"));
     // Closing the property panel gives the select tool back.
-    connect(static_cast<QDialog*>(ui.panels[static_cast<int>(ShellPanel::Properties)].data()), &QDialog::rejected,
-            this, &OgreMainWindow::resetPropertyPanel);
-    place(ShellPanel::ShoppingList, panelFrame(this, "spreadSheet"));
-    entityView = new EntityViewWidget(this);
-    entityView->setWindowFlags(Qt::Tool);
-    place(ShellPanel::ProductPanel, entityView);
-    place(ShellPanel::RecentSkins, panelFrame(this, "recentSkins"));
-    place(ShellPanel::HouseList, panelFrame(this, "houseUnitView"));
+    connect(static_cast<QDialog*>(panel(ShellPanel::Properties)), &QDialog::rejected, editCommands(),
+            &EditCommands::resetPropertyPanel);
+    place(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
+    m_parts->productPanel = std::make_unique<EntityViewWidget>(this);
+    m_parts->productPanel->setWindowFlags(Qt::Tool);
+    place(ShellPanel::ProductPanel, m_parts->productPanel.get());
+    place(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
+    place(ShellPanel::HouseList, mainPanel(2, "houseUnitView"));
     place(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
     place(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
     place(ShellPanel::MaterialCopy, panelFrame(this, "effectCopyView"));
     place(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
     place(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
-    logView = new ZelLogView(this);
-    place(ShellPanel::Log, logView);
+    m_parts->logView = std::make_unique<ZelLogView>(this);
+    place(ShellPanel::Log, m_parts->logView.get());
 }
 
 void OgreMainWindow::createViews()
 {
     initShellResources();
-    ui.centralArea = new QWidget(this);
+    m_ui.centralArea = new QWidget(this);
 
-    ui.viewModeBox = new QComboBox;
-    ui.viewModeBox->setFixedSize(100, 20);
+    m_parts->viewModeBox = std::make_unique<QComboBox>();
+    QComboBox* modes = m_parts->viewModeBox.get();
+    m_ui.viewModeBox = modes;
+    modes->setFixedSize(100, 20);
     for (const char* mode : {"自由", "前视图", "顶视图", "左视图"})
-        ui.viewModeBox->addItem(QIcon(), QString::fromUtf8(mode), QVariant());
-    ui.viewModeBox->setCurrentIndex(0);
-    ui.viewModeBox->setMaxVisibleItems(5);
-    connect(ui.viewModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &OgreMainWindow::viewModeIndexChanged);
+        modes->addItem(QIcon(), QString::fromUtf8(mode), QVariant());
+    modes->setCurrentIndex(0);
+    modes->setMaxVisibleItems(5);
+    connect(modes, QOverload<int>::of(&QComboBox::currentIndexChanged), cameraCommands(),
+            &CameraCommands::viewModeIndexChanged);
 
-    ui.colourMenu = new QMenu;
-    ui.colourMenu->setIcon(QIcon(QStringLiteral(":/icons/polymode.svg")));
-    QSlider** sliders[] = {&ui.hueSlider, &ui.saturationSlider, &ui.brightnessSlider};
+    m_parts->colourMenu = std::make_unique<QMenu>();
+    m_ui.colourMenu = m_parts->colourMenu.get();
+    m_ui.colourMenu->setIcon(QIcon(QStringLiteral(":/icons/polymode.svg")));
+    QPointer<QSlider>* sliders[] = {&m_ui.hueSlider, &m_ui.saturationSlider, &m_ui.brightnessSlider};
     const char* texts[] = {"Hue", "Saturation", "Brightness"};
-    void (OgreMainWindow::*handlers[])(int) = {&OgreMainWindow::HueValueChanged,
-                                               &OgreMainWindow::SaturationValueChanged,
-                                               &OgreMainWindow::BrightnessValueChanged};
+    void (EditCommands::*handlers[])(int) = {&EditCommands::HueValueChanged, &EditCommands::SaturationValueChanged,
+                                             &EditCommands::BrightnessValueChanged};
     for (int i = 0; i < 3; ++i) {
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(1, 100);
@@ -113,46 +115,47 @@ void OgreMainWindow::createViews()
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setMaximumWidth(100);
         *sliders[i] = slider;
-        auto* action = new QWidgetAction(this);
+        m_parts->sliderActions[i] = std::make_unique<QWidgetAction>(this);
+        QWidgetAction* action = m_parts->sliderActions[i].get();
         action->setDefaultWidget(slider);
         action->setText(QString::fromLatin1(texts[i]));
-        ui.sliderActions[i] = action;
-        ui.colourMenu->addAction(action);
-        connect(slider, &QSlider::valueChanged, this, handlers[i]);
+        m_ui.colourMenu->addAction(action);
+        connect(slider, &QSlider::valueChanged, editCommands(), handlers[i]);
     }
+    editCommands()->attachColourSliders(m_ui.hueSlider, m_ui.saturationSlider, m_ui.brightnessSlider);
 
-    ogreWidget = new EventHandlingOgreWidget(*m_session, ui.centralArea);
     // The view's keys and clicks run this window's commands.
-    ogreWidget->setCommands(m_viewCommands.get());
+    m_parts->view = std::make_unique<EventHandlingOgreWidget>(*session(), m_viewHost.get(), m_ui.centralArea);
+    EventHandlingOgreWidget* view3d = m_parts->view.get();
 
     // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
     createPlanScene();
-    ui.diagramScene->setSceneRect(0, 0, 5000, 5000);
-    ui.planView = new QGraphicsView(ui.diagramScene);
-    planScene()->view = ui.planView;
-    ui.planView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
-    ui.planView->setDragMode(QGraphicsView::RubberBandDrag);
-    ui.planToolbox->setObjectName(QStringLiteral("planToolbox"));
+    m_ui.diagramScene->setSceneRect(0, 0, 5000, 5000);
+    m_ui.planView = new QGraphicsView(m_ui.diagramScene);
+    planScene()->view = m_ui.planView;
+    m_ui.planView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                  | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    m_ui.planView->setDragMode(QGraphicsView::RubberBandDrag);
+    m_ui.planToolbox->setObjectName(QStringLiteral("planToolbox"));
 
-    loadingOverlay = new LoadingOverlay(ogreWidget);
-    loadingOverlay->hide();
+    m_parts->loadingOverlay = new LoadingOverlay(view3d);
+    m_parts->loadingOverlay->hide();
 
-    auto* layout = new QVBoxLayout(ui.centralArea);
+    auto* layout = new QVBoxLayout(m_ui.centralArea);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ogreWidget, 1);
+    layout->addWidget(view3d, 1);
     auto* planRow = new QHBoxLayout;
-    planRow->addWidget(ui.planView, 0);
-    planRow->addWidget(ui.planToolbox, 0);
+    planRow->addWidget(m_ui.planView, 0);
+    planRow->addWidget(m_ui.planToolbox, 0);
     layout->addLayout(planRow, 2);
-    layout->setStretchFactor(ogreWidget, 0);
+    layout->setStretchFactor(view3d, 0);
     layout->setStretchFactor(planRow, 0);
-    ui.planView->hide();
-    ui.planToolbox->hide();
+    m_ui.planView->hide();
+    m_ui.planToolbox->hide();
 
     hideToolWindows(false);
-    setCentralWidget(ui.centralArea);
+    setCentralWidget(m_ui.centralArea);
 
     // OGRE needs the view's native window to exist with a real size: the
     // window's first size, laid out.
@@ -160,26 +163,23 @@ void OgreMainWindow::createViews()
     layout->activate();
     if (QLayout* main = this->layout())
         main->activate();
-    ogreWidget->winId();
-    ogreWidget->initOgre();
+    view3d->winId();
+    view3d->initOgre();
 }
 
 void OgreMainWindow::hidePanels()
 {
-    for (QWidget* panel : {static_cast<QWidget*>(entityView), ui.panels[int(ShellPanel::SceneTree)].data(),
-                           ui.panels[int(ShellPanel::LightList)].data(), ui.panels[int(ShellPanel::Properties)].data(),
-                           ui.panels[int(ShellPanel::HouseList)].data(), ui.panels[int(ShellPanel::RecentSkins)].data(),
-                           static_cast<QWidget*>(logView)}) {
-        if (panel)
-            panel->hide();
-    }
+    for (ShellPanel which : {ShellPanel::ProductPanel, ShellPanel::SceneTree, ShellPanel::LightList,
+                             ShellPanel::Properties, ShellPanel::HouseList, ShellPanel::RecentSkins, ShellPanel::Log})
+        if (QWidget* p = panel(which))
+            p->hide();
     createToolButtons();
 }
 
 void OgreMainWindow::createToolButtons()
 {
     initShellResources();
-    for (const ToolButtonPlace& place : toolButtonPlaces(view.screenWidth, view.screenHeight)) {
+    for (const ToolButtonPlace& place : toolButtonPlaces(m_screenWidth, m_screenHeight)) {
         QString pictures[3];
         for (int state = 0; state < 3; ++state)
             pictures[state] = place.pictureNumber
@@ -187,7 +187,7 @@ void OgreMainWindow::createToolButtons()
                 : QStringLiteral(":/kefu.png");
         auto* button = new QImageButtonP(pictures[0], pictures[1], pictures[2], this);
         button->setHost(this);
-        ui.toolButtons.insert(place.id, button);
+        m_ui.toolButtons.insert(place.id, button);
         button->setVisible(true);
         button->setUp(place.geometry, place.edge, place.id);
     }
@@ -196,25 +196,25 @@ void OgreMainWindow::createToolButtons()
 void OgreMainWindow::createStatsAndTransferWindows()
 {
     const QString fps = QStringLiteral(":/button/fps.png");
-    ui.statsPanel = new QImageButtonP(fps, fps, fps, this);
-    ui.statsPanel->setHost(this);
-    ui.statsPanel->setUp(statsPanelGeometry(view.screenWidth, view.screenHeight), QImageButtonP::Bottom,
-                         QImageButtonP::StatsPanelId);
-    porter->noOperation();
-    fpsLabel = new QLabel(QStringLiteral("FPS : "), ui.statsPanel);
-    fpsLabel->setGeometry(10, 0, 90, 20);
-    trianglesLabel = new QLabel(QStringLiteral("Triangles : %1").arg(0), ui.statsPanel);
-    trianglesLabel->setGeometry(100, 0, 90, 20);
-    for (QLabel* label : {fpsLabel, trianglesLabel})
+    m_ui.statsPanel = new QImageButtonP(fps, fps, fps, this);
+    m_ui.statsPanel->setHost(this);
+    m_ui.statsPanel->setUp(statsPanelGeometry(m_screenWidth, m_screenHeight), QImageButtonP::Bottom,
+                           QImageButtonP::StatsPanelId);
+    m_porter->noOperation();
+    m_fpsLabel = new QLabel(QStringLiteral("FPS : "), m_ui.statsPanel);
+    m_fpsLabel->setGeometry(10, 0, 90, 20);
+    m_trianglesLabel = new QLabel(QStringLiteral("Triangles : %1").arg(0), m_ui.statsPanel);
+    m_trianglesLabel->setGeometry(100, 0, 90, 20);
+    for (QLabel* label : {m_fpsLabel, m_trianglesLabel})
         label->setStyleSheet(QStringLiteral("color: white;"));
-    ui.statsPanel->show();
+    m_ui.statsPanel->show();
 
-    ui.httpDownload = panelFrame(this, "httpDownload");
-    ui.httpDownload->setGeometry(downloadWindowGeometry(view.screenWidth, view.screenHeight));
-    ui.httpDownload->hide();
-    ui.httpUpload = panelFrame(this, "httpUpload");
-    ui.httpUpload->setGeometry(uploadWindowGeometry(view.screenWidth, view.screenHeight));
-    ui.httpUpload->hide();
+    m_ui.httpDownload = panelFrame(this, "httpDownload");
+    m_ui.httpDownload->setGeometry(downloadWindowGeometry(m_screenWidth, m_screenHeight));
+    m_ui.httpDownload->hide();
+    m_ui.httpUpload = panelFrame(this, "httpUpload");
+    m_ui.httpUpload->setGeometry(uploadWindowGeometry(m_screenWidth, m_screenHeight));
+    m_ui.httpUpload->hide();
 }
 
 void OgreMainWindow::showStartWindow()
@@ -234,21 +234,21 @@ void OgreMainWindow::showStartWindow()
 
 void OgreMainWindow::activateView()
 {
-    if (ogreWidget)
-        ogreWidget->activateWindow();
+    if (EventHandlingOgreWidget* v = view())
+        v->activateWindow();
 }
 
 void OgreMainWindow::hideToolWindows(bool hide)
 {
-    for (QImageButtonP* button : qAsConst(ui.toolButtons))
+    for (QImageButtonP* button : qAsConst(m_ui.toolButtons))
         button->setVisible(!hide);
     activateView();
 }
 
 void OgreMainWindow::toggleToolPanel()
 {
-    if (ui.statsPanel)
-        ui.statsPanel->setVisible(ui.statsPanel->isHidden());
+    if (m_ui.statsPanel)
+        m_ui.statsPanel->setVisible(m_ui.statsPanel->isHidden());
     activateView();
 }
 
@@ -262,14 +262,14 @@ void OgreMainWindow::refreshShadows()
 void OgreMainWindow::toggleSuperFullScreen()
 {
     refreshShadows();
-    if (!ui.superFullScreen) {
+    if (!m_ui.superFullScreen) {
         if (!isFullScreen())
             showFullScreen();
-        ui.superFullScreen = isFullScreen() || windowState().testFlag(Qt::WindowFullScreen);
+        m_ui.superFullScreen = isFullScreen() || windowState().testFlag(Qt::WindowFullScreen);
         menuBar()->hide();
     } else {
         showNormal();
-        ui.superFullScreen = false;
+        m_ui.superFullScreen = false;
         setWindowState(Qt::WindowMaximized);
         menuBar()->show();
     }
@@ -279,7 +279,7 @@ void OgreMainWindow::toggleFullScreen()
 {
     // Plain full screen on and off, menu bar kept; the panel-free mode is
     // toggleSuperFullScreen.
-    if (ui.superFullScreen)
+    if (m_ui.superFullScreen)
         return;
     if (windowState().testFlag(Qt::WindowFullScreen))
         setWindowState(Qt::WindowMaximized);
@@ -291,51 +291,55 @@ void OgreMainWindow::toggleFullScreen()
 
 void OgreMainWindow::runToolButtonCommand(int id)
 {
+    SceneFileCommands* files = sceneFiles();
+    EditCommands* edit = editCommands();
+    if (!files || !edit)
+        return;
     switch (id) {
     case 1:
-        saveScene(true);
+        files->saveScene(true);
         break;
     case 2:
-        saveAsScene();
+        files->saveAsScene();
         break;
     case 3:
-        saveSkin(true, QString());
+        files->saveSkin(true, QString());
         break;
     case 4:
-        undoOperate();
+        edit->undoOperate();
         break;
     case 5:
-        redoOperate();
+        edit->redoOperate();
         break;
     case 6:
-        setToolSelect();
+        edit->setToolSelect();
         break;
     case 7:
-        setToolMove();
+        edit->setToolMove();
         break;
     case 8:
-        setToolRotate();
+        edit->setToolRotate();
         break;
     case 9:
-        startMaterialCopy();
+        edit->startMaterialCopy();
         break;
     case 10:
         toggleSuperFullScreen();
         break;
     case 11:
-        showNextViewPoint();
+        cameraCommands()->showNextViewPoint();
         break;
     case 12:
-        toggleHouseUnitView();
+        edit->toggleHouseUnitView();
         break;
     case 13:
-        showPriceList();
+        edit->showPriceList();
         break;
     case 14:
-        toggleWebViewer();
+        edit->toggleWebViewer();
         break;
     case 15:
-        toggleRecentSkins();
+        edit->toggleRecentSkins();
         break;
     case 17:
         ZelCore::notAvailableYet("customer service");
@@ -345,31 +349,68 @@ void OgreMainWindow::runToolButtonCommand(int id)
     }
 }
 
+void OgreMainWindow::rememberLock(bool locked)
+{
+    m_ui.resumeLock = locked;
+}
+
+void OgreMainWindow::rememberMultiSelect(bool on)
+{
+    m_ui.resumeMultiSelect = on;
+}
+
 void OgreMainWindow::restoreViewEditingState()
 {
-    ZelCore::OperateObject* controller = m_session ? m_session->controller() : nullptr;
-    if (ui.resumeMultiSelect) {
+    ZelCore::OperateObject* controller = session() ? session()->controller() : nullptr;
+    if (m_ui.resumeMultiSelect) {
         if (controller)
             controller->setMuliSelect(true);
-        ui.resumeMultiSelect = false;
+        m_ui.resumeMultiSelect = false;
     }
-    if (ui.resumeLock) {
+    if (m_ui.resumeLock) {
         if (controller)
             controller->setIsLockObject(true);
-        if (ogreWidget)
-            ogreWidget->setCursor(Qt::ClosedHandCursor);
-        ui.resumeLock = false;
+        if (EventHandlingOgreWidget* v = view())
+            v->setCursor(Qt::ClosedHandCursor);
+        m_ui.resumeLock = false;
     }
 }
 
 void OgreMainWindow::endMaterialCopy()
 {
-    view.paintMode = 0;
+    if (EditCommands* edit = editCommands())
+        edit->endMaterialCopy();
+    else
+        setCopyCursor(false);
+}
+
+void OgreMainWindow::setCopyCursor(bool on)
+{
+    if (on) {
+        const QCursor copyCursor(QPixmap(QStringLiteral(":/copy.png")), -1, -1);
+        setCursor(copyCursor);
+        QApplication::setOverrideCursor(copyCursor);
+        return;
+    }
     setCursor(Qt::ArrowCursor);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (QWidget* palette = ui.panels[int(ShellPanel::MaterialCopy)])
-        palette->hide();
+}
+
+void OgreMainWindow::centreOnScreen(QWidget* widget, int width, int height)
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, m_screenWidth, m_screenHeight);
+    // The rectangle's right and bottom are inclusive.
+    const int centreX = (area.left() + area.right()) / 2;
+    const int centreY = (area.top() + area.bottom()) / 2;
+    widget->resize(width, height);
+    widget->move(centreX - widget->width() / 2, centreY - widget->height() / 2);
+}
+
+QWidget* OgreMainWindow::panel(ShellPanel which) const
+{
+    return m_ui.panels[static_cast<int>(which)];
 }
 
 } // namespace Zel

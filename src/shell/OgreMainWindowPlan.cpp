@@ -2,6 +2,7 @@
 // toolbox, and the commands that show the plan, put a house-plan picture
 // under it and build the 3D house from it.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
 #include "DiagramScene.h"
 #include "OgreWidget.h"
@@ -18,7 +19,7 @@ namespace Zel {
 
 DiagramScene* OgreMainWindow::planScene() const
 {
-    return qobject_cast<DiagramScene*>(ui.diagramScene);
+    return qobject_cast<DiagramScene*>(m_ui.diagramScene);
 }
 
 void OgreMainWindow::createPlanScene()
@@ -27,63 +28,32 @@ void OgreMainWindow::createPlanScene()
     scene->setBackgroundBrush(planPicture(QStringLiteral(":/2Ddraw/background2.png")));
     // The question box answers 0 for Yes.
     scene->confirm = [this](const QString& question) { return showMessage(question, 1) == 0; };
-    ui.diagramScene = scene;
+    m_ui.diagramScene = scene;
     m_planToolbox = new PlanToolbox(scene, this);
-    ui.planToolbox = m_planToolbox->toolBox();
+    m_ui.planToolbox = m_planToolbox->toolBox();
     PlanDesignCommands::Host host;
     host.showPlan = [this](bool on) {
-        if (ui.planView)
-            ui.planView->setVisible(on);
-        if (ui.planToolbox)
-            ui.planToolbox->setVisible(on);
+        if (m_ui.planView)
+            m_ui.planView->setVisible(on);
+        if (m_ui.planToolbox)
+            m_ui.planToolbox->setVisible(on);
     };
     host.hideToolWindows = [this](bool hide) { hideToolWindows(hide); };
     host.enableGenerate = [this](bool on) {
         if (QAction* a = action(QStringLiteral("generateHouseAction")))
             a->setEnabled(on);
     };
-    host.setSceneSource = [this](int source) { this->scene.sceneSource = source; };
+    host.setSceneSource = [this](SceneSource source) {
+        if (SceneFileCommands* files = sceneFiles())
+            files->setSceneSource(source);
+    };
     host.choosePlanPicture = [this] {
         return QFileDialog::getOpenFileName(this, tr("户型图"), QStringLiteral("."), tr("Image Files(*.jpg *.png)"));
     };
-    host.busy = [this] { return ogreWidget && ogreWidget->isBusy(); };
+    // Without the 3D view (after the teardown) there is no scene to build into.
+    host.busy = [this] { return !view() || view()->isBusy(); };
     m_planCommands = new PlanDesignCommands(scene, host, this);
-}
-
-void OgreMainWindow::itemInserted(DiagramItems* item)
-{
-    if (m_planToolbox)
-        m_planToolbox->itemInserted(item);
-}
-
-void OgreMainWindow::buttonGroupClicked(int id)
-{
-    if (m_planToolbox)
-        m_planToolbox->buttonGroupClicked(id);
-}
-
-void OgreMainWindow::backgroundButtonGroupClicked(QAbstractButton* button)
-{
-    if (m_planToolbox)
-        m_planToolbox->backgroundButtonGroupClicked(button);
-}
-
-void OgreMainWindow::manualCreate()
-{
-    if (m_planCommands)
-        m_planCommands->manualCreate();
-}
-
-void OgreMainWindow::importUnitMap()
-{
-    if (m_planCommands)
-        m_planCommands->importUnitMap();
-}
-
-void OgreMainWindow::generateH()
-{
-    if (m_planCommands)
-        m_planCommands->generateH();
+    connectPlanActions();
 }
 
 } // namespace Zel

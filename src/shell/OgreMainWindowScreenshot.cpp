@@ -1,6 +1,7 @@
 // Screenshots: the request hides the panels and the tool buttons, the frame
 // after it takes the picture and brings them back.
 #include "OgreMainWindow.h"
+#include "OgreMainWindowParts.h"
 
 #include "OgreEditorSystem.h"
 #include "NotAvailable.h"
@@ -18,7 +19,7 @@ namespace Zel {
 namespace {
 
 // The panels and dialogs a screenshot hides, in the order of
-// MainWindowView::panelVisibility.
+// DeferredJobs::panelVisibility.
 constexpr ShellPanel kScreenshotPanels[kScreenshotPanelCount] = {
     ShellPanel::ProductPanel, ShellPanel::SceneTree,    ShellPanel::LightList,       ShellPanel::Properties,
     ShellPanel::HouseList,    ShellPanel::RecentSkins,  ShellPanel::ShoppingList,    ShellPanel::GraphicsSettings,
@@ -38,12 +39,12 @@ void OgreMainWindow::readyPrintScreen()
 {
     for (int i = 0; i < kScreenshotPanelCount; ++i) {
         QWidget* w = panel(kScreenshotPanels[i]);
-        view.panelVisibility[static_cast<std::size_t>(i)] = w && w->isVisible();
+        m_deferred.panelVisibility[static_cast<std::size_t>(i)] = w && w->isVisible();
     }
     for (ShellPanel which : kScreenshotPanels)
         if (QWidget* w = panel(which))
             w->hide();
-    view.screenshotPending = true;
+    m_deferred.screenshot = true;
     hideToolWindows(true);
 }
 
@@ -57,7 +58,7 @@ QString OgreMainWindow::screenshotPath() const
 
 void OgreMainWindow::saveScreenshot()
 {
-    view.screenshotPending = false;
+    m_deferred.screenshot = false;
     // The panels and tool buttons come back however the picture fares.
     struct PanelsBack {
         OgreMainWindow& window;
@@ -66,7 +67,7 @@ void OgreMainWindow::saveScreenshot()
             window.hideToolWindows(false);
             for (int i = 0; i < kScreenshotPanelCount; ++i)
                 if (QWidget* w = window.panel(kScreenshotPanels[i]))
-                    w->setVisible(window.view.panelVisibility[static_cast<std::size_t>(i)]);
+                    w->setVisible(window.m_deferred.panelVisibility[static_cast<std::size_t>(i)]);
         }
     } panelsBack{*this};
 
@@ -76,7 +77,7 @@ void OgreMainWindow::saveScreenshot()
         QFile::remove(picture);
         return;
     }
-    if (transfers.deleteUploadedThumb) {
+    if (transfers() && transfers()->deleteUploadedThumb()) {
         // The picture stays for the upload, which removes it once sent.
         ZelCore::notAvailableYet("uploading the screenshot");
         return;

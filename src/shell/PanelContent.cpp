@@ -4,7 +4,7 @@
 
 namespace Zel {
 
-void PanelContent::setPageType(int) { ZelCore::notAvailableYetOnce("the property panel's pages"); }
+void PanelContent::setPageType(PropertyPage) { ZelCore::notAvailableYetOnce("the property panel's pages"); }
 void PanelContent::buildCameraPage(Ogre::Camera*) { ZelCore::notAvailableYet("the camera page"); }
 void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYet("the scene page"); }
 void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }

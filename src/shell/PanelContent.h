@@ -7,6 +7,8 @@
 // "not available yet: <what>" to the log and change nothing.
 #pragma once
 
+#include "EditorModes.h"
+
 namespace Ogre {
 class Camera;
 class Entity;
@@ -21,10 +23,9 @@ class PanelContent
 public:
     virtual ~PanelContent() = default;
 
-    // Property panel: the page shown (0 object and material, 1 none,
-    // 10 camera, 11 scene; every tool choice sets it, so its stand-in logs
-    // once per run) and the pages filled from the scene.
-    virtual void setPageType(int type);
+    // Property panel: the page shown (every tool choice sets it, so its
+    // stand-in logs once per run) and the pages filled from the scene.
+    virtual void setPageType(PropertyPage page);
     virtual void buildCameraPage(Ogre::Camera* camera);
     virtual void buildScenePage(Ogre::SceneManager* scene);
     virtual void buildObjectPage(Ogre::Entity* entity, int subIndex);

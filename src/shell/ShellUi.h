@@ -7,19 +7,19 @@
 #include "ShellActions.h"
 #include "ShellLayout.h"
 
+#include <QComboBox>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QSlider>
 #include <QString>
+#include <QWidgetAction>
 
 class QAction;
 class QActionGroup;
-class QComboBox;
 class QGraphicsScene;
 class QGraphicsView;
-class QMenu;
-class QSlider;
 class QWidget;
-class QWidgetAction;
 
 namespace Zel {
 
@@ -47,19 +47,19 @@ struct ShellUi {
     QWidget* planToolbox = nullptr;
 
     // View-mode box and colour sliders: created and connected, placed in no
-    // window (the commands read their values).
-    QComboBox* viewModeBox = nullptr;
-    QMenu* colourMenu = nullptr;
-    QSlider* hueSlider = nullptr;
-    QSlider* saturationSlider = nullptr;
-    QSlider* brightnessSlider = nullptr;
-    QWidgetAction* sliderActions[3] = {};
+    // window (the commands read their values); gone with the teardown.
+    QPointer<QComboBox> viewModeBox;
+    QPointer<QMenu> colourMenu;
+    QPointer<QSlider> hueSlider;
+    QPointer<QSlider> saturationSlider;
+    QPointer<QSlider> brightnessSlider;
 
     // Floating tool buttons by id, and the frame-stats panel.
     QHash<int, QImageButtonP*> toolButtons;
     QImageButtonP* statsPanel = nullptr;
 
     bool superFullScreen = false;
+    // The lock and multi-selection to give back to the 3D view.
     bool resumeLock = false;
     bool resumeMultiSelect = false;
 };

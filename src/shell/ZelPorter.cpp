@@ -1,9 +1,8 @@
 #include "ZelPorter.h"
 
-#include "GraphicsSettingsWidget.h"
-#include "NotAvailable.h"
-#include "OgreMainWindow.h"
 #include "DiagramScene.h"
+#include "GraphicsSettingsWidget.h"
+#include "OgreMainWindow.h"
 #include "ZelLogView.h"
 
 #include <cstdio>
@@ -12,8 +11,7 @@ namespace Zel {
 
 void ZelPorter::showToolWindows(std::string)
 {
-    if (g_mainWindow)
-        g_mainWindow->hideToolWindows(true);
+    m_window.hideToolWindows(true);
 }
 
 void ZelPorter::noOperation()
@@ -22,8 +20,8 @@ void ZelPorter::noOperation()
 
 void ZelPorter::attachLog()
 {
-    if (g_mainWindow && g_mainWindow->logView)
-        g_mainWindow->logView->attachToOgreLog();
+    if (ZelLogView* log = m_window.logView())
+        log->attachToOgreLog();
 }
 
 void ZelPorter::deleteFile(std::string path)
@@ -33,15 +31,14 @@ void ZelPorter::deleteFile(std::string path)
 
 void ZelPorter::setRenderOptions(Ogre::ConfigOptionMap options)
 {
-    if (g_mainWindow && g_mainWindow->graphicsSettings)
-        g_mainWindow->graphicsSettings->setRenderOptions(options);
+    if (GraphicsSettingsWidget* settings = m_window.graphicsSettings())
+        settings->setRenderOptions(options);
 }
 
-static std::string storedSetting(const char* key)
+std::string ZelPorter::storedSetting(const char* key) const
 {
-    if (!g_mainWindow || !g_mainWindow->graphicsSettings)
-        return std::string();
-    return g_mainWindow->graphicsSettings->value(QString::fromLatin1(key)).toStdString();
+    GraphicsSettingsWidget* settings = m_window.graphicsSettings();
+    return settings ? settings->value(QString::fromLatin1(key)).toStdString() : std::string();
 }
 
 std::string ZelPorter::getFSAA()
@@ -61,9 +58,8 @@ std::string ZelPorter::getVsyncInterval()
 
 void ZelPorter::deletePlan()
 {
-    if (g_mainWindow)
-        if (DiagramScene* plan = g_mainWindow->planScene())
-            plan->deleteAllItems();
+    if (DiagramScene* plan = m_window.planScene())
+        plan->deleteAllItems();
 }
 
 } // namespace Zel

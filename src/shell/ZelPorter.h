@@ -1,14 +1,18 @@
-// The shell's side of the engine's call-back interface.
+// The shell's side of the engine's call-back interface: the main window's
+// tool buttons, log window, display settings and floor plan, reached
+// through the window the porter is made for.
 #pragma once
 
 #include "Poterlistener.h"
 
 namespace Zel {
 
+class OgreMainWindow;
+
 class ZelPorter : public ZelCore::Poterlistener
 {
 public:
-    ZelPorter() = default;
+    explicit ZelPorter(OgreMainWindow& window) : m_window(window) {}
     void showToolWindows(std::string name) override;
     void noOperation() override;
     void attachLog() override;
@@ -18,6 +22,12 @@ public:
     std::string getVsync() override;
     std::string getVsyncInterval() override;
     void deletePlan() override;
+
+private:
+    // A stored text setting of "settings.cfg" (empty when absent).
+    std::string storedSetting(const char* key) const;
+
+    OgreMainWindow& m_window;
 };
 
 } // namespace Zel

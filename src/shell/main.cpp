@@ -29,15 +29,13 @@ int main(int argc, char** argv)
     Zel::initShellResources();
     auto splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/halvorinth.jpg")));
 
-    auto* window = new Zel::OgreMainWindow;
-    g_mainWindow = window;
+    const auto window = std::make_unique<Zel::OgreMainWindow>();
     // Every scene needs the effects library: without it the program cannot
     // go on, and says why.
     if (!window->engine()->getEffectsManager()) {
         const QString why = QString::fromStdString(window->engine()->getLibraryError());
         std::fprintf(stderr, "Tirnavel: %s\n", why.toLocal8Bit().constData());
         showErrorMessage(QString::fromUtf8("无法加载渲染效果库 ZelEffect，程序将退出。\n%1").arg(why));
-        delete window;
         return 1;
     }
     // The user's locale for messages and text; numbers stay in the C locale
@@ -45,26 +43,22 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
 
-    if (window->login->exec() != QDialog::Accepted) {
+    if (window->login()->exec() != QDialog::Accepted) {
         QApplication::closeAllWindows();
-        delete window;
         return 0;
     }
 
     splash->show();
     QCoreApplication::processEvents();
     if (!window->init()) {
-        window->showMessage(window->ogreWidget ? window->ogreWidget->startError()
-                                               : QString::fromUtf8("The 3D view could not start."),
+        window->showMessage(window->view() ? window->view()->startError()
+                                           : QString::fromUtf8("The 3D view could not start."),
                             0);
         window->closeWindow(false);
-        delete window;
         return 1;
     }
     window->showStartWindow();
-    splash->finish(window);
+    splash->finish(window.get());
     splash.reset();
-    const int result = app.exec();
-    delete window;
-    return result;
+    return app.exec();
 }

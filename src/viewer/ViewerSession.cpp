@@ -75,7 +75,6 @@ ViewerSession::~ViewerSession()
 {
     if (m_timer)
         m_timer->stop();
-    Zel::setViewportHost(nullptr);
     // The view before the engine it renders, the engine before the folder
     // its files come from.
     m_widget.reset();
@@ -87,11 +86,6 @@ ViewerSession::~ViewerSession()
 QString ViewerSession::folder() const
 {
     return m_folder ? m_folder->path() : QString();
-}
-
-QWidget* ViewerSession::viewWidget() const
-{
-    return m_widget.get();
 }
 
 void ViewerSession::setShadowUpdate(bool on)
@@ -132,9 +126,8 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
         return false;
     }
 
-    Zel::setViewportHost(this);
     m_frameFile = options.frameFile;
-    m_widget = std::make_unique<ViewerWidget>(*m_scene);
+    m_widget = std::make_unique<ViewerWidget>(*m_scene, this);
     m_widget->setWindowTitle(QFileInfo(programFile).completeBaseName());
     m_widget->resize(options.size);
     m_widget->show();

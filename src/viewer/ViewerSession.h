@@ -2,7 +2,7 @@
 // resources, the engine running from there, the 3D view and the frame timer.
 #pragma once
 
-#include "ViewportHost.h"
+#include "StandaloneViewHost.h"
 
 #include <QObject>
 #include <QSize>
@@ -39,7 +39,9 @@ struct ViewerOptions {
 // with the reason, for anything else.
 bool parseViewerOptions(const QStringList& arguments, ViewerOptions& options, QString* error);
 
-class ViewerSession : public QObject, public Zel::ViewportHost
+// The viewer is its 3D view's host: it has no window commands, panels,
+// downloads or log window; it keeps shadows and takes the requested picture.
+class ViewerSession : public QObject, public Zel::StandaloneViewHost
 {
     Q_OBJECT
 public:
@@ -54,18 +56,11 @@ public:
     ViewerWidget* widget() const { return m_widget.get(); }
     QString folder() const;
 
-    // ViewportHost: the viewer has no panels, downloads or log window.
-    QWidget* viewWidget() const override;
-    Zel::EntityViewWidget* productPanel() const override { return nullptr; }
-    void attachLogWindow() override {}
-    void flushLogWindow() override {}
-    bool isLoadingShown() const override { return m_loading; }
-    void showLoading() override { m_loading = true; }
-    void hideLoading() override { m_loading = false; }
-    void resizeLoading(const QSize&) override {}
-    void callLoading(const QString&) override {}
-    void installDownloads(float) override {}
-    void showFrameStats(float, int) override {}
+    // The loading mark while a scene loads.
+    bool isLoadingShown() const { return m_loading; }
+    void showLoading() { m_loading = true; }
+    void hideLoading() { m_loading = false; }
+    // Frame services of the view's host.
     void setShadowUpdate(bool on) override;
     void setDownloadsPending(bool on) override { m_downloadsPending = on; }
     bool downloadsPending() const override { return m_downloadsPending; }

@@ -19,8 +19,8 @@ bool isWalkKey(int key)
 
 } // namespace
 
-ViewerWidget::ViewerWidget(Zel::SceneSession& session, QWidget* parent)
-    : Zel::EventHandlingOgreWidget(session, parent)
+ViewerWidget::ViewerWidget(Zel::SceneSession& session, Zel::ViewHost* host, QWidget* parent)
+    : Zel::EventHandlingOgreWidget(session, host, parent)
 {
     setAcceptDrops(false);
 }

@@ -12,7 +12,8 @@ class ViewerWidget : public Zel::EventHandlingOgreWidget
 {
     Q_OBJECT
 public:
-    explicit ViewerWidget(Zel::SceneSession& session, QWidget* parent = nullptr);
+    // A view of the session's scene in the viewer that hosts it.
+    ViewerWidget(Zel::SceneSession& session, Zel::ViewHost* host, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,14 +6,14 @@
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "EntityViewWidget.h"
-#include "ViewportHost.h"
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
 #include "SceneSession.h"
 #include "PFXSSAO.h"
 #include "QtEventHandler.h"
-#include "ViewCommands.h"
+#include "StandaloneViewHost.h"
+#include "ViewHost.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
@@ -88,8 +88,7 @@ bool OgreWidget::initOgre()
                            .arg(QString::fromStdString(engine.getStartError()));
         return false;
     }
-    if (ViewportHost* host = viewportHost())
-        host->attachLogWindow();
+    m_host->attachLogWindow();
 
     const QSize size = pixelSize();
     if (!engine.createRenderWindow(static_cast<unsigned long>(winId()), size.width(), size.height())) {
@@ -172,8 +171,7 @@ void OgreWidget::applyWindowSize()
     window->getCustomAttribute("XDISPLAY", &display);
     window->getCustomAttribute("WINDOW", &child);
     ZelPlatform::resizeNativeWindow(display, child, w, h);
-    if (ViewportHost* host = viewportHost())
-        host->resizeLoading(this->size());
+    m_host->resizeLoading(this->size());
     for (unsigned short i = 0; i < window->getNumViewports(); ++i) {
         Ogre::Viewport* viewport = window->getViewport(i);
         if (viewport->getCamera() && viewport->getActualHeight() > 0)
@@ -193,16 +191,15 @@ void OgreWidget::leaveEvent(QEvent*)
 }
 
 
-QWidget* getOgreWidget()
-{
-    ViewportHost* host = viewportHost();
-    return host ? host->viewWidget() : nullptr;
-}
-
-EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, QWidget* parent, Qt::WindowFlags flags)
+EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost* host, QWidget* parent,
+                                                 Qt::WindowFlags flags)
     : OgreWidget(session, parent, flags)
 {
-    setCommands(nullptr);
+    if (!host) {
+        m_ownHost = std::make_unique<StandaloneViewHost>(this);
+        host = m_ownHost.get();
+    }
+    m_host = host;
     session.setLoadView(this);
 }
 
@@ -244,8 +241,7 @@ QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 {
     // While a load runs the loading overlay's animation is asked to go on.
     if (m_ogreStarted && !engine()->getIsInitialised())
-        if (ViewportHost* host = viewportHost())
-            host->callLoading(QStringLiteral(
+        m_host->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
     return nullptr;
 }
@@ -307,8 +303,7 @@ void EventHandlingOgreWidget::sceneReplaced()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    ViewportHost* host = viewportHost();
-    EntityViewWidget* panel = host ? host->productPanel() : nullptr;
+    EntityViewWidget* panel = m_host->productPanel();
     if (!panel || panel->m_categoryMenuShown)
         return;
     QImage* image = nullptr;
@@ -393,7 +388,7 @@ void EventHandlingOgreWidget::renderFrameBody()
     Ogre::Viewport* viewport = engine->getViewPort();
     if (!root || !window || !viewport)
         return;
-    ViewportHost* main = viewportHost();
+    ViewHost* main = m_host;
 
     m_lastTime = m_time;
     m_time = static_cast<unsigned int>(root->getTimer()->getMilliseconds());

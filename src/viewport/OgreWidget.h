@@ -37,7 +37,8 @@ namespace Zel {
 class SceneSession;
 
 class QtEventHandler;
-class ViewCommands;
+class ViewHost;
+class StandaloneViewHost;
 
 class OgreWidget : public QWidget
 {
@@ -46,6 +47,9 @@ public:
     // A view of the session's scene.
     explicit OgreWidget(SceneSession& session, QWidget* parent = nullptr,
                         Qt::WindowFlags flags = Qt::WindowFlags());
+
+    // The window that hosts the view (a stand-in when there is none).
+    ViewHost& host() const { return *m_host; }
     ~OgreWidget() override;
 
     SceneSession& session() const { return m_session; }
@@ -91,6 +95,7 @@ protected:
     void applyWindowSize();
 
     SceneSession& m_session;
+    ViewHost* m_host = nullptr;
     // Null once the session is gone (a view may outlive it at shutdown).
     QPointer<SceneSession> m_liveSession;
     bool m_ogreStarted = false;
@@ -101,7 +106,9 @@ class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView
 {
     Q_OBJECT
 public:
-    explicit EventHandlingOgreWidget(SceneSession& session, QWidget* parent = nullptr,
+    // A view of the session's scene in the window that hosts it (null: the
+    // view runs on its own with a StandaloneViewHost).
+    explicit EventHandlingOgreWidget(SceneSession& session, ViewHost* host = nullptr, QWidget* parent = nullptr,
                                      Qt::WindowFlags flags = Qt::WindowFlags());
     ~EventHandlingOgreWidget() override;
 
@@ -152,10 +159,6 @@ public:
     // ---- Input -----------------------------------------------------------------------
     // Locks or releases the selected object and shows the matching cursor.
     void setLockObject(bool locked);
-    // The commands and panels input reaches outside the view (never null;
-    // a stand-in that logs until the main window gives its own).
-    ViewCommands* commands() const { return m_commands; }
-    void setCommands(ViewCommands* commands);
 
     int m_viewpointCount = 0;
     Ogre::Vector3 m_sceneSize = Ogre::Vector3::ZERO;
@@ -223,8 +226,8 @@ private:
     // The recorded track plays on the viewport (set by a successful start,
     // cleared by the stop and by resetInput).
     bool m_trackPlaying = false;
-    std::unique_ptr<ViewCommands> m_defaultCommands;
-    ViewCommands* m_commands = nullptr;
+    // The host made for a view without a window.
+    std::unique_ptr<StandaloneViewHost> m_ownHost;
     void handOverThumbnail();
     void renderFrameBody();
     quint64 m_framesRendered = 0;
@@ -232,8 +235,5 @@ private:
     bool m_contextLent = false;
     bool m_inFrame = false;
 };
-
-// The main window's 3D view (null before it is created).
-QWidget* getOgreWidget();
 
 } // namespace Zel

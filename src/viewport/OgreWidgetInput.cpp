@@ -7,9 +7,7 @@
 #include "PFXSSAO.h"
 #include "QtEventHandler.h"
 #include "RoundToInt.h"
-#include "ViewCommands.h"
-#include "OgreEditorSystem.h"
-#include "OperateObject.h"
+#include "ViewHost.h"
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
@@ -85,17 +83,6 @@ void EventHandlingOgreWidget::setMultiSelectOff()
         ctl->setMuliSelect(false);
 }
 
-void EventHandlingOgreWidget::setCommands(ViewCommands* commands)
-{
-    if (commands) {
-        m_commands = commands;
-        return;
-    }
-    if (!m_defaultCommands)
-        m_defaultCommands = std::make_unique<ViewCommands>();
-    m_commands = m_defaultCommands.get();
-}
-
 void EventHandlingOgreWidget::setLockObject(bool locked)
 {
     if (ZelCore::OperateObject* ctl = controller())
@@ -107,7 +94,7 @@ void EventHandlingOgreWidget::setLockObject(bool locked)
 
 bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
 {
-    ViewCommands* cmd = commands();
+    ViewHost* cmd = &host();
     const int key = event->key();
     if (controlOnly(event)) {
         bool single = true;
@@ -118,7 +105,7 @@ bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
         case Qt::Key_S:
             // A manual design has its own save; every other scene the
             // plain save with its dialog.
-            if (cmd->sceneSource() == 3)
+            if (cmd->sceneSource() == SceneSource::ManualDesign)
                 cmd->saveCustomScene();
             else
                 cmd->saveScene(true);
@@ -128,7 +115,7 @@ bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
         case Qt::Key_M: cmd->setProperties(); break;
         case Qt::Key_D: cmd->saveAsModel(); break;
         case Qt::Key_E: cmd->saveSingleEffect(); break;
-        case Qt::Key_K: cmd->enableCollision(this); single = false; break;
+        case Qt::Key_K: cmd->enableCollision(); single = false; break;
         case Qt::Key_Return: deleteAllViewPoints(); single = false; break;
         default: return false;
         }
@@ -161,7 +148,7 @@ bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
 
 void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
 {
-    ViewCommands* cmd = commands();
+    ViewHost* cmd = &host();
     ZelCore::OperateObject* ctl = controller();
     switch (event->key()) {
     case Qt::Key_Control:
@@ -260,12 +247,12 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
         after.push_back(light->name);
     if (after.size() > before.size()) {
-        commands()->addLightItem(QString::fromStdString(after.back()), false, true);
+        host().addLightItem(QString::fromStdString(after.back()), false, true);
     } else if (after.size() < before.size()) {
         // The light that is gone, and only that one.
         for (const std::string& name : before)
             if (std::find(after.begin(), after.end(), name) == after.end()) {
-                commands()->deleteLightItem(QString::fromStdString(name));
+                host().deleteLightItem(QString::fromStdString(name));
                 break;
             }
     }
@@ -339,11 +326,11 @@ void EventHandlingOgreWidget::deleteSelection()
         return;
     const std::vector<std::string> names = ctl->getAllSelVector();
     for (const std::string& name : names)
-        commands()->removeFromPalette(QString::fromStdString(name));
+        host().removeFromPalette(QString::fromStdString(name));
     ctl->removeSelectObj(Ogre::StringVector(names.begin(), names.end()));
     for (const std::string& name : names)
         if (startsWithLight(name))
-            commands()->deleteLightItem(QString::fromStdString(name));
+            host().deleteLightItem(QString::fromStdString(name));
     refreshShadows();
 }
 
@@ -351,11 +338,11 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_F1 && !event->isAutoRepeat()) {
-        commands()->animationControl(this);
+        host().animationControl();
         return;
     }
     if (key == Qt::Key_F5 && !event->isAutoRepeat())
-        commands()->transWorld();
+        host().transWorld();
     if (isBusy())
         return;
     QtEventHandler* view = activeView();
@@ -374,7 +361,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     if (key == Qt::Key_T)
         m_controlKey = 0;
     if ((controlOnly(event) || pressedForShot) && key == Qt::Key_T) {
-        commands()->readyPrintScreen();
+        host().readyPrintScreen();
         view->keyReleaseEvent(event);
         return;
     }
@@ -412,14 +399,14 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         break;
     case Qt::Key_Delete: deleteSelection(); break;
     case Qt::Key_Escape:
-        if (commands()->superFullScreen())
-            commands()->toggleSuperFullScreen();
+        if (host().superFullScreen())
+            host().toggleSuperFullScreen();
         break;
     case Qt::Key_Control:
         setMultiSelectOff();
         refreshShadows();
         break;
-    case Qt::Key_F3: commands()->toggleWebViewer(); break;
+    case Qt::Key_F3: host().toggleWebViewer(); break;
     default: break;
     }
     view->keyReleaseEvent(event);
@@ -461,7 +448,7 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
                 if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
                     if (scene && scene->hasLight(node->getName()))
-                        commands()->addLightItem(QString::fromStdString(node->getName()), false, true);
+                        host().addLightItem(QString::fromStdString(node->getName()), false, true);
                 } else {
                     ctl->setEditorAxis(AXIS_NONE);
                 }
@@ -474,7 +461,7 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
 void EventHandlingOgreWidget::releaseLeftButton()
 {
     ZelCore::OperateObject* ctl = controller();
-    ViewCommands* cmd = commands();
+    ViewHost* cmd = &host();
     if (!ctl || !ctl->getCurSelNode()) {
         cmd->clearProperties();
         return;
@@ -491,7 +478,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
         return;
     const bool validIndex = index >= 0 && static_cast<unsigned>(index) < entity->getNumSubEntities();
     switch (cmd->paintMode()) {
-    case 1: {
+    case PaintMode::Pick: {
         if (!validIndex)
             break;
         std::vector<ZelCore::ZelEntityEffect*> found = loader->sceneInfo.findEffects(entity->getName(), index);
@@ -506,7 +493,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
         }
         break;
     }
-    case 2: {
+    case PaintMode::Paste: {
         QString fromName;
         int fromIndex = -1;
         Ogre::SceneManager* scene = engine()->getOgreSceneManager();
@@ -543,12 +530,12 @@ void EventHandlingOgreWidget::releaseLeftButton()
         }
         break;
     }
-    default:
+    case PaintMode::None:
         if (cmd->propertiesShown() && state != 1) {
-            const int page = cmd->propertiesPageType();
-            if (page == 0 || page == 12)
+            const PropertyPage page = cmd->propertiesPage();
+            if (page == PropertyPage::Object || page == PropertyPage::Light)
                 state = 2;
-            else if (page >= 1 && page <= 3)
+            else if (page == PropertyPage::None)
                 state = 3;
         }
         if (state == 1) {
@@ -577,8 +564,8 @@ void EventHandlingOgreWidget::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton)
         releaseLeftButton();
-    if (event->button() == Qt::RightButton && commands()->paintMode() != 0) {
-        commands()->setPaintMode(0);
+    if (event->button() == Qt::RightButton && host().paintMode() != PaintMode::None) {
+        host().setPaintMode(PaintMode::None);
         setCursor(Qt::ArrowCursor);
         if (QApplication::overrideCursor())
             QApplication::changeOverrideCursor(Qt::ArrowCursor);
@@ -609,7 +596,7 @@ void EventHandlingOgreWidget::mouseDoubleClickEvent(QMouseEvent* event)
                 light->setVisible(!light->isVisible());
             }
         } else if (ctl->getCurSelEnt()) {
-            commands()->showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
+            host().showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
         }
     }
     view->mouseDoubleClickEvent(event);
@@ -674,9 +661,9 @@ void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
     if (!ctl)
         return;
     if (ctl->getIsLockObject())
-        commands()->rememberLock(true);
+        host().rememberLock(true);
     if (ctl->getIsMulSel())
-        commands()->rememberMultiSelect(true);
+        host().rememberMultiSelect(true);
     ctl->setMuliSelect(false);
     setLockObject(false);
 }
@@ -687,7 +674,7 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (isBusy() || !activeView())
         return;
-    ViewCommands* cmd = commands();
+    ViewHost* cmd = &host();
     ZelCore::OperateObject* ctl = controller();
     if (!ctl) {
         event->ignore();
@@ -743,9 +730,9 @@ void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
     if (isBusy() || !activeView() || !ctl)
         return;
     const QPoint at = event->pos();
-    if (event->mimeData()->hasUrls() || commands()->dragSource(event->source()) == DragSource::ProductPanel)
+    if (event->mimeData()->hasUrls() || host().dragSource(event->source()) == DragSource::ProductPanel)
         ctl->dragMoveObject(at.x(), at.y());
-    else if (commands()->dragSource(event->source()) == DragSource::LightList)
+    else if (host().dragSource(event->source()) == DragSource::LightList)
         ctl->dragMoveLight(at.x(), at.y());
 }
 
@@ -758,7 +745,7 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
     if (isBusy() || !activeView())
         return;
     setFocus();
-    ViewCommands* cmd = commands();
+    ViewHost* cmd = &host();
     ZelCore::OperateObject* ctl = controller();
     if (!ctl)
         return;

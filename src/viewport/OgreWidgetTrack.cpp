@@ -5,7 +5,7 @@
 
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
-#include "ViewCommands.h"
+#include "ViewHost.h"
 #include "ZelFileAccess.h"
 
 #include <OgreAnimation.h>
@@ -79,7 +79,7 @@ void EventHandlingOgreWidget::recordViewPoint()
         return;
     ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kViewPoints);
     if (!record) {
-        commands()->showMessage(QString::fromUtf8("录制切换视点"), 0);
+        host().showMessage(QString::fromUtf8("录制切换视点"), 0);
         record = appendCameraRecord(sceneModel(this->engine()), kViewPoints, camera);
     }
     if (!record->animation) {
@@ -90,7 +90,7 @@ void EventHandlingOgreWidget::recordViewPoint()
     }
     appendKey(record, 0.0f, camera);
     ++m_viewpointCount;
-    commands()->showInfo(QString::fromUtf8("已经录制视点 %1个").arg(m_viewpointCount));
+    host().showInfo(QString::fromUtf8("已经录制视点 %1个").arg(m_viewpointCount));
 }
 
 int EventHandlingOgreWidget::nextViewPoint()
@@ -114,7 +114,7 @@ void EventHandlingOgreWidget::deleteAllViewPoints()
     if (ZelCore::ZelSceneInfo* model = sceneModel(this->engine()))
         model->removeCamera(kViewPoints);
     m_viewpointCount = 0;
-    commands()->showInfo(QString::fromUtf8("已经删除所有录制视点"));
+    host().showInfo(QString::fromUtf8("已经删除所有录制视点"));
 }
 
 void EventHandlingOgreWidget::startTrackRecording()
@@ -125,7 +125,7 @@ void EventHandlingOgreWidget::startTrackRecording()
     if (!camera || !model)
         return;
     m_recording = true;
-    commands()->showMessage(QString::fromUtf8("清空并删除以前录制动画关键帧，重新开始录制！ \n"
+    host().showMessage(QString::fromUtf8("清空并删除以前录制动画关键帧，重新开始录制！ \n"
                                               "移动镜头到相应位置， 按“空格键”录制每个关键帧，\n"
                                               "按“Ctrl+S”保存场景以结束动画关键帧录制。"),
                             0);

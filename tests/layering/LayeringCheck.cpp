@@ -17,7 +17,8 @@ namespace {
 bool knownKind(const std::string& kind)
 {
     return kind == "qt-widgets" || kind == "qt" || kind == "ogre"
-        || (kind.rfind("files:", 0) == 0 && kind.size() > 6);
+        || (kind.rfind("files:", 0) == 0 && kind.size() > 6)
+        || (kind.rfind("links:", 0) == 0 && kind.size() > 6);
 }
 
 std::string trimSlashes(std::string path)
@@ -137,6 +138,19 @@ std::size_t commonPrefix(const std::string& a, const std::string& b)
     return n;
 }
 
+// The rule with the longest path covering path for kind (null when none).
+const Rule* decidingRuleOf(const RuleTable& table, const std::string& path, const std::string& kind)
+{
+    const Rule* best = nullptr;
+    for (const Rule& rule : table.rules) {
+        if (rule.kind != kind || !covers(rule.path, path))
+            continue;
+        if (!best || rule.path.size() >= best->path.size())
+            best = &rule;
+    }
+    return best;
+}
+
 // What one file reaches: kind -> the include that gets there, and the
 // chain of project headers in between.
 struct Reach {
@@ -192,17 +206,9 @@ public:
     }
 
 private:
-    // The rule with the longest path covering file for kind (null when none).
     const Rule* decidingRule(const std::string& file, const std::string& kind) const
     {
-        const Rule* best = nullptr;
-        for (const Rule& rule : m_table.rules) {
-            if (rule.kind != kind || !covers(rule.path, file))
-                continue;
-            if (!best || rule.path.size() >= best->path.size())
-                best = &rule;
-        }
-        return best;
+        return decidingRuleOf(m_table, file, kind);
     }
 
     // The project file an include names, or "" when it is not one of ours.
@@ -288,7 +294,177 @@ private:
     std::map<std::string, std::map<std::string, Reach>> m_reach;
 };
 
+// A link as CMake wrote it, generator expressions read through: the name
+// inside the innermost $<...:name>, or "" for an expression with none.
+std::string linkName(std::string link)
+{
+    while (link.rfind("$<", 0) == 0) {
+        if (link.back() != '>')
+            return std::string();
+        // The colon of this expression, not of one nested in its condition.
+        std::size_t colon = std::string::npos;
+        int depth = 0;
+        for (std::size_t i = 2; i + 1 < link.size() && colon == std::string::npos; ++i) {
+            if (link.compare(i, 2, "$<") == 0) {
+                ++depth;
+                ++i;
+            } else if (link[i] == '>') {
+                --depth;
+            } else if (link[i] == ':' && depth == 0) {
+                colon = i;
+            }
+        }
+        if (colon == std::string::npos)
+            return std::string();
+        link = link.substr(colon + 1, link.size() - colon - 2);
+    }
+    return link;
+}
+
+std::vector<std::string> splitOn(const std::string& text, char separator)
+{
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        out.push_back(part);
+    return out;
+}
+
 } // namespace
+
+LinkGraph readLinkGraph(const std::string& text)
+{
+    LinkGraph graph;
+    std::set<std::string> names;
+    int number = 0;
+    for (const std::string& line : splitOn(text, '\n')) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> fields = splitOn(line, '\t');
+        if (fields.size() < 2 || fields.size() > 3 || fields[0].empty()) {
+            graph.errors.push_back("line " + std::to_string(number) + ": name, folder and links are needed");
+            continue;
+        }
+        if (!names.insert(fields[0]).second) {
+            graph.errors.push_back("line " + std::to_string(number) + ": " + fields[0] + " is defined twice");
+            continue;
+        }
+        LinkTarget target;
+        target.name = fields[0];
+        target.folder = trimSlashes(fields[1]);
+        if (fields.size() == 3)
+            for (const std::string& link : splitOn(fields[2], ';')) {
+                const std::string name = linkName(link);
+                if (!name.empty() && std::find(target.links.begin(), target.links.end(), name) == target.links.end())
+                    target.links.push_back(name);
+            }
+        graph.targets.push_back(std::move(target));
+    }
+    return graph;
+}
+
+LinkGraph readLinkGraphFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        LinkGraph graph;
+        graph.errors.push_back("cannot read " + path);
+        return graph;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return readLinkGraph(text.str());
+}
+
+std::vector<LinkViolation> checkLinks(const LinkGraph& graph, const RuleTable& table)
+{
+    std::map<std::string, const LinkTarget*> byName;
+    for (const LinkTarget& t : graph.targets)
+        byName[t.name] = &t;
+    auto projectLinks = [&](const LinkTarget& t) {
+        std::vector<const LinkTarget*> out;
+        for (const std::string& link : t.links) {
+            const auto it = byName.find(link);
+            if (it != byName.end())
+                out.push_back(it->second);
+        }
+        return out;
+    };
+    std::set<std::string> linkFolders;
+    for (const Rule& rule : table.rules)
+        if (rule.kind.rfind("links:", 0) == 0)
+            linkFolders.insert(rule.kind.substr(6));
+
+    std::vector<LinkViolation> out;
+
+    // Cycles: a depth-first walk from each target in name order; a cycle is
+    // reported from its first target by name, so each is reported once.
+    std::set<std::string> cycleKeys;
+    for (const auto& [name, start] : byName) {
+        std::vector<const LinkTarget*> path{start};
+        std::set<std::string> onPath{name};
+        std::set<std::string> seen;
+        std::function<void(const LinkTarget&)> walk = [&](const LinkTarget& t) {
+            for (const LinkTarget* next : projectLinks(t)) {
+                if (next->name == name) {
+                    std::string chain;
+                    std::set<std::string> members;
+                    for (const LinkTarget* p : path) {
+                        chain += p->name + " -> ";
+                        members.insert(p->name);
+                    }
+                    chain += name;
+                    if (*members.begin() != name)
+                        continue;
+                    if (cycleKeys.insert(chain).second)
+                        out.push_back({name, start->folder, chain, "cycle", "libraries link one way, never round"});
+                    continue;
+                }
+                if (onPath.count(next->name) || !seen.insert(next->name).second)
+                    continue;
+                path.push_back(next);
+                onPath.insert(next->name);
+                walk(*next);
+                onPath.erase(next->name);
+                path.pop_back();
+            }
+        };
+        walk(*start);
+    }
+
+    // Forbidden links: everything a target reaches, by the first chain found.
+    for (const auto& [name, start] : byName) {
+        std::map<std::string, std::string> chainTo{{name, name}};
+        std::vector<const LinkTarget*> queue{start};
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            for (const LinkTarget* next : projectLinks(*queue[i]))
+                if (chainTo.emplace(next->name, chainTo[queue[i]->name] + " -> " + next->name).second)
+                    queue.push_back(next);
+        std::set<std::string> reported;
+        for (std::size_t i = 1; i < queue.size(); ++i) {
+            const LinkTarget& reached = *queue[i];
+            for (const std::string& folder : linkFolders) {
+                if (!covers(folder, reached.folder))
+                    continue;
+                const std::string kind = "links:" + folder;
+                const Rule* rule = decidingRuleOf(table, start->folder, kind);
+                if (!rule || !rule->forbid || !reported.insert(kind + " " + reached.name).second)
+                    continue;
+                out.push_back({name, start->folder, chainTo[reached.name], kind, rule->reason});
+            }
+        }
+    }
+    return out;
+}
+
+std::string describe(const LinkViolation& v)
+{
+    if (v.kind == "cycle")
+        return v.target + " (" + v.folder + "): link cycle " + v.chain + " -- " + v.reason;
+    return v.target + " (" + v.folder + ") links " + v.chain + ", which reaches " + v.kind + " -- " + v.reason;
+}
 
 RuleTable readRules(const std::string& text)
 {
@@ -312,8 +488,8 @@ RuleTable readRules(const std::string& text)
         const std::size_t start = reason.find_first_not_of(" \t");
         rule.reason = start == std::string::npos ? std::string() : reason.substr(start);
         rule.path = trimSlashes(rule.path);
-        if (rule.kind.rfind("files:", 0) == 0)
-            rule.kind = "files:" + trimSlashes(rule.kind.substr(6));
+        if (rule.kind.rfind("files:", 0) == 0 || rule.kind.rfind("links:", 0) == 0)
+            rule.kind = rule.kind.substr(0, 6) + trimSlashes(rule.kind.substr(6));
         const std::string where = "line " + std::to_string(number) + ": ";
         if (verb != "forbid" && verb != "allow")
             table.errors.push_back(where + "unknown verb \"" + verb + "\" (forbid or allow)");

@@ -5,27 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
 namespace {
 
 using ZelLayering::Environment;
+using ZelLayering::LinkGraph;
+using ZelLayering::LinkViolation;
 using ZelLayering::RuleTable;
 using ZelLayering::Violation;
 
 const char* const kRules = ZEL_TEST_SOURCE_DIR "/layering_rules.txt";
 const char* const kFixtureTree = ZEL_TEST_SOURCE_DIR "/fixtures/tree";
+const char* const kFixtureLinks = ZEL_TEST_SOURCE_DIR "/fixtures/links.txt";
 
 Environment systemHeaders()
 {
     return Environment{ZEL_QT_INCLUDE_ROOT, ZEL_OGRE_INCLUDE_ROOT};
 }
 
-std::string report(const std::vector<Violation>& violations)
+template <typename V>
+std::string report(const std::vector<V>& violations)
 {
     std::string text;
-    for (const Violation& v : violations)
+    for (const V& v : violations)
         text += ZelLayering::describe(v) + "\n";
     return text;
 }
@@ -44,6 +49,83 @@ TEST(Layering, SourceTreeKeepsItsLayers)
     ASSERT_TRUE(table.errors.empty());
     const std::vector<Violation> violations = ZelLayering::check(ZEL_PROJECT_SOURCE_DIR, table, systemHeaders());
     EXPECT_TRUE(violations.empty()) << report(violations);
+}
+
+// The build as CMake configured it: every target of the tree is in the
+// graph, no link goes round, and no target links what its layer may not.
+TEST(Layering, LinkGraphKeepsItsLayers)
+{
+    const RuleTable table = ZelLayering::readRulesFile(kRules);
+    ASSERT_TRUE(table.errors.empty());
+    const LinkGraph graph = ZelLayering::readLinkGraphFile(ZEL_LINK_GRAPH);
+    ASSERT_TRUE(graph.errors.empty()) << graph.errors.front();
+    // The graph is the real one: the engine, the controller, the session and
+    // the window's library, each in its folder, linked as the layers say.
+    std::map<std::string, const ZelLayering::LinkTarget*> byName;
+    for (const ZelLayering::LinkTarget& t : graph.targets)
+        byName[t.name] = &t;
+    const std::pair<const char*, const char*> layers[] = {
+        {"zel_engine", "src/engine"}, {"zel_editing", "src/editing"}, {"zel_session", "src/session"},
+        {"zel_viewport", "src/viewport"}, {"zel_shell", "src/shell"}, {"Tirnavel", "src/shell"}};
+    for (const auto& [name, folder] : layers) {
+        ASSERT_EQ(byName.count(name), 1u) << name;
+        EXPECT_EQ(byName[name]->folder, folder) << name;
+    }
+    const auto links = [&](const char* from, const char* to) {
+        const std::vector<std::string>& l = byName[from]->links;
+        return std::find(l.begin(), l.end(), to) != l.end();
+    };
+    EXPECT_TRUE(links("zel_editing", "zel_engine"));
+    EXPECT_TRUE(links("zel_session", "zel_editing"));
+    EXPECT_TRUE(links("Tirnavel", "zel_shell"));
+
+    const std::vector<LinkViolation> violations = ZelLayering::checkLinks(graph, table);
+    EXPECT_TRUE(violations.empty()) << report(violations);
+}
+
+// The link check run with the real table on a small build that has a cycle,
+// a target linking itself and links against the rules beside ones that keep
+// them.
+TEST(LayeringChecker, FindsTheCyclesAndForbiddenLinksOfTheFixture)
+{
+    const RuleTable table = ZelLayering::readRulesFile(kRules);
+    ASSERT_TRUE(table.errors.empty());
+    const LinkGraph graph = ZelLayering::readLinkGraphFile(kFixtureLinks);
+    ASSERT_TRUE(graph.errors.empty()) << graph.errors.front();
+    const std::vector<LinkViolation> violations = ZelLayering::checkLinks(graph, table);
+
+    using Key = std::tuple<std::string, std::string, std::string>;
+    const std::set<Key> expected = {
+        {"zel_editing", "cycle", "zel_editing -> zel_engine -> zel_editing"},
+        {"zel_selfish", "cycle", "zel_selfish -> zel_selfish"},
+        {"zel_engine", "links:src/editing", "zel_engine -> zel_editing"},
+        {"zel_panel", "links:src/shell", "zel_panel -> zel_shell"},
+    };
+    std::set<Key> found;
+    for (const LinkViolation& v : violations) {
+        found.insert({v.target, v.kind, v.chain});
+        EXPECT_FALSE(v.reason.empty()) << ZelLayering::describe(v);
+    }
+    EXPECT_EQ(found, expected) << report(violations);
+}
+
+TEST(LayeringChecker, ReadsTheLinkGraphAndRejectsBrokenLines)
+{
+    const LinkGraph graph = ZelLayering::readLinkGraph(
+        "# header\n"
+        "a\tsrc/a/\t$<LINK_ONLY:b>;b;$<$<CONFIG:Debug>:c>;$<TARGET_OBJECTS:x\n"
+        "b\tsrc/b\n");
+    ASSERT_TRUE(graph.errors.empty()) << graph.errors.front();
+    ASSERT_EQ(graph.targets.size(), 2u);
+    EXPECT_EQ(graph.targets[0].folder, "src/a");
+    EXPECT_EQ(graph.targets[0].links, (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(graph.targets[1].links.empty());
+
+    for (const char* text : {"only-a-name\n", "a\tsrc\tb\textra\n", "a\tsrc\n\na\tsrc/x\n"}) {
+        const LinkGraph broken = ZelLayering::readLinkGraph(text);
+        EXPECT_EQ(broken.errors.size(), 1u) << text;
+    }
+    EXPECT_FALSE(ZelLayering::readLinkGraphFile(ZEL_TEST_SOURCE_DIR "/no-such-graph.txt").errors.empty());
 }
 
 // The checker run with the real table on a small tree that breaks each

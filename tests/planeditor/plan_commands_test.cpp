@@ -18,7 +18,7 @@ struct WindowState
     int planShown = -1;       // -1 untouched, 0 hidden, 1 shown
     int toolsHidden = -1;
     int generateEnabled = -1;
-    int sceneSource = 2;
+    Zel::SceneSource sceneSource = Zel::SceneSource::None;
     QString picture;          // answer of the file dialog
     bool busy = false;
     int dialogs = 0;
@@ -35,7 +35,7 @@ protected:
         host.showPlan = [this](bool on) { state.planShown = on; };
         host.hideToolWindows = [this](bool on) { state.toolsHidden = on; };
         host.enableGenerate = [this](bool on) { state.generateEnabled = on; };
-        host.setSceneSource = [this](int s) { state.sceneSource = s; };
+        host.setSceneSource = [this](Zel::SceneSource s) { state.sceneSource = s; };
         host.choosePlanPicture = [this] {
             ++state.dialogs;
             return state.picture;
@@ -56,7 +56,7 @@ TEST_F(Commands, ManualDesignShowsThePlan)
     EXPECT_EQ(state.planShown, 1);
     EXPECT_EQ(state.toolsHidden, 1);
     EXPECT_EQ(state.generateEnabled, 1);
-    EXPECT_EQ(state.sceneSource, 3);
+    EXPECT_EQ(state.sceneSource, Zel::SceneSource::ManualDesign);
 }
 
 TEST_F(Commands, CancelledPlanPictureChangesOnlyTheSource)
@@ -67,7 +67,7 @@ TEST_F(Commands, CancelledPlanPictureChangesOnlyTheSource)
     EXPECT_EQ(state.planShown, -1);
     EXPECT_EQ(state.toolsHidden, -1);
     EXPECT_EQ(state.generateEnabled, -1);
-    EXPECT_EQ(state.sceneSource, 3);
+    EXPECT_EQ(state.sceneSource, Zel::SceneSource::ManualDesign);
     EXPECT_EQ(scene->backgroundBrush(), before);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Commands, GenerateSwitchesBackEvenWithAnEmptyPlan)
     EXPECT_EQ(state.planShown, 0);
     EXPECT_EQ(state.toolsHidden, 0);
     EXPECT_EQ(state.generateEnabled, 0);
-    EXPECT_EQ(state.sceneSource, 3);
+    EXPECT_EQ(state.sceneSource, Zel::SceneSource::ManualDesign);
 }
 
 TEST_F(Commands, GenerateWaitsWhileASceneLoads)

@@ -37,16 +37,16 @@ public:
     QStringList takeLog()
     {
         QStringList lines;
-        if (m_window && m_window->logView) {
-            m_window->logView->flushMessages();
-            QListWidget* list = m_window->logView->list();
+        if (m_window && m_window->logView()) {
+            m_window->logView()->flushMessages();
+            QListWidget* list = m_window->logView()->list();
             for (int i = m_seenRows; i < list->count(); ++i)
                 lines << list->item(i)->text();
             m_seenRows = list->count();
         }
         return lines;
     }
-    void forgetLogRows() { m_seenRows = m_window && m_window->logView ? m_window->logView->list()->count() : 0; }
+    void forgetLogRows() { m_seenRows = m_window && m_window->logView() ? m_window->logView()->list()->count() : 0; }
 
     ~ShellWindow() { restoreSettings(); }
 
@@ -68,10 +68,9 @@ private:
         if (file.open(QIODevice::ReadOnly))
             m_settings = file.readAll();
         m_window = new Zel::OgreMainWindow;
-        g_mainWindow = m_window;
         m_window->setUserName(QStringLiteral("demo"));
         if (!m_window->init()) {
-            m_error = m_window->ogreWidget ? m_window->ogreWidget->startError() : QStringLiteral("no 3D view");
+            m_error = m_window->view() ? m_window->view()->startError() : QStringLiteral("no 3D view");
             return;
         }
         m_window->showStartWindow();

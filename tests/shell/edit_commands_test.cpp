@@ -5,6 +5,10 @@
 // nothing changes while a scene load runs.
 #include "ShellWindowFixture.h"
 
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "SceneFileCommands.h"
+
 #include "CameraPose.h"
 #include "EditorSession.h"
 #include "EntityViewWidget.h"
@@ -13,7 +17,7 @@
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "PFXSSAO.h"
-#include "ViewCommands.h"
+#include "ViewHost.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
 
@@ -47,13 +51,13 @@ class RecordingPanels : public Zel::PanelContent
 {
 public:
     std::vector<std::string> calls;
-    std::vector<int> pages;
+    std::vector<Zel::PropertyPage> pages;
     Ogre::Camera* camera = nullptr;
     Ogre::SceneManager* scene = nullptr;
     Ogre::Entity* entity = nullptr;
     int subIndex = -1;
 
-    void setPageType(int type) override { pages.push_back(type); }
+    void setPageType(Zel::PropertyPage page) override { pages.push_back(page); }
     void buildCameraPage(Ogre::Camera* c) override
     {
         calls.push_back("buildCameraPage");
@@ -116,7 +120,7 @@ public:
     void openDemoHouse()
     {
         requestDemoHouse();
-        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
         ASSERT_NE(ctl(), nullptr);
         ASSERT_TRUE(scene()->hasEntity("house_house"));
     }
@@ -205,18 +209,19 @@ struct ToolCase {
     bool withSelection;
     unsigned tool;
     int axes; // engaged and highlighted gizmo axes afterwards; -1: as before
-    int page; // property page afterwards; -1: as before
+    // Property page afterwards; Light (which no tool gives): as before.
+    Zel::PropertyPage page;
 };
 
 TEST_F(EditCommandsTest, ToolActionsSetTheControllersToolAndTheGizmoAxes)
 {
     const ToolCase cases[] = {
-        {"selectAction", false, 1, -1, 1},
-        {"moveAction", true, 2, 5, -1},
-        {"rotateAction", true, 3, 2, -1},
+        {"selectAction", false, 1, -1, Zel::PropertyPage::None},
+        {"moveAction", true, 2, 5, Zel::PropertyPage::Light},
+        {"rotateAction", true, 3, 2, Zel::PropertyPage::Light},
         // No selection: only the tool changes.
-        {"moveAction", false, 2, -1, -1},
-        {"rotateAction", false, 3, -1, -1},
+        {"moveAction", false, 2, -1, Zel::PropertyPage::Light},
+        {"rotateAction", false, 3, -1, Zel::PropertyPage::Light},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.withSelection ? " with a selection" : " without a selection"));
@@ -228,12 +233,12 @@ TEST_F(EditCommandsTest, ToolActionsSetTheControllersToolAndTheGizmoAxes)
         if (c.withSelection)
             select(product());
         const int highlighted = ctl()->getHighlightedAxes();
-        w->editing.propertyPage = 99;
+        w->editCommands()->setPropertyPage(Zel::PropertyPage::Light);
         action(c.action)->trigger();
         EXPECT_EQ(ctl()->GetEditorTool(), c.tool);
         EXPECT_EQ(ctl()->getEditorAxis(), c.axes < 0 ? 0 : c.axes);
         EXPECT_EQ(ctl()->getHighlightedAxes(), c.axes < 0 ? highlighted : c.axes);
-        EXPECT_EQ(w->editing.propertyPage, c.page < 0 ? 99 : c.page);
+        EXPECT_EQ(w->editCommands()->state().propertyPage, c.page);
     }
 }
 
@@ -241,15 +246,15 @@ TEST_F(EditCommandsTest, ColourPanelToolTogglesAndUnlocksTheView)
 {
     ctl()->setIsLockObject(true);
     panel(ShellPanel::Properties)->show();
-    w->setToolPanel();
+    w->editCommands()->setToolPanel();
     EXPECT_EQ(ctl()->GetEditorTool(), 13u);
     EXPECT_FALSE(shown(ShellPanel::Properties));
     EXPECT_FALSE(ctl()->getIsLockObject());
-    EXPECT_EQ(w->ogreWidget->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w->view()->cursor().shape(), Qt::ArrowCursor);
     // Chosen again: back to the select tool, panel closed.
-    w->setToolPanel();
+    w->editCommands()->setToolPanel();
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
-    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
     EXPECT_FALSE(shown(ShellPanel::Properties));
 }
 
@@ -262,8 +267,8 @@ TEST_F(EditCommandsTest, MaterialPropertiesTwiceOpensThenClosesTheMaterialPage)
     ctl()->setIsLockObject(true);
     action("materialPropertiesAction")->trigger();
     EXPECT_EQ(ctl()->GetEditorTool(), 0u);
-    EXPECT_EQ(w->editing.propertyPage, 0);
-    EXPECT_EQ(panels.pages.back(), 0);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::Object);
+    EXPECT_EQ(panels.pages.back(), Zel::PropertyPage::Object);
     EXPECT_TRUE(shown(ShellPanel::Properties));
     EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("材质属性"));
     ASSERT_FALSE(panels.calls.empty());
@@ -274,7 +279,7 @@ TEST_F(EditCommandsTest, MaterialPropertiesTwiceOpensThenClosesTheMaterialPage)
 
     action("materialPropertiesAction")->trigger();
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
-    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
     EXPECT_FALSE(shown(ShellPanel::Properties));
 }
 
@@ -286,7 +291,7 @@ TEST_F(EditCommandsTest, MaterialPropertiesWithNothingSelectedLeavesThePanelAsIt
     panel(ShellPanel::Properties)->setWindowTitle(QStringLiteral("before"));
     action("materialPropertiesAction")->trigger();
     EXPECT_EQ(ctl()->GetEditorTool(), 0u);
-    EXPECT_EQ(w->editing.propertyPage, 0);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::Object);
     EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("材质属性"));
     EXPECT_FALSE(shown(ShellPanel::Properties));
     EXPECT_TRUE(panels.calls.empty());
@@ -302,8 +307,8 @@ TEST_F(EditCommandsTest, ClosingThePropertyPanelGivesTheSelectToolBack)
     ASSERT_TRUE(QMetaObject::invokeMethod(panel(ShellPanel::Properties), "reject"));
     EXPECT_FALSE(shown(ShellPanel::Properties));
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
-    EXPECT_EQ(w->editing.propertyPage, 1);
-    EXPECT_EQ(panels.pages.back(), 1);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
+    EXPECT_EQ(panels.pages.back(), Zel::PropertyPage::None);
 }
 
 TEST_F(EditCommandsTest, GlobalSettingsTwiceOpensThenClosesTheScenePage)
@@ -311,14 +316,14 @@ TEST_F(EditCommandsTest, GlobalSettingsTwiceOpensThenClosesTheScenePage)
     ctl()->SetEditorTool(1);
     action("globalSettingsAction")->trigger();
     EXPECT_EQ(ctl()->GetEditorTool(), 11u);
-    EXPECT_EQ(w->editing.propertyPage, 11);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::Scene);
     EXPECT_TRUE(shown(ShellPanel::Properties));
     EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("全局属性"));
     EXPECT_EQ(panels.scene, scene());
 
     action("globalSettingsAction")->trigger();
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
-    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
     EXPECT_FALSE(shown(ShellPanel::Properties));
 }
 
@@ -326,15 +331,15 @@ TEST_F(EditCommandsTest, CameraSceneAndProductPagesAreFilledFromTheEngine)
 {
     ctl()->setIsLockObject(true);
     action("cameraPropertiesAction")->trigger();
-    EXPECT_EQ(w->editing.propertyPage, 10);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::Camera);
     EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("摄像机设置"));
     EXPECT_EQ(panels.camera, camera());
     EXPECT_TRUE(shown(ShellPanel::Properties));
     EXPECT_FALSE(ctl()->getIsLockObject());
 
     panel(ShellPanel::Properties)->hide();
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setScenemanger"));
-    EXPECT_EQ(w->editing.propertyPage, 11);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->editCommands(), "setScenemanger"));
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::Scene);
     EXPECT_EQ(panel(ShellPanel::Properties)->windowTitle(), QString::fromUtf8("全局设置"));
     EXPECT_EQ(panels.scene, scene());
     EXPECT_TRUE(shown(ShellPanel::Properties));
@@ -363,10 +368,10 @@ TEST_F(EditCommandsTest, PanelCommandsShowTheirPanels)
     EXPECT_TRUE(shown(ShellPanel::ProductPanel));
     EXPECT_FALSE(shown(ShellPanel::Properties));
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
-    EXPECT_EQ(w->editing.propertyPage, 1);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
     EXPECT_EQ(panels.calls.back(), "scanUserFolders");
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "openNetProducts"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->editCommands(), "openNetProducts"));
     EXPECT_TRUE(shown(ShellPanel::WebProducts));
     EXPECT_EQ(panels.calls.back(), "openNet");
 }
@@ -377,9 +382,9 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
         ShellPanel panel;
         std::function<void()> toggle;
     } cases[] = {
-        {ShellPanel::WebProducts, [this] { w->toggleWebViewer(); }},
-        {ShellPanel::RecentSkins, [this] { w->toggleRecentSkins(); }},
-        {ShellPanel::HouseList, [this] { w->toggleHouseUnitView(); }},
+        {ShellPanel::WebProducts, [this] { w->editCommands()->toggleWebViewer(); }},
+        {ShellPanel::RecentSkins, [this] { w->editCommands()->toggleRecentSkins(); }},
+        {ShellPanel::HouseList, [this] { w->editCommands()->toggleHouseUnitView(); }},
         // The floating buttons reach the same toggles.
         {ShellPanel::WebProducts, [this] { w->runToolButtonCommand(14); }},
         {ShellPanel::RecentSkins, [this] { w->runToolButtonCommand(15); }},
@@ -400,14 +405,12 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
 TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
 {
     ASSERT_TRUE(engine->getInitScene());
-    const int savedWidth = w->view.screenWidth, savedHeight = w->view.screenHeight;
-    w->view.screenWidth = 1280;
-    w->view.screenHeight = 984;
+    const QSize saved = w->screenSize();
+    w->setScreenSize(QSize(1280, 984));
     QWidget* list = panel(ShellPanel::ShoppingList);
     list->hide();
-    w->showPriceList();
-    w->view.screenWidth = savedWidth;
-    w->view.screenHeight = savedHeight;
+    w->editCommands()->showPriceList();
+    w->setScreenSize(saved);
     EXPECT_EQ(list->size(), QSize(853, 656));
     const QRect area = w->screen()->availableGeometry();
     const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
@@ -460,7 +463,7 @@ TEST_F(EditCommandsTest, ToggleCommandsFlipTheirFlagAndRewriteTheirLabel)
     const ToggleCase cases[] = {
         {"axisSpaceAction", [](EditCommandsTest& t) { return t.ctl()->getWorldSpace(); }, "世界坐标系    F5",
          "本地坐标系    F5"},
-        {"collisionAction", [](EditCommandsTest& t) { return t.w->ogreWidget->m_collision; }, "关闭碰撞",
+        {"collisionAction", [](EditCommandsTest& t) { return t.w->view()->m_collision; }, "关闭碰撞",
          "开启碰撞"},
     };
     for (const ToggleCase& c : cases) {
@@ -499,12 +502,12 @@ TEST_F(EditCommandsTest, MeasurementActionsFollowTheirCheckMark)
 TEST_F(EditCommandsTest, ShadowSwitchFlipsTheControllersFlagAndTheScenesUpdating)
 {
     const bool before = ctl()->getIsUpdateShadow();
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setShadow"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "setShadow"));
     EXPECT_EQ(ctl()->getIsUpdateShadow(), !before);
-    EXPECT_EQ(w->view.shadowUpdate, !before);
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "setShadow"));
+    EXPECT_EQ(w->shadowUpdate(), !before);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "setShadow"));
     EXPECT_EQ(ctl()->getIsUpdateShadow(), before);
-    EXPECT_EQ(w->view.shadowUpdate, before);
+    EXPECT_EQ(w->shadowUpdate(), before);
 }
 
 // Switching the camera mode from the box and back to the free camera puts
@@ -520,8 +523,8 @@ TEST_F(EditCommandsTest, ViewModeBoxSwitchesTheCameraModeAndBack)
                  {0, Ogre::PT_PERSPECTIVE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        w->ui.viewModeBox->setCurrentIndex(c.index);
-        EXPECT_EQ(w->ogreWidget->m_currentView, c.index);
+        w->ui().viewModeBox->setCurrentIndex(c.index);
+        EXPECT_EQ(w->view()->m_currentView, c.index);
         EXPECT_EQ(camera()->getProjectionType(), c.projection);
     }
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(start), 1e-3f);
@@ -532,14 +535,14 @@ TEST_F(EditCommandsTest, NextViewPointReturnsToTheFreeCameraAndMovesToTheFirstVi
     ZelCore::ZelCamera* record = cameraRecord("CameraViewPoint");
     ASSERT_NE(record, nullptr) << "the demo house carries recorded viewpoints";
     ASSERT_TRUE(record->animation && !record->animation->keys.empty());
-    w->ui.viewModeBox->setCurrentIndex(2);
-    ASSERT_EQ(w->ogreWidget->m_currentView, 2);
-    w->ogreWidget->m_viewpointCursor = 0;
+    w->ui().viewModeBox->setCurrentIndex(2);
+    ASSERT_EQ(w->view()->m_currentView, 2);
+    w->view()->m_viewpointCursor = 0;
     w->runToolButtonCommand(11);
-    EXPECT_EQ(w->ogreWidget->m_currentView, 0);
+    EXPECT_EQ(w->view()->m_currentView, 0);
     EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(record->animation->keys.front().translate), 1e-3f);
-    w->ui.viewModeBox->setCurrentIndex(0);
+    w->ui().viewModeBox->setCurrentIndex(0);
 }
 
 TEST_F(EditCommandsTest, ViewpointsAreRecordedAndAllDeleted)
@@ -547,17 +550,17 @@ TEST_F(EditCommandsTest, ViewpointsAreRecordedAndAllDeleted)
     ZelCore::ZelCamera* record = cameraRecord("CameraViewPoint");
     ASSERT_NE(record, nullptr);
     const std::size_t keys = record->animation->keys.size();
-    const int count = w->ogreWidget->m_viewpointCount;
+    const int count = w->view()->m_viewpointCount;
     QStringList said = answering([&] { action("recordViewPointAction")->trigger(); });
-    EXPECT_EQ(w->ogreWidget->m_viewpointCount, count + 1);
+    EXPECT_EQ(w->view()->m_viewpointCount, count + 1);
     EXPECT_EQ(record->animation->keys.size(), keys + 1);
     EXPECT_EQ(said, QStringList{QString::fromUtf8("已经录制视点 %1个").arg(count + 1)});
 
-    w->ogreWidget->m_viewpointCursor = 2;
+    w->view()->m_viewpointCursor = 2;
     said = answering([&] { action("deleteViewPointsAction")->trigger(); });
     EXPECT_EQ(cameraRecord("CameraViewPoint"), nullptr);
-    EXPECT_EQ(w->ogreWidget->m_viewpointCount, 0);
-    EXPECT_EQ(w->ogreWidget->m_viewpointCursor, 0);
+    EXPECT_EQ(w->view()->m_viewpointCount, 0);
+    EXPECT_EQ(w->view()->m_viewpointCursor, 0);
     EXPECT_EQ(said, QStringList{QString::fromUtf8("已经删除所有录制视点")});
     // Also said when there was nothing to delete.
     said = answering([&] { action("deleteViewPointsAction")->trigger(); });
@@ -568,7 +571,7 @@ TEST_F(EditCommandsTest, TrackRecordingStartsANewCameraTrack)
 {
     const QStringList said = answering([&] { action("recordTrackAction")->trigger(); });
     EXPECT_EQ(said.size(), 1);
-    EXPECT_TRUE(w->ogreWidget->m_recording);
+    EXPECT_TRUE(w->view()->m_recording);
     ZelCore::ZelCamera* track = cameraRecord("CameraTrack");
     ASSERT_NE(track, nullptr);
     ASSERT_NE(track->animation, nullptr);
@@ -586,15 +589,15 @@ TEST_F(EditCommandsTest, IndoorPlayWithoutATrackStillTogglesItsLabel)
     indoor->trigger();
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内停止播放   F1"));
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
-    EXPECT_TRUE(w->editing.animationPlaying);
+    EXPECT_TRUE(w->cameraCommands()->animationPlaying());
     // Nothing was started: no check mark.
     EXPECT_FALSE(indoor->isChecked());
-    EXPECT_FALSE(w->ogreWidget->isTrackPlaying());
+    EXPECT_FALSE(w->view()->isTrackPlaying());
     EXPECT_FALSE(ctl()->getIsMulSel());
 
     indoor->trigger();
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内播放   F1"));
-    EXPECT_FALSE(w->editing.animationPlaying);
+    EXPECT_FALSE(w->cameraCommands()->animationPlaying());
     EXPECT_FALSE(indoor->isChecked());
 }
 
@@ -603,18 +606,18 @@ TEST_F(EditCommandsTest, OutdoorPlayCirclesTheSceneAndStopsOnTheSecondTrigger)
     QAction* indoor = action("indoorPlayAction");
     QAction* outdoor = action("outdoorPlayAction");
     outdoor->trigger();
-    EXPECT_TRUE(w->ogreWidget->m_orbiting);
+    EXPECT_TRUE(w->view()->m_orbiting);
     EXPECT_TRUE(outdoor->isChecked());
     EXPECT_FALSE(indoor->isChecked());
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外停止播放"));
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内播放   F1"));
-    EXPECT_TRUE(w->editing.animationPlaying);
+    EXPECT_TRUE(w->cameraCommands()->animationPlaying());
 
     outdoor->trigger();
-    EXPECT_FALSE(w->ogreWidget->m_orbiting);
+    EXPECT_FALSE(w->view()->m_orbiting);
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
     EXPECT_FALSE(outdoor->isChecked());
-    EXPECT_FALSE(w->editing.animationPlaying);
+    EXPECT_FALSE(w->cameraCommands()->animationPlaying());
 }
 
 TEST_F(EditCommandsTest, PlaySlotsCheckOnlyWhatTheViewStarted)
@@ -623,23 +626,23 @@ TEST_F(EditCommandsTest, PlaySlotsCheckOnlyWhatTheViewStarted)
     QAction* outdoor = action("outdoorPlayAction");
     const QString indoorText = indoor->text(), outdoorText = outdoor->text();
     // Kind 2 is no kind.
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 2)));
-    EXPECT_FALSE(w->ogreWidget->m_orbiting);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 2)));
+    EXPECT_FALSE(w->view()->m_orbiting);
     EXPECT_FALSE(indoor->isChecked() || outdoor->isChecked());
     // Indoor without a track: nothing starts, nothing checked.
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 0)));
     EXPECT_FALSE(indoor->isChecked());
     // Outdoor starts the flight around the scene.
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 1)));
-    EXPECT_TRUE(w->ogreWidget->m_orbiting);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 1)));
+    EXPECT_TRUE(w->view()->m_orbiting);
     EXPECT_TRUE(outdoor->isChecked());
     // The labels are the play actions' own business.
     EXPECT_EQ(indoor->text(), indoorText);
     EXPECT_EQ(outdoor->text(), outdoorText);
-    EXPECT_FALSE(w->editing.animationPlaying);
+    EXPECT_FALSE(w->cameraCommands()->animationPlaying());
     // Stopping indoor play that never ran reports nothing stopped: labels stay.
     indoor->setText(QStringLiteral("kept"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "stopAnimation"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "stopAnimation"));
     EXPECT_EQ(indoor->text(), QStringLiteral("kept"));
     indoor->setText(indoorText);
 }
@@ -655,17 +658,17 @@ TEST_F(EditCommandsTest, ColourSlidersRecolourOnlyWhileArmed)
     ASSERT_NE(pass, nullptr) << "the demo house has a textured part";
     select(entity, index);
     ctl()->SetEditorTool(13);
-    w->editing.colourSlidersArmed = false;
+    w->editCommands()->setColourSlidersArmed(false);
     const Ogre::ColourValue before = pass->getAmbient();
-    w->ui.hueSlider->setValue(w->ui.hueSlider->value() == 40 ? 60 : 40);
+    w->ui().hueSlider->setValue(w->ui().hueSlider->value() == 40 ? 60 : 40);
     EXPECT_EQ(pass->getAmbient(), before);
 
     // Putting the sliders at a colour recolours once and arms them.
-    w->setColourSliders(0.25f, 0.5f, 0.75f);
-    EXPECT_TRUE(w->editing.colourSlidersArmed);
-    EXPECT_EQ(w->ui.hueSlider->value(), 25);
-    EXPECT_EQ(w->ui.saturationSlider->value(), 50);
-    EXPECT_EQ(w->ui.brightnessSlider->value(), 75);
+    w->editCommands()->setColourSliders(0.25f, 0.5f, 0.75f);
+    EXPECT_TRUE(w->editCommands()->state().colourSlidersArmed);
+    EXPECT_EQ(w->ui().hueSlider->value(), 25);
+    EXPECT_EQ(w->ui().saturationSlider->value(), 50);
+    EXPECT_EQ(w->ui().brightnessSlider->value(), 75);
     float h = 0, s = 0, b = 0;
     pass->getAmbient().getHSB(&h, &s, &b);
     EXPECT_NEAR(h, 0.25f, 0.01f);
@@ -673,7 +676,7 @@ TEST_F(EditCommandsTest, ColourSlidersRecolourOnlyWhileArmed)
     EXPECT_NEAR(b, 0.75f, 0.01f);
 
     // Armed: each slider sets its own component.
-    w->ui.saturationSlider->setValue(20);
+    w->ui().saturationSlider->setValue(20);
     pass->getAmbient().getHSB(&h, &s, &b);
     EXPECT_NEAR(h, 0.25f, 0.01f);
     EXPECT_NEAR(s, 0.2f, 0.01f);
@@ -686,7 +689,7 @@ TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
 {
     panel(ShellPanel::MaterialCopy)->hide();
     w->runToolButtonCommand(9);
-    EXPECT_EQ(w->view.paintMode, 1);
+    EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::Pick);
     EXPECT_TRUE(shown(ShellPanel::MaterialCopy));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     const QCursor cursor = *QApplication::overrideCursor();
@@ -697,7 +700,7 @@ TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
     EXPECT_EQ(cursor.hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
     EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
     // The view's clicks read the same mode.
-    EXPECT_EQ(w->ogreWidget->commands()->paintMode(), 1);
+    EXPECT_EQ(w->view()->host().paintMode(), Zel::PaintMode::Pick);
     w->endMaterialCopy();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -719,8 +722,8 @@ TEST_F(EditCommandsTest, FrameStatisticsRoundTheRateToOneDecimal)
     };
     for (const auto& c : cases) {
         w->showFrameStats(c.fps, c.triangles);
-        EXPECT_EQ(w->fpsLabel->text(), QString::fromLatin1(c.fpsText));
-        EXPECT_EQ(w->trianglesLabel->text(), QString::fromLatin1(c.trianglesText));
+        EXPECT_EQ(w->fpsLabel()->text(), QString::fromLatin1(c.fpsText));
+        EXPECT_EQ(w->trianglesLabel()->text(), QString::fromLatin1(c.trianglesText));
     }
 }
 
@@ -736,30 +739,30 @@ TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
     // Stand in the middle of the room, looking at the floor: every floor
     // triangle is drawn.
     const auto lookAtTheFloor = [&] {
-        w->ogreWidget->clearFocus();
+        w->view()->clearFocus();
         camera()->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
         ZelCore::setCameraPosition(camera(), house->getWorldBoundingBox(true).getCenter());
         ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_X));
-        w->ogreWidget->renderFrame();
+        w->view()->renderFrame();
     };
     lookAtTheFloor();
-    const QString text = w->trianglesLabel->text();
+    const QString text = w->trianglesLabel()->text();
     ASSERT_TRUE(text.startsWith(QStringLiteral("Triangles : "))) << text.toStdString();
     const unsigned long shown = text.mid(12).toULong();
     EXPECT_GT(shown, 100u) << "the label counts the compositor's quad, not the scene";
 
     // The ambient occlusion adds its own compositor after the glow.
-    QTest::keyClick(w->ogreWidget, Qt::Key_J);
-    ASSERT_TRUE(w->ogreWidget->m_ssao && w->ogreWidget->m_ssao->isEnabled());
+    QTest::keyClick(w->view(), Qt::Key_J);
+    ASSERT_TRUE(w->view()->m_ssao && w->view()->m_ssao->isEnabled());
     lookAtTheFloor();
     lookAtTheFloor();
-    EXPECT_GT(w->trianglesLabel->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
-    QTest::keyClick(w->ogreWidget, Qt::Key_J);
-    ASSERT_FALSE(w->ogreWidget->m_ssao->isEnabled());
+    EXPECT_GT(w->trianglesLabel()->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
+    QTest::keyClick(w->view(), Qt::Key_J);
+    ASSERT_FALSE(w->view()->m_ssao->isEnabled());
 
     house->setVisible(false);
     lookAtTheFloor();
-    EXPECT_LT(w->trianglesLabel->text().mid(12).toULong(), shown) << "the hidden house is still counted";
+    EXPECT_LT(w->trianglesLabel()->text().mid(12).toULong(), shown) << "the hidden house is still counted";
     house->setVisible(true);
 }
 
@@ -807,8 +810,8 @@ TEST_F(EditCommandsTest, ViewKeysRunTheWindowsCommands)
         {Qt::Key_K, Qt::ControlModifier,
          [](EditCommandsTest& t) { return t.text("collisionAction") == QString::fromUtf8("关闭碰撞"); }},
         {Qt::Key_Y, Qt::AltModifier, [](EditCommandsTest& t) { return t.ctl()->GetEditorTool() == 2u; }},
-        {Qt::Key_I, Qt::AltModifier, [](EditCommandsTest& t) { return t.w->editing.propertyPage == 11; }},
-        {Qt::Key_F1, Qt::NoModifier, [](EditCommandsTest& t) { return t.w->editing.animationPlaying; }},
+        {Qt::Key_I, Qt::AltModifier, [](EditCommandsTest& t) { return t.w->editCommands()->state().propertyPage == Zel::PropertyPage::Scene; }},
+        {Qt::Key_F1, Qt::NoModifier, [](EditCommandsTest& t) { return t.w->cameraCommands()->animationPlaying(); }},
         {Qt::Key_F3, Qt::NoModifier, [](EditCommandsTest& t) { return t.shown(ShellPanel::WebProducts); }},
     };
     panel(ShellPanel::WebProducts)->hide();
@@ -816,7 +819,7 @@ TEST_F(EditCommandsTest, ViewKeysRunTheWindowsCommands)
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(int(c.modifiers) | int(c.key)).toString().toStdString());
         ASSERT_FALSE(c.done(*this));
-        QTest::keyClick(w->ogreWidget, c.key, c.modifiers);
+        QTest::keyClick(w->view(), c.key, c.modifiers);
         EXPECT_TRUE(c.done(*this));
     }
 }
@@ -828,7 +831,7 @@ struct WindowState {
     QStringList texts;
     QList<bool> checks;
     QList<bool> panelsShown;
-    int propertyPage;
+    Zel::PropertyPage propertyPage;
     bool animationPlaying;
     bool armed;
     bool collision;
@@ -849,19 +852,19 @@ struct WindowState {
 WindowState windowState(Zel::OgreMainWindow* w)
 {
     WindowState s;
-    for (QAction* a : w->ui.actions) {
+    for (QAction* a : w->ui().actions) {
         s.texts << a->text();
         s.checks << a->isChecked();
     }
     for (int i = 0; i < static_cast<int>(ShellPanel::Count); ++i)
-        s.panelsShown << (w->ui.panels[i] && w->ui.panels[i]->isVisible());
-    s.propertyPage = w->editing.propertyPage;
-    s.animationPlaying = w->editing.animationPlaying;
-    s.armed = w->editing.colourSlidersArmed;
-    s.collision = w->ogreWidget->m_collision;
-    s.viewMode = w->ogreWidget->m_currentView;
-    s.viewpoints = w->ogreWidget->m_viewpointCount;
-    s.orbiting = w->ogreWidget->m_orbiting;
+        s.panelsShown << (w->ui().panels[i] && w->ui().panels[i]->isVisible());
+    s.propertyPage = w->editCommands()->state().propertyPage;
+    s.animationPlaying = w->cameraCommands()->animationPlaying();
+    s.armed = w->editCommands()->state().colourSlidersArmed;
+    s.collision = w->view()->m_collision;
+    s.viewMode = w->view()->m_currentView;
+    s.viewpoints = w->view()->m_viewpointCount;
+    s.orbiting = w->view()->m_orbiting;
     s.propertiesTitle = w->panel(ShellPanel::Properties)->windowTitle();
     return s;
 }
@@ -874,8 +877,9 @@ const char* const kGuardedActions[] = {
     "materialPropertiesAction", "productPropertiesAction", "showSizeAction", "showDistanceAction",
     "lightManagerAction", "resourcesAction",
 };
-const char* const kGuardedSlots[] = {"setScenemanger", "setToolPanel", "closeProerDialog", "setShadow",
-                                     "showPriceList", "displayHouse", "stopAnimation", "pauseAnimation"};
+const char* const kGuardedEditSlots[] = {"setScenemanger", "setToolPanel", "closeProerDialog", "showPriceList",
+                                         "displayHouse"};
+const char* const kGuardedCameraSlots[] = {"setShadow", "stopAnimation", "pauseAnimation"};
 
 void runEveryGuardedCommand(Zel::OgreMainWindow* w)
 {
@@ -883,13 +887,15 @@ void runEveryGuardedCommand(Zel::OgreMainWindow* w)
         [&] {
             for (const char* name : kGuardedActions)
                 w->action(QString::fromLatin1(name))->trigger();
-            for (const char* slot : kGuardedSlots)
-                QMetaObject::invokeMethod(w, slot);
-            QMetaObject::invokeMethod(w, "playAnimation", Q_ARG(int, 1));
-            w->ui.viewModeBox->setCurrentIndex(2);
-            w->showNextViewPoint();
-            w->resetPropertyPanel();
-            w->ui.hueSlider->setValue(w->ui.hueSlider->value() == 30 ? 70 : 30);
+            for (const char* slot : kGuardedEditSlots)
+                QMetaObject::invokeMethod(w->editCommands(), slot);
+            for (const char* slot : kGuardedCameraSlots)
+                QMetaObject::invokeMethod(w->cameraCommands(), slot);
+            QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 1));
+            w->ui().viewModeBox->setCurrentIndex(2);
+            w->cameraCommands()->showNextViewPoint();
+            w->editCommands()->resetPropertyPanel();
+            w->ui().hueSlider->setValue(w->ui().hueSlider->value() == 30 ? 70 : 30);
         },
         [](QWidget* modal) { modal->close(); });
 }
@@ -898,21 +904,21 @@ TEST_F(EditCommandsTest, NoCommandChangesAnythingWhileASceneLoads)
 {
     select(product());
     ctl()->SetEditorTool(1);
-    w->editing.colourSlidersArmed = true;
-    w->ui.viewModeBox->setCurrentIndex(0);
+    w->editCommands()->setColourSlidersArmed(true);
+    w->ui().viewModeBox->setCurrentIndex(0);
     // Every command runs once the load has started and the view is busy.
     bool ran = false;
     const QMetaObject::Connection started =
         QObject::connect(w->session(), &Zel::SceneSession::loadStarted, [&] {
             ran = true;
-            EXPECT_TRUE(w->ogreWidget->isBusy());
+            EXPECT_TRUE(w->view()->isBusy());
             EXPECT_TRUE(w->session()->isLoading());
             const WindowState before = windowState(w);
             runEveryGuardedCommand(w);
             EXPECT_TRUE(windowState(w) == before);
         });
     requestDemoHouse();
-    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     QObject::disconnect(started);
     EXPECT_TRUE(ran);
 }
@@ -927,11 +933,11 @@ TEST_F(EditCommandsTest, TheBusyMarkKeepsTheControllerAsItWas)
     ctl()->SetEditorTool(1);
     ctl()->setEditorAxis(0);
     const bool world = ctl()->getWorldSpace(), shadow = ctl()->getIsUpdateShadow();
-    w->ogreWidget->setBusy(true);
+    w->view()->setBusy(true);
     const WindowState before = windowState(w);
     runEveryGuardedCommand(w);
     const WindowState after = windowState(w);
-    w->ogreWidget->setBusy(false);
+    w->view()->setBusy(false);
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
     EXPECT_EQ(ctl()->getEditorAxis(), 0);
     EXPECT_EQ(ctl()->getWorldSpace(), world);

@@ -10,8 +10,8 @@ TEST(FrameStats, FiguresAreSeparateAndWhole)
     zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
     ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
     Zel::OgreMainWindow* w = shell.window();
-    QLabel* fps = w->fpsLabel;
-    QLabel* triangles = w->trianglesLabel;
+    QLabel* fps = w->fpsLabel();
+    QLabel* triangles = w->trianglesLabel();
     ASSERT_TRUE(fps && triangles);
     const struct {
         float rate;

@@ -22,7 +22,7 @@ namespace {
 
 Zel::EventHandlingOgreWidget* view3d(Zel::OgreMainWindow* w)
 {
-    return w->ogreWidget;
+    return w->view();
 }
 
 double meanLuma(const QImage& image, const QRect& area)
@@ -82,12 +82,12 @@ TEST(GeneratedHouseView, AHouseAwayFromTheOriginIsLitAndFramed)
 
     // A room of 300 by 200 plan pixels far from the plan's corner, with a
     // door and a window.
-    w->manualCreate();
+    w->planCommands()->manualCreate();
     Zel::DiagramItems* room = plantest::drawRoom(*plan, {{1500, 1100}, {1800, 1100}, {1800, 1300}, {1500, 1300}});
     ASSERT_NE(room, nullptr);
     plantest::insertOpening(*plan, Zel::DiagramDoor, {1600, 1290}, {1620, 1299});
     plantest::insertOpening(*plan, Zel::DiagramWindow, {1780, 1150}, {1799, 1170});
-    w->generateH();
+    w->planCommands()->generateH();
     const std::string g = room->getName().toStdString() + "_0";
     ASSERT_TRUE(sm->hasEntity(g));
     const Ogre::AxisAlignedBox house = sm->getEntity(g)->getWorldBoundingBox(true);
@@ -122,6 +122,6 @@ TEST(GeneratedHouseView, AHouseAwayFromTheOriginIsLitAndFramed)
 
     // The plan is left empty for the other tests.
     zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
-    w->generateH();
+    w->planCommands()->generateH();
     EXPECT_FALSE(sm->hasEntity(g));
 }

@@ -43,7 +43,7 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     ZelCore::OgreEditorSystem* engine = w->engine();
     const QString demo = QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/DemoHouse/DemoHouse.osm");
     ASSERT_TRUE(w->session()->open(demo));
-    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     shell.takeLog();
 
     // The first product of the house, selected as a click selects it.

@@ -88,7 +88,7 @@ protected:
     void openCopy()
     {
         ASSERT_TRUE(w->session()->open(scenePath()));
-        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
         ASSERT_EQ(engine->getCurrentScene(), house.toStdString());
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }
@@ -108,7 +108,7 @@ protected:
     // The view as it shows now, read back from the render window.
     QImage viewFrame()
     {
-        w->ogreWidget->renderFrame();
+        w->view()->renderFrame();
         return zeltest::targetPicture(engine->getOgreRenderWindow());
     }
 
@@ -129,7 +129,7 @@ protected:
     }
     bool anyToolButtonShown() const
     {
-        for (Zel::QImageButtonP* b : w->ui.toolButtons)
+        for (Zel::QImageButtonP* b : w->ui().toolButtons)
             if (b->isVisible())
                 return true;
         return false;
@@ -139,7 +139,7 @@ protected:
     bool takeScreenshot()
     {
         w->action(QStringLiteral("printScreenAction"))->trigger();
-        return QTest::qWaitFor([&] { return !w->view.screenshotPending; }, 20000);
+        return QTest::qWaitFor([&] { return !w->screenshotPending(); }, 20000);
     }
 
     static zeltest::ShellWindow* shell;
@@ -173,10 +173,10 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
 
     w->action(QStringLiteral("printScreenAction"))->trigger();
     // The request hides everything at once and leaves the picture to the frame.
-    EXPECT_TRUE(w->view.screenshotPending);
+    EXPECT_TRUE(w->screenshotPending());
     EXPECT_EQ(panelBits(), 0u);
     EXPECT_FALSE(anyToolButtonShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->view.screenshotPending; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->screenshotPending(); }, 20000));
 
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("截图保存|.|截图保存 (*.png)")});
     const QByteArray bytes = readFile(answer);
@@ -238,8 +238,8 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
     const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功导出!")});
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("导出场景|.|导出文件 (*.exe)")});
-    EXPECT_FALSE(w->exportProgress->isVisible());
-    EXPECT_EQ(w->exportProgress->value(), 100);
+    EXPECT_FALSE(w->exportProgress()->isVisible());
+    EXPECT_EQ(w->exportProgress()->value(), 100);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Villa.exe")});
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(answer).constData(), &st), 0);
@@ -280,9 +280,9 @@ TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
 
     // While the view is busy, nothing at all.
     answer = tmp.filePath(QStringLiteral("Busy.exe"));
-    w->ogreWidget->setBusy(true);
+    w->view()->setBusy(true);
     EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
-    w->ogreWidget->setBusy(false);
+    w->view()->setBusy(false);
     EXPECT_EQ(asked.size(), 1);
 
     // A package gone from the library: the export fails and names no file.
@@ -297,7 +297,7 @@ TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
         restore.write(kept);
     }
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("无法写入，请于管理员联系！")});
-    EXPECT_FALSE(w->exportProgress->isVisible());
+    EXPECT_FALSE(w->exportProgress()->isVisible());
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("DemoHouse.zip")).isEmpty());
 

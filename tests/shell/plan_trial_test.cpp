@@ -7,6 +7,11 @@
 #include "PlanSceneDriver.h"
 #include "ShellWindowFixture.h"
 
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "PlanDesignCommands.h"
+#include "SceneFileCommands.h"
+
 #include "CameraPose.h"
 #include "DiagramScene.h"
 #include "OgreEditorSystem.h"
@@ -63,8 +68,8 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
     Ogre::SceneManager* sm = ZelCore::OgreEditorSystem::getSingleton().getOgreSceneManager();
     Ogre::Camera* camera = ZelCore::OgreEditorSystem::getSingleton().getOgreCamera();
 
-    w->manualCreate();
-    EXPECT_TRUE(w->ui.planView->isVisible());
+    w->planCommands()->manualCreate();
+    EXPECT_TRUE(w->ui().planView->isVisible());
 
     // A 300 x 200 pixel room; the ruler over its top side typed as 6000 mm
     // in the real dialog: 2 cm per pixel, a 6 m x 4 m room.
@@ -84,8 +89,8 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
     plantest::insertOpening(*plan, Zel::DiagramDoor, {200, 290}, {220, 299});
     plantest::insertOpening(*plan, Zel::DiagramWindow, {380, 150}, {399, 170});
 
-    w->generateH();
-    EXPECT_FALSE(w->ui.planView->isVisible());
+    w->planCommands()->generateH();
+    EXPECT_FALSE(w->ui().planView->isVisible());
     ASSERT_TRUE(sm->hasEntity(g));
     // The camera stands inside the room, between its walls, at mid height.
     const Ogre::Vector3 eye = camera->getDerivedPosition();
@@ -97,7 +102,7 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
 
     // Back on the plan, the room selected and Delete pressed: No keeps it,
     // Yes takes it and its house away.
-    w->manualCreate();
+    w->planCommands()->manualCreate();
     const struct {
         QMessageBox::StandardButton answer;
         bool kept;
@@ -115,7 +120,7 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
         if (a.kept)
             EXPECT_TRUE(plan->items().contains(room));
     }
-    w->generateH();
+    w->planCommands()->generateH();
     EXPECT_FALSE(sm->hasEntity(g));
 
     // The plan is left empty for the other tests (a room still there asks).

@@ -7,6 +7,10 @@
 // editor's settings live in a temporary folder.
 #include "ShellWindowFixture.h"
 
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "SceneFileCommands.h"
+
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
@@ -90,10 +94,10 @@ protected:
         programFolder = QCoreApplication::applicationDirPath();
         demo = programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.osm");
         ASSERT_TRUE(QFileInfo(demo).isFile()) << "the demo library is missing";
-        for (const QString& file : w->graphicsSettings->recentFiles())
-            w->graphicsSettings->removeRecentFile(file);
+        for (const QString& file : w->graphicsSettings()->recentFiles())
+            w->graphicsSettings()->removeRecentFile(file);
         w->updateRecentFileMenu();
-        w->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
+        w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
                                    QString* selected) {
             ++script.asked;
             script.folder = folder;
@@ -109,10 +113,10 @@ protected:
     void TearDown() override
     {
         if (w) {
-            w->openFileDialog = Zel::runOpenFileDialog;
+            w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
             // A load a failed test left under way ends before the next test.
             if (w->session() && w->session()->isLoading())
-                zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget);
+                zeltest::waitForSceneLoaded(*w->session(), w->view());
         }
     }
 
@@ -134,7 +138,7 @@ protected:
     QStringList recentMenuEntries() const
     {
         QStringList entries;
-        for (QAction* a : w->ui.recentFilesMenu->actions())
+        for (QAction* a : w->ui().recentFilesMenu->actions())
             entries << a->text();
         return entries;
     }
@@ -159,7 +163,7 @@ protected:
         return texts;
     }
 
-    bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget); }
+    bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->view()); }
 
     std::string sceneFile() const { return engine->getSceneLoader()->sceneInfo.filePath; }
 
@@ -175,12 +179,12 @@ protected:
 TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
 {
     // No scene file is loaded: no question, whatever sceneOpen says.
-    w->scene.sceneOpen = false;
-    w->scene.sceneSource = 2;
+    w->sceneFiles()->setSceneOpen(false);
+    w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
     script.answers << demo;
 
     // Open with Ctrl+O in the 3D view.
-    QStringList boxes = runAnswering([&] { QTest::keyClick(w->ogreWidget, Qt::Key_O, Qt::ControlModifier); },
+    QStringList boxes = runAnswering([&] { QTest::keyClick(w->view(), Qt::Key_O, Qt::ControlModifier); },
                                      QMessageBox::Cancel);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(script.asked, 1);
@@ -193,17 +197,17 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     EXPECT_TRUE(w->isLoadingShown());
-    EXPECT_EQ(w->scene.sceneSource, 1);
-    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     // The title names the scene that is open.
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
-    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
     EXPECT_EQ(recentMenuEntries(), QStringList{demo});
-    EXPECT_TRUE(w->ui.recentFilesMenu->isEnabled());
+    EXPECT_TRUE(w->ui().recentFilesMenu->isEnabled());
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(editorSetting("oldDotsceneOpenPath"), programFolder + QStringLiteral("/Module/House/DemoHouse"));
     EXPECT_EQ(editorSetting("selectedDotsceneOpenFilter"), QStringLiteral("Osm File (*.osm *.scene)"));
-    EXPECT_EQ(w->scene.programFolder, programFolder + QStringLiteral("/Module/House/DemoHouse"));
+    EXPECT_EQ(w->sceneFiles()->state().programFolder, programFolder + QStringLiteral("/Module/House/DemoHouse"));
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
@@ -222,22 +226,22 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(sceneFile(), "");
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
-    EXPECT_EQ(w->scene.sceneSource, 1);
-    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
     EXPECT_EQ(script.asked, 1);
 
     // Reopen from the recent-files menu: no question (no scene file loaded),
     // the scene is named from its path again, the flags stay.
-    ASSERT_EQ(w->ui.recentFilesMenu->actions().size(), 1);
-    boxes = runAnswering([&] { w->ui.recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Cancel);
+    ASSERT_EQ(w->ui().recentFilesMenu->actions().size(), 1);
+    boxes = runAnswering([&] { w->ui().recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Cancel);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
-    EXPECT_EQ(w->scene.sceneSource, 1);
-    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
-    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(script.asked, 1);
     ASSERT_TRUE(loaded());
@@ -245,7 +249,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
     // Closed for good with Ctrl+F4 in the 3D view.
-    boxes = runAnswering([&] { QTest::keyClick(w->ogreWidget, Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
+    boxes = runAnswering([&] { QTest::keyClick(w->view(), Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(sceneFile(), "");
 }
@@ -253,13 +257,13 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
 TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
 {
     script.answers << demo;
-    w->openScene();
+    w->sceneFiles()->openScene();
     ASSERT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     const QString other = QDir::temp().filePath(QStringLiteral("zel_refused_scene.osm"));
     writeFile(other, "<oe_scene/>");
-    w->graphicsSettings->addRecentFile(other);
-    const QStringList recent = w->graphicsSettings->recentFiles();
-    const int sourceBefore = w->scene.sceneSource;
+    w->graphicsSettings()->addRecentFile(other);
+    const QStringList recent = w->graphicsSettings()->recentFiles();
+    const Zel::SceneSource sourceBefore = w->sceneFiles()->state().sceneSource;
     // Requested, then running: each command changes nothing and says why.
     for (int phase = 0; phase < 2; ++phase) {
         SCOPED_TRACE(phase == 0 ? "requested" : "running");
@@ -271,30 +275,30 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
         }
         script.answers = QStringList{other};
         const std::function<void()> commands[] = {
-            [&] { w->openScene(); },
-            [&] { w->importScene(); },
-            [&] { w->closeScene(); },
-            [&] { w->showOpenView(); },
-            [&] { w->openRecentFile(other); },
-            [&] { w->onSceneOpened(other, QStringLiteral("other")); },
+            [&] { w->sceneFiles()->openScene(); },
+            [&] { w->sceneFiles()->importScene(); },
+            [&] { w->sceneFiles()->closeScene(); },
+            [&] { w->sceneFiles()->showOpenView(); },
+            [&] { w->sceneFiles()->openRecentFile(other); },
+            [&] { w->sceneFiles()->onSceneOpened(other, QStringLiteral("other")); },
         };
         for (const auto& command : commands) {
             shell->takeLog();
             const QStringList boxes = runAnswering(command, QMessageBox::No);
             EXPECT_TRUE(boxes.isEmpty());
             EXPECT_EQ(engine->getFilePath(), demo.toStdString());
-            EXPECT_EQ(w->graphicsSettings->recentFiles(), recent);
-            EXPECT_EQ(w->scene.sceneSource, sourceBefore);
+            EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
+            EXPECT_EQ(w->sceneFiles()->state().sceneSource, sourceBefore);
             EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("is refused until it is done")).isEmpty());
         }
         EXPECT_EQ(script.asked, 1);
     }
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    w->graphicsSettings->removeRecentFile(other);
+    w->graphicsSettings()->removeRecentFile(other);
     QFile::remove(other);
-    w->scene.sceneOpen = true;
-    w->closeScene();
+    w->sceneFiles()->setSceneOpen(true);
+    w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
 }
 
@@ -304,20 +308,20 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     ASSERT_TRUE(temp.isValid());
     const QString gone = temp.filePath(QStringLiteral("gone.osm"));
     writeFile(gone, "<oe_scene/>");
-    w->graphicsSettings->addRecentFile(demo);
-    w->graphicsSettings->addRecentFile(gone);
-    w->graphicsSettings->saveRecentFiles();
+    w->graphicsSettings()->addRecentFile(demo);
+    w->graphicsSettings()->addRecentFile(gone);
+    w->graphicsSettings()->saveRecentFiles();
     w->updateRecentFileMenu();
     ASSERT_EQ(recentMenuEntries(), (QStringList{gone, demo}));
     ASSERT_TRUE(QFile::remove(gone));
     const SCENESTATE state = engine->getSceneState();
 
     const QStringList boxes =
-        runAnswering([&] { w->ui.recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Ok);
+        runAnswering([&] { w->ui().recentFilesMenu->actions().first()->trigger(); }, QMessageBox::Ok);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().contains(gone));
     EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("no longer exists")).isEmpty());
-    EXPECT_EQ(w->graphicsSettings->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
     EXPECT_EQ(recentMenuEntries(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(storedRecentEntry(1), QStringLiteral("<none>"));
@@ -348,8 +352,8 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     writeFile(source + QStringLiteral("/extra/spare.jpg"), "spare picture");
     const QMap<QString, QByteArray> before = folderContents(source);
 
-    w->scene.sceneSource = 2;
-    w->scene.sceneOpen = true;
+    w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
+    w->sceneFiles()->setSceneOpen(true);
     script.answers << source + QStringLiteral("/villa.osm");
     const QStringList boxes =
         runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::Cancel);
@@ -379,10 +383,10 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_TRUE(engine->isDownloaded("house.zip"));
     // An imported house has no name of its own until it is saved.
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
-    EXPECT_EQ(w->scene.sceneSource, 0);
-    EXPECT_FALSE(w->scene.sceneOpen);
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Imported);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     EXPECT_TRUE(engine->getAddEffect());
-    EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
+    EXPECT_TRUE(w->graphicsSettings()->recentFiles().isEmpty());
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), (folder + QStringLiteral("/house.osm")).toStdString());
@@ -400,16 +404,16 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_FALSE(engine->getAddEffect());
     EXPECT_FALSE(engine->isDownloaded("house.zip"));
     EXPECT_FALSE(QFileInfo::exists(folder));
-    Zel::OgreMainWindow::removeFolderTree(folder);
+    Zel::SceneFileCommands::removeFolderTree(folder);
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), static_cast<int>(members.size()) + 2);
 }
 
 TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
 {
     script.answers << demo;
-    w->openScene();
+    w->sceneFiles()->openScene();
     ASSERT_TRUE(loaded());
-    ASSERT_FALSE(w->scene.sceneOpen);
+    ASSERT_FALSE(w->sceneFiles()->state().sceneOpen);
 
     // Cancel: the window stays, the scene too.
     QStringList boxes = runAnswering([&] { w->close(); }, QMessageBox::Cancel);
@@ -424,48 +428,48 @@ TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
                                   QString::fromUtf8("确定要退出当前场景么?")}));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(sceneFile(), "");
-    ASSERT_NE(w->frameTimer, nullptr);
+    ASSERT_NE(w->frameTimer(), nullptr);
     EXPECT_NE(w->engine(), nullptr);
 
     // A saved scene closes without the save question.
     script.answers << demo;
-    w->openScene();
+    w->sceneFiles()->openScene();
     ASSERT_TRUE(loaded());
-    w->scene.sceneOpen = true;
+    w->sceneFiles()->setSceneOpen(true);
     boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定要退出当前场景么?")});
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    w->closeScene();
+    w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
 }
 
 TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
 {
-    w->scene.sceneSource = 2;
-    w->scene.sceneOpen = true;
+    w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
+    w->sceneFiles()->setSceneOpen(true);
     const SCENESTATE state = engine->getSceneState();
     // A name that is no plain file name never becomes a library folder.
     for (const char* bad : {"../../escape", "a/b", ""}) {
         SCOPED_TRACE(bad);
         shell->takeLog();
-        w->onSceneOpened(demo, QString::fromUtf8(bad));
+        w->sceneFiles()->onSceneOpened(demo, QString::fromUtf8(bad));
         EXPECT_EQ(engine->getSceneState(), state);
         EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not a plain file name")).isEmpty());
     }
-    w->onSceneOpened(demo, QStringLiteral("FetchedHouse"));
+    w->sceneFiles()->onSceneOpened(demo, QStringLiteral("FetchedHouse"));
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
     // Nothing of the open commands' own: no recent file, same flags; the
     // title names the house that was handed over.
-    EXPECT_TRUE(w->graphicsSettings->recentFiles().isEmpty());
-    EXPECT_EQ(w->scene.sceneSource, 2);
-    EXPECT_TRUE(w->scene.sceneOpen);
+    EXPECT_TRUE(w->graphicsSettings()->recentFiles().isEmpty());
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::None);
+    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        FetchedHouse"));
     EXPECT_EQ(script.asked, 0);
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    w->closeScene();
+    w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
 }
 
@@ -512,14 +516,14 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The demo house open and unsaved, the recent list holding it.
-        w->scene.sceneOpen = false;
+        w->sceneFiles()->setSceneOpen(false);
         script.answers << demo;
-        runAnswering([&] { w->openScene(); }, QMessageBox::No);
+        runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
         ASSERT_TRUE(loaded());
         ASSERT_EQ(sceneFile(), demo.toStdString());
-        w->scene.sceneOpen = false;
-        w->scene.sceneSource = 1;
-        const QStringList recent = w->graphicsSettings->recentFiles();
+        w->sceneFiles()->setSceneOpen(false);
+        w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
+        const QStringList recent = w->graphicsSettings()->recentFiles();
         const QString stored = storedRecentEntry(0);
 
         const QString path = temp.filePath(QLatin1String(row.name));
@@ -539,7 +543,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
             if (drop) {
                 ASSERT_EQ(::seteuid(65534), 0);
             }
-            boxes = runAnswering([&] { w->openScene(); }, QMessageBox::No);
+            boxes = runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
             if (drop) {
                 ASSERT_EQ(::seteuid(0), 0);
             }
@@ -556,9 +560,9 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         EXPECT_EQ(sceneFile(), demo.toStdString());
         EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
         EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
-        EXPECT_FALSE(w->scene.sceneOpen);
-        EXPECT_EQ(w->scene.sceneSource, 1);
-        EXPECT_EQ(w->graphicsSettings->recentFiles(), recent);
+        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+        EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
         EXPECT_EQ(storedRecentEntry(0), stored);
         EXPECT_EQ(folderContents(temp.path()), filesBefore);
         if (row.unreadable)
@@ -567,17 +571,17 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
 
     // A recent entry that became a broken file: refused before any question.
     const QString broken = temp.filePath(QStringLiteral("truncated.osm"));
-    w->graphicsSettings->addRecentFile(broken);
+    w->graphicsSettings()->addRecentFile(broken);
     w->updateRecentFileMenu();
-    const QStringList boxes = runAnswering([&] { w->openRecentFile(broken); }, QMessageBox::Cancel);
+    const QStringList boxes = runAnswering([&] { w->sceneFiles()->openRecentFile(broken); }, QMessageBox::Cancel);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(broken));
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
-    w->graphicsSettings->removeRecentFile(broken);
+    w->graphicsSettings()->removeRecentFile(broken);
     // A sound file still opens after all this.
     script.answers << demo;
-    runAnswering([&] { w->openScene(); }, QMessageBox::No);
+    runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
 }

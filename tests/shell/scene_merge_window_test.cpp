@@ -8,6 +8,7 @@
 #include "CombineScene.h"
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
+#include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ZelFileAccess.h"
 
@@ -55,7 +56,7 @@ protected:
         ASSERT_EQ(0, QProcess::execute(QStringLiteral(ZEL_DEMO_TOOL),
                                        {QStringLiteral("--revised-house"), QStringLiteral("scene"),
                                         merges.path() + QStringLiteral("/scene")}));
-        w->openFileDialog = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
+        w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
             ++asked;
             return answers.isEmpty() ? QString() : answers.takeFirst();
         };
@@ -64,9 +65,9 @@ protected:
     void TearDown() override
     {
         if (w) {
-            w->openFileDialog = Zel::runOpenFileDialog;
+            w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
             if (w->session()->isLoading())
-                zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget);
+                zeltest::waitForSceneLoaded(*w->session(), w->view());
             // The scene leaves the copied house before the copy goes.
             w->session()->close();
         }
@@ -76,10 +77,10 @@ protected:
     // Opens the copy as the open command does, answering its dialog.
     void openCopy()
     {
-        w->scene.sceneOpen = true;   // no save question about an earlier scene
+        w->sceneFiles()->setSceneOpen(true);   // no save question about an earlier scene
         answers << scenePath;
-        w->openScene();
-        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->ogreWidget));
+        w->sceneFiles()->openScene();
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
         ASSERT_EQ(engine->getCurrentScene(), "MergeWindowTrial");
     }
 
@@ -116,7 +117,7 @@ TEST_F(SceneMergeWindowTest, WithoutASceneFileNothingIsAsked)
     ASSERT_TRUE(engine->getSceneLoader()->sceneInfo.filePath.empty());
     EXPECT_EQ(runCommand(), QStringList{QString::fromUtf8("未打开任何场景！")});
     EXPECT_EQ(asked, 0);
-    EXPECT_FALSE(w->scene.mergePending);
+    EXPECT_FALSE(w->sceneFiles()->mergePending());
 }
 
 TEST_F(SceneMergeWindowTest, CancelledAfterTheSceneWasSaved)
@@ -129,7 +130,7 @@ TEST_F(SceneMergeWindowTest, CancelledAfterTheSceneWasSaved)
     const QByteArray before = readFile(scenePath);
     EXPECT_TRUE(runCommand().isEmpty());
     EXPECT_EQ(asked, 2) << "the open dialog and the merge's";
-    EXPECT_FALSE(w->scene.mergePending);
+    EXPECT_FALSE(w->sceneFiles()->mergePending());
     const QByteArray after = readFile(scenePath);
     EXPECT_NE(before, after);
     EXPECT_TRUE(after.contains("<position x=\"1.250000\" y=\"0.000000\" z=\"0.750000\""));
@@ -138,34 +139,34 @@ TEST_F(SceneMergeWindowTest, CancelledAfterTheSceneWasSaved)
 TEST_F(SceneMergeWindowTest, RefusedWhileASceneLoads)
 {
     openCopy();
-    w->scene.sceneOpen = true;
+    w->sceneFiles()->setSceneOpen(true);
     answers << scenePath;
-    w->openScene();
+    w->sceneFiles()->openScene();
     ASSERT_TRUE(w->session()->isLoading());
     answers << merges.path() + QStringLiteral("/scene/DemoHouse.scene");
     EXPECT_TRUE(runCommand().isEmpty());
     EXPECT_EQ(asked, 2) << "the merge asked for no file";
-    EXPECT_FALSE(w->scene.mergePending);
+    EXPECT_FALSE(w->sceneFiles()->mergePending());
 }
 
 TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
 {
     openCopy();
     answers << merges.path() + QStringLiteral("/scene/DemoHouse.scene");
-    w->scene.skinOnlyChange = false;
+    w->sceneFiles()->setSkinOnlyChange(false);
     EXPECT_TRUE(runCommand().isEmpty());
-    ASSERT_TRUE(w->scene.mergePending);
-    ASSERT_NE(w->scene.mergeDialog, nullptr);
-    EXPECT_TRUE(w->scene.mergeDialog->isHidden()) << "the dialog shows only while the merge runs";
-    EXPECT_EQ(w->scene.mergeDialog->windowTitle(), QString::fromUtf8("正在合并，请稍候... ... ..."));
+    ASSERT_TRUE(w->sceneFiles()->mergePending());
+    ASSERT_NE(w->sceneFiles()->mergeDialog(), nullptr);
+    EXPECT_TRUE(w->sceneFiles()->mergeDialog()->isHidden()) << "the dialog shows only while the merge runs";
+    EXPECT_EQ(w->sceneFiles()->mergeDialog()->windowTitle(), QString::fromUtf8("正在合并，请稍候... ... ..."));
     EXPECT_FALSE(scene()->hasEntity("house_annex")) << "nothing is merged before the frame";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->scene.mergePending; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, 20000));
     ASSERT_TRUE(scene()->hasEntity("house_annex"));
     EXPECT_EQ("DemoHouse_wall", scene()->getEntity("house_house")->getSubEntity(0)->getMaterialName());
     EXPECT_TRUE(scene()->hasEntity("20001_2"));
-    EXPECT_TRUE(w->scene.skinOnlyChange);
-    EXPECT_TRUE(w->scene.mergeDialog->isHidden());
-    EXPECT_EQ(w->scene.mergeDialog->progressBar()->value(), 100);
+    EXPECT_TRUE(w->sceneFiles()->state().skinOnlyChange);
+    EXPECT_TRUE(w->sceneFiles()->mergeDialog()->isHidden());
+    EXPECT_EQ(w->sceneFiles()->mergeDialog()->progressBar()->value(), 100);
     EXPECT_TRUE(fs::exists(house / "DemoHouse_bak.zip"));
 }

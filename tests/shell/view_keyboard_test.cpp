@@ -19,7 +19,7 @@ namespace {
 
 Zel::EventHandlingOgreWidget* view3d(Zel::OgreMainWindow* w)
 {
-    return w->ogreWidget;
+    return w->view();
 }
 
 // Runs the event loop (and with it the frames) until done() or the time is up.
@@ -108,9 +108,9 @@ TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
             QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
         }
         EXPECT_EQ(view->m_currentView, 0) << "the top view came up";
-        EXPECT_TRUE(w->view.screenshotPending) << "no screenshot asked for";
+        EXPECT_TRUE(w->screenshotPending()) << "no screenshot asked for";
         // The screenshot is taken after the next frame.
-        EXPECT_TRUE(waitFor([this] { return !w->view.screenshotPending; }));
+        EXPECT_TRUE(waitFor([this] { return !w->screenshotPending(); }));
     }
     EXPECT_EQ(asked, 2) << "each screenshot asks where to save it";
     w->saveFileDialog = Zel::runSaveFileDialog;

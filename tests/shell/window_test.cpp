@@ -4,6 +4,11 @@
 #include "LayoutExpectations.h"
 #include "ShellWindowFixture.h"
 
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "PlanDesignCommands.h"
+#include "SceneFileCommands.h"
+
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
@@ -45,7 +50,7 @@ protected:
 
     const zeltest::ExpectedLayout& expected() const
     {
-        const QSize screen(w->view.screenWidth, w->view.screenHeight);
+        const QSize screen(w->screenSize().width(), w->screenSize().height());
         return screen == QSize(1920, 1080) ? zeltest::expectedLayout1920() : zeltest::expectedLayout1280();
     }
 
@@ -66,7 +71,7 @@ public:
 TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(QSize(w->view.screenWidth, w->view.screenHeight), available.size());
+    ASSERT_EQ(w->screenSize(), available.size());
     ASSERT_TRUE(available.size() == QSize(1280, 1024) || available.size() == QSize(1920, 1080))
         << "run on a 1280x1024 or 1920x1080 screen";
     if (qEnvironmentVariableIsSet("ZEL_EXPECT_SCREEN"))
@@ -74,65 +79,65 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
                   qEnvironmentVariable("ZEL_EXPECT_SCREEN"));
     const zeltest::ExpectedLayout& e = expected();
     for (int i = 0; i < static_cast<int>(Zel::ShellPanel::Count); ++i) {
-        QWidget* panel = w->ui.panels[i];
+        QWidget* panel = w->ui().panels[i];
         ASSERT_NE(panel, nullptr) << "panel " << i;
         if (!e.panels[i].isNull())
             EXPECT_EQ(panel->geometry(), e.panels[i]) << "panel " << i;
     }
     // The log window, named in full.
     if (available.size() == QSize(1280, 1024)) {
-        EXPECT_EQ(w->logView->geometry(), QRect(128, 268, 995, 597));
+        EXPECT_EQ(w->logView()->geometry(), QRect(128, 268, 995, 597));
     }
-    EXPECT_EQ(w->logView->windowTitle(), QStringLiteral("日志信息"));
-    EXPECT_EQ(w->ui.toolButtons.size(), 16);
+    EXPECT_EQ(w->logView()->windowTitle(), QStringLiteral("日志信息"));
+    EXPECT_EQ(w->ui().toolButtons.size(), 16);
     int i = 0;
     for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}) {
-        Zel::QImageButtonP* button = w->ui.toolButtons.value(id);
+        Zel::QImageButtonP* button = w->ui().toolButtons.value(id);
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->homeGeometry(), e.buttons[i]) << id;
         EXPECT_EQ(button->id(), id);
         EXPECT_TRUE(button->isVisible()) << id;
         ++i;
     }
-    ASSERT_NE(w->ui.statsPanel, nullptr);
-    EXPECT_EQ(w->ui.statsPanel->geometry(), e.stats);
-    EXPECT_TRUE(w->ui.statsPanel->isVisible());
-    EXPECT_EQ(w->ui.httpDownload->geometry(), e.download);
-    EXPECT_EQ(w->ui.httpUpload->geometry(), e.upload);
-    EXPECT_FALSE(w->ui.httpDownload->isVisible());
-    EXPECT_FALSE(w->ui.httpUpload->isVisible());
+    ASSERT_NE(w->ui().statsPanel, nullptr);
+    EXPECT_EQ(w->ui().statsPanel->geometry(), e.stats);
+    EXPECT_TRUE(w->ui().statsPanel->isVisible());
+    EXPECT_EQ(w->ui().httpDownload->geometry(), e.download);
+    EXPECT_EQ(w->ui().httpUpload->geometry(), e.upload);
+    EXPECT_FALSE(w->ui().httpDownload->isVisible());
+    EXPECT_FALSE(w->ui().httpUpload->isVisible());
     // After start-up the panels are hidden and the 3D view fills the centre.
     for (Zel::ShellPanel p : {Zel::ShellPanel::ProductPanel, Zel::ShellPanel::SceneTree, Zel::ShellPanel::LightList,
                               Zel::ShellPanel::Properties, Zel::ShellPanel::HouseList, Zel::ShellPanel::RecentSkins,
                               Zel::ShellPanel::Log})
-        EXPECT_FALSE(w->ui.panels[static_cast<int>(p)]->isVisible()) << static_cast<int>(p);
-    EXPECT_FALSE(w->ui.planView->isVisible());
-    EXPECT_FALSE(w->loadingOverlay->isVisible());
-    EXPECT_EQ(w->loadingOverlay->parentWidget(), static_cast<QWidget*>(w->ogreWidget));
-    EXPECT_TRUE(w->ogreWidget->isVisible());
-    EXPECT_EQ(w->ogreWidget->height(), w->centralWidget()->height());
+        EXPECT_FALSE(w->ui().panels[static_cast<int>(p)]->isVisible()) << static_cast<int>(p);
+    EXPECT_FALSE(w->ui().planView->isVisible());
+    EXPECT_FALSE(w->loadingOverlay()->isVisible());
+    EXPECT_EQ(w->loadingOverlay()->parentWidget(), static_cast<QWidget*>(w->view()));
+    EXPECT_TRUE(w->view()->isVisible());
+    EXPECT_EQ(w->view()->height(), w->centralWidget()->height());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Quorvane(Beta1.0)"));
     // The export progress stays hidden until an export runs.
-    ASSERT_NE(w->exportProgress, nullptr);
-    EXPECT_EQ(w->exportProgress->windowTitle(), QStringLiteral("导出场景"));
-    EXPECT_EQ(w->exportProgress->labelText(), QStringLiteral("正在导出，请稍候..."));
-    EXPECT_EQ(w->exportProgress->value(), 1);
-    EXPECT_FALSE(w->exportProgress->isVisible());
+    ASSERT_NE(w->exportProgress(), nullptr);
+    EXPECT_EQ(w->exportProgress()->windowTitle(), QStringLiteral("导出场景"));
+    EXPECT_EQ(w->exportProgress()->labelText(), QStringLiteral("正在导出，请稍候..."));
+    EXPECT_EQ(w->exportProgress()->value(), 1);
+    EXPECT_FALSE(w->exportProgress()->isVisible());
 }
 
 TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 {
     QStringList modes;
-    for (int i = 0; i < w->ui.viewModeBox->count(); ++i)
-        modes << w->ui.viewModeBox->itemText(i);
+    for (int i = 0; i < w->ui().viewModeBox->count(); ++i)
+        modes << w->ui().viewModeBox->itemText(i);
     EXPECT_EQ(modes, (QStringList{"自由", "前视图", "顶视图", "左视图"}));
-    EXPECT_EQ(w->ui.viewModeBox->size(), QSize(100, 20));
-    EXPECT_EQ(w->ui.viewModeBox->parent(), nullptr);
+    EXPECT_EQ(w->ui().viewModeBox->size(), QSize(100, 20));
+    EXPECT_EQ(w->ui().viewModeBox->parent(), nullptr);
     QStringList sliders;
-    for (QAction* a : w->ui.colourMenu->actions())
+    for (QAction* a : w->ui().colourMenu->actions())
         sliders << a->text();
     EXPECT_EQ(sliders, (QStringList{"Hue", "Saturation", "Brightness"}));
-    for (QSlider* s : {w->ui.hueSlider, w->ui.saturationSlider, w->ui.brightnessSlider}) {
+    for (QSlider* s : {w->ui().hueSlider, w->ui().saturationSlider, w->ui().brightnessSlider}) {
         EXPECT_EQ(s->minimum(), 1);
         EXPECT_EQ(s->maximum(), 100);
         EXPECT_EQ(s->tickInterval(), 5);
@@ -233,7 +238,7 @@ QString menuOf(Zel::OgreMainWindow* w, QAction* action)
 TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
 {
     ASSERT_EQ(std::size(kActions), 45u);
-    EXPECT_EQ(w->ui.actions.size(), 45);
+    EXPECT_EQ(w->ui().actions.size(), 45);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
@@ -268,8 +273,8 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.what)});
-            EXPECT_FALSE(w->scene.mergePending);
-            EXPECT_EQ(w->scene.mergeDialog, nullptr);
+            EXPECT_FALSE(w->sceneFiles()->mergePending());
+            EXPECT_EQ(w->sceneFiles()->mergeDialog(), nullptr);
             break;
         }
         case Effect::AsksSceneFile: {
@@ -291,9 +296,9 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             break;
         }
         case Effect::Command: {
-            w->ogreWidget->setBusy(true);
+            w->view()->setBusy(true);
             zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
-            w->ogreWidget->setBusy(false);
+            w->view()->setBusy(false);
             EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(a->isChecked(), c.checked);
             break;
@@ -304,11 +309,11 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             // The request: the panels and tool buttons hide and the frame
             // gets the job. No scene renders here, so the job is run by hand
             // and its save dialog cancelled: everything comes back.
-            w->entityView->show();
+            w->productPanel()->show();
             a->trigger();
-            EXPECT_TRUE(w->view.screenshotPending);
-            EXPECT_FALSE(w->entityView->isVisible());
-            EXPECT_FALSE(w->ui.toolButtons.value(1)->isVisible());
+            EXPECT_TRUE(w->screenshotPending());
+            EXPECT_FALSE(w->productPanel()->isVisible());
+            EXPECT_FALSE(w->ui().toolButtons.value(1)->isVisible());
             int asked = 0;
             w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
                 ++asked;
@@ -317,11 +322,11 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             w->saveScreenshot();
             w->saveFileDialog = Zel::runSaveFileDialog;
             EXPECT_EQ(asked, 1);
-            EXPECT_FALSE(w->view.screenshotPending);
-            EXPECT_TRUE(w->entityView->isVisible());
-            EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
+            EXPECT_FALSE(w->screenshotPending());
+            EXPECT_TRUE(w->productPanel()->isVisible());
+            EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
             EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
-            w->entityView->hide();
+            w->productPanel()->hide();
             break;
         }
         case Effect::Play:
@@ -330,45 +335,45 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             a->trigger();
             EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
             EXPECT_FALSE(a->isChecked());
-            EXPECT_FALSE(w->editing.animationPlaying);
+            EXPECT_FALSE(w->cameraCommands()->animationPlaying());
             break;
         case Effect::ShowsPlan:
-            w->scene.sceneSource = 2;
+            w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
             a->trigger();
-            EXPECT_TRUE(w->ui.planView->isVisible());
-            EXPECT_TRUE(w->ui.planToolbox->isVisible());
-            EXPECT_EQ(w->scene.sceneSource, 3);
+            EXPECT_TRUE(w->ui().planView->isVisible());
+            EXPECT_TRUE(w->ui().planToolbox->isVisible());
+            EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
             break;
         case Effect::AsksPlanPicture: {
             // Cancelled: only the scene's source changes.
-            w->scene.sceneSource = 2;
-            const bool planShown = w->ui.planView->isVisible();
+            w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
+            const bool planShown = w->ui().planView->isVisible();
             const auto [answered, title] = closeModals([&] { a->trigger(); });
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(title, QString::fromUtf8("户型图"));
-            EXPECT_EQ(w->ui.planView->isVisible(), planShown);
-            EXPECT_EQ(w->scene.sceneSource, 3);
+            EXPECT_EQ(w->ui().planView->isVisible(), planShown);
+            EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
             break;
         }
         case Effect::BuildsHouse:
             a->trigger();
-            EXPECT_FALSE(w->ui.planView->isVisible());
-            EXPECT_FALSE(w->ui.planToolbox->isVisible());
+            EXPECT_FALSE(w->ui().planView->isVisible());
+            EXPECT_FALSE(w->ui().planToolbox->isVisible());
             EXPECT_FALSE(a->isEnabled());
-            EXPECT_EQ(w->scene.sceneSource, 3);
+            EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
             a->setEnabled(true);
             break;
         case Effect::ShowsLog:
-            w->logView->hide();
+            w->logView()->hide();
             a->trigger();
-            EXPECT_TRUE(w->logView->isVisible());
-            w->logView->hide();
+            EXPECT_TRUE(w->logView()->isVisible());
+            w->logView()->hide();
             break;
         case Effect::ShowsSettings:
-            w->graphicsSettings->hide();
+            w->graphicsSettings()->hide();
             a->trigger();
-            EXPECT_TRUE(w->graphicsSettings->isVisible());
-            w->graphicsSettings->hide();
+            EXPECT_TRUE(w->graphicsSettings()->isVisible());
+            w->graphicsSettings()->hide();
             break;
         case Effect::Help:
             catcher.urls.clear();
@@ -385,9 +390,9 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
         case Effect::ClearsLog:
             Zel::logLine(QStringLiteral("a line to clear"));
             shell->takeLog();
-            ASSERT_GT(w->logView->list()->count(), 0);
+            ASSERT_GT(w->logView()->list()->count(), 0);
             a->trigger();
-            EXPECT_EQ(w->logView->list()->count(), 0);
+            EXPECT_EQ(w->logView()->list()->count(), 0);
             shell->forgetLogRows();
             break;
         case Effect::Filter: {
@@ -398,7 +403,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
                 queue.entries.append({level, QStringLiteral("a line of level %1").arg(level)});
             }
             shell->takeLog();
-            QListWidgetItem* row = w->logView->list()->item(w->logView->list()->count() - 1);
+            QListWidgetItem* row = w->logView()->list()->item(w->logView()->list()->count() - 1);
             a->trigger();
             EXPECT_FALSE(a->isChecked());
             EXPECT_TRUE(row->isHidden());
@@ -419,10 +424,10 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(answered, 1);
             EXPECT_EQ(text, QStringLiteral("确定要退出当前场景么?"));
             // Declined: everything keeps running.
-            ASSERT_NE(w->frameTimer, nullptr);
+            ASSERT_NE(w->frameTimer(), nullptr);
             // Frames paused while the question was up and run again after.
-            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
-            EXPECT_NE(w->ogreWidget, nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
+            EXPECT_NE(w->view(), nullptr);
             break;
         }
         }
@@ -476,111 +481,25 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
     }
     EXPECT_EQ(w->menuBar()->styleSheet(), Zel::menuBarStyleSheet());
     // The recent files menu follows the recent-file list.
-    EXPECT_EQ(w->ui.recentFilesMenu->objectName(), QStringLiteral("menuRecentFiles"));
-    EXPECT_EQ(w->ui.recentFilesMenu->isEnabled(), !w->graphicsSettings->recentFiles().isEmpty());
+    EXPECT_EQ(w->ui().recentFilesMenu->objectName(), QStringLiteral("menuRecentFiles"));
+    EXPECT_EQ(w->ui().recentFilesMenu->isEnabled(), !w->graphicsSettings()->recentFiles().isEmpty());
     // The log actions are also the log list's context menu.
     QStringList listActions;
-    for (QAction* a : w->logView->list()->actions())
+    for (QAction* a : w->logView()->list()->actions())
         listActions << a->text();
     EXPECT_EQ(listActions, (QStringList{"Search", "Clear", "Error", "Warning", "Info", "Debug"}));
-    EXPECT_EQ(w->logView->list()->contextMenuPolicy(), Qt::ActionsContextMenu);
-}
-
-// The 68 slots of the window in their fixed order.
-const char* const kSlots[] = {
-    "itemInserted(DiagramItems*)",
-    "buttonGroupClicked(int)",
-    "backgroundButtonGroupClicked(QAbstractButton*)",
-    "timerLoop()",
-    "setCameraProperties()",
-    "setScenemanger()",
-    "setProperties()",
-    "setResources()",
-    "setToolSelMaterial()",
-    "setToolSelect()",
-    "setToolMove()",
-    "setToolRotate()",
-    "readyPrintScreen()",
-    "setToolPanel()",
-    "relogin()",
-    "openScene()",
-    "displayHouse()",
-    "transWorld()",
-    "redoOperate()",
-    "undoOperate()",
-    "setLightProperties()",
-    "addLight()",
-    "showLogDlg()",
-    "showGraphicsCfgDlg()",
-    "searchLog()",
-    "toggleLogMessages()",
-    "viewModeIndexChanged(int)",
-    "toggleFullScreen()",
-    "toggleSuperFullScreen()",
-    "saveSkin(bool,QString)",
-    "saveSkin(bool)",
-    "saveSkin()",
-    "saveScene(bool)",
-    "saveScene()",
-    "saveAsScene()",
-    "saveAsModel()",
-    "saveSingleEffect()",
-    "enableCollision()",
-    "playAnimation(int)",
-    "pauseAnimation()",
-    "stopAnimation(bool)",
-    "stopAnimation()",
-    "showPriceList()",
-    "HueValueChanged(int)",
-    "SaturationValueChanged(int)",
-    "BrightnessValueChanged(int)",
-    "closeWindow(bool)",
-    "closeWindow()",
-    "closeScene()",
-    "animationControl(QAction*)",
-    "closeProerDialog()",
-    "openNetProducts()",
-    "setShadow()",
-    "delAllView()",
-    "recView()",
-    "recordPlay()",
-    "exportSceneToExe()",
-    "openRecentFile(QString)",
-    "combineScene()",
-    "showOpenView()",
-    "importScene()",
-    "showSize()",
-    "showDistance()",
-    "manualCreate()",
-    "generateH()",
-    "importUnitMap()",
-    "showHelp()",
-    "saveCustomScene()",
-};
-
-TEST_F(MainWindowTest, TheSixtyEightSlotsAreInTheirFixedOrder)
-{
-    const QMetaObject* meta = w->metaObject();
-    ASSERT_EQ(meta, &Zel::OgreMainWindow::staticMetaObject);
-    QStringList found;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-        if (meta->method(i).methodType() == QMetaMethod::Slot)
-            found << QString::fromLatin1(meta->method(i).methodSignature());
-    QStringList expected;
-    for (const char* s : kSlots)
-        expected << QString::fromLatin1(s);
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(w->logView()->list()->contextMenuPolicy(), Qt::ActionsContextMenu);
 }
 
 TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
 {
     w->toggleSuperFullScreen();
     QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowFullScreen), 5000);
-    EXPECT_TRUE(w->ui.superFullScreen);
+    EXPECT_TRUE(w->ui().superFullScreen);
     EXPECT_FALSE(w->menuBar()->isVisible());
     w->toggleSuperFullScreen();
     QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized), 5000);
-    EXPECT_FALSE(w->ui.superFullScreen);
+    EXPECT_FALSE(w->ui().superFullScreen);
     EXPECT_TRUE(w->menuBar()->isVisible());
     EXPECT_FALSE(w->windowState().testFlag(Qt::WindowFullScreen));
 }
@@ -588,17 +507,17 @@ TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
 TEST_F(MainWindowTest, ToolWindowsHideTogetherAndTheStatsPanelAlone)
 {
     w->hideToolWindows(true);
-    for (Zel::QImageButtonP* b : w->ui.toolButtons)
+    for (Zel::QImageButtonP* b : w->ui().toolButtons)
         EXPECT_FALSE(b->isVisible()) << b->id();
-    EXPECT_TRUE(w->ui.statsPanel->isVisible());
+    EXPECT_TRUE(w->ui().statsPanel->isVisible());
     w->hideToolWindows(false);
-    for (Zel::QImageButtonP* b : w->ui.toolButtons)
+    for (Zel::QImageButtonP* b : w->ui().toolButtons)
         EXPECT_TRUE(b->isVisible()) << b->id();
     w->toggleToolPanel();
-    EXPECT_FALSE(w->ui.statsPanel->isVisible());
-    EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
+    EXPECT_FALSE(w->ui().statsPanel->isVisible());
+    EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
     w->toggleToolPanel();
-    EXPECT_TRUE(w->ui.statsPanel->isVisible());
+    EXPECT_TRUE(w->ui().statsPanel->isVisible());
 }
 
 TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
@@ -610,16 +529,16 @@ TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
                              "https://"};
     for (const char* address : refused) {
         SCOPED_TRACE(address);
-        w->graphicsSettings->store().setValue(QStringLiteral("Help/url"), QString::fromLatin1(address));
+        w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QString::fromLatin1(address));
         w->showHelp();
         EXPECT_TRUE(catcher.urls.isEmpty());
         EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not an http or https address")).isEmpty());
     }
-    w->graphicsSettings->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
+    w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
     w->showHelp();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first(), QUrl(QStringLiteral("http://help.example.org/q")));
-    w->graphicsSettings->store().remove(QStringLiteral("Help"));
+    w->graphicsSettings()->store().remove(QStringLiteral("Help"));
     for (const char* scheme : {"http", "https", "file", "ftp", "javascript"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
@@ -628,10 +547,10 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 {
     QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
     // Let a few frames and the buttons' pictures reach the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui.toolButtons.value(1)->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui().toolButtons.value(1)->isVisible(), 2000);
     // A whole frame after everything above was placed.
-    const quint64 frames = w->ogreWidget->framesRendered();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ogreWidget->framesRendered() >= frames + 1, 30000);
+    const quint64 frames = w->view()->framesRendered();
+    QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 1, 30000);
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
@@ -646,21 +565,27 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
     EXPECT_NEAR(bar.red(), bar.blue(), 8);
     EXPECT_GT(bar.red(), 150);
     // The first tool button's blue disc shows at its place.
-    Zel::QImageButtonP* first = w->ui.toolButtons.value(1);
+    Zel::QImageButtonP* first = w->ui().toolButtons.value(1);
     const QColor disc = image.pixelColor(first->geometry().center() + QPoint(0, 14));
     EXPECT_GT(disc.blue(), disc.red() + 30) << disc.name().toStdString();
 }
 
-// Every slot runs with no scene open and the window stays usable.
+// Every slot of the window and of its command objects runs with no scene
+// open, and the window stays usable.
 TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
 {
-    const QMetaObject* meta = w->metaObject();
+    QObject* const receivers[] = {w, w->sceneFiles(), w->editCommands(), w->cameraCommands(), w->planCommands()};
+    int slotCount = 0;
+    for (QObject* receiver : receivers) {
+    ASSERT_NE(receiver, nullptr);
+    const QMetaObject* meta = receiver->metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
         if (m.methodType() != QMetaMethod::Slot)
             continue;
+        ++slotCount;
         const QByteArray name = m.name();
-        SCOPED_TRACE(m.methodSignature().constData());
+        SCOPED_TRACE(std::string(meta->className()) + "::" + m.methodSignature().constData());
         // The teardown comes last, on its own; refusing the sign-in again
         // ends the program (the edit command tests run it).
         if (name == "closeWindow" || name == "relogin")
@@ -694,25 +619,29 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
         bool invoked = false;
         zeltest::answerModals(
             [&] {
-                invoked = m.invoke(w, Qt::DirectConnection, args[0], args[1], args[2], args[3], args[4], args[5],
-                                   args[6], args[7], args[8], args[9]);
+                invoked = m.invoke(receiver, Qt::DirectConnection, args[0], args[1], args[2], args[3], args[4],
+                                   args[5], args[6], args[7], args[8], args[9]);
             },
             [](QWidget* modal) { modal->close(); });
         EXPECT_TRUE(invoked);
         if (name == "toggleSuperFullScreen" || name == "toggleFullScreen")
-            m.invoke(w, Qt::DirectConnection); // back to where it was
+            m.invoke(receiver, Qt::DirectConnection); // back to where it was
     }
+    }
+    // The window's own commands and those of the command objects: every
+    // action's slot among them.
+    EXPECT_GE(slotCount, 45);
     // A screenshot requested on the way that no frame has taken yet is taken
     // here, its dialog cancelled: the tool buttons come back.
-    if (w->view.screenshotPending) {
+    if (w->screenshotPending()) {
         w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
         w->saveScreenshot();
         w->saveFileDialog = Zel::runSaveFileDialog;
     }
-    EXPECT_TRUE(w->ui.toolButtons.value(1)->isVisible());
+    EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), 5000);
     EXPECT_TRUE(w->menuBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
 }
 
@@ -733,7 +662,7 @@ TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
     ASSERT_TRUE(w->session()->isLoading());
     ASSERT_TRUE(w->closeWindow(false));
     EXPECT_EQ(w->engine(), nullptr);
-    EXPECT_EQ(w->ogreWidget, nullptr);
+    EXPECT_EQ(w->view(), nullptr);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     shell->restoreSettings();
@@ -748,21 +677,27 @@ TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<scene/>");
     }
-    w->graphicsSettings->addRecentFile(scene);
+    w->graphicsSettings()->addRecentFile(scene);
     ASSERT_TRUE(w->closeWindow(false));
-    EXPECT_EQ(w->frameTimer, nullptr);
-    EXPECT_EQ(w->ogreWidget, nullptr);
-    EXPECT_EQ(w->logView, nullptr);
-    EXPECT_EQ(w->entityView, nullptr);
+    EXPECT_EQ(w->frameTimer(), nullptr);
+    EXPECT_EQ(w->view(), nullptr);
+    EXPECT_EQ(w->logView(), nullptr);
+    EXPECT_EQ(w->productPanel(), nullptr);
     EXPECT_EQ(w->engine(), nullptr);
     // The recent files were saved on the way.
     QSettings stored(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.cfg")),
                      QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("Recentfiles/entry0")).toString(), scene);
-    // Every slot still runs without the torn-down parts.
+    // The command objects went with the engine; the window's own slots
+    // still run without the torn-down parts, and the actions do nothing.
+    EXPECT_EQ(w->sceneFiles(), nullptr);
+    EXPECT_EQ(w->editCommands(), nullptr);
+    EXPECT_EQ(w->cameraCommands(), nullptr);
     for (const char* slot : {"showLogDlg", "toggleLogMessages", "searchLog", "toggleSuperFullScreen",
-                             "toggleSuperFullScreen", "openScene", "timerLoop"})
+                             "toggleSuperFullScreen", "timerLoop"})
         EXPECT_TRUE(QMetaObject::invokeMethod(w, slot)) << slot;
+    for (const char* name : {"openSceneAction", "selectAction", "recordViewPointAction"})
+        w->action(QString::fromLatin1(name))->trigger();
     QFile::remove(scene);
     shell->restoreSettings();
 }

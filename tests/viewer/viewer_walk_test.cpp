@@ -11,9 +11,9 @@ namespace {
 
 class ViewerWalk : public zeltest::DemoView {
 protected:
-    std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene) override
+    std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene, Zel::ViewHost* host) override
     {
-        return std::make_unique<Velmoor::ViewerWidget>(scene);
+        return std::make_unique<Velmoor::ViewerWidget>(scene, host);
     }
     void SetUp() override
     {

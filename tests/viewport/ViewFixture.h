@@ -8,7 +8,7 @@
 #include "SceneSession.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
-#include "ViewCommands.h"
+#include "StandaloneViewHost.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
 
@@ -33,13 +33,13 @@
 namespace zeltest {
 
 // Records every command the view sends out, by name.
-class RecordingCommands : public Zel::ViewCommands
+class RecordingCommands : public Zel::StandaloneViewHost
 {
 public:
     std::vector<std::string> calls;
     std::vector<QString> infos;
     std::vector<QString> messages;
-    int source = 2;
+    Zel::SceneSource source = Zel::SceneSource::None;
 
     void openScene() override { calls.push_back("openScene"); }
     void closeScene() override { calls.push_back("closeScene"); }
@@ -55,10 +55,10 @@ public:
     void setToolRotate() override { calls.push_back("setToolRotate"); }
     void setToolSelMaterial() override { calls.push_back("setToolSelMaterial"); }
     void setToolPanel() override { calls.push_back("setToolPanel"); }
-    void enableCollision(Zel::EventHandlingOgreWidget* view) override
+    void enableCollision() override
     {
         calls.push_back("enableCollision");
-        ViewCommands::enableCollision(view);
+        StandaloneViewHost::enableCollision();
     }
     void setProperties() override { calls.push_back("setProperties"); }
     void setLightProperties() override { calls.push_back("setLightProperties"); }
@@ -70,15 +70,15 @@ public:
     void toggleSuperFullScreen() override { calls.push_back("toggleSuperFullScreen"); }
     void readyPrintScreen() override { calls.push_back("readyPrintScreen"); }
     void transWorld() override { calls.push_back("transWorld"); }
-    void animationControl(Zel::EventHandlingOgreWidget* view) override
+    void animationControl() override
     {
         calls.push_back("animationControl");
-        ViewCommands::animationControl(view);
+        StandaloneViewHost::animationControl();
     }
     void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
     void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
     void removeFromPalette(const QString& name) override { calls.push_back("removeFromPalette " + name.toStdString()); }
-    int sceneSource() const override { return source; }
+    Zel::SceneSource sceneSource() const override { return source; }
     void showInfo(const QString& text) override { infos.push_back(text); }
     void showMessage(const QString& text, int) override { messages.push_back(text); }
 };
@@ -114,8 +114,8 @@ protected:
         QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
         session = std::make_unique<Zel::SceneSession>(&porter);
         engine = &session->engine();
-        widget = makeWidget(*session);
-        widget->setCommands(&commands);
+        widget = makeWidget(*session, &commands);
+        commands.setView(widget.get());
         widget->resize(320, 240);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
@@ -129,9 +129,9 @@ protected:
     }
 
     // The view under test (a derived view for the programs that have one).
-    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene)
+    virtual std::unique_ptr<Zel::EventHandlingOgreWidget> makeWidget(Zel::SceneSession& scene, Zel::ViewHost* host)
     {
-        return std::make_unique<Zel::EventHandlingOgreWidget>(scene);
+        return std::make_unique<Zel::EventHandlingOgreWidget>(scene, host);
     }
 
     // Opens the demo house from the program folder's library.

@@ -16,7 +16,7 @@ struct KeyRow {
     Qt::KeyboardModifiers modifiers;
     bool onRelease;           // the row acts when the key is released
     std::vector<std::string> expected;   // commands, in order; empty for none
-    int source = 2;           // the main window's scene source
+    Zel::SceneSource source = Zel::SceneSource::None; // the main window's scene source
 };
 
 std::string describe(const KeyRow& row)
@@ -36,8 +36,8 @@ TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
         {Qt::Key_O, ctrl, false, {"openScene"}},
         {Qt::Key_F4, ctrl, false, {"closeScene"}},
         {Qt::Key_I, ctrl, false, {"saveSkin"}},
-        {Qt::Key_S, ctrl, false, {"saveScene"}, 1},
-        {Qt::Key_S, ctrl, false, {"saveCustomScene"}, 3},
+        {Qt::Key_S, ctrl, false, {"saveScene"}, Zel::SceneSource::Opened},
+        {Qt::Key_S, ctrl, false, {"saveCustomScene"}, Zel::SceneSource::ManualDesign},
         {Qt::Key_A, ctrl, false, {"saveAsScene"}},
         {Qt::Key_Q, ctrl, false, {"closeWindow"}},
         {Qt::Key_S, alt, false, {"setToolSelect"}},
@@ -209,10 +209,10 @@ TEST_F(DemoView, FocusLossRemembersAndReleasesLockAndMultiSelection)
 TEST_F(DemoView, RightButtonEndsPaintMode)
 {
     openDemoHouse();
-    commands.setPaintMode(2);
+    commands.setPaintMode(Zel::PaintMode::Paste);
     QTest::mousePress(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     QTest::mouseRelease(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_EQ(commands.paintMode(), 0);
+    EXPECT_EQ(commands.paintMode(), Zel::PaintMode::None);
     EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

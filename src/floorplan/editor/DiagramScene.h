@@ -70,6 +70,8 @@ public:
     // A plan whose house is built into the engine's scene (null: a plan
     // without a 3D scene, whose house is only computed).
     DiagramScene(ZelCore::OgreEditorSystem* engine, QMenu* itemMenu, QObject* parent = nullptr);
+    // The engine goes before the plan at shutdown: the plan forgets it.
+    void forgetEngine() { m_engine = nullptr; }
     ~DiagramScene() override;
 
     QGraphicsView* view = nullptr;

@@ -18,7 +18,7 @@ void PlanDesignCommands::manualCreate()
     call(m_host.hideToolWindows, true);
     call(m_host.enableGenerate, true);
     if (m_host.setSceneSource)
-        m_host.setSceneSource(kManualDesignSource);
+        m_host.setSceneSource(SceneSource::ManualDesign);
 }
 
 void PlanDesignCommands::importUnitMap()
@@ -33,7 +33,7 @@ void PlanDesignCommands::importUnitMap()
         call(m_host.enableGenerate, true);
     }
     if (m_host.setSceneSource)
-        m_host.setSceneSource(kManualDesignSource);
+        m_host.setSceneSource(SceneSource::ManualDesign);
 }
 
 void PlanDesignCommands::generateH()
@@ -47,7 +47,7 @@ void PlanDesignCommands::generateH()
     call(m_host.hideToolWindows, false);
     call(m_host.enableGenerate, false);
     if (m_host.setSceneSource)
-        m_host.setSceneSource(kManualDesignSource);
+        m_host.setSceneSource(SceneSource::ManualDesign);
 }
 
 } // namespace Zel

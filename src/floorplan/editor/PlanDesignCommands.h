@@ -3,6 +3,8 @@
 // window supplies what they change through a small host record.
 #pragma once
 
+#include "EditorModes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,14 +23,12 @@ public:
         std::function<void(bool)> showPlan;          // plan view and toolbox shown or hidden
         std::function<void(bool)> hideToolWindows;   // floating tool buttons hidden or shown
         std::function<void(bool)> enableGenerate;    // the generate command's action
-        std::function<void(int)> setSceneSource;     // 3: built by the manual house design
+        std::function<void(SceneSource)> setSceneSource; // ManualDesign: built from the plan
         std::function<QString()> choosePlanPicture;  // empty when cancelled
         std::function<bool()> busy;                  // a scene load is running
     };
 
     PlanDesignCommands(DiagramScene* scene, Host host, QObject* parent = nullptr);
-
-    static constexpr int kManualDesignSource = 3;
 
 public slots:
     void manualCreate();

@@ -1,19 +1,16 @@
-// The commands that replace the scene in the 3D view: open a scene file,
-// open a recent file, import a foreign scene as a new house, close the
-// scene, and the hand-over of a house the online house library fetched.
-// None of them parses a scene: they post a load request that the 3D view's
-// next repaint hands to the loading thread.
-#include "OgreMainWindow.h"
+#include "SceneFileCommands.h"
 
+#include "CombineScene.h"
+#include "CommandWindow.h"
 #include "FolderTree.h"
 #include "GraphicsSettingsWidget.h"
 #include "HouseImport.h"
+#include "MessageBoxes.h"
+#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
-#include "SceneSession.h"
 #include "OperateObject.h"
 #include "SceneFileNames.h"
-#include "MessageBoxes.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
 #include "ZelSceneCheck.h"
@@ -23,36 +20,49 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
+#include <QSignalBlocker>
 
 #include <utility>
 
 namespace Zel {
 
-bool OgreMainWindow::refuseWhileLoading(const char* command) const
+SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& window,
+                                     GraphicsSettingsWidget* recentFiles, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_window(window)
+    , m_recentFiles(recentFiles)
 {
-    const bool loading = !viewIdle() || loadUnderWay();
+    m_state.programFolder = QCoreApplication::applicationDirPath();
+}
+
+SceneFileCommands::~SceneFileCommands() = default;
+
+bool SceneFileCommands::refuseWhileLoading(const char* command) const
+{
+    EventHandlingOgreWidget* view = m_window.view();
+    const bool loading = (view && view->isBusy()) || m_session.isLoading();
     if (loading)
         logLine(QStringLiteral("A scene is loading: %1 is refused until it is done").arg(QLatin1String(command)),
                 LogWarning);
     return loading;
 }
 
-bool OgreMainWindow::passSaveQuestion(bool* discardLater)
+bool SceneFileCommands::passSaveQuestion(bool* discardLater)
 {
-    const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
     const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
-    if (!sceneFileLoaded || scene.sceneOpen)
+    if (!sceneFileLoaded || m_state.sceneOpen)
         return true;
     return askSaveAndReset(discardLater);
 }
 
-bool OgreMainWindow::askSaveAndReset(bool* discardLater)
+bool SceneFileCommands::askSaveAndReset(bool* discardLater)
 {
-    switch (showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
+    switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
     case 0:
         saveScene(true);
-        return scene.sceneOpen;
+        return m_state.sceneOpen;
     case 1:
         if (discardLater)
             *discardLater = true;
@@ -64,16 +74,15 @@ bool OgreMainWindow::askSaveAndReset(bool* discardLater)
     }
 }
 
-void OgreMainWindow::discardScene()
+void SceneFileCommands::discardScene()
 {
     unloadImportedHouse();
     createEmptyScene();
-    if (engine())
-        engine()->setAddEffect(false);
-    scene.skinOnlyChange = false;
+    m_session.engine().setAddEffect(false);
+    m_state.skinOnlyChange = false;
 }
 
-bool OgreMainWindow::acceptSceneFile(const QString& path)
+bool SceneFileCommands::acceptSceneFile(const QString& path)
 {
     std::string reason;
     if (ZelCore::checkSceneFile(path.toStdString(), &reason))
@@ -84,111 +93,93 @@ bool OgreMainWindow::acceptSceneFile(const QString& path)
     return false;
 }
 
-void OgreMainWindow::createEmptyScene()
+void SceneFileCommands::createEmptyScene()
 {
+    EventHandlingOgreWidget* view = m_window.view();
     // The light list is refilled by the next load.
-    if (!viewIdle() || !m_session->close())
+    if ((view && view->isBusy()) || !m_session.close())
         return;
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
-    const QString folder = std::exchange(scene.discardedHouseFolder, QString());
+    const QString folder = std::exchange(m_state.discardedHouseFolder, QString());
     if (!folder.isEmpty() && !removeFolderTree(folder))
         logLine(QStringLiteral("The imported house folder \"%1\" could not be deleted completely").arg(folder),
                 LogWarning);
 }
 
-void OgreMainWindow::unloadImportedHouse()
+void SceneFileCommands::unloadImportedHouse()
 {
-    if (!engine() || !engine()->getAddEffect())
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    if (!engine.getAddEffect())
         return;
-    const ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
+    const ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
     const QFileInfo file(QString::fromStdString(loader->sceneInfo.filePath));
     const QString base = file.completeBaseName();
-    engine()->removeLocalRes((base + QStringLiteral(".zip")).toStdString());
-    engine()->removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
+    engine.removeLocalRes((base + QStringLiteral(".zip")).toStdString());
+    engine.removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
     // Only the folder this window's import created is ever deleted, and only
     // while the scene being discarded is the one in it.
-    const QString folder = scene.importedHouseFolder;
+    const QString folder = m_state.importedHouseFolder;
     if (!folder.isEmpty() && QFileInfo(file.absolutePath()) == QFileInfo(folder)) {
-        scene.discardedHouseFolder = folder;
-        scene.importedHouseFolder.clear();
+        m_state.discardedHouseFolder = folder;
+        m_state.importedHouseFolder.clear();
     }
 }
 
-std::string OgreMainWindow::openSceneDialog(const QString& caption, const std::vector<std::string>& filter)
+std::string SceneFileCommands::openSceneDialog(const QString& caption, const std::vector<std::string>& filter)
 {
     const QString description = filter.size() > 0 ? QString::fromStdString(filter[0]) : QString();
     const QString patterns = filter.size() > 1 ? QString::fromStdString(filter[1]) : QString();
     const QString filterText = openDialogFilterText(description, patterns);
-    const OpenDialogStart start = openDialogStart(filterText, scene.programFolder);
+    const OpenDialogStart start = openDialogStart(filterText, m_state.programFolder);
     QString selected = start.selectedFilter;
     const QString chosen = openFileDialog ? openFileDialog(QApplication::activeWindow(), caption, start.folder,
                                                            filterText, &selected)
                                           : QString();
     if (chosen.isEmpty())
         return std::string();
-    scene.programFolder = rememberOpenDialogChoice(filterText, chosen, selected);
+    m_state.programFolder = rememberOpenDialogChoice(filterText, chosen, selected);
     return chosen.toStdString();
 }
 
-void OgreMainWindow::resetSceneUi()
+void SceneFileCommands::resetSceneUi()
 {
     for (const char* name : {"indoorPlayAction", "outdoorPlayAction"})
-        if (QAction* a = action(QString::fromLatin1(name)))
+        if (QAction* a = m_window.action(QString::fromLatin1(name)))
             a->setChecked(false);
     for (ShellPanel panel : {ShellPanel::Properties, ShellPanel::HouseList, ShellPanel::ProductPanel,
                              ShellPanel::WebProducts, ShellPanel::MaterialCopy, ShellPanel::ProductDetail,
                              ShellPanel::SaveHouse})
-        if (QWidget* w = ui.panels[static_cast<int>(panel)])
+        if (QWidget* w = m_window.panel(panel))
             w->hide();
     // Unchecked without running their commands.
     for (const char* name : {"showSizeAction", "showDistanceAction"})
-        if (QAction* a = action(QString::fromLatin1(name))) {
+        if (QAction* a = m_window.action(QString::fromLatin1(name))) {
             const QSignalBlocker quiet(a);
             a->setChecked(false);
         }
-    if (ogreWidget) {
+    if (EventHandlingOgreWidget* view = m_window.view()) {
         // The outdoor camera measures the new scene again.
-        ogreWidget->m_sceneSize = Ogre::Vector3::ZERO;
-        ogreWidget->m_sceneCentre = Ogre::Vector3::ZERO;
-        ogreWidget->m_viewpointCursor = 0;
+        view->m_sceneSize = Ogre::Vector3::ZERO;
+        view->m_sceneCentre = Ogre::Vector3::ZERO;
+        view->m_viewpointCursor = 0;
     }
-    scene.houseSkinApplied = false;
-    if (engine()) {
-        if (ZelCore::ZelFileAccess* loader = engine()->getSceneLoader())
-            loader->sceneInfo.removeCamera("CameraViewPoint");
-        engine()->setAddEffect(false);
-    }
+    m_state.houseSkinApplied = false;
+    if (ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader())
+        loader->sceneInfo.removeCamera("CameraViewPoint");
+    m_session.engine().setAddEffect(false);
 }
 
-void OgreMainWindow::updateRecentFileMenu()
+void SceneFileCommands::prepareSceneSwitch()
 {
-    if (!ui.recentFilesMenu)
-        return;
-    ui.recentFilesMenu->clear();
-    const QStringList files = graphicsSettings ? graphicsSettings->recentFiles() : QStringList();
-    for (const QString& file : files) {
-        QAction* entry = ui.recentFilesMenu->addAction(file);
-        connect(entry, &QAction::triggered, this, [this, file] { openRecentFile(file); });
-    }
-    ui.recentFilesMenu->setEnabled(!files.isEmpty());
-}
-
-void OgreMainWindow::prepareSceneSwitch()
-{
-    updateRecentFileMenu();
+    m_window.updateRecentFileMenu();
     resetSceneUi();
     // The material copy palette is emptied with its panel's subsystem.
 }
 
-void OgreMainWindow::requestSceneLoad(const QString& path, const QString& name, SceneSession::Naming naming)
-{
-    m_session->open(path, name, naming);
-}
-
-void OgreMainWindow::openScene()
+void SceneFileCommands::openScene()
 {
     // A No to the save question discards the open scene only once the
     // chosen file has passed its check: a file that cannot be opened leaves
@@ -196,54 +187,54 @@ void OgreMainWindow::openScene()
     bool discard = false;
     if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard))
         return;
-    const bool wasOpen = scene.sceneOpen;
-    scene.sceneOpen = false;
+    const bool wasOpen = m_state.sceneOpen;
+    m_state.sceneOpen = false;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     if (path.isEmpty())
         return;
     if (!acceptSceneFile(path)) {
-        scene.sceneOpen = wasOpen;
+        m_state.sceneOpen = wasOpen;
         return;
     }
     if (discard)
         discardScene();
-    if (graphicsSettings) {
-        graphicsSettings->addRecentFile(path);
-        graphicsSettings->saveRecentFiles();
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(path);
+        m_recentFiles->saveRecentFiles();
     }
     prepareSceneSwitch();
-    requestSceneLoad(path);
-    scene.sceneSource = 1;
+    m_session.open(path);
+    m_state.sceneSource = SceneSource::Opened;
 }
 
-void OgreMainWindow::openRecentFile(QString path)
+void SceneFileCommands::openRecentFile(QString path)
 {
     if (path.isEmpty() || refuseWhileLoading("opening a recent file"))
         return;
     if (!QFileInfo(path).isFile()) {
         // Gone since it was listed: say so and drop it.
-        if (graphicsSettings && graphicsSettings->removeRecentFile(path))
-            graphicsSettings->saveRecentFiles();
-        updateRecentFileMenu();
+        if (m_recentFiles && m_recentFiles->removeRecentFile(path))
+            m_recentFiles->saveRecentFiles();
+        m_window.updateRecentFileMenu();
         logLine(QStringLiteral("The recent file \"%1\" no longer exists; it is removed from the list").arg(path),
                 LogWarning);
-        showMessage(QString::fromUtf8("文件不存在：%1").arg(path), 0);
+        m_window.showMessage(QString::fromUtf8("文件不存在：%1").arg(path), 0);
         return;
     }
     // Checked before the question: a file that cannot be opened asks
     // nothing and changes nothing.
     if (!acceptSceneFile(path) || !passSaveQuestion())
         return;
-    if (graphicsSettings) {
-        graphicsSettings->addRecentFile(path);
-        graphicsSettings->saveRecentFiles();
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(path);
+        m_recentFiles->saveRecentFiles();
     }
     prepareSceneSwitch();
-    requestSceneLoad(path);
+    m_session.open(path);
 }
 
-void OgreMainWindow::onSceneOpened(QString path, QString name)
+void SceneFileCommands::onSceneOpened(QString path, QString name)
 {
     if (refuseWhileLoading("opening a house of the house library"))
         return;
@@ -256,24 +247,24 @@ void OgreMainWindow::onSceneOpened(QString path, QString name)
     if (!acceptSceneFile(path))
         return;
     prepareSceneSwitch();
-    requestSceneLoad(path, name);
+    m_session.open(path, name);
 }
 
-void OgreMainWindow::closeScene()
+void SceneFileCommands::closeScene()
 {
     if (refuseWhileLoading("closing the scene") || !passSaveQuestion())
         return;
     createEmptyScene();
 }
 
-void OgreMainWindow::showOpenView()
+void SceneFileCommands::showOpenView()
 {
     if (refuseWhileLoading("the save question"))
         return;
     passSaveQuestion();
 }
 
-void OgreMainWindow::importScene()
+void SceneFileCommands::importScene()
 {
     if (refuseWhileLoading("importing a scene") || !passSaveQuestion())
         return;
@@ -282,28 +273,49 @@ void OgreMainWindow::importScene()
     if (path.isEmpty())
         return;
     const QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House"));
-    const HouseImport imported = importHouseFolder(path, userName(), library, QDateTime::currentDateTime());
+    const HouseImport imported =
+        importHouseFolder(path, m_window.userName(), library, QDateTime::currentDateTime());
     for (const QString& note : imported.notes)
         logLine(QStringLiteral("Import of \"%1\": %2").arg(path, note), LogWarning);
     if (!imported.done()) {
         logLine(QStringLiteral("Import of \"%1\" failed: %2").arg(path, imported.error), LogCritical);
-        showMessage(QString::fromUtf8("文件压缩错误！"), 0);
+        m_window.showMessage(QString::fromUtf8("文件压缩错误！"), 0);
         return;
     }
-    if (ZelCore::OperateObject* controller = m_session->controller())
-        controller->saveDownloaded("house.zip");
+    m_session.engine().addLocalResource("house.zip");
     prepareSceneSwitch();
     // An imported house has no name of its own until it is saved.
-    requestSceneLoad(imported.target, imported.houseName, SceneSession::Naming::Untitled);
-    scene.importedHouseFolder = imported.houseFolder;
-    scene.sceneOpen = false;
-    engine()->setAddEffect(true);
-    scene.sceneSource = 0;
+    m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled);
+    m_state.importedHouseFolder = imported.houseFolder;
+    m_state.sceneOpen = false;
+    m_session.engine().setAddEffect(true);
+    m_state.sceneSource = SceneSource::Imported;
 }
 
-bool OgreMainWindow::removeFolderTree(const QString& folder)
+bool SceneFileCommands::removeFolderTree(const QString& folder)
 {
     return Zel::removeFolderTree(folder);
 }
+
+// ---- Saving: with later parts of the program ------------------------------------------
+
+void SceneFileCommands::notAvailable(const char* what)
+{
+    ZelCore::notAvailableYet(what);
+    // A check action toggled itself before the command ran: put it back.
+    if (auto* a = qobject_cast<QAction*>(sender()))
+        if (a->isCheckable())
+            a->setChecked(!a->isChecked());
+}
+
+void SceneFileCommands::saveSkin(bool, QString) { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveSkin(bool) { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveSkin() { notAvailable("saving a colour scheme"); }
+void SceneFileCommands::saveScene(bool) { notAvailable("saving the scene"); }
+void SceneFileCommands::saveScene() { notAvailable("saving the scene"); }
+void SceneFileCommands::saveAsScene() { notAvailable("saving the scene under a new name"); }
+void SceneFileCommands::saveAsModel() { notAvailable("saving a group module"); }
+void SceneFileCommands::saveSingleEffect() { notAvailable("saving a model's effect"); }
+void SceneFileCommands::saveCustomScene() { notAvailable("saving a designed house"); }
 
 } // namespace Zel

@@ -1,9 +1,10 @@
 // The scene merge command and the frame's merge job: the command saves the
 // open scene, asks for the merge file and leaves a request; the next
 // rendered frame runs the merge with its progress dialog shown.
-#include "OgreMainWindow.h"
+#include "SceneFileCommands.h"
 
 #include "CombineScene.h"
+#include "CommandWindow.h"
 #include "MergeCommand.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
@@ -15,7 +16,7 @@
 
 namespace Zel {
 
-void OgreMainWindow::combineScene()
+void SceneFileCommands::combineScene()
 {
     // Saving while the loading thread builds the scene would write a half
     // made scene over its file.
@@ -23,53 +24,54 @@ void OgreMainWindow::combineScene()
         return;
     MergeCommandServices services;
     services.sceneFile = [this] {
-        const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+        const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
         return loader ? loader->sceneInfo.filePath : std::string();
     };
     services.saveScene = [this] {
-        if (ogreWidget)
-            ogreWidget->saveSceneFile(std::string(), false);
+        if (EventHandlingOgreWidget* view = m_window.view())
+            view->saveSceneFile(std::string(), false);
     };
     services.chooseMergeFile = [this] {
         return QString::fromStdString(
             openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     };
-    services.clearCopies = [this] { endMaterialCopy(); };
+    services.clearCopies = [this] { m_window.endMaterialCopy(); };
     services.showError = showErrorMessage;
     const std::optional<MergeRequest> request = requestMerge(services);
     if (!request)
         return;
     // A dialog of an earlier merge is never used again.
-    delete scene.mergeDialog;
-    scene.mergeDialog = new CombineScene(this);
-    scene.mergeDialog->setMergeFiles(request->sceneFile, request->mergeFile);
-    scene.mergePending = true;
+    m_mergeDialog = std::make_unique<CombineScene>(m_window.dialogParent());
+    m_mergeDialog->setMergeFiles(request->sceneFile, request->mergeFile);
+    m_mergePending = true;
 }
 
-void OgreMainWindow::runPendingMerge()
+void SceneFileCommands::runPendingMerge()
 {
-    if (!scene.mergeDialog)
+    if (!m_mergePending)
         return;
+    m_mergePending = false;
+    if (!m_mergeDialog)
+        return;
+    ZelCore::OgreEditorSystem& e = m_session.engine();
     MergeSetup setup;
-    if (ZelCore::OgreEditorSystem* e = engine()) {
-        setup.scene.sceneManager = e->getOgreSceneManager();
-        setup.scene.records = e->getSceneLoader();
-        setup.scene.skins = e->getHouseSkin();
-        setup.scene.effects = e->getEffectsManager();
-        setup.scene.addLocalResource = [e](const std::string& name) { e->addLocalResource(name); };
-        setup.currentScene = e->getCurrentScene();
-    }
+    setup.scene.sceneManager = e.getOgreSceneManager();
+    setup.scene.records = e.getSceneLoader();
+    setup.scene.skins = e.getHouseSkin();
+    setup.scene.effects = e.getEffectsManager();
+    setup.scene.addLocalResource = [&e](const std::string& name) { e.addLocalResource(name); };
+    setup.currentScene = e.getCurrentScene();
     setup.scene.dropSelection = [this] {
-        if (ZelCore::OperateObject* ctl = controller())
+        if (ZelCore::OperateObject* ctl = m_session.controller())
             ctl->clearVector();
     };
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
-    setup.showMessage = [this](const QString& text) { showMessage(text, 0); };
-    setup.markSkinOnlyChange = [this] { scene.skinOnlyChange = true; };
-    scene.mergeDialog->setSetup(setup);
-    scene.mergeDialog->show();
-    scene.mergeDialog->runMerge();
-    scene.mergeDialog->hide();
+    setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
+    setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
+    m_mergeDialog->setSetup(setup);
+    m_mergeDialog->show();
+    m_mergeDialog->runMerge();
+    m_mergeDialog->hide();
 }
 
 } // namespace Zel

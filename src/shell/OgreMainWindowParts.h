@@ -1,0 +1,49 @@
+// The parts of the main window that its teardown (closeWindow) releases, in
+// reverse order of declaration: the frame timer first (no frame runs any
+// more), the view-mode box and colour sliders, the product panel, the main
+// panels, the log window, the command objects, the scene session with the
+// engine, and last the 3D view.
+#pragma once
+
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "EntityViewWidget.h"
+#include "LoadingOverlay.h"
+#include "OgreMainWindow.h"
+#include "OgreWidget.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "TransferCommands.h"
+#include "ZelLogView.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include <memory>
+
+namespace Zel {
+
+struct OgreMainWindow::Parts {
+    std::unique_ptr<EventHandlingOgreWidget> view;
+    // A child of the view.
+    QPointer<LoadingOverlay> loadingOverlay;
+    std::unique_ptr<SceneSession> session;
+    // The commands work on the session.
+    std::unique_ptr<SceneFileCommands> sceneFiles;
+    std::unique_ptr<EditCommands> editing;
+    std::unique_ptr<CameraCommands> camera;
+    std::unique_ptr<TransferCommands> transfers;
+    std::unique_ptr<ZelLogView> logView;
+    // Recent skins, scene tree, house list and shopping list.
+    std::unique_ptr<QWidget> mainPanels[4];
+    std::unique_ptr<EntityViewWidget> productPanel;
+    std::unique_ptr<QMenu> colourMenu;
+    std::unique_ptr<QWidgetAction> sliderActions[3];
+    std::unique_ptr<QComboBox> viewModeBox;
+    std::unique_ptr<QTimer> frameTimer;
+};
+
+} // namespace Zel

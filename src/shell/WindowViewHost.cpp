@@ -1,0 +1,324 @@
+#include "WindowViewHost.h"
+
+#include "CameraCommands.h"
+#include "EditCommands.h"
+#include "LoadingOverlay.h"
+#include "MessageBoxes.h"
+#include "NotAvailable.h"
+#include "OgreMainWindow.h"
+#include "PanelContent.h"
+#include "SceneFileCommands.h"
+#include "TransferCommands.h"
+#include "ZelLogView.h"
+
+#include <QAction>
+#include <QSize>
+
+namespace Zel {
+
+void WindowViewHost::openScene()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->openScene();
+}
+
+void WindowViewHost::closeScene()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->closeScene();
+}
+
+void WindowViewHost::saveSkin(bool ask, const QString& name)
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveSkin(ask, name);
+}
+
+void WindowViewHost::saveScene(bool ask)
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveScene(ask);
+}
+
+void WindowViewHost::saveCustomScene()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveCustomScene();
+}
+
+void WindowViewHost::saveAsScene()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveAsScene();
+}
+
+void WindowViewHost::saveAsModel()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveAsModel();
+}
+
+void WindowViewHost::saveSingleEffect()
+{
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->saveSingleEffect();
+}
+
+void WindowViewHost::closeWindow(bool ask)
+{
+    // The quit command tears the 3D view down: it runs once the view's key
+    // handler has returned, never under it. Asked or not, a true result
+    // closes the window and ends the program.
+    OgreMainWindow* window = &m_window;
+    if (ask)
+        QMetaObject::invokeMethod(window, "closeWindow", Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(
+            window, [window] { if (window->closeWindow(false)) window->close(); }, Qt::QueuedConnection);
+}
+
+void WindowViewHost::setToolSelect()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setToolSelect();
+}
+
+void WindowViewHost::setToolMove()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setToolMove();
+}
+
+void WindowViewHost::setToolRotate()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setToolRotate();
+}
+
+void WindowViewHost::setToolSelMaterial()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setToolSelMaterial();
+}
+
+void WindowViewHost::setToolPanel()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setToolPanel();
+}
+
+void WindowViewHost::enableCollision()
+{
+    if (CameraCommands* camera = m_window.cameraCommands())
+        camera->enableCollision();
+}
+
+void WindowViewHost::setProperties()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setProperties();
+}
+
+void WindowViewHost::setLightProperties()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setLightProperties();
+}
+
+void WindowViewHost::setCameraProperties()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setCameraProperties();
+}
+
+void WindowViewHost::addLight()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->addLight();
+}
+
+void WindowViewHost::hideToolWindows(bool hide) { m_window.hideToolWindows(hide); }
+void WindowViewHost::toggleToolPanel() { m_window.toggleToolPanel(); }
+
+void WindowViewHost::toggleWebViewer()
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->toggleWebViewer();
+}
+
+void WindowViewHost::toggleSuperFullScreen() { m_window.toggleSuperFullScreen(); }
+
+void WindowViewHost::readyPrintScreen() { m_window.readyPrintScreen(); }
+
+void WindowViewHost::transWorld()
+{
+    if (CameraCommands* camera = m_window.cameraCommands())
+        camera->transWorld();
+}
+
+void WindowViewHost::animationControl()
+{
+    CameraCommands* camera = m_window.cameraCommands();
+    QAction* indoor = m_window.action(QStringLiteral("indoorPlayAction"));
+    if (camera && indoor)
+        camera->animationControl(indoor);
+}
+
+SceneSource WindowViewHost::sceneSource() const
+{
+    SceneFileCommands* files = m_window.sceneFiles();
+    return files ? files->state().sceneSource : SceneSource::None;
+}
+
+PaintMode WindowViewHost::paintMode() const
+{
+    EditCommands* edit = m_window.editCommands();
+    return edit ? edit->state().paintMode : PaintMode::None;
+}
+
+void WindowViewHost::setPaintMode(PaintMode mode)
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->setPaintMode(mode);
+}
+
+bool WindowViewHost::superFullScreen() const { return m_window.superFullScreen(); }
+void WindowViewHost::rememberLock(bool locked) { m_window.rememberLock(locked); }
+void WindowViewHost::rememberMultiSelect(bool on) { m_window.rememberMultiSelect(on); }
+
+void WindowViewHost::showInfo(const QString& text) { showInfoMessage(text); }
+void WindowViewHost::showMessage(const QString& text, int kind) { m_window.showMessage(text, kind); }
+
+void WindowViewHost::addLightItem(const QString&, bool, bool) { ZelCore::notAvailableYetOnce("addLightItem"); }
+void WindowViewHost::deleteLightItem(const QString&) { ZelCore::notAvailableYetOnce("deleteLightItem"); }
+
+void WindowViewHost::showLightProperties(Ogre::Light* light)
+{
+    m_window.panelContent().showLightProperties(light);
+}
+
+void WindowViewHost::buildObjectPage(Ogre::Entity* entity, int subIndex)
+{
+    m_window.panelContent().buildObjectPage(entity, subIndex);
+}
+
+void WindowViewHost::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
+
+void WindowViewHost::showProduct(Ogre::Entity* entity, int subIndex)
+{
+    m_window.panelContent().showProduct(entity, subIndex);
+}
+
+void WindowViewHost::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
+{
+    ZelCore::notAvailableYetOnce("addMaterialToPalette");
+}
+
+void WindowViewHost::removeFromPalette(const QString&) { ZelCore::notAvailableYetOnce("removeFromPalette"); }
+
+bool WindowViewHost::paletteCurrent(QString&, int&) const
+{
+    ZelCore::notAvailableYetOnce("paletteCurrent");
+    return false;
+}
+
+bool WindowViewHost::propertiesShown() const
+{
+    QWidget* panel = m_window.panel(ShellPanel::Properties);
+    return panel && panel->isVisible();
+}
+
+PropertyPage WindowViewHost::propertiesPage() const
+{
+    EditCommands* edit = m_window.editCommands();
+    return edit ? edit->state().propertyPage : PropertyPage::None;
+}
+
+void WindowViewHost::setPropertiesTitle(const QString& title)
+{
+    if (QWidget* panel = m_window.panel(ShellPanel::Properties))
+        panel->setWindowTitle(title);
+}
+
+bool WindowViewHost::productDetailShown() const
+{
+    QWidget* panel = m_window.panel(ShellPanel::ProductDetail);
+    return panel && panel->isVisible();
+}
+
+DragSource WindowViewHost::dragSource(const QObject*) const
+{
+    ZelCore::notAvailableYetOnce("dragSource");
+    return DragSource::Other;
+}
+
+void WindowViewHost::showProductPanel(bool show)
+{
+    if (QWidget* panel = m_window.panel(ShellPanel::ProductPanel))
+        panel->setVisible(show);
+}
+
+void WindowViewHost::showWebPages(bool show)
+{
+    if (QWidget* panel = m_window.panel(ShellPanel::WebProducts))
+        panel->setVisible(show);
+}
+
+void WindowViewHost::openProductLink(const QString&) { ZelCore::notAvailableYetOnce("openProductLink"); }
+
+EntityViewWidget* WindowViewHost::productPanel() const { return m_window.productPanel(); }
+
+void WindowViewHost::attachLogWindow()
+{
+    if (ZelLogView* log = m_window.logView())
+        log->attachToOgreLog();
+}
+
+void WindowViewHost::flushLogWindow()
+{
+    if (ZelLogView* log = m_window.logView())
+        log->flushMessages();
+}
+
+void WindowViewHost::resizeLoading(const QSize& size)
+{
+    if (LoadingOverlay* overlay = m_window.loadingOverlay())
+        overlay->resize(size);
+}
+
+void WindowViewHost::callLoading(const QString& request)
+{
+    if (LoadingOverlay* overlay = m_window.loadingOverlay())
+        overlay->callFunction(request);
+}
+
+void WindowViewHost::installDownloads(float time)
+{
+    if (TransferCommands* t = m_window.transfers())
+        t->installDownloads(time);
+}
+
+void WindowViewHost::showFrameStats(float fps, int triangles) { m_window.showFrameStats(fps, triangles); }
+void WindowViewHost::setShadowUpdate(bool on) { m_window.setShadowUpdate(on); }
+
+bool WindowViewHost::downloadsPending() const
+{
+    TransferCommands* t = m_window.transfers();
+    return t && t->downloadsPending();
+}
+
+void WindowViewHost::setDownloadsPending(bool on)
+{
+    if (TransferCommands* t = m_window.transfers())
+        t->setDownloadsPending(on);
+}
+
+bool WindowViewHost::downloadsDone() const
+{
+    TransferCommands* t = m_window.transfers();
+    return !t || t->downloadsDone();
+}
+
+void WindowViewHost::runDeferredJobs() { m_window.runDeferredJobs(); }
+
+} // namespace Zel

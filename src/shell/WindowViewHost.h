@@ -1,0 +1,97 @@
+// The main window as the 3D view's host: the view's keys run the window's
+// commands, its state is the commands' state, the panel requests reach the
+// window's panels, and the frame services are the window's.
+#pragma once
+
+#include "ViewHost.h"
+
+namespace Zel {
+
+class OgreMainWindow;
+
+class WindowViewHost : public ViewHost
+{
+public:
+    explicit WindowViewHost(OgreMainWindow& window) : m_window(window) {}
+
+    void openScene() override;
+    void closeScene() override;
+    void saveSkin(bool ask, const QString& name) override;
+    void saveScene(bool ask) override;
+    void saveCustomScene() override;
+    void saveAsScene() override;
+    void saveAsModel() override;
+    void saveSingleEffect() override;
+    void closeWindow(bool ask) override;
+    void setToolSelect() override;
+    void setToolMove() override;
+    void setToolRotate() override;
+    void setToolSelMaterial() override;
+    void setToolPanel() override;
+    void enableCollision() override;
+    void setProperties() override;
+    void setLightProperties() override;
+    void setCameraProperties() override;
+    void addLight() override;
+    void hideToolWindows(bool hide) override;
+    void toggleToolPanel() override;
+    void toggleWebViewer() override;
+    void toggleSuperFullScreen() override;
+    void readyPrintScreen() override;
+    void transWorld() override;
+    // F1: the indoor play action's command.
+    void animationControl() override;
+
+    SceneSource sceneSource() const override;
+    PaintMode paintMode() const override;
+    void setPaintMode(PaintMode mode) override;
+    bool superFullScreen() const override;
+    void rememberLock(bool locked) override;
+    void rememberMultiSelect(bool on) override;
+
+    void showInfo(const QString& text) override;
+    void showMessage(const QString& text, int kind) override;
+
+    void addLightItem(const QString& name, bool bold, bool on) override;
+    void deleteLightItem(const QString& name) override;
+    void showLightProperties(Ogre::Light* light) override;
+    void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
+    void clearProperties() override;
+    void showProduct(Ogre::Entity* entity, int subIndex) override;
+    void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
+    void removeFromPalette(const QString& entityName) override;
+    bool paletteCurrent(QString& entityName, int& subIndex) const override;
+    bool propertiesShown() const override;
+    PropertyPage propertiesPage() const override;
+    void setPropertiesTitle(const QString& title) override;
+    bool productDetailShown() const override;
+
+    DragSource dragSource(const QObject* source) const override;
+    bool panelDragUnderWay() const override { return m_panelDrag; }
+    void setPanelDragUnderWay(bool on) override { m_panelDrag = on; }
+    bool webDragUnderWay() const override { return m_webDrag; }
+    void setWebDragUnderWay(bool on) override { m_webDrag = on; }
+    void showProductPanel(bool show) override;
+    void showWebPages(bool show) override;
+    void openProductLink(const QString& url) override;
+
+    EntityViewWidget* productPanel() const override;
+    void attachLogWindow() override;
+    void flushLogWindow() override;
+    void resizeLoading(const QSize& size) override;
+    void callLoading(const QString& request) override;
+    void installDownloads(float time) override;
+    void showFrameStats(float fps, int triangles) override;
+    void setShadowUpdate(bool on) override;
+    bool downloadsPending() const override;
+    void setDownloadsPending(bool on) override;
+    bool downloadsDone() const override;
+    void runDeferredJobs() override;
+
+private:
+    OgreMainWindow& m_window;
+    bool m_panelDrag = false;
+    bool m_webDrag = false;
+};
+
+} // namespace Zel

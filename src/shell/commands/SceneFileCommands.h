@@ -1,0 +1,137 @@
+// The commands that replace or write the scene: open a scene file, open a
+// recent file, import a foreign scene as a new house, close the scene, the
+// hand-over of a house the online house library fetched, and the save
+// commands. None of them parses a scene: opening goes through the scene
+// session, which loads on its thread and gives the scene back by signal.
+#pragma once
+
+#include "EditorModes.h"
+#include "SceneOpenDialog.h"
+#include "SceneSession.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zel {
+
+class CombineScene;
+class CommandWindow;
+class GraphicsSettingsWidget;
+
+class SceneFileCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // What the commands keep about the open scene.
+    struct State {
+        // How the open scene came about.
+        SceneSource sceneSource = SceneSource::None;
+        // The open scene needs no saving.
+        bool sceneOpen = false;
+        // The open scene changed only in its floor and wall skins.
+        bool skinOnlyChange = false;
+        // Where the scene-file open dialog starts.
+        QString programFolder;
+        // The download pump applied the house skin of the open scene.
+        bool houseSkinApplied = false;
+        // The house folder the last import created (only that one is ever
+        // deleted when its scene is discarded unsaved).
+        QString importedHouseFolder;
+        // That folder, once its scene was discarded: deleted after the
+        // scene is replaced.
+        QString discardedHouseFolder;
+    };
+
+    // recentFiles keeps the recent-file list (may be null: no list).
+    SceneFileCommands(SceneSession& session, CommandWindow& window, GraphicsSettingsWidget* recentFiles,
+                      QObject* parent = nullptr);
+    ~SceneFileCommands() override;
+
+    const State& state() const { return m_state; }
+    void setSceneSource(SceneSource source) { m_state.sceneSource = source; }
+    void setSceneOpen(bool open) { m_state.sceneOpen = open; }
+    void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
+    void setSkinOnlyChange(bool on) { m_state.skinOnlyChange = on; }
+
+    // A merge was prepared (combineScene); the frame runs it with
+    // runPendingMerge. The dialog of the merge requested last (null before
+    // the first; the next request replaces it).
+    bool mergePending() const { return m_mergePending; }
+    CombineScene* mergeDialog() const { return m_mergeDialog.get(); }
+    // The frame's merge job: runs the requested merge with its dialog shown.
+    void runPendingMerge();
+
+    // A scene load is requested or still running (or the 3D view is busy):
+    // the command is refused and says so in the log.
+    bool refuseWhileLoading(const char* command) const;
+
+    // The open dialog itself; tests answer it in its place.
+    OpenFileDialog openFileDialog = runOpenFileDialog;
+
+    // The save question before the scene is replaced: true when the caller
+    // may go on (the scene was then replaced by an empty one, or saved).
+    // With discardLater, a No replaces nothing yet: *discardLater is set
+    // and the caller runs discardScene once it knows it goes on.
+    bool askSaveAndReset(bool* discardLater = nullptr);
+    // The unsaved-scene guard of the scene commands: false when the command
+    // must end. discardLater as for askSaveAndReset.
+    bool passSaveQuestion(bool* discardLater = nullptr);
+    // What the save question's No does: the scene is replaced by an empty one.
+    void discardScene();
+    // Asks for a file with the open dialog: caption and one filter pair
+    // (description, patterns). The chosen path, empty when cancelled.
+    std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);
+    // Loads a house file the online house library fetched or chose, under
+    // the given scene name (the callers asked the save question already).
+    void onSceneOpened(QString path, QString name);
+    // The per-scene interface state back to its start.
+    void resetSceneUi();
+    // An imported scene discarded unsaved: its files leave the local library
+    // and the house folder its import created is deleted.
+    void unloadImportedHouse();
+    // Deletes a folder with everything below it (never through a link).
+    static bool removeFolderTree(const QString& folder);
+
+public slots:
+    void openScene();
+    void openRecentFile(QString path);
+    void importScene();
+    void closeScene();
+    // The save question and nothing else.
+    void showOpenView();
+    void saveSkin(bool accepted, QString name);
+    void saveSkin(bool accepted);
+    void saveSkin();
+    void saveScene(bool ask);
+    void saveScene();
+    void saveAsScene();
+    void saveAsModel();
+    void saveSingleEffect();
+    void saveCustomScene();
+    void combineScene();
+
+private:
+    // The steps every scene switch shares before its load is requested.
+    void prepareSceneSwitch();
+    // Reads and checks a scene file before the open scene is given up for
+    // it: false, with the user told which file and why, when it cannot be
+    // opened.
+    bool acceptSceneFile(const QString& path);
+    // Replaces the scene by an empty one on the GUI thread.
+    void createEmptyScene();
+    // A command whose work comes later says so and changes nothing.
+    void notAvailable(const char* what);
+
+    SceneSession& m_session;
+    CommandWindow& m_window;
+    GraphicsSettingsWidget* m_recentFiles;
+    State m_state;
+    bool m_mergePending = false;
+    std::unique_ptr<CombineScene> m_mergeDialog;
+};
+
+} // namespace Zel

@@ -1,0 +1,107 @@
+// The host of a 3D view that runs without a main window (tests, tools): the
+// window's commands write "not available yet: <command>" to the log and
+// change nothing, except collision and track play, which act on the view
+// itself; its state is kept here; the frame services have nothing to do.
+#pragma once
+
+#include "ViewHost.h"
+
+namespace Zel {
+
+class EventHandlingOgreWidget;
+
+class StandaloneViewHost : public ViewHost
+{
+public:
+    // The view whose collision and track play this host switches (may be
+    // set after construction; without one those commands do nothing).
+    explicit StandaloneViewHost(EventHandlingOgreWidget* view = nullptr) : m_view(view) {}
+    void setView(EventHandlingOgreWidget* view) { m_view = view; }
+
+    void openScene() override;
+    void closeScene() override;
+    void saveSkin(bool ask, const QString& name) override;
+    void saveScene(bool ask) override;
+    void saveCustomScene() override;
+    void saveAsScene() override;
+    void saveAsModel() override;
+    void saveSingleEffect() override;
+    void closeWindow(bool ask) override;
+    void setToolSelect() override;
+    void setToolMove() override;
+    void setToolRotate() override;
+    void setToolSelMaterial() override;
+    void setToolPanel() override;
+    // Flips the view's own collision flag.
+    void enableCollision() override;
+    void setProperties() override;
+    void setLightProperties() override;
+    void setCameraProperties() override;
+    void addLight() override;
+    void hideToolWindows(bool hide) override;
+    void toggleToolPanel() override;
+    void toggleWebViewer() override;
+    void toggleSuperFullScreen() override;
+    void readyPrintScreen() override;
+    void transWorld() override;
+    // Starts or stops the view's own track playback.
+    void animationControl() override;
+
+    SceneSource sceneSource() const override { return SceneSource::None; }
+    PaintMode paintMode() const override { return m_paintMode; }
+    void setPaintMode(PaintMode mode) override { m_paintMode = mode; }
+    bool superFullScreen() const override { return false; }
+    void rememberLock(bool locked) override { m_rememberedLock = locked; }
+    void rememberMultiSelect(bool on) override { m_rememberedMultiSelect = on; }
+    bool rememberedLock() const { return m_rememberedLock; }
+    bool rememberedMultiSelect() const { return m_rememberedMultiSelect; }
+
+    void showInfo(const QString& text) override;
+    void showMessage(const QString& text, int kind) override;
+
+    void addLightItem(const QString& name, bool bold, bool on) override;
+    void deleteLightItem(const QString& name) override;
+    void showLightProperties(Ogre::Light* light) override;
+    void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
+    void clearProperties() override;
+    void showProduct(Ogre::Entity* entity, int subIndex) override;
+    void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
+    void removeFromPalette(const QString& entityName) override;
+    bool paletteCurrent(QString& entityName, int& subIndex) const override;
+    bool propertiesShown() const override { return false; }
+    PropertyPage propertiesPage() const override { return PropertyPage::None; }
+    void setPropertiesTitle(const QString& title) override;
+    bool productDetailShown() const override { return false; }
+
+    DragSource dragSource(const QObject* source) const override;
+    bool panelDragUnderWay() const override { return m_panelDrag; }
+    void setPanelDragUnderWay(bool on) override { m_panelDrag = on; }
+    bool webDragUnderWay() const override { return m_webDrag; }
+    void setWebDragUnderWay(bool on) override { m_webDrag = on; }
+    void showProductPanel(bool show) override;
+    void showWebPages(bool show) override;
+    void openProductLink(const QString& url) override;
+
+    EntityViewWidget* productPanel() const override { return nullptr; }
+    void attachLogWindow() override {}
+    void flushLogWindow() override {}
+    void resizeLoading(const QSize&) override {}
+    void callLoading(const QString&) override {}
+    void installDownloads(float) override {}
+    void showFrameStats(float, int) override {}
+    void setShadowUpdate(bool) override {}
+    bool downloadsPending() const override { return false; }
+    void setDownloadsPending(bool) override {}
+    bool downloadsDone() const override { return true; }
+    void runDeferredJobs() override {}
+
+private:
+    EventHandlingOgreWidget* m_view;
+    PaintMode m_paintMode = PaintMode::None;
+    bool m_panelDrag = false;
+    bool m_webDrag = false;
+    bool m_rememberedLock = false;
+    bool m_rememberedMultiSelect = false;
+};
+
+} // namespace Zel

@@ -1,0 +1,137 @@
+// Everything the 3D view asks of the window that hosts it, in one pure
+// interface: the window's commands that the view's keys run, the window's
+// state the view reads, its message boxes, the panels that show what is
+// picked, the drags from the panels and web pages, and the services of the
+// frame (log window, loading overlay, download pump, statistics, shadows,
+// jobs left for after the frame).
+//
+// The main window implements it (WindowViewHost). A view without a window
+// (tests, tools) is given a StandaloneViewHost.
+#pragma once
+
+#include "EditorModes.h"
+
+class QObject;
+class QSize;
+class QString;
+
+namespace Ogre {
+class Entity;
+class Light;
+}
+
+namespace ZelCore {
+struct ZelEntityEffect;
+}
+
+namespace Zel {
+
+class EntityViewWidget;
+
+// Where a drag that enters the 3D view comes from.
+enum class DragSource { Other, ProductPanel, LightList };
+
+class ViewHost
+{
+public:
+    virtual ~ViewHost() = default;
+
+    // ---- Window commands run by the view's keys ------------------------------
+    virtual void openScene() = 0;
+    virtual void closeScene() = 0;
+    virtual void saveSkin(bool ask, const QString& name) = 0;
+    virtual void saveScene(bool ask) = 0;
+    virtual void saveCustomScene() = 0;
+    virtual void saveAsScene() = 0;
+    virtual void saveAsModel() = 0;
+    virtual void saveSingleEffect() = 0;
+    virtual void closeWindow(bool ask) = 0;
+    virtual void setToolSelect() = 0;
+    virtual void setToolMove() = 0;
+    virtual void setToolRotate() = 0;
+    virtual void setToolSelMaterial() = 0;
+    virtual void setToolPanel() = 0;
+    // Camera collision on or off.
+    virtual void enableCollision() = 0;
+    virtual void setProperties() = 0;
+    virtual void setLightProperties() = 0;
+    virtual void setCameraProperties() = 0;
+    virtual void addLight() = 0;
+    virtual void hideToolWindows(bool hide) = 0;
+    virtual void toggleToolPanel() = 0;
+    virtual void toggleWebViewer() = 0;
+    virtual void toggleSuperFullScreen() = 0;
+    virtual void readyPrintScreen() = 0;
+    virtual void transWorld() = 0;
+    // The indoor-play command: starts the camera-track playback, or stops it.
+    virtual void animationControl() = 0;
+
+    // ---- The window's state ----------------------------------------------------
+    virtual SceneSource sceneSource() const = 0;
+    virtual PaintMode paintMode() const = 0;
+    virtual void setPaintMode(PaintMode mode) = 0;
+    virtual bool superFullScreen() const = 0;
+    // The lock and multi-selection to restore when the view gets its focus back.
+    virtual void rememberLock(bool locked) = 0;
+    virtual void rememberMultiSelect(bool on) = 0;
+
+    // ---- Messages ----------------------------------------------------------------
+    // Modal information box with one OK button.
+    virtual void showInfo(const QString& text) = 0;
+    // Question box of the given kind (0: OK only).
+    virtual void showMessage(const QString& text, int kind) = 0;
+
+    // ---- Panels --------------------------------------------------------------------
+    virtual void addLightItem(const QString& name, bool bold, bool on) = 0;
+    virtual void deleteLightItem(const QString& name) = 0;
+    virtual void showLightProperties(Ogre::Light* light) = 0;
+    virtual void buildObjectPage(Ogre::Entity* entity, int subIndex) = 0;
+    virtual void clearProperties() = 0;
+    virtual void showProduct(Ogre::Entity* entity, int subIndex) = 0;
+    // Material copy palette.
+    virtual void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) = 0;
+    virtual void removeFromPalette(const QString& entityName) = 0;
+    // The palette's current entry: entity name and sub-entity index; false
+    // when it has none.
+    virtual bool paletteCurrent(QString& entityName, int& subIndex) const = 0;
+    // Property panel: shown, its page, its title; the product detail page shown.
+    virtual bool propertiesShown() const = 0;
+    virtual PropertyPage propertiesPage() const = 0;
+    virtual void setPropertiesTitle(const QString& title) = 0;
+    virtual bool productDetailShown() const = 0;
+
+    // ---- Drags from the panels and the web pages ---------------------------------
+    virtual DragSource dragSource(const QObject* source) const = 0;
+    virtual bool panelDragUnderWay() const = 0;
+    virtual void setPanelDragUnderWay(bool on) = 0;
+    virtual bool webDragUnderWay() const = 0;
+    virtual void setWebDragUnderWay(bool on) = 0;
+    virtual void showProductPanel(bool show) = 0;
+    virtual void showWebPages(bool show) = 0;
+    // Sets the current product from a link of the service's pages.
+    virtual void openProductLink(const QString& url) = 0;
+
+    // ---- Frame services ------------------------------------------------------------
+    // The product panel whose thumbnails the frame hands over (may be null).
+    virtual EntityViewWidget* productPanel() const = 0;
+    // The log window follows OGRE's log / shows what was logged meanwhile.
+    virtual void attachLogWindow() = 0;
+    virtual void flushLogWindow() = 0;
+    // The loading overlay over the view: its size, and a call to its
+    // animation ("invoke" document) while a load runs.
+    virtual void resizeLoading(const QSize& size) = 0;
+    virtual void callLoading(const QString& request) = 0;
+    // The download pump, the frame statistics, shadow updating.
+    virtual void installDownloads(float time) = 0;
+    virtual void showFrameStats(float fps, int triangles) = 0;
+    virtual void setShadowUpdate(bool on) = 0;
+    // Shadows keep updating until every download is done.
+    virtual bool downloadsPending() const = 0;
+    virtual void setDownloadsPending(bool on) = 0;
+    // No product or house download waits.
+    virtual bool downloadsDone() const = 0;
+    // The jobs commands left for after the frame.
+    virtual void runDeferredJobs() = 0;
+};
+
+} // namespace Zel

@@ -10,6 +10,7 @@
 #include "DiagramScene.h"
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
+#include "PlanDesignCommands.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>

@@ -514,14 +514,18 @@ TEST_F(LoginDialogTest, ANewPasswordTypedOverAStaleRememberedOneSignsIn)
     ASSERT_TRUE(signedIn());
     ASSERT_TRUE(own.addUser(QStringLiteral("carol"), QStringLiteral("new-pw"), 10, &error)) << error.toStdString();
 
-    // The stale remembered credential keeps failing while the placeholder stands.
+    // The stale remembered credential fails; the placeholder is then gone
+    // from the field, so a second try without typing asks for a password.
     open();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        loginAndWait();
-        EXPECT_FALSE(signedIn());
-        ASSERT_EQ(watcher.seen.size(), attempt + 1);
-        EXPECT_EQ(watcher.seen.last().text, kWrong);
-    }
+    loginAndWait();
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(watcher.seen.size(), 1);
+    EXPECT_EQ(watcher.seen.last().text, kWrong);
+    EXPECT_TRUE(password()->text().isEmpty());
+    loginAndWait();
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(watcher.seen.size(), 2);
+    EXPECT_EQ(watcher.seen.last().text, kEmpty);
     // The new password typed in is digested and sent.
     password()->setText(QStringLiteral("new-pw"));
     loginAndWait();

@@ -156,12 +156,7 @@ OperateObject::~OperateObject()
     m_collision = nullptr;
     DestroyGizmo();
 
-    if (m_pendingPicture
-        && std::find(m_undoList.begin(), m_undoList.end(), m_pendingPicture) == m_undoList.end())
-        delete m_pendingPicture;
-    m_pendingPicture = nullptr;
-    for (Operate* record : m_undoList)
-        delete record;
+    m_pendingPicture.reset();
     m_undoList.clear();
     for (auto& entry : m_downloads)
         delete entry.second;
@@ -702,13 +697,6 @@ void OperateObject::setResPath(std::string key, std::string serverPath)
 
 // ---- Undo list ---------------------------------------------------------------------------------
 
-void OperateObject::deleteRecord(Operate* record)
-{
-    if (record == m_pendingPicture)
-        m_pendingPicture = nullptr;
-    delete record;
-}
-
 void OperateObject::operateAdd()
 {
     // A new action after undos (or after redos that stopped short of the
@@ -720,24 +708,20 @@ void OperateObject::operateAdd()
             first = m_undoCursor == m_undoList.end() ? m_undoList.begin() : m_undoCursor;
         else if (m_undoCursor != m_undoList.end())
             first = std::next(m_undoCursor);
-        for (auto it = first; it != m_undoList.end(); ++it)
-            deleteRecord(*it);
         m_undoList.erase(first, m_undoList.end());
     }
-    while (m_undoList.size() >= 20) {
-        deleteRecord(m_undoList.front());
+    while (m_undoList.size() >= 20)
         m_undoList.pop_front();
-    }
     m_undoCursor = m_undoList.empty() ? m_undoList.end() : std::prev(m_undoList.end());
     m_lastWasUndo = false;
 }
 
-void OperateObject::operateEnd(Operate* record)
+void OperateObject::operateEnd(std::unique_ptr<Operate> record)
 {
     if (!record)
         return;
     operateAdd();
-    m_undoList.push_back(record);
+    m_undoList.push_back(std::move(record));
     m_undoCursor = std::prev(m_undoList.end());
 }
 

@@ -21,6 +21,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,17 +243,16 @@ public:
     // The record the next undo reverts (or the last one redone); null when none.
     const Operate* getUndoCursorRecord() const
     {
-        return m_undoCursor == m_undoList.end() ? nullptr : *m_undoCursor;
+        return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
     }
 
     // ---- Undo list -----------------------------------------------------------------
     // Makes room for one new record: drops the oldest beyond 19 and the
     // records an undo took back.
     void operateAdd();
-    // operateAdd, then appends the record (the list owns it) and points the
-    // cursor at it.
-    void operateEnd(Operate* record);
-    const std::list<Operate*>& getOperateList() const { return m_undoList; }
+    // operateAdd, then appends the record and points the cursor at it.
+    void operateEnd(std::unique_ptr<Operate> record);
+    const std::list<std::unique_ptr<Operate>>& getOperateList() const { return m_undoList; }
 
     // ---- Accessors -------------------------------------------------------------------
     EDITORTOOL GetEditorTool() const { return m_editorTool; }
@@ -317,23 +317,24 @@ private:
     void restoreSceneRecords(OperateEntities* record, const std::vector<std::string>& names);
     void applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block);
     // Snapshot of an object that exists now (added by a drop, clone or download).
-    OperateEntities* addedRecord(const std::string& name, const std::vector<std::string>& names);
+    std::unique_ptr<OperateEntities> addedRecord(const std::string& name, const std::vector<std::string>& names);
     void clearEffectScriptHooks();
     // A picture that was dropped on a surface while it downloaded has come.
     void applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry);
     void recomputeSelectionCentre();
-    void deleteRecord(Operate* record);
     void createGizmoMaterial();
     Ogre::Entity* createGizmoEntity(const std::string& name, const std::string& mesh, Ogre::SceneNode* node,
                                     const std::string& material);
 
     OgreEditorSystem& m_engine;
-    std::list<Operate*> m_undoList;
-    std::list<Operate*>::iterator m_undoCursor;
+    std::list<std::unique_ptr<Operate>> m_undoList;
+    std::list<std::unique_ptr<Operate>>::iterator m_undoCursor;
     bool m_dragChanged = false;
     bool m_lastWasUndo = false;
     int m_colourPanelCounter = 0;
-    OperatePicture* m_pendingPicture = nullptr;
+    // The record of a picture dropped on a surface, until its download
+    // comes and it joins the undo list.
+    std::unique_ptr<OperatePicture> m_pendingPicture;
     bool m_cloneFlag = false;
     std::list<Ogre::Vector3> m_dragStartPositions;
     RayCollision* m_collision = nullptr;

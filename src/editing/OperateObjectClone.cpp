@@ -32,7 +32,7 @@ bool OperateObject::cloneModle(bool ownMaterials)
 {
     const std::vector<std::string> sources = getAllSelVector();
     clearVector();
-    auto* record = new OperateEntities;
+    auto record = std::make_unique<OperateEntities>();
     record->name = OPERATE_GROUP_NAME;
     record->removed = false;
     m_cloneFlag = true;
@@ -181,7 +181,7 @@ bool OperateObject::cloneModle(bool ownMaterials)
             record->entities[cloneName].meshName = mesh;
         }
     }
-    operateEnd(record);
+    operateEnd(std::move(record));
     m_curNode = getFirstObj();
     return true;
 }
@@ -190,7 +190,7 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
 {
     if (names.empty())
         return;
-    auto* record = new OperateEntities;
+    auto record = std::make_unique<OperateEntities>();
     record->name = OPERATE_GROUP_NAME;
     record->removed = true;
     ZelFileAccess* loader = sceneLoader();
@@ -234,13 +234,13 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
         }
         removing.push_back(name);
     }
-    captureSceneRecords(record, removing);
+    captureSceneRecords(record.get(), removing);
     for (std::string name : removing) {
         if (isLightName(name) && loader)
             loader->sceneInfo.removeLight(name);
         removeEntity(name);
     }
-    operateEnd(record);
+    operateEnd(std::move(record));
     clearVector();
     m_curNode = nullptr;
     m_curEntity = nullptr;

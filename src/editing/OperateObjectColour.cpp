@@ -44,7 +44,7 @@ void OperateObject::applyColourPanelCell()
     Ogre::SubEntity* sub = m_sceneMgr->getEntity(entityName)->getSubEntity(static_cast<unsigned>(m_curSubIndex));
     ZelFileAccess* loader = sceneLoader();
 
-    auto* record = new OperateColourPanel;
+    auto record = std::make_unique<OperateColourPanel>();
     record->name = entityName;
     record->subIndex = m_curSubIndex;
     ++m_colourPanelCounter;
@@ -67,7 +67,7 @@ void OperateObject::applyColourPanelCell()
         loader->sceneInfo.getEffectInfo(entityName, m_curSubIndex, &record->effectAfter);
     }
     record->materialAfter = sub->getMaterial()->clone("Op_Re_Mat_" + n)->getName();
-    operateEnd(record);
+    operateEnd(std::move(record));
 }
 
 void OperateObject::setColourHSB(float hue, float saturation, float brightness)

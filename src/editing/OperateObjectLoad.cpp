@@ -307,7 +307,7 @@ void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLo
             effects->setEffectAttrib(sub, &attribs);
         }
     }
-    OperatePicture* record = m_pendingPicture;
+    OperatePicture* record = m_pendingPicture.get();
     if (!record || !record->textureAfter.empty() || !m_sceneMgr->hasEntity(record->name))
         return;
     Ogre::Entity* target = m_sceneMgr->getEntity(record->name);
@@ -331,8 +331,7 @@ void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLo
         record->valuesAfter.vScale = m_curSize[0] / 50.0f;
         record->valuesAfter.uScroll = record->valuesAfter.vScroll = record->valuesAfter.uvRotate = 0.0f;
     }
-    operateEnd(record);
-    m_pendingPicture = nullptr;
+    operateEnd(std::move(m_pendingPicture));
 }
 
 } // namespace ZelCore

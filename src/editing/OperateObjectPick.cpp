@@ -231,9 +231,9 @@ void OperateObject::mousePressLeftBtn(int& result)
 {
     if (m_dragChanged && !m_cloneFlag) {
         operateAdd();
-        Operate* record = nullptr;
+        std::unique_ptr<Operate> record;
         if (m_editorTool == TOOL_MOVE) {
-            auto* move = new OperateMove;
+            auto move = std::make_unique<OperateMove>();
             const Ogre::Vector3 shift = m_selectionCentre->_getDerivedPosition() - m_dragStartCentre;
             for (SelectionHolder* holder : m_selection) {
                 Ogre::SceneNode* node = holder->object->getParentSceneNode();
@@ -253,9 +253,9 @@ void OperateObject::mousePressLeftBtn(int& result)
                 move->moves.push_back(info);
             }
             m_dragStartPositions.clear();
-            record = move;
+            record = std::move(move);
         } else if (m_editorTool == TOOL_ROTATE) {
-            auto* rotate = new OperateRotate;
+            auto rotate = std::make_unique<OperateRotate>();
             const Ogre::Quaternion r = m_dragStartCentreOrientation * m_selectionCentre->getOrientation().Inverse();
             const Ogre::Vector3 c = m_selectionCentre->getPosition();
             for (SelectionHolder* holder : m_selection) {
@@ -281,10 +281,10 @@ void OperateObject::mousePressLeftBtn(int& result)
                 rotate->rotations.push_back(info);
             }
             m_dragStartPositions.clear();
-            record = rotate;
+            record = std::move(rotate);
         }
         if (record) {
-            m_undoList.push_back(record);
+            m_undoList.push_back(std::move(record));
             m_undoCursor = std::prev(m_undoList.end());
         } else if (!m_undoList.empty()) {
             m_undoCursor = std::prev(m_undoList.end());

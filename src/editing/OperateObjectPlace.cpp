@@ -289,10 +289,9 @@ bool OperateObject::createSelectResource()
         Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(index));
         Ogre::SceneNode* node = entity->getParentSceneNode();
 
-        if (m_pendingPicture && std::find(m_undoList.begin(), m_undoList.end(), m_pendingPicture) == m_undoList.end())
-            delete m_pendingPicture;
-        auto* record = new OperatePicture;
-        m_pendingPicture = record;
+        // A picture still waiting for its download is replaced by this one.
+        m_pendingPicture = std::make_unique<OperatePicture>();
+        OperatePicture* record = m_pendingPicture.get();
         record->name = target;
         record->subIndex = index;
         std::string shownTexture;
@@ -374,9 +373,10 @@ bool OperateObject::createSelectResource()
     }
 }
 
-OperateEntities* OperateObject::addedRecord(const std::string& name, const std::vector<std::string>& names)
+std::unique_ptr<OperateEntities> OperateObject::addedRecord(const std::string& name,
+                                                            const std::vector<std::string>& names)
 {
-    auto* record = new OperateEntities;
+    auto record = std::make_unique<OperateEntities>();
     record->name = name;
     record->removed = false;
     ZelFileAccess* loader = sceneLoader();
@@ -402,7 +402,7 @@ void OperateObject::dropObject()
             if (m_sceneMgr->hasEntity(target)) {
                 Ogre::Entity* entity = m_sceneMgr->getEntity(target);
                 Ogre::SceneNode* node = entity->getParentSceneNode();
-                OperatePicture* record = m_pendingPicture;
+                OperatePicture* record = m_pendingPicture.get();
                 record->nodeScaleAfter = node ? node->getScale() : Ogre::Vector3::UNIT_SCALE;
                 Ogre::SubEntity* sub = static_cast<unsigned>(record->subIndex) < entity->getNumSubEntities()
                                            ? entity->getSubEntity(static_cast<unsigned>(record->subIndex))
@@ -417,8 +417,7 @@ void OperateObject::dropObject()
                     record->valuesAfter.vScale = m_curSize[0] / 50.0f;
                     record->valuesAfter.uvRotate = 0.0f;
                 }
-                operateEnd(record);
-                m_pendingPicture = nullptr;
+                operateEnd(std::move(m_pendingPicture));
             }
         }
         if (m_placingDownload.kind == DATA_MODEL && !m_placingDownload.entityNames.empty()) {
@@ -556,10 +555,10 @@ void OperateObject::dropLight()
     m_curEntity = nullptr;
     if (loader)
         loader->sceneInfo.addEntity(entity);
-    OperateEntities* record = addedRecord(name, {name});
+    std::unique_ptr<OperateEntities> record = addedRecord(name, {name});
     if (loader && m_sceneMgr->hasLight(name))
         loader->sceneInfo.getLightInfo(m_sceneMgr->getLight(name), &record->entities[name].light);
-    operateEnd(record);
+    operateEnd(std::move(record));
 }
 
 } // namespace ZelCore

@@ -232,7 +232,7 @@ void OperateObject::undo()
     } else if (m_undoCursor == m_undoList.end()) {
         return;
     }
-    applyRecord(*m_undoCursor, true);
+    applyRecord(m_undoCursor->get(), true);
     m_lastWasUndo = true;
     afterUndoStep();
 }
@@ -246,7 +246,7 @@ void OperateObject::redo()
             return;
         ++m_undoCursor;
     }
-    applyRecord(*m_undoCursor, false);
+    applyRecord(m_undoCursor->get(), false);
     m_lastWasUndo = false;
     afterUndoStep();
 }

@@ -141,13 +141,8 @@ bool ZelFileAccess::writeModelFile(const char* path)
         if (ZelEntityNode* entry = sceneInfo.findEntity(name))
             entities.push_back(entry);
     SceneLog::normal("NORMAL:\nWrite entity!");
-    // The entity writer also gathers light records for a full save; a model
-    // file has no lights, so whatever it gathered is dropped again.
-    const std::size_t lightsBefore = sceneInfo.lights.size();
+    // A model file has no lights: what the entity writer gathers stays in it.
     writeEntitys(root, entities);
-    for (std::size_t i = lightsBefore; i < sceneInfo.lights.size(); ++i)
-        delete sceneInfo.lights[i];
-    sceneInfo.lights.resize(lightsBefore);
 
     SceneLog::normal("NORMAL:\nWrite skin!");
     writeSkins(root, skins);

@@ -139,11 +139,10 @@ public:
 
         SceneLog::normal("NORMAL:\nWrite resgroup!");
         resources(info.resources, m_owner.currentSkins());
-        destroyAll(info.lights);
         SceneLog::normal("NORMAL:\nWrite entity!");
         entities(info.entities);
         SceneLog::normal("NORMAL:\nWrite light!");
-        lights();
+        lights(m_gatheredLights);
         SceneLog::normal("NORMAL:\nWrite skin!");
         skins(m_owner.currentSkins());
         SceneLog::normal("NORMAL:\nWrite effect!");
@@ -189,7 +188,8 @@ public:
     }
 
     // The placed objects with their effect records; gathers the light
-    // records of light objects into the model on the way.
+    // records of light objects on the way (for lights(), never into the
+    // model).
     void entities(const std::vector<ZelEntityNode*>& list)
     {
         ZelSceneInfo& info = m_owner.sceneInfo;
@@ -221,11 +221,10 @@ public:
 
             ZelLight light;
             if (std::strncmp(fix->name, "light", 5) == 0 && scene.lightRecord(fix->name, light)) {
-                auto* record = new ZelLight(light);
-                record->position = fix->position;
-                record->orientation = fix->orientation;
-                record->scale = Ogre::Vector3::ZERO;
-                info.lights.push_back(record);
+                light.position = fix->position;
+                light.orientation = fix->orientation;
+                light.scale = Ogre::Vector3::ZERO;
+                m_gatheredLights.push_back(light);
             }
         }
         m_out.close();
@@ -270,13 +269,13 @@ public:
         }
     }
 
-    // The light records gathered while writing the objects, which are
-    // dropped again once written.
-    void lights()
+    // Light records: those gathered while writing the objects (a full
+    // save), or the model's own.
+    void lights(const std::vector<ZelLight>& list)
     {
-        ZelSceneInfo& info = m_owner.sceneInfo;
         m_out.open("lights");
-        for (const ZelLight* light : info.lights) {
+        for (const ZelLight& record : list) {
+            const ZelLight* light = &record;
             m_out.open("light");
             m_out.text("name", light->nodeName);
             m_out.text("parent", light->name);
@@ -297,7 +296,6 @@ public:
             m_out.close();
         }
         m_out.close();
-        destroyAll(info.lights);
     }
 
     void skins(const std::vector<House*>& houses)
@@ -416,6 +414,8 @@ private:
     }
 
     ZelFileAccess& m_owner;
+    // The light records entities() gathered from the live scene.
+    std::vector<ZelLight> m_gatheredLights;
     Out& m_out;
 };
 
@@ -522,7 +522,10 @@ bool ZelFileAccess::writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffe
 bool ZelFileAccess::writeXmlLights(TiXmlElement* parent)
 {
     NodeOut out(parent);
-    Writer<NodeOut>(*this, out).lights();
+    std::vector<ZelLight> records;
+    for (const ZelLight* light : sceneInfo.lights)
+        records.push_back(*light);
+    Writer<NodeOut>(*this, out).lights(records);
     return true;
 }
 

@@ -149,7 +149,7 @@ TEST_F(Colours, APictureDroppedOnASurfaceIsOneUndoRecord)
     const std::string target = op()->getPlacingDownload().entityNames.front();
     op()->dropObject();
     ASSERT_EQ(op()->getOperateList().size(), 1u);
-    const auto* record = static_cast<const OperatePicture*>(op()->getOperateList().back());
+    const auto* record = static_cast<const OperatePicture*>(op()->getOperateList().back().get());
     ASSERT_EQ(record->kind, OPERATE_PICTURE);
     EXPECT_EQ(record->name, target);
     EXPECT_FLOAT_EQ(record->valuesAfter.uScale, 60.0f / 50);

@@ -133,7 +133,7 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     const auto& list = op()->getOperateList();
     ASSERT_EQ(list.size(), 1u);
     ASSERT_EQ(list.back()->kind, OPERATE_MOVE);
-    const auto* move = static_cast<const OperateMove*>(list.back());
+    const auto* move = static_cast<const OperateMove*>(list.back().get());
     ASSERT_EQ(move->moves.size(), 1u);
     EXPECT_EQ(move->moves[0].nodeName, "middle");
     EXPECT_EQ(move->moves[0].positionBefore, before);

@@ -59,9 +59,9 @@ protected:
     {
         return Ogre::MaterialManager::getSingleton().resourceExists(name, Ogre::RGN_AUTODETECT);
     }
-    OperateColourPanel* colourRecord(int counter)
+    std::unique_ptr<OperateColourPanel> colourRecord(int counter)
     {
-        OperateColourPanel* record = new OperateColourPanel;
+        auto record = std::make_unique<OperateColourPanel>();
         record->materialBefore = "Op_Un_Mat_" + std::to_string(counter);
         record->materialAfter = "Op_Re_Mat_" + std::to_string(counter);
         material(record->materialBefore);
@@ -74,15 +74,15 @@ TEST_F(UndoList, KeepsTheTwentyNewestRecords)
 {
     std::vector<Operate*> made;
     for (int i = 0; i < 21; ++i) {
-        OperateScale* record = new OperateScale;
+        auto record = std::make_unique<OperateScale>();
         record->name = "object" + std::to_string(i);
-        made.push_back(record);
-        op()->operateEnd(record);
+        made.push_back(record.get());
+        op()->operateEnd(std::move(record));
     }
-    const std::list<Operate*>& list = op()->getOperateList();
+    const auto& list = op()->getOperateList();
     ASSERT_EQ(list.size(), 20u);
     EXPECT_EQ(list.front()->name, "object1");
-    EXPECT_EQ(list.back(), made.back());
+    EXPECT_EQ(list.back().get(), made.back());
 }
 
 TEST_F(UndoList, DroppingAColourRecordRemovesItsTwoMaterials)
@@ -91,10 +91,10 @@ TEST_F(UndoList, DroppingAColourRecordRemovesItsTwoMaterials)
     ASSERT_TRUE(hasMaterial("Op_Un_Mat_1"));
     ASSERT_TRUE(hasMaterial("Op_Re_Mat_1"));
     for (int i = 0; i < 19; ++i)
-        op()->operateEnd(new OperateHalo);
+        op()->operateEnd(std::make_unique<OperateHalo>());
     // Still the oldest of twenty: nothing dropped yet.
     EXPECT_TRUE(hasMaterial("Op_Un_Mat_1"));
-    op()->operateEnd(new OperateHalo);
+    op()->operateEnd(std::make_unique<OperateHalo>());
     EXPECT_FALSE(hasMaterial("Op_Un_Mat_1"));
     EXPECT_FALSE(hasMaterial("Op_Re_Mat_1"));
     EXPECT_EQ(op()->getOperateList().size(), 20u);
@@ -103,7 +103,7 @@ TEST_F(UndoList, DroppingAColourRecordRemovesItsTwoMaterials)
 TEST_F(UndoList, TheNextSceneFreesTheRecordsOfTheOldController)
 {
     op()->operateEnd(colourRecord(7));
-    op()->operateEnd(new OperateMove);
+    op()->operateEnd(std::make_unique<OperateMove>());
     engine->createScene(std::string());
     EXPECT_FALSE(hasMaterial("Op_Un_Mat_7"));
     EXPECT_FALSE(hasMaterial("Op_Re_Mat_7"));
@@ -112,7 +112,7 @@ TEST_F(UndoList, TheNextSceneFreesTheRecordsOfTheOldController)
 
 TEST_F(UndoList, NullRecordIsIgnored)
 {
-    op()->operateEnd(new OperateHalo);
+    op()->operateEnd(std::make_unique<OperateHalo>());
     op()->operateEnd(nullptr);
     EXPECT_EQ(op()->getOperateList().size(), 1u);
 }

@@ -124,7 +124,7 @@ TEST_F(Placement, AProductOnDiskIsPlacedOnTheSurfaceWithOneUndoRecord)
     EXPECT_EQ(entity->getQueryFlags(), 256u);
     EXPECT_NE(engine->getSceneLoader()->sceneInfo.findEntity(name), nullptr);
     ASSERT_EQ(op()->getOperateList().size(), 1u);
-    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back());
+    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back().get());
     ASSERT_EQ(record->kind, OPERATE_ENTITIES);
     EXPECT_FALSE(record->removed);
     EXPECT_EQ(record->entities.count(name), 1u);

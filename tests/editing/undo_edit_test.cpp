@@ -138,7 +138,7 @@ TEST_F(UndoScene, UndoingADeletePutsTheObjectBackWithItsMaterialsShadowAndEveryE
     deleteObject(name);
     EXPECT_FALSE(scene()->hasEntity(name));
     EXPECT_TRUE(model.findEffects(name, -1).empty());
-    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back());
+    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back().get());
     ASSERT_EQ(record->kind, OPERATE_ENTITIES);
     EXPECT_TRUE(record->removed);
     ASSERT_EQ(record->effects.at(name).size(), 2u) << "every effect record of the object is kept";

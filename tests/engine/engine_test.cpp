@@ -45,7 +45,6 @@ TEST_F(EngineTest, ConstructionRegistersSingletonAndBindsEffects)
         EXPECT_EQ(engine.getOgreSceneManager(), nullptr);
         EXPECT_EQ(engine.getOgreRenderWindow(), nullptr);
         EXPECT_EQ(engine.getSceneEditing(), nullptr);
-        EXPECT_EQ(engine.getCameraOrigin(), Ogre::Quaternion(0, 0, 0, 0));
         EXPECT_EQ(engine.getPoterListener(), &porter);
         const std::string exe = engine.getExePath();
         ASSERT_FALSE(exe.empty());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -543,9 +545,19 @@ TEST(SceneFileWrite, LightsAreRebuiltFromTheSceneAtEverySave)
     Loader loader;
     ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm")));
     loader.buildGoldenScene();
+    // The model's own light records, which the writer leaves as they are.
+    auto recordsOf = [&] {
+        std::vector<std::tuple<std::string, std::string, int>> out;
+        for (const ZelLight* l : loader.access.sceneInfo.lights)
+            out.emplace_back(l->name, l->nodeName, l->type);
+        return out;
+    };
+    const auto before = recordsOf();
+    ASSERT_EQ(3u, before.size());
     ASSERT_TRUE(loader.write(dir.file("a.osm")));
-    EXPECT_TRUE(loader.access.sceneInfo.lights.empty()) << "light records are released once written";
+    EXPECT_EQ(before, recordsOf()) << "writing leaves the model's light records alone";
     ASSERT_TRUE(loader.write(dir.file("b.osm")));
+    EXPECT_EQ(before, recordsOf());
     const std::string a = readBytes(dir.file("a.osm"));
     EXPECT_EQ(a, readBytes(dir.file("b.osm")));
     EXPECT_NE(std::string::npos, a.find("parent=\"light_2\""));

@@ -670,6 +670,17 @@ void OperateObject::addDownload(const std::string& key, const SDownLoadedQueue& 
         it->second->meshNames.push_back(entry.meshNames.front());
 }
 
+void OperateObject::clearDowning(const std::string& key)
+{
+    const auto it = m_downloads.find(key);
+    if (it != m_downloads.end()) {
+        delete it->second;
+        m_downloads.erase(it);
+    }
+    m_downingName.clear();
+    m_downloading = false;
+}
+
 void OperateObject::setResPath(std::string key, std::string serverPath)
 {
     auto it = m_downloads.find(key);

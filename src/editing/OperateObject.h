@@ -152,6 +152,10 @@ public:
     std::string getDowningName() const { return m_downingName; }
     void setIsDowningState(bool on) { m_downloading = on; }
     bool getIsDowning() const { return m_downloading; }
+    // A download ended without a file: drops the pending entry of `key`
+    // (only that one; its placeholders stay) and clears the downloading
+    // name and state.
+    void clearDowning(const std::string& key);
 
     // ---- Scene loading and finished downloads ------------------------------------------
     // Applies a freshly parsed scene: products on disk replace their

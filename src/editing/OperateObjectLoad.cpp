@@ -170,8 +170,11 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
         case 1: {
             const std::size_t dot = entry->fileName.rfind('.');
             const std::string group = dot == std::string::npos ? entry->fileName : entry->fileName.substr(0, dot);
-            if (!groups.resourceLocationExists(key, group)) {
-                groups.addResourceLocation(key, "Zip", group, false);
+            // A house folder unpacked under lower-case names holds the
+            // package its scene names in other letters.
+            const std::string location = ZelPlatform::existingPathIgnoringCase(key);
+            if (!groups.resourceLocationExists(location, group)) {
+                groups.addResourceLocation(location, "Zip", group, false);
                 groups.initialiseResourceGroup(group);
             }
             for (std::size_t i = 0; i < entry->entityNames.size(); ++i) {

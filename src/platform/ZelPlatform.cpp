@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -310,6 +311,26 @@ std::string toLowerAscii(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+std::string existingPathIgnoringCase(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::u8path(path), error))
+        return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string wanted = toLowerAscii(path.substr(folder.size()));
+    if (wanted.empty())
+        return path;
+    fs::directory_iterator it(fs::u8path(folder.empty() ? std::string(".") : folder), error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().u8string();
+        if (toLowerAscii(name) == wanted)
+            return folder + name;
+    }
+    return path;
 }
 
 } // namespace ZelPlatform

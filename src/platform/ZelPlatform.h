@@ -59,4 +59,10 @@ std::string truncateGb(const std::string& text, std::size_t maxBytes);
 // Lower-case of ASCII letters only (names compared without case).
 std::string toLowerAscii(std::string text);
 
+// The path as it stands on disk: `path` itself when it exists, else the
+// entry of its folder whose name equals its last part but for the case of
+// ASCII letters (files written under lower-case names still open by the
+// names their scenes give), else `path` unchanged.
+std::string existingPathIgnoringCase(const std::string& path);
+
 } // namespace ZelPlatform

@@ -64,7 +64,7 @@ OgreMainWindow::OgreMainWindow()
     m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, *this, m_graphicsSettings);
     m_parts->editing = std::make_unique<EditCommands>(*session, *this);
     m_parts->camera = std::make_unique<CameraCommands>(*session, *this);
-    m_parts->transfers = std::make_unique<TransferCommands>(*session);
+    m_parts->transfers = std::make_unique<TransferCommands>(*session, *this, *this, *m_parts->sceneFiles);
 
     m_exportProgress = std::make_unique<QProgressDialog>();
     QProgressDialog* progress = m_exportProgress.get();

@@ -5,6 +5,7 @@
 
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
+#include "OperateObject.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,6 +57,9 @@ void OgreMainWindow::onSceneLoaded()
 void OgreMainWindow::setShadowUpdate(bool on)
 {
     m_shadowUpdate = on;
+    if (SceneSession* s = session())
+        if (ZelCore::OperateObject* controller = s->controller())
+            controller->setIsUpdateShadow(on);
     if (ZelCore::OgreEditorSystem* e = engine())
         e->setShadowUpdate(on);
 }

@@ -7,6 +7,8 @@
 
 #include "DiagramScene.h"
 #include "GraphicsSettingsWidget.h"
+#include "HttpDownload.h"
+#include "HttpUpload.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
@@ -209,11 +211,14 @@ void OgreMainWindow::createStatsAndTransferWindows()
         label->setStyleSheet(QStringLiteral("color: white;"));
     m_ui.statsPanel->show();
 
-    m_ui.httpDownload = panelFrame(this, "httpDownload");
+    // The transfer windows are the download pump's; they stand at the lower
+    // right of the desktop, hidden, their pictures' sizes prevailing over
+    // the places' sizes.
+    m_ui.httpDownload = transfers()->downloadDialog();
+    m_ui.httpUpload = transfers()->uploadDialog();
     m_ui.httpDownload->setGeometry(downloadWindowGeometry(m_screenWidth, m_screenHeight));
-    m_ui.httpDownload->hide();
-    m_ui.httpUpload = panelFrame(this, "httpUpload");
     m_ui.httpUpload->setGeometry(uploadWindowGeometry(m_screenWidth, m_screenHeight));
+    m_ui.httpDownload->hide();
     m_ui.httpUpload->hide();
 }
 

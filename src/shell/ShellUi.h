@@ -23,6 +23,8 @@ class QWidget;
 
 namespace Zel {
 
+class HttpDownload;
+class HttpUpload;
 class QImageButtonP;
 
 struct ShellUi {
@@ -36,9 +38,9 @@ struct ShellUi {
     // Floating panels whose content comes with their own subsystems: frames
     // with their title and place, hidden until their command shows them.
     QPointer<QWidget> panels[static_cast<int>(ShellPanel::Count)];
-    // Transfer windows (download, upload).
-    QWidget* httpDownload = nullptr;
-    QWidget* httpUpload = nullptr;
+    // Transfer windows (download, upload); the download pump owns them.
+    HttpDownload* httpDownload = nullptr;
+    HttpUpload* httpUpload = nullptr;
 
     // Central area: the 3D view above the 2D plan view and its toolbox.
     QWidget* centralArea = nullptr;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace ZelPlatform;
 namespace fs = std::filesystem;
 
@@ -129,4 +131,27 @@ TEST(Text, Utf8Validation)
     EXPECT_FALSE(isValidUtf8("\xD4\xDA"));
     EXPECT_FALSE(isValidUtf8("\xE6\xA8"));
     EXPECT_FALSE(isValidUtf8("\xC0\x80"));
+}
+
+TEST(Files, ANameIsFoundOnDiskIgnoringTheCaseOfItsLastPart)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zel_case_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "house");
+    std::ofstream(folder / "house" / "demohouse.zip") << "zip";
+    std::ofstream(folder / "house" / "Exact.JPG") << "jpg";
+    const std::string base = folder.string() + "/house/";
+    const std::pair<std::string, std::string> cases[] = {
+        {base + "DemoHouse.zip", base + "demohouse.zip"}, // written in lower case, named otherwise
+        {base + "DEMOHOUSE.ZIP", base + "demohouse.zip"},
+        {base + "Exact.JPG", base + "Exact.JPG"},         // exists as named
+        {base + "exact.jpg", base + "Exact.JPG"},
+        {base + "missing.zip", base + "missing.zip"},     // nothing to find: unchanged
+        {base + "demohouse.zi", base + "demohouse.zi"},   // no prefix match
+        {folder.string() + "/HOUSE/demohouse.zip", folder.string() + "/HOUSE/demohouse.zip"}, // only the last part
+        {folder.string() + "/nowhere/x.zip", folder.string() + "/nowhere/x.zip"},
+    };
+    for (const auto& [asked, found] : cases)
+        EXPECT_EQ(ZelPlatform::existingPathIgnoringCase(asked), found) << asked;
+    fs::remove_all(folder);
 }

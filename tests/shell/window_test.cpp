@@ -10,6 +10,9 @@
 #include "SceneFileCommands.h"
 
 #include "EntityViewWidget.h"
+#include "HttpDownload.h"
+#include "HttpUpload.h"
+#include "TransferCommands.h"
 #include "GraphicsSettingsWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
@@ -102,8 +105,13 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     ASSERT_NE(w->ui().statsPanel, nullptr);
     EXPECT_EQ(w->ui().statsPanel->geometry(), e.stats);
     EXPECT_TRUE(w->ui().statsPanel->isVisible());
-    EXPECT_EQ(w->ui().httpDownload->geometry(), e.download);
-    EXPECT_EQ(w->ui().httpUpload->geometry(), e.upload);
+    // The transfer windows are the pump's own, at their places; the size of
+    // their 200 by 60 picture prevails.
+    ASSERT_NE(w->transfers(), nullptr);
+    EXPECT_EQ(static_cast<QWidget*>(w->ui().httpDownload), w->transfers()->downloadDialog());
+    EXPECT_EQ(static_cast<QWidget*>(w->ui().httpUpload), w->transfers()->uploadDialog());
+    EXPECT_EQ(w->ui().httpDownload->geometry(), QRect(e.download.topLeft(), QSize(200, 60)));
+    EXPECT_EQ(w->ui().httpUpload->geometry(), QRect(e.upload.topLeft(), QSize(200, 60)));
     EXPECT_FALSE(w->ui().httpDownload->isVisible());
     EXPECT_FALSE(w->ui().httpUpload->isVisible());
     // After start-up the panels are hidden and the 3D view fills the centre.

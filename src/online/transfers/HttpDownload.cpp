@@ -19,9 +19,18 @@ namespace Zel {
 namespace {
 
 const QString kTemporarySuffix = QStringLiteral("_tmp");
+// What the download reads from the reply at a time.
+constexpr int kChunkBytes = 256 * 1024;
 
-// The kind folder of a finished file, from its path.
-QString kindFolderOf(const QString& path)
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString downloadFolderOf(const QString& path)
 {
     if (path.contains(QLatin1String("zip"), Qt::CaseInsensitive))
         return QStringLiteral("Module/Mesh/");
@@ -31,14 +40,6 @@ QString kindFolderOf(const QString& path)
         return QStringLiteral("Module/Group/");
     return QStringLiteral("Module/House/");
 }
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
-}
-
-} // namespace
 
 HttpDownload::HttpDownload(TransferHost* host, QWidget* parent) : QDialog(parent), m_host(host)
 {
@@ -130,8 +131,14 @@ void HttpDownload::sendGet()
 
 void HttpDownload::httpReadyRead()
 {
-    if (m_file && m_reply)
-        m_file->write(m_reply->readAll());
+    if (!m_file || !m_reply)
+        return;
+    // Through one reused buffer: no fresh allocation for every piece.
+    if (m_chunk.size() != kChunkBytes)
+        m_chunk.resize(kChunkBytes);
+    qint64 got;
+    while ((got = m_reply->read(m_chunk.data(), m_chunk.size())) > 0)
+        m_file->write(m_chunk.constData(), got);
 }
 
 void HttpDownload::updateDataReadProgress(qint64 received, qint64 total)
@@ -241,7 +248,7 @@ void HttpDownload::httpFinished()
         }
         return;
     }
-    m_host->downloadArrived(kindFolderOf(finalPath) + m_fileLabel->text());
+    m_host->downloadArrived(downloadFolderOf(finalPath) + m_fileLabel->text());
 }
 
 void HttpDownload::finishHouse()

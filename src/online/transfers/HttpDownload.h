@@ -25,6 +25,11 @@ namespace Zel {
 
 class TransferHost;
 
+// The local kind folder of a file, from its path or download key, ignoring
+// case: "zip" gives "Module/Mesh/", else "jpg" "Module/Pic/", else
+// "Module/Group" "Module/Group/", else "Module/House/".
+QString downloadFolderOf(const QString& path);
+
 class HttpDownload : public QDialog {
     Q_OBJECT
 public:
@@ -89,6 +94,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     QNetworkReply* m_checkReply = nullptr;
     std::unique_ptr<QFile> m_file;
+    QByteArray m_chunk;
     bool m_cancelled = false;
 };
 

@@ -250,6 +250,15 @@ void SceneFileCommands::onSceneOpened(QString path, QString name)
     m_session.open(path, name);
 }
 
+void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
+{
+    if (m_recentFiles) {
+        m_recentFiles->addRecentFile(sceneFile);
+        m_recentFiles->saveRecentFiles();
+    }
+    onSceneOpened(sceneFile, houseFolder);
+}
+
 void SceneFileCommands::closeScene()
 {
     if (refuseWhileLoading("closing the scene") || !passSaveQuestion())

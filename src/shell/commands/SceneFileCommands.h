@@ -56,6 +56,7 @@ public:
     void setSceneOpen(bool open) { m_state.sceneOpen = open; }
     void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
     void setSkinOnlyChange(bool on) { m_state.skinOnlyChange = on; }
+    void setHouseSkinApplied(bool on) { m_state.houseSkinApplied = on; }
 
     // A merge was prepared (combineScene); the frame runs it with
     // runPendingMerge. The dialog of the merge requested last (null before
@@ -88,6 +89,9 @@ public:
     // Loads a house file the online house library fetched or chose, under
     // the given scene name (the callers asked the save question already).
     void onSceneOpened(QString path, QString name);
+    // A house package the download window unpacked: its scene file goes
+    // first in the recent-file list and is opened under its folder's name.
+    void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder);
     // The per-scene interface state back to its start.
     void resetSceneUi();
     // An imported scene discarded unsaved: its files leave the local library

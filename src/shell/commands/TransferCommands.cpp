@@ -1,30 +1,56 @@
 #include "TransferCommands.h"
 
-#include "NotAvailable.h"
+#include "CommandWindow.h"
+#include "DownloadPump.h"
+#include "SceneFileCommands.h"
 #include "SceneSession.h"
 
 namespace Zel {
 
-TransferCommands::TransferCommands(SceneSession& session, QObject* parent)
+TransferCommands::TransferCommands(SceneSession& session, CommandWindow& window, ShellServices& account,
+                                   SceneFileCommands& sceneFiles, QObject* parent)
     : QObject(parent)
     , m_session(session)
 {
+    DownloadPumpLinks links;
+    links.account = &account;
+    links.houseDownloadQueue = &m_houseDownloadQueue;
+    links.deleteUploadedThumb = &m_deleteUploadedThumb;
+    links.houseSkinApplied = [&sceneFiles] { return sceneFiles.state().houseSkinApplied; };
+    links.markHouseSkinApplied = [&sceneFiles] { sceneFiles.setHouseSkinApplied(true); };
+    links.openHouse = [&sceneFiles](const QString& sceneFile, const QString& houseFolder) {
+        sceneFiles.openDownloadedHouse(sceneFile, houseFolder);
+    };
+    links.engine = [this] { return &m_session.engine(); };
+    links.controller = [this] { return m_session.controller(); };
+    m_pump = std::make_unique<DownloadPump>(std::move(links), window.dialogParent());
 }
+
+TransferCommands::~TransferCommands() = default;
 
 void TransferCommands::installDownloads(float)
 {
-    // Called every frame: said once.
-    ZelCore::notAvailableYetOnce("the product and house download pump");
+    m_pump->installDownloads();
 }
 
 int TransferCommands::pendingDownloadCount() const
 {
-    return 0;
+    return m_pump->pendingDownloadCount();
 }
 
 bool TransferCommands::downloadsDone() const
 {
     return pendingDownloadCount() == 0 && m_houseDownloadQueue.empty();
+}
+
+HttpDownload* TransferCommands::downloadDialog() const
+{
+    return m_pump->downloadDialog();
+}
+
+HttpUpload* TransferCommands::uploadDialog() const
+{
+    return m_pump->uploadDialog();
 }
 
 } // namespace Zel

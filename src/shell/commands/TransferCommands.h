@@ -1,22 +1,35 @@
 // Product and house transfers of the main window: the download pump the
-// frame runs, the house packages waiting for download, and whether shadows
-// keep updating until every download is in.
+// frame runs with the download and upload windows, the house packages
+// waiting for download, and whether shadows keep updating until every
+// download is in.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
 #include <list>
+#include <memory>
 
 namespace Zel {
 
+class CommandWindow;
+class DownloadPump;
+class HttpDownload;
+class HttpUpload;
+class SceneFileCommands;
 class SceneSession;
+class ShellServices;
 
 class TransferCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit TransferCommands(SceneSession& session, QObject* parent = nullptr);
+    // The account gives the service's address and the user; a downloaded
+    // house is opened through the scene-file commands. The transfer windows
+    // are children of the window's dialog parent.
+    TransferCommands(SceneSession& session, CommandWindow& window, ShellServices& account,
+                     SceneFileCommands& sceneFiles, QObject* parent = nullptr);
+    ~TransferCommands() override;
 
     // The download pump, once per frame.
     void installDownloads(float time);
@@ -28,10 +41,17 @@ public:
     // Shadows keep updating until every download is done.
     bool downloadsPending() const { return m_downloadsPending; }
     void setDownloadsPending(bool on) { m_downloadsPending = on; }
-    // Addresses of house packages waiting to be downloaded, in order.
+    // Addresses of house packages waiting to be downloaded, in order (the
+    // house library appends to it).
+    std::list<QString>& houseDownloadQueue() { return m_houseDownloadQueue; }
     const std::list<QString>& houseDownloadQueue() const { return m_houseDownloadQueue; }
     // The next finished upload removes the picture the screenshot saved.
     bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
+    void setDeleteUploadedThumb(bool on) { m_deleteUploadedThumb = on; }
+
+    DownloadPump* downloadPump() const { return m_pump.get(); }
+    HttpDownload* downloadDialog() const;
+    HttpUpload* uploadDialog() const;
 
 private:
     SceneSession& m_session;
@@ -39,6 +59,7 @@ private:
     bool m_downloadsPending = false;
     // The next finished upload removes its temporary picture.
     bool m_deleteUploadedThumb = false;
+    std::unique_ptr<DownloadPump> m_pump;
 };
 
 } // namespace Zel

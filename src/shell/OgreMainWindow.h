@@ -47,6 +47,7 @@ class EntityViewWidget;
 class EventHandlingOgreWidget;
 class GraphicsSettingsWidget;
 class LoadingOverlay;
+class HttpUpload;
 class PanelContent;
 class PlanDesignCommands;
 class PlanToolbox;
@@ -148,6 +149,12 @@ public:
     // The screenshot's picture: the program folder, the scene's resource
     // group name, ".jpg".
     QString screenshotPath() const;
+    // Sends the screenshot's picture to the house the house library asked
+    // it for, through the upload window (shown, it says when it is done).
+    void uploadScreenshot(const QString& picture);
+    // The upload window the screenshot goes through (tests give their own;
+    // null gives none).
+    void setUploadWindow(HttpUpload* upload);
     // The export's first step: the floor and wall skins changed in the open
     // scene recorded as the skin scheme "tempSkin".
     void recordCurrentSkins();

@@ -3,7 +3,9 @@
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 
+#include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "PanelContent.h"
 #include "NotAvailable.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace Zel {
 
@@ -79,7 +82,7 @@ void OgreMainWindow::saveScreenshot()
     }
     if (transfers() && transfers()->deleteUploadedThumb()) {
         // The picture stays for the upload, which removes it once sent.
-        ZelCore::notAvailableYet("uploading the screenshot");
+        uploadScreenshot(picture);
         return;
     }
     const QString name = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("截图保存"), QStringLiteral("."),
@@ -92,6 +95,23 @@ void OgreMainWindow::saveScreenshot()
             logError(QStringLiteral("the screenshot could not be saved as %1").arg(name));
     }
     QFile::remove(picture);
+}
+
+void OgreMainWindow::setUploadWindow(HttpUpload* upload)
+{
+    m_ui.httpUpload = upload;
+}
+
+void OgreMainWindow::uploadScreenshot(const QString& picture)
+{
+    HttpUpload* upload = m_ui.httpUpload;
+    if (!upload) {
+        ZelCore::notAvailableYet("the upload window");
+        return;
+    }
+    const HousePictureRequest request = panelContent().housePictureRequest();
+    upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpPicList?id=") + request.houseId,
+                   QStringLiteral("&fangjian=") + request.room + QStringLiteral("&yanse=") + request.colour, true);
 }
 
 } // namespace Zel

@@ -9,6 +9,8 @@
 
 #include "EditorModes.h"
 
+#include <QString>
+
 namespace Ogre {
 class Camera;
 class Entity;
@@ -17,6 +19,14 @@ class SceneManager;
 }
 
 namespace Zel {
+
+// What the house library's page asked a screenshot for: the house it goes
+// to, the room and the colour scheme it shows.
+struct HousePictureRequest {
+    QString houseId;
+    QString room;
+    QString colour;
+};
 
 class PanelContent
 {
@@ -42,6 +52,8 @@ public:
     virtual void requestQuote();
     // Product panel: the user's own folders listed.
     virtual void scanUserFolders();
+    // House library: the picture request its page made last.
+    virtual HousePictureRequest housePictureRequest() const;
 };
 
 } // namespace Zel

@@ -16,6 +16,7 @@ const ShellActionRow kActions[] = {
     {"saveSkinAction", "保存配色方案   Ctrl+I", "saveSkin()", false, false, nullptr, nullptr, false},
     {"saveSceneAction", "保存文件   Ctrl+S", "saveScene()", false, false, nullptr, nullptr, false},
     {"saveAsSceneAction", "另存文件   Ctrl+A", "saveAsScene()", false, false, nullptr, nullptr, false},
+    {"exportSceneAction", "导出场景", "exportSceneToExe()", false, false, nullptr, nullptr, false},
     {"quitAction", "退出程序       Ctrl+Q", "closeWindow()", false, false, nullptr, nullptr, false},
     {"selectAction", "选择   Alt+S", "setToolSelect()", false, false, nullptr, nullptr, false},
     {"moveAction", "移动   Alt+Y", "setToolMove()", false, false, nullptr, nullptr, false},
@@ -59,7 +60,7 @@ const ShellActionRow kActions[] = {
 const char* const kFileEntries[] = {"importSceneAction", "combineSceneAction", "openSceneAction",
                                     "resourcesAction", "saveSceneAction", "saveAsSceneAction",
                                     "closeSceneAction", "saveSingleEffectAction", "saveAsModelAction",
-                                    "saveSkinAction", "quitAction", nullptr};
+                                    "saveSkinAction", "exportSceneAction", "quitAction", nullptr};
 const char* const kEditEntries[] = {"selectAction",   "moveAction",     "rotateAction",       "redoAction",
                                     "undoAction",     "axisSpaceAction", "showSizeAction", "showDistanceAction",
                                     nullptr};

@@ -34,7 +34,7 @@ struct ShellActionRow {
     bool fromMenus;        // created while the menus are built
 };
 
-// The 45 actions in creation order.
+// The 46 actions in creation order.
 const ShellActionRow* shellActionRows(std::size_t* count);
 
 struct ShellMenuRow {

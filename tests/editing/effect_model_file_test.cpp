@@ -155,15 +155,16 @@ TEST_F(SceneFiles, WritingAnEffectFileReportsAPackageThatCannotBeWritten)
 {
     openDemoHouse();
     // The product's package is said to lie where there is none: no copy of
-    // it can be made, and the write says so.
-    ZelCore::ZelSingleResource* resource = model().findResource("20001.zip");
+    // it can be made, and the write says so. (A product no other test writes
+    // an effect file for, since tests run side by side in one folder.)
+    ZelCore::ZelSingleResource* resource = model().findResource("20004.zip");
     ASSERT_NE(resource, nullptr);
     std::snprintf(resource->path, sizeof resource->path, "%s", "Module/Nowhere/");
-    select({"20001_2"});
-    written.push_back("Module/EffectMesh/20001.zip");
+    select({"20004_2"});
+    written.push_back("Module/EffectMesh/20004.zip");
     EXPECT_FALSE(loader()->writeXmlEffect());
     EXPECT_FALSE(loader()->lastError().empty());
-    EXPECT_FALSE(fs::exists("Module/EffectMesh/20001.zip"));
+    EXPECT_FALSE(fs::exists("Module/EffectMesh/20004.zip"));
     op()->clearVector();
     EXPECT_FALSE(loader()->writeXmlEffect()) << "nothing selected";
 }

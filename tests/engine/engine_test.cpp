@@ -1,3 +1,4 @@
+#include "DefaultPorter.h"
 #include "LibraryBinding.h"
 #include "OgreEditorSystem.h"
 
@@ -12,23 +13,9 @@ using ZelCore::OgreEditorSystem;
 
 namespace {
 
-class NullPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return std::string(); }
-    std::string getVsync() override { return std::string(); }
-    std::string getVsyncInterval() override { return std::string(); }
-    void deletePlan() override {}
-};
-
 class EngineTest : public ::testing::Test {
 protected:
-    NullPorter porter;
+    ZelCore::DefaultPorter porter;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // at once on the loading thread, so what is checked is the session's own
 // work: the names, the request, the hand-over to the GUI thread, the
 // refusals while a load is under way, closing, and how a view is borrowed.
+#include "DefaultPorter.h"
 #include "OgreEditorSystem.h"
 #include "SceneLoadView.h"
 #include "SceneSession.h"
@@ -28,20 +29,6 @@ QCoreApplication& app()
     static QCoreApplication* instance = new QCoreApplication(argc, argv);
     return *instance;
 }
-
-class NullPorter : public ZelCore::Poterlistener
-{
-public:
-    void showToolWindows(std::string) override {}
-    void noOperation() override {}
-    void attachLog() override {}
-    void deleteFile(std::string) override {}
-    void setRenderOptions(Ogre::ConfigOptionMap) override {}
-    std::string getFSAA() override { return std::string(); }
-    std::string getVsync() override { return std::string(); }
-    std::string getVsyncInterval() override { return std::string(); }
-    void deletePlan() override {}
-};
 
 // A view that writes down each call with the thread it came on.
 class RecordingView : public Zel::SceneLoadView
@@ -82,7 +69,7 @@ protected:
         return QTest::qWaitFor([&] { return !session->isLoading(); }, 10000);
     }
 
-    NullPorter porter;
+    ZelCore::DefaultPorter porter;
     std::unique_ptr<Zel::SceneSession> session;
 };
 

@@ -10,8 +10,13 @@
 
 #include "CHouseSkin.h"
 #include "ExportPlan.h"
+#include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "PanelContent.h"
 #include "PictureCompare.h"
+#include "StandInService.h"
+#include "TransferCommands.h"
+#include "TransferTestSupport.h"
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
 
@@ -79,8 +84,11 @@ protected:
     }
     void TearDown() override
     {
-        if (w)
+        if (w) {
             w->saveFileDialog = Zel::runSaveFileDialog;
+            w->setPanelContent(nullptr);
+            w->transfers()->setDeleteUploadedThumb(false);
+        }
     }
 
     static QString scenePath() { return folder + QLatin1Char('/') + house + QStringLiteral(".osm"); }
@@ -150,6 +158,14 @@ protected:
     QTemporaryDir tmp;
     QString answer;
     QStringList asked;
+};
+
+// The house library's page asked for a picture of the living room.
+struct LivingRoomRequest : Zel::PanelContent {
+    Zel::HousePictureRequest housePictureRequest() const override
+    {
+        return {QStringLiteral("7"), QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
+    }
 };
 
 zeltest::ShellWindow* PictureExportTest::shell = nullptr;
@@ -226,6 +242,59 @@ TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)
     EXPECT_FALSE(QFileInfo::exists(answer));
     EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("screenshot could not be written")).isEmpty());
     arrangePanels(0);
+}
+
+TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheService)
+{
+    StandInService service;
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    RecordingHost host;
+    host.server = service.serverUrl();
+    Zel::HttpUpload upload(&host, w);
+    Zel::HttpUpload* placeholder = w->ui().httpUpload;
+    w->setUploadWindow(&upload);
+    LivingRoomRequest request;
+    w->setPanelContent(&request);
+    const unsigned shown = 0b0000000100110;   // scene tree, light list, recent skins
+    arrangePanels(shown);
+
+    BoxAnswerer boxes;
+    w->transfers()->setDeleteUploadedThumb(true);
+    answer = tmp.filePath(QStringLiteral("never.png"));
+    const bool taken = takeScreenshot();
+    const bool ended = taken && QTest::qWaitFor([&] { return !upload.isRunning() && !boxes.texts.isEmpty(); }, 30000);
+    w->setUploadWindow(placeholder);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(ended) << "the upload did not end";
+
+    EXPECT_TRUE(asked.isEmpty()) << "an uploaded screenshot asks for no file name";
+    EXPECT_EQ(panelBits(), shown);
+    EXPECT_TRUE(anyToolButtonShown());
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("上传完成！")});
+    // The picture is in the service's folder of house 7, under the scene's name.
+    const QByteArray stored = readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/7/") + house
+                                       + QStringLiteral(".jpg"));
+    EXPECT_TRUE(stored.startsWith("\xff\xd8\xff")) << stored.size();
+    EXPECT_EQ(stored, readFile(w->screenshotPath()));
+    // The window is not yet the upload's host, which removes the picture once
+    // it is sent: this test does.
+    QFile::remove(w->screenshotPath());
+
+    // With the service gone the upload fails; the panels are back all the same.
+    service.stop();
+    arrangePanels(shown);
+    w->setUploadWindow(&upload);
+    w->transfers()->setDeleteUploadedThumb(true);
+    const bool takenAgain = takeScreenshot();
+    const bool failed = takenAgain && QTest::qWaitFor([&] { return !upload.isRunning(); }, 30000);
+    w->setUploadWindow(placeholder);
+    ASSERT_TRUE(takenAgain);
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(upload.isVisible());
+    EXPECT_EQ(panelBits(), shown);
+    EXPECT_TRUE(anyToolButtonShown());
+    QFile::remove(w->screenshotPath());
 }
 
 TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)

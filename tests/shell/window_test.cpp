@@ -1,5 +1,5 @@
 // The signed-in main window: its panels, tool buttons and windows placed from
-// the screen size, the 45 actions and ten menus, every slot callable with no
+// the screen size, the 46 actions and ten menus, every slot callable with no
 // scene open, the full-screen modes, and a screenshot of the whole window.
 #include "LayoutExpectations.h"
 #include "ShellWindowFixture.h"
@@ -185,6 +185,7 @@ const ActionCase kActions[] = {
     {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
     {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
      "saving the scene under a new name"},
+    {"exportSceneAction", "导出场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"quitAction", "退出程序       Ctrl+Q", false, false, "fileMenu", Effect::Quit, nullptr},
     {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::Command, nullptr},
     {"moveAction", "移动   Alt+Y", false, false, "editMenu", Effect::Command, nullptr},
@@ -243,10 +244,10 @@ QString menuOf(Zel::OgreMainWindow* w, QAction* action)
     return QString();
 }
 
-TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
+TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
 {
-    ASSERT_EQ(std::size(kActions), 45u);
-    EXPECT_EQ(w->ui().actions.size(), 45);
+    ASSERT_EQ(std::size(kActions), 46u);
+    EXPECT_EQ(w->ui().actions.size(), 46);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
@@ -283,6 +284,7 @@ TEST_F(MainWindowTest, AllFortyFiveActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.what)});
             EXPECT_FALSE(w->sceneFiles()->mergePending());
             EXPECT_EQ(w->sceneFiles()->mergeDialog(), nullptr);
+            EXPECT_FALSE(w->exportProgress()->isVisible());
             break;
         }
         case Effect::AsksSceneFile: {
@@ -453,7 +455,7 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
         {"文件(&F)",
          {"最近打开文件", "导入场景", "合并场景", "打开文件   Ctrl+O", "本地资源   Ctrl+F3", "保存文件   Ctrl+S",
           "另存文件   Ctrl+A", "关闭文件   Ctrl+F4", "保存模型效果   Ctrl+E", "保存组模块   Ctrl+D",
-          "保存配色方案   Ctrl+I", "退出程序       Ctrl+Q"}},
+          "保存配色方案   Ctrl+I", "导出场景", "退出程序       Ctrl+Q"}},
         {"编辑(&E)",
          {"选择   Alt+S", "移动   Alt+Y", "旋转   Alt+R", "恢复   Ctrl+Y", "撤销   Ctrl+Z", "本地坐标   F5",
           "显示物体尺寸 ", "显示测量距离 "}},

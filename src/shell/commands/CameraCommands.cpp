@@ -1,5 +1,6 @@
 #include "CameraCommands.h"
 
+#include "CommandGuards.h"
 #include "CommandWindow.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
@@ -41,8 +42,7 @@ CameraCommands::CameraCommands(SceneSession& session, CommandWindow& window, QOb
 
 bool CameraCommands::viewIdle() const
 {
-    EventHandlingOgreWidget* view = m_window.view();
-    return view && !view->isBusy();
+    return Zel::viewIdle(m_window);
 }
 
 bool CameraCommands::loadUnderWay() const
@@ -52,12 +52,7 @@ bool CameraCommands::loadUnderWay() const
 
 bool CameraCommands::commandIdle()
 {
-    if (viewIdle())
-        return true;
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        if (a->isCheckable() && a->actionGroup() == nullptr)
-            a->setChecked(!a->isChecked());
-    return false;
+    return Zel::commandIdle(m_window, sender());
 }
 
 // ---- Camera modes and viewpoints ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "EditCommands.h"
 
+#include "CommandGuards.h"
 #include "CommandWindow.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
@@ -57,19 +58,12 @@ void EditCommands::attachColourSliders(QSlider* hue, QSlider* saturation, QSlide
 
 bool EditCommands::viewIdle() const
 {
-    EventHandlingOgreWidget* view = m_window.view();
-    return view && !view->isBusy();
+    return Zel::viewIdle(m_window);
 }
 
 bool EditCommands::commandIdle()
 {
-    if (viewIdle())
-        return true;
-    // A check action toggled itself before the command ran: put it back.
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        if (a->isCheckable() && a->actionGroup() == nullptr)
-            a->setChecked(!a->isChecked());
-    return false;
+    return Zel::commandIdle(m_window, sender());
 }
 
 ZelCore::OperateObject* EditCommands::controller() const

@@ -45,7 +45,8 @@ public:
     // house library appends to it).
     std::list<QString>& houseDownloadQueue() { return m_houseDownloadQueue; }
     const std::list<QString>& houseDownloadQueue() const { return m_houseDownloadQueue; }
-    // The next finished upload removes the picture the screenshot saved.
+    // The next screenshot is uploaded, and the finished upload removes its
+    // picture. The house library sets it when its page asks for a picture.
     bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
     void setDeleteUploadedThumb(bool on) { m_deleteUploadedThumb = on; }
 

@@ -579,6 +579,16 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     w->graphicsSettings()->removeRecentFile(broken);
+    // A downloaded house package that unpacked to a broken scene: refused
+    // the same way and kept out of the recent list.
+    const QStringList recentBeforeDownload = w->graphicsSettings()->recentFiles();
+    const QStringList downloadBoxes = runAnswering(
+        [&] { w->sceneFiles()->openDownloadedHouse(broken, QStringLiteral("brokenhouse")); }, QMessageBox::Cancel);
+    ASSERT_EQ(downloadBoxes.size(), 1) << downloadBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(downloadBoxes[0].contains(broken));
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), recentBeforeDownload);
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     // A sound file still opens after all this.
     script.answers << demo;
     runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);

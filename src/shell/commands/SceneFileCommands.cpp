@@ -234,17 +234,22 @@ void SceneFileCommands::openRecentFile(QString path)
     m_session.open(path);
 }
 
-void SceneFileCommands::onSceneOpened(QString path, QString name)
+bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
 {
     if (refuseWhileLoading("opening a house of the house library"))
-        return;
+        return false;
     // The name becomes a folder of the house library: one plain name only.
     if (!isPlainFileName(name)) {
         logLine(QStringLiteral("The house name \"%1\" is not a plain file name; the house is not opened").arg(name),
                 LogCritical);
-        return;
+        return false;
     }
-    if (!acceptSceneFile(path))
+    return acceptSceneFile(path);
+}
+
+void SceneFileCommands::onSceneOpened(QString path, QString name)
+{
+    if (!acceptHouseFile(path, name))
         return;
     prepareSceneSwitch();
     m_session.open(path, name);
@@ -252,11 +257,16 @@ void SceneFileCommands::onSceneOpened(QString path, QString name)
 
 void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
 {
+    // A package that unpacked to a scene that cannot be opened stays out of
+    // the recent-file list.
+    if (!acceptHouseFile(sceneFile, houseFolder))
+        return;
     if (m_recentFiles) {
         m_recentFiles->addRecentFile(sceneFile);
         m_recentFiles->saveRecentFiles();
     }
-    onSceneOpened(sceneFile, houseFolder);
+    prepareSceneSwitch();
+    m_session.open(sceneFile, houseFolder);
 }
 
 void SceneFileCommands::closeScene()

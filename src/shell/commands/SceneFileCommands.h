@@ -89,8 +89,9 @@ public:
     // Loads a house file the online house library fetched or chose, under
     // the given scene name (the callers asked the save question already).
     void onSceneOpened(QString path, QString name);
-    // A house package the download window unpacked: its scene file goes
-    // first in the recent-file list and is opened under its folder's name.
+    // A house package the download window unpacked: its scene file, once it
+    // passed its check, goes first in the recent-file list and is opened
+    // under its folder's name.
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder);
     // The per-scene interface state back to its start.
     void resetSceneUi();
@@ -125,6 +126,9 @@ private:
     // it: false, with the user told which file and why, when it cannot be
     // opened.
     bool acceptSceneFile(const QString& path);
+    // The checks before a house of the house library is opened under the
+    // scene name name: no load running, a plain name, a sound file.
+    bool acceptHouseFile(const QString& path, const QString& name);
     // Replaces the scene by an empty one on the GUI thread.
     void createEmptyScene();
     // A command whose work comes later says so and changes nothing.

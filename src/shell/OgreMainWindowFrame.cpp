@@ -105,10 +105,19 @@ void OgreMainWindow::hideLoading()
 
 void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
-    if (m_fpsLabel)
-        m_fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps)));
-    if (m_trianglesLabel)
+    // One decimal of the frame rate; each label as wide as its text, the
+    // triangles a gap after the frame rate.
+    constexpr int kStatsGap = 12;
+    if (m_fpsLabel) {
+        m_fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
+        m_fpsLabel->adjustSize();
+    }
+    if (m_trianglesLabel) {
         m_trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
+        m_trianglesLabel->adjustSize();
+        if (m_fpsLabel)
+            m_trianglesLabel->move(m_fpsLabel->geometry().right() + 1 + kStatsGap, m_trianglesLabel->y());
+    }
 }
 
 } // namespace Zel

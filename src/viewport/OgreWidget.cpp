@@ -1,5 +1,7 @@
 #include "OgreWidget.h"
 
+#include "OrthoViewLight.h"
+
 #include "CameraPose.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
@@ -220,6 +222,8 @@ void EventHandlingOgreWidget::resetInput()
     setBusy(false);
     m_orbiting = false;
     m_currentView = 0;
+    if (engine())
+        showOrthoViewLight(engine()->getOgreSceneManager(), nullptr, false);
     m_trackState = nullptr;
     m_track = nullptr;
     m_trackKeyCount = 0;

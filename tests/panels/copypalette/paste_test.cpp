@@ -62,9 +62,10 @@ protected:
     // Looks at the back wall and clicks on it, high above the furniture.
     void clickBackWall()
     {
-        Ogre::SceneNode* eye = engine->getCameraNode();
-        eye->setPosition(0.0f, 1.5f, 2.0f);
-        eye->lookAt(Ogre::Vector3(0.0f, 1.5f, -2.5f), Ogre::Node::TS_WORLD);
+        camera()->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
+        camera()->getParentSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+        ZelCore::setCameraPosition(camera(), Ogre::Vector3(0.0f, 1.5f, 2.0f));
+        ZelCore::lookCameraAt(camera(), Ogre::Vector3(0.0f, 1.5f, -2.5f));
         const QImage frame = grab();
         const QPoint at = project(camera(), frame, Ogre::Vector3(-0.4f, 2.1f, -2.45f));
         ASSERT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(at));

@@ -3,7 +3,9 @@
 #include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
 
+#include <OgreAny.h>
 #include <OgreEntity.h>
+#include <OgreUserObjectBindings.h>
 #include <OgreGpuProgramParams.h>
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
@@ -15,6 +17,8 @@
 namespace ZelCore {
 
 namespace {
+
+const char* const kBindMarkKey = "zel.materialInfo";
 
 OgreEditorSystem* engine()
 {
@@ -44,6 +48,9 @@ int MaterialAttibuteInfo::initSubEntInfo(Ogre::Entity* entity, int index)
     m_subidx = index;
     m_objName = entity->getName();
     m_sceneGeneration = engine() ? engine()->getSceneGeneration() : 0;
+    static unsigned long marks = 0;
+    m_bindMark = ++marks;
+    entity->getUserObjectBindings().setUserAny(kBindMarkKey, Ogre::Any(m_bindMark));
     Ogre::Technique* technique = techniqueOf(m_subEntity);
     if (!technique || technique->getNumPasses() == 0)
         return 0;
@@ -77,8 +84,11 @@ bool MaterialAttibuteInfo::isBound() const
     Ogre::SceneManager* scene = e->getOgreSceneManager();
     if (!scene || !scene->hasEntity(m_objName) || scene->getEntity(m_objName) != m_entity)
         return false;
-    // An entity made again under the same name at the same address has
-    // sub-entities of its own.
+    // An entity made again under the same name, even at the same address,
+    // does not carry the mark.
+    const Ogre::Any& mark = m_entity->getUserObjectBindings().getUserAny(kBindMarkKey);
+    if (mark.isEmpty() || Ogre::any_cast<unsigned long>(mark) != m_bindMark)
+        return false;
     return static_cast<unsigned>(m_subidx) < m_entity->getNumSubEntities()
         && m_entity->getSubEntity(static_cast<unsigned>(m_subidx)) == m_subEntity;
 }

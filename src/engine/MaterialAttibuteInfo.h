@@ -94,6 +94,9 @@ private:
     std::string m_objName;
     // The engine's scene count when the object was bound.
     unsigned m_sceneGeneration = 0;
+    // The mark left on the bound entity: an entity made again under the same
+    // name (an undone deletion) carries none, even at the same address.
+    unsigned long m_bindMark = 0;
 };
 
 } // namespace ZelCore

@@ -18,7 +18,7 @@ namespace {
 
 QImage paletteBackground()
 {
-    QImage image(271, 104, QImage::Format_ARGB32_Premultiplied);
+    QImage image(270, 98, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -38,7 +38,7 @@ QImage paletteBackground()
     p.setPen(QColor(230, 234, 240));
     p.drawText(QRectF(8, 3, 200, 15), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("材质列表"));
     // The well the four icons sit in.
-    p.fillRect(QRectF(3, 21, 265, 80), QColor(20, 22, 28, 200));
+    p.fillRect(QRectF(3, 21, 265, 74), QColor(20, 22, 28, 200));
     return image;
 }
 

@@ -21,7 +21,7 @@ void OgreMainWindow::timerLoop()
     // resumes once the dialog is gone.
     if (timer && QApplication::activeModalWidget()) {
         timer->stop();
-        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+        resumeFrames();
         return;
     }
     if (EventHandlingOgreWidget* v = view())
@@ -33,10 +33,20 @@ void OgreMainWindow::resumeFrames()
     QTimer* timer = frameTimer();
     if (!timer || timer->isActive())
         return;
-    if (QApplication::activeModalWidget())
-        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
-    else
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        m_pausedUnder = nullptr;
         timer->start();
+        return;
+    }
+    // What a closed menu or an earlier dialog uncovered is drawn again from
+    // the scene as it stands, once for each dialog that comes up.
+    if (modal != m_pausedUnder) {
+        m_pausedUnder = modal;
+        if (EventHandlingOgreWidget* v = view())
+            v->redrawScene();
+    }
+    QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
 }
 
 void OgreMainWindow::onLoadStarted()

@@ -376,6 +376,29 @@ void EventHandlingOgreWidget::renderFrame()
     m_inFrame = false;
 }
 
+void EventHandlingOgreWidget::redrawScene()
+{
+    if (m_inFrame || isBusy())
+        return;
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    // Not while a scene loads: the loading thread may hold the context.
+    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
+        return;
+    Ogre::Root* root = engine->getOgreRoot();
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    Ogre::Viewport* viewport = engine->getViewPort();
+    if (!root || !window || !viewport)
+        return;
+    m_inFrame = true;
+    Ogre::RenderSystem* renderSystem = root->getRenderSystem();
+    renderSystem->_setViewport(viewport);
+    renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
+                                   Ogre::ColourValue::Black, 1.0f, 0);
+    window->update(false);
+    window->swapBuffers();
+    m_inFrame = false;
+}
+
 void EventHandlingOgreWidget::renderFrameBody()
 {
     handOverThumbnail();

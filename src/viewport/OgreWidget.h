@@ -122,6 +122,9 @@ public:
 
     // Renders one frame by hand (the body of the paint event).
     void renderFrame();
+    // Draws the scene as it stands, without the frame's input, camera,
+    // effects and deferred jobs (while a modal dialog holds the frames).
+    void redrawScene();
 
     // The session's scene loads borrow the view (SceneLoadView).
     bool isInFrame() const override { return m_inFrame; }

@@ -8,6 +8,7 @@
 #include "ShellWindowFixture.h"
 
 #include "CameraCommands.h"
+#include "CameraPose.h"
 #include "EditCommands.h"
 #include "SceneFileCommands.h"
 
@@ -220,9 +221,16 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
-    // No: the scene is replaced by an empty one; the rest stays.
+    // No: the scene is replaced by an empty one; the rest stays. The
+    // camera, left looking down from inside the house, sees the empty world
+    // as at start-up: from the origin, level (not below the sky).
+    Ogre::Camera* camera = engine->getOgreCamera();
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(3.0f, 1.6f, -2.0f));
+    ZelCore::setCameraOrientation(camera, Ogre::Quaternion(Ogre::Degree(-50), Ogre::Vector3::UNIT_X));
     boxes = runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(ZelCore::cameraPosition(camera), Ogre::Vector3::ZERO);
+    EXPECT_TRUE(ZelCore::cameraOrientation(camera).equals(Ogre::Quaternion::IDENTITY, Ogre::Radian(1e-4f)));
     EXPECT_EQ(sceneFile(), "");
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));

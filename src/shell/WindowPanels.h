@@ -4,7 +4,10 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "HouseUnitView.h"
 #include "PanelContent.h"
+
+#include <QPointer>
 
 namespace Zel {
 
@@ -14,6 +17,14 @@ public:
     WindowPanels() = default;
     WindowPanels(const WindowPanels&) = delete;
     WindowPanels& operator=(const WindowPanels&) = delete;
+
+    // House library.
+    void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
+    void houseListBackToHome() override;
+    HousePictureRequest housePictureRequest() const override;
+
+private:
+    QPointer<HouseUnitView> m_houseLibrary;
 };
 
 } // namespace Zel

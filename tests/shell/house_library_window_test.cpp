@@ -36,6 +36,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 std::map<QString, QByteArray> unzipAll(const QString& path)
@@ -66,13 +68,23 @@ class HouseLibraryWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The window's web pages need these before the application exists.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         zeltest::guiApp();
         const QString folder = QCoreApplication::applicationDirPath();
         QFile saved(folder + "/serInfo.ini");
         if (saved.open(QIODevice::ReadOnly))
             s_savedSerInfo = saved.readAll();
         s_service = std::make_unique<StandInService>();
-        if (!s_service->addUser("demo", "demo123", 20, &s_error) || !s_service->start(&s_error))
+        QString error;
+        if (!s_service->addUser("demo", "demo123", 20, &error)) {
+            s_error = error;
+            return;
+        }
+        if (!s_service->start(&s_error))
             return;
         QFile ini(folder + "/serInfo.ini");
         if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -138,10 +150,10 @@ protected:
                                               "'#house-%1 a')).find(a => a.textContent == '%2');"
                                               " if (!a) return false; a.click(); return true; })()")
                                    .arg(id, text);
-        if (!runScript(library, script).toBool())
-            return false;
+        // The command may ask before the click's script has returned: the
+        // boxes are answered from the click on.
         bool finished = false;
-        zeltest::answerModals([&] { finished = QTest::qWaitFor(done, timeoutMs); },
+        zeltest::answerModals([&] { finished = runScript(library, script).toBool() && QTest::qWaitFor(done, timeoutMs); },
                               [&](QWidget* modal) {
                                   auto* box = qobject_cast<QMessageBox*>(modal);
                                   if (box)

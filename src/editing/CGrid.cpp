@@ -3,6 +3,7 @@
 #include "AxisGizmo.h"
 
 #include <OgreManualObject.h>
+#include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -32,6 +33,10 @@ void CGrid::createGrid(int size, int spacing)
         object->position(from);
         object->position(to);
         object->end();
+        // Drawn before the scene and without writing depth: a floor lying
+        // in the grid's plane covers it whole instead of fighting it for
+        // each pixel (lines take no depth offset).
+        object->setRenderQueueGroup(Ogre::RENDER_QUEUE_WORLD_GEOMETRY_1);
         m_gridNode->attachObject(object);
     };
     const float half = static_cast<float>(h);

@@ -5,6 +5,7 @@
 
 #include "CHouseSkin.h"
 #include "LibraryBinding.h"
+#include "MainLight.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
@@ -15,6 +16,7 @@
 #include <ZelDataInterface.h>
 
 #include <Ogre.h>
+#include <Overlay/OgreOverlaySystem.h>
 #include <tinyxml.h>
 
 
@@ -198,6 +200,8 @@ bool OgreEditorSystem::setupOgre()
     try {
         m_root.reset(new Ogre::Root("plugins.cfg", "ogre.cfg", "Ogre.log"));
         withoutOgreWorkerThreads(*m_root);
+        // Fonts (the size and distance labels) live in the overlay component.
+        m_overlaySystem = std::make_unique<Ogre::OverlaySystem>();
         m_sceneManagerFactory = std::make_unique<ZelSceneManagerFactory>();
         m_root->addSceneManagerFactory(m_sceneManagerFactory.get());
         Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_NORMAL);
@@ -270,6 +274,9 @@ bool OgreEditorSystem::createRenderWindow(unsigned long handle, int width, int h
             m_camera->setCastShadows(false);
             m_camera->setOrthoWindow(30, 30);
             m_camera->setFOVy(Ogre::Degree(60));
+            // The main light goes where the camera goes.
+            m_mainLightFollower = std::make_unique<MainLightFollower>();
+            m_camera->addListener(m_mainLightFollower.get());
         }
         m_camera->setAspectRatio(height > 0 ? static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height)
                                             : 1.0f);
@@ -372,15 +379,7 @@ void OgreEditorSystem::createScene(const std::string& path)
     m_cameraNode->attachObject(m_camera);
     m_cameraOrigin = m_cameraNode->getOrientation();
 
-    Ogre::Light* light = m_sceneMgr->createLight("mainlight");
-    light->setCastShadows(false);
-    light->setDiffuseColour(kAmbient);
-    light->setSpecularColour(Ogre::ColourValue(76.0f / 255, 76.0f / 255, 76.0f / 255, 1));
-    light->setVisible(true);
-    light->setType(Ogre::Light::LT_POINT);
-    light->setAttenuation(100, 1.0f, 0.45f, 0.75f);
-    m_cameraNode->createChildSceneNode("mainlight_child", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY)
-        ->attachObject(light);
+    createMainLight(m_sceneMgr, m_cameraNode);
 
     if (m_effectMgr) {
         m_effectMgr->init(m_sceneMgr, m_viewport);

@@ -25,6 +25,7 @@ class SceneManager;
 class Viewport;
 class Camera;
 class SceneNode;
+class OverlaySystem;
 }
 
 struct IZelEffectManager;
@@ -46,6 +47,7 @@ class ZelFileAccess;
 class CHouseSkin;
 class ZelZipArchive;
 class ZelSceneManagerFactory;
+class MainLightFollower;
 
 // A run-time library bound by name: the interface its factory filled in and
 // the module handle (null when none is loaded).
@@ -171,8 +173,8 @@ private:
     Zel::ZelDataInterface* loadDataLibrary();
 
     // Owned objects, released in reverse order of declaration: the skins,
-    // the zip archive, the effects interface, OGRE (scene managers, then the
-    // root), the scene loader, the log manager, then the catalogue module and
+    // the zip archive, the effects interface, the overlay system (fonts),
+    // OGRE (scene managers, then the root), the scene loader, the log manager, then the catalogue module and
     // the effects module.
     OwnedLibrary<IZelEffectManager> m_effectLib;
     OwnedLibrary<Zel::ZelDataInterface> m_dataLib;
@@ -180,7 +182,11 @@ private:
     std::unique_ptr<ZelFileAccess> m_SceneLoader;
     // Makes the scene manager with the shadow-update switch; outlives the root.
     std::unique_ptr<ZelSceneManagerFactory> m_sceneManagerFactory;
+    // Listens to the camera, which the root destroys: outlives the root.
+    std::unique_ptr<MainLightFollower> m_mainLightFollower;
     std::unique_ptr<Ogre::Root, RootRelease> m_root;
+    // Goes before the root, after the effects that use its fonts.
+    std::unique_ptr<Ogre::OverlaySystem> m_overlaySystem;
     std::unique_ptr<IZelEffectManager, EffectsRelease> m_effectMgr;
     std::unique_ptr<ZelZipArchive> m_zipArchive;
     std::unique_ptr<CHouseSkin> m_houseSkin;

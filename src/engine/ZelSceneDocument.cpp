@@ -1,5 +1,5 @@
 // Loading a scene, model or effect file as a TinyXML document: the file is
-// checked (size, encoding, zero bytes, nesting and attribute counts) before
+// checked (size, encoding, bytes of value 0, nesting and attribute counts) before
 // TinyXML sees it.
 #include "ZelFileAccess.h"
 
@@ -35,9 +35,12 @@ bool parseSceneText(char* data, std::size_t size, TiXmlDocument& doc, std::strin
         data = &stored[0];
         size = stored.size();
     }
-    if (std::strlen(data) != size) {
+    const std::size_t firstNul = std::strlen(data);
+    if (firstNul != size) {
+        // A byte of value 0 (binary data, or a text in a 16-bit encoding).
         if (error)
-            *error = "the file holds zero bytes: not a text document";
+            *error = "byte " + std::to_string(firstNul) + " of " + std::to_string(size)
+                   + " has the value 0: not a text document";
         return false;
     }
     // Line ends as TinyXML's own file loading leaves them: "\r\n" and a

@@ -6,6 +6,38 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Gives the keyboard back to the widget that had it when a box opened (the
+// 3D view keeps walking after "viewpoint recorded"). Without a window
+// manager nothing else would re-activate its window.
+class FocusReturn {
+public:
+    FocusReturn() : m_widget(QApplication::focusWidget()) {}
+    // From the event loop, once the box is gone for good.
+    ~FocusReturn()
+    {
+        if (!m_widget)
+            return;
+        QTimer::singleShot(0, m_widget.data(), [widget = m_widget] {
+            if (!widget || !widget->isVisible())
+                return;
+            if (!widget->window()->isActiveWindow())
+                widget->window()->activateWindow();
+            widget->setFocus(Qt::ActiveWindowFocusReason);
+        });
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+} // namespace
 
 void showInfoMessage(const QString& text)
 {
@@ -17,6 +49,7 @@ void showInfoMessage(const QString& text)
     box.setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
     box.setStandardButtons(QMessageBox::Ok);
     box.setText(text);
+    const FocusReturn focus;
     box.exec();
 }
 
@@ -28,6 +61,7 @@ void showErrorMessage(const QString& text)
     box.setIconPixmap(QPixmap(QStringLiteral(":/icons/icon.ico")));
     box.setStandardButtons(QMessageBox::Ok);
     box.setText(text);
+    const FocusReturn focus;
     box.exec();
 }
 
@@ -40,6 +74,7 @@ int showQuestion(const QString& text, int kind)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Information, QStringLiteral("Quorvane(Beta1.0)"), text, buttons,
                     QApplication::activeWindow());
+    const FocusReturn focus;
     box.exec();
     const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
     if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)

@@ -221,6 +221,10 @@ void ZelLogin::replyFinished(QNetworkReply* reply)
     }
     if (!parseCheckUserReply(text, &m_userKind)) {
         showInfoMessage(QStringLiteral("用户名或密码错误!"));
+        // The wrong password goes; the field is ready for the next try.
+        m_placeholderShown = false;
+        ui->lineEditPassword->clear();
+        ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
 
@@ -259,12 +263,20 @@ void ZelLogin::saveRememberedLogin(const RememberedLogin& login)
 
 void ZelLogin::registerUser()
 {
-    QDesktopServices::openUrl(serviceUrl(m_shell->serverUrl(), QStringLiteral("member/reg")));
+    openServicePage(QStringLiteral("member/reg"));
 }
 
 void ZelLogin::findMyPassword()
 {
-    QDesktopServices::openUrl(serviceUrl(m_shell->serverUrl(), QStringLiteral("member/forget")));
+    openServicePage(QStringLiteral("member/forget"));
+}
+
+void ZelLogin::openServicePage(const QString& path)
+{
+    const QUrl url = serviceUrl(m_shell->serverUrl(), path);
+    // Without a desktop browser nothing would open: the user gets the address.
+    if (!openBrowser || !openBrowser(url))
+        showErrorMessage(QStringLiteral("无法打开浏览器，请在浏览器中打开：%1").arg(url.toString()));
 }
 
 void ZelLogin::abandonPendingReply()

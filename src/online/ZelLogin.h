@@ -6,9 +6,13 @@
 
 #include "RememberedLogins.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QPixmap>
 #include <QPoint>
+#include <QUrl>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -47,6 +51,10 @@ public:
     // 10, 20, 30 or 40 sets *userKind to 0, 1, 2 or 3; any other leaves it.
     static bool parseCheckUserReply(const QString& text, int* userKind);
 
+    // Opens a page of the service in the desktop's browser; false when
+    // there is none. Tests answer it in its place.
+    std::function<bool(const QUrl&)> openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
 public slots:
     void loginOK();
     void editChanged(const QString& text);
@@ -68,6 +76,8 @@ private:
     void saveRememberedLogin(const RememberedLogin& login);
     void sendCheckUser(const QString& userName);
     void abandonPendingReply();
+    // Opens path on the service in the browser, or tells the user where.
+    void openServicePage(const QString& path);
     void setLoginButtonBusy(bool busy);
 
     Ui::DialogLogin* ui;

@@ -1,5 +1,6 @@
 #include "SceneSession.h"
 
+#include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "SceneLoadView.h"
@@ -157,6 +158,13 @@ bool SceneSession::close()
     if (isLoading())
         return false;
     m_engine->createScene(std::string());
+    // The empty world is seen as at start-up, from the origin and level: a
+    // camera left looking down from where the house stood would see below
+    // the sky.
+    if (Ogre::Camera* camera = m_engine->getOgreCamera()) {
+        ZelCore::setCameraPosition(camera, Ogre::Vector3::ZERO);
+        ZelCore::setCameraOrientation(camera, Ogre::Quaternion::IDENTITY);
+    }
     if (m_view)
         m_view->sceneReplaced();
     m_file.clear();

@@ -22,6 +22,7 @@
 #include "ShellUi.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -275,6 +276,9 @@ private:
     } m_deferred;
     // A round of deferred jobs is under way.
     bool m_runningDeferredJobs = false;
+    // The modal dialog the frames last paused for: the 3D view is drawn
+    // again once for each new one.
+    QPointer<QWidget> m_pausedUnder;
 };
 
 } // namespace Zel

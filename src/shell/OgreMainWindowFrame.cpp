@@ -21,7 +21,7 @@ void OgreMainWindow::timerLoop()
     // resumes once the dialog is gone.
     if (timer && QApplication::activeModalWidget()) {
         timer->stop();
-        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
+        resumeFrames();
         return;
     }
     if (EventHandlingOgreWidget* v = view())
@@ -33,10 +33,20 @@ void OgreMainWindow::resumeFrames()
     QTimer* timer = frameTimer();
     if (!timer || timer->isActive())
         return;
-    if (QApplication::activeModalWidget())
-        QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
-    else
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        m_pausedUnder = nullptr;
         timer->start();
+        return;
+    }
+    // What a closed menu or an earlier dialog uncovered is drawn again from
+    // the scene as it stands, once for each dialog that comes up.
+    if (modal != m_pausedUnder) {
+        m_pausedUnder = modal;
+        if (EventHandlingOgreWidget* v = view())
+            v->redrawScene();
+    }
+    QTimer::singleShot(50, this, &OgreMainWindow::resumeFrames);
 }
 
 void OgreMainWindow::onLoadStarted()
@@ -105,10 +115,19 @@ void OgreMainWindow::hideLoading()
 
 void OgreMainWindow::showFrameStats(float fps, int triangles)
 {
-    if (m_fpsLabel)
-        m_fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps)));
-    if (m_trianglesLabel)
+    // One decimal of the frame rate; each label as wide as its text, the
+    // triangles a gap after the frame rate.
+    constexpr int kStatsGap = 12;
+    if (m_fpsLabel) {
+        m_fpsLabel->setText(QStringLiteral("FPS : %1").arg(static_cast<double>(fps), 0, 'f', 1));
+        m_fpsLabel->adjustSize();
+    }
+    if (m_trianglesLabel) {
         m_trianglesLabel->setText(QStringLiteral("Triangles : %1").arg(triangles));
+        m_trianglesLabel->adjustSize();
+        if (m_fpsLabel)
+            m_trianglesLabel->move(m_fpsLabel->geometry().right() + 1 + kStatsGap, m_trianglesLabel->y());
+    }
 }
 
 } // namespace Zel

@@ -43,7 +43,7 @@ bool FileBytes::read(const std::string& path, long long maxBytes, std::string* e
         return fail(error, "\"" + path + "\" is not a regular file");
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
-        return fail(error, "cannot open \"" + path + "\"");
+        return fail(error, "cannot open \"" + path + "\": " + std::strerror(errno));
     // What was opened is what is measured (the path may have changed since).
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return fail(error, "\"" + path + "\" is not a regular file");

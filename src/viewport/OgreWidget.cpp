@@ -1,5 +1,7 @@
 #include "OgreWidget.h"
 
+#include "OrthoViewLight.h"
+
 #include "CameraPose.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
@@ -220,6 +222,8 @@ void EventHandlingOgreWidget::resetInput()
     setBusy(false);
     m_orbiting = false;
     m_currentView = 0;
+    if (engine())
+        showOrthoViewLight(engine()->getOgreSceneManager(), nullptr, false);
     m_trackState = nullptr;
     m_track = nullptr;
     m_trackKeyCount = 0;
@@ -369,6 +373,29 @@ void EventHandlingOgreWidget::renderFrame()
         return;
     m_inFrame = true;
     renderFrameBody();
+    m_inFrame = false;
+}
+
+void EventHandlingOgreWidget::redrawScene()
+{
+    if (m_inFrame || isBusy())
+        return;
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    // Not while a scene loads: the loading thread may hold the context.
+    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
+        return;
+    Ogre::Root* root = engine->getOgreRoot();
+    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    Ogre::Viewport* viewport = engine->getViewPort();
+    if (!root || !window || !viewport)
+        return;
+    m_inFrame = true;
+    Ogre::RenderSystem* renderSystem = root->getRenderSystem();
+    renderSystem->_setViewport(viewport);
+    renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
+                                   Ogre::ColourValue::Black, 1.0f, 0);
+    window->update(false);
+    window->swapBuffers();
     m_inFrame = false;
 }
 

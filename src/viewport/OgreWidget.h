@@ -9,6 +9,7 @@
 #include <OgreVector.h>
 
 #include <QHash>
+#include <QSet>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -116,6 +117,9 @@ public:
 
     // Renders one frame by hand (the body of the paint event).
     void renderFrame();
+    // Draws the scene as it stands, without the frame's input, camera,
+    // effects and deferred jobs (while a modal dialog holds the frames).
+    void redrawScene();
 
     // The session's scene loads borrow the view (SceneLoadView).
     bool isInFrame() const override { return m_inFrame; }
@@ -167,7 +171,12 @@ public:
     int m_currentView = 0;
     QtEventHandler* m_views[4] = {nullptr, nullptr, nullptr, nullptr};
     QHash<int, int> m_keys;
-    int m_undoKey = 0;  // Z or Y while held down after a press with Control only
+    // Z, Y or T while held down after a press with Control only: its command
+    // runs on release even when Control was let go first.
+    int m_controlKey = 0;
+    // Keys held down that were pressed without Control, Alt or Meta: only
+    // their release runs the command of the bare key.
+    QSet<int> m_bareKeys;
     QPointF m_lastMouse;
     QPointF m_mouse;
     float m_moveSpeed = 1.0f;

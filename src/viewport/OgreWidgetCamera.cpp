@@ -5,6 +5,7 @@
 #include "CameraPose.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "OrthoViewLight.h"
 #include "ViewHandlers.h"
 #include "ZelFileAccess.h"
 
@@ -14,6 +15,14 @@
 #include <OgreSceneNode.h>
 
 namespace Zel {
+
+namespace {
+
+// Render queues from here up hold the editor's aids drawn over the scene
+// (the gizmo's handles and the colour panel).
+constexpr Ogre::uint8 kEditorAidsQueue = 90;
+
+} // namespace
 
 void EventHandlingOgreWidget::createViews()
 {
@@ -34,12 +43,17 @@ void EventHandlingOgreWidget::switchView(int index)
 {
     if (index < 0 || index > 3 || !m_views[index])
         return;
-    if (index != 0 && m_sceneSize == Ogre::Vector3::ZERO)
+    // The orthographic views frame the scene as it is now: a house
+    // generated or objects moved since the last switch count.
+    if (index != 0)
         fitSceneBounds();
     if (QtEventHandler* active = activeView())
         active->deactivate();
     m_currentView = index;
     m_views[index]->activate();
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    if (engine)
+        showOrthoViewLight(engine->getOgreSceneManager(), engine->getOgreCamera(), index != 0);
 }
 
 void EventHandlingOgreWidget::updateCamera(float seconds)
@@ -87,28 +101,21 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
 void EventHandlingOgreWidget::fitSceneBounds()
 {
     ZelCore::OgreEditorSystem* engine = this->engine();
-    if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
+    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
+    if (!scene)
         return;
-    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    // What is on screen: every shown entity of the scene (placed products,
+    // the house, a house generated from the plan, light markers), not the
+    // editor's gizmo and colour panel, which are drawn above the scene and
+    // are no part of it.
     Ogre::AxisAlignedBox bounds;
-    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities) {
-        if (!record || !record->entity || !scene->hasEntity(record->entity->name))
+    for (const auto& entry : scene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME)) {
+        auto* entity = static_cast<Ogre::Entity*>(entry.second);
+        if (!entity->isInScene() || !entity->isVisible() || entity->getRenderQueueGroup() >= kEditorAidsQueue)
             continue;
-        Ogre::Entity* entity = scene->getEntity(record->entity->name);
-        Ogre::SceneNode* node = entity->getParentSceneNode();
-        const Ogre::AxisAlignedBox& local = entity->getBoundingBox();
-        if (!node || !local.isFinite())
-            continue;
-        const Ogre::Vector3 scale = node->_getDerivedScale();
-        const Ogre::Vector3 position = node->_getDerivedPosition();
-        Ogre::Vector3 low = local.getMinimum() * scale + position;
-        Ogre::Vector3 high = local.getMaximum() * scale + position;
-        // A negative scale swaps the corners.
-        const Ogre::Vector3 a = low;
-        low.makeFloor(high);
-        high.makeCeil(a);
-        const Ogre::AxisAlignedBox placed(low, high);
-        bounds.merge(placed);
+        const Ogre::AxisAlignedBox& placed = entity->getWorldBoundingBox(true);
+        if (placed.isFinite())
+            bounds.merge(placed);
     }
     if (bounds.isFinite()) {
         m_sceneCentre = bounds.getCenter();

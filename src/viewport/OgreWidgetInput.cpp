@@ -48,6 +48,17 @@ bool altOnly(const QInputEvent* event)
     return event->modifiers() == Qt::AltModifier;
 }
 
+// Control, Alt or Meta held with a key: the key is no bare key then.
+bool withCommandModifier(const QInputEvent* event)
+{
+    return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
 bool startsWithLight(const std::string& name)
 {
     return name.compare(0, 5, "light") == 0;
@@ -206,8 +217,12 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
     }
     // Undo and redo run when Z or Y is let go. A press with Control only
     // counts even when Control is let go first.
-    if (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)
-        m_undoKey = controlOnly(event) ? event->key() : 0;
+    if (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y || event->key() == Qt::Key_T)
+        m_controlKey = controlOnly(event) ? event->key() : 0;
+    if (withCommandModifier(event))
+        m_bareKeys.remove(event->key());
+    else
+        m_bareKeys.insert(event->key());
     if (runPressCommand(event))
         return;
     runPressKey(event);
@@ -337,13 +352,24 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     }
     m_keys[key] = 0;
     if (key == Qt::Key_Z || key == Qt::Key_Y) {
-        const bool pressedForUndo = m_undoKey == key;
-        m_undoKey = 0;
+        const bool pressedForUndo = m_controlKey == key;
+        m_controlKey = 0;
         if (controlOnly(event) || pressedForUndo)
             undoOrRedo(key == Qt::Key_Y);
     }
-    if (controlOnly(event) && key == Qt::Key_T) {
+    const bool pressedForShot = key == Qt::Key_T && m_controlKey == key;
+    if (key == Qt::Key_T)
+        m_controlKey = 0;
+    if ((controlOnly(event) || pressedForShot) && key == Qt::Key_T) {
         host().readyPrintScreen();
+        view->keyReleaseEvent(event);
+        return;
+    }
+    // A key pressed with Control, Alt or Meta (or whose press went to a
+    // shortcut) never also runs the command of the bare key, whichever key
+    // is let go first.
+    const bool bare = m_bareKeys.remove(key) && !withCommandModifier(event);
+    if (!bare && !isModifierKey(key)) {
         view->keyReleaseEvent(event);
         return;
     }

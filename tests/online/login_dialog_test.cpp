@@ -250,6 +250,9 @@ TEST_F(LoginDialogTest, WrongPasswordOrUnknownUserKeepsTheDialogOpen)
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_NE(dialog->result(), int(QDialog::Accepted));
         EXPECT_TRUE(button("pushButtonLogin")->styleSheet().contains(QStringLiteral(":/login1.png")));
+        // The wrong password is gone and the field is ready for the next try.
+        EXPECT_TRUE(password()->text().isEmpty()) << c.pass.toStdString();
+        EXPECT_EQ(dialog->focusWidget(), password());
     }
     EXPECT_TRUE(shell.userName().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dbPath())) << "a failed sign-in writes nothing";
@@ -511,14 +514,18 @@ TEST_F(LoginDialogTest, ANewPasswordTypedOverAStaleRememberedOneSignsIn)
     ASSERT_TRUE(signedIn());
     ASSERT_TRUE(own.addUser(QStringLiteral("carol"), QStringLiteral("new-pw"), 10, &error)) << error.toStdString();
 
-    // The stale remembered credential keeps failing while the placeholder stands.
+    // The stale remembered credential fails; the placeholder is then gone
+    // from the field, so a second try without typing asks for a password.
     open();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        loginAndWait();
-        EXPECT_FALSE(signedIn());
-        ASSERT_EQ(watcher.seen.size(), attempt + 1);
-        EXPECT_EQ(watcher.seen.last().text, kWrong);
-    }
+    loginAndWait();
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(watcher.seen.size(), 1);
+    EXPECT_EQ(watcher.seen.last().text, kWrong);
+    EXPECT_TRUE(password()->text().isEmpty());
+    loginAndWait();
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(watcher.seen.size(), 2);
+    EXPECT_EQ(watcher.seen.last().text, kEmpty);
     // The new password typed in is digested and sent.
     password()->setText(QStringLiteral("new-pw"));
     loginAndWait();
@@ -838,4 +845,44 @@ TEST_F(LoginDialogTest, HttpsServiceIsUsedWithItsCertificateChecked)
     EXPECT_TRUE(signedIn());
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(dialog->getUserKind(), 1);
+}
+
+// The register and find-password buttons open the service's pages in the
+// desktop's browser; without one the user is told where to go.
+TEST_F(LoginDialogTest, ServicePagesOpenInTheBrowserOrTheUserIsToldWhere)
+{
+    open();
+    struct Case {
+        const char* button;
+        const char* path;
+        bool browser;
+    };
+    const Case cases[] = {
+        {"pushButtonFindPassword", "member/forget", true},
+        {"pushButtonFindPassword", "member/forget", false},
+        {"pushButtonRegister", "member/reg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.browser ? " with a browser" : " without a browser"));
+        QList<QUrl> asked;
+        dialog->openBrowser = [&](const QUrl& url) {
+            asked << url;
+            return c.browser;
+        };
+        const int boxes = watcher.seen.size();
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].toString().startsWith(service->serverUrl())) << asked[0].toString().toStdString();
+        EXPECT_TRUE(asked[0].path().endsWith(QLatin1String(c.path))) << asked[0].toString().toStdString();
+        // A message box runs modally inside the click: it has been answered
+        // when the click returns.
+        if (c.browser) {
+            EXPECT_EQ(watcher.seen.size(), boxes) << "no message when the browser opened";
+            continue;
+        }
+        ASSERT_EQ(watcher.seen.size(), boxes + 1) << "the user was told nothing";
+        EXPECT_EQ(watcher.seen.last().title, kError);
+        EXPECT_TRUE(watcher.seen.last().text.contains(asked[0].toString())) << watcher.seen.last().text.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+    }
 }

@@ -1,9 +1,11 @@
 // Scene files that must be refused: each gives a clear error, changes
 // nothing in memory and leaves the file as it was.
 #include "SceneTestSupport.h"
+#include "Unprivileged.h"
 
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
+#include "ZelSceneCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,9 @@ std::vector<Hostile> hostileFiles()
     std::vector<Hostile> cases = {
         {"not XML", "this is not a scene", "s.osm", "XML"},
         {"empty file", "", "s.osm", "XML"},
-        {"binary with zero bytes", std::string("<oe_scene>\0\0\x01\x02", 14), "s.osm", "zero"},
+        {"binary with zero bytes", std::string("<oe_scene>\0\0\x01\x02", 14), "s.osm", "byte 10 of 14 has the value 0"},
+        {"garbage in the middle", std::string("<oe_scene verison=\"1.0\">\x8f\x00\xfe</oe_scene>", 38), "s.osm",
+         "byte 25 of 38 has the value 0"},
         {"truncated", golden.substr(0, golden.size() / 2), "s.osm", "XML"},
         {"truncated in a tag", "<oe_scene verison=\"1.0\"><entities><entity name=\"a", "s.osm", "XML"},
         {"word for a number", entityWith("", "<position x=\"abc\" />"), "s.osm", "\"x\""},
@@ -152,6 +156,47 @@ TEST(SceneFileHostile, RefusedWithAClearErrorAndNothingChanged)
         EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
         EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     }
+}
+
+// The check made before the open scene is given up refuses what the
+// reader refuses, for the same reason, and accepts a sound scene.
+TEST(SceneFileHostile, TheCheckBeforeOpeningRefusesWhatTheReaderRefuses)
+{
+    for (const Hostile& h : hostileFiles()) {
+        SCOPED_TRACE(h.what);
+        TempDir dir;
+        const std::string path = dir.file(h.fileName);
+        writeBytes(path, h.content);
+        std::string reason;
+        EXPECT_FALSE(checkSceneFile(path, &reason));
+        EXPECT_NE(std::string::npos, reason.find(h.reason)) << "reason was: " << reason;
+        EXPECT_EQ(h.content, readBytes(path));
+    }
+    TempDir dir;
+    std::string reason;
+    EXPECT_FALSE(checkSceneFile(dir.file("missing.osm"), &reason));
+    EXPECT_NE(std::string::npos, reason.find("No such file")) << reason;
+    EXPECT_FALSE(checkSceneFile(dir.file(""), &reason)) << "a folder";
+    EXPECT_NE(std::string::npos, reason.find("not a regular file")) << reason;
+    const std::string notAScene = dir.file("other.scene");
+    writeBytes(notAScene, "<catalogue><item/></catalogue>");
+    EXPECT_FALSE(checkSceneFile(notAScene, &reason));
+    EXPECT_NE(std::string::npos, reason.find("catalogue")) << reason;
+
+    // A sound scene its reader may not read.
+    const std::string locked = dir.file("locked.osm");
+    writeBytes(locked, readBytes(dataPath("full_scene_in.osm")));
+    ASSERT_EQ(0, ::chmod(dir.file("").c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(locked.c_str(), 0200));
+    EXPECT_EQ(0, zeltest::runWithoutPrivileges([&] {
+        std::string why;
+        return !checkSceneFile(locked, &why) && why.find("Permission denied") != std::string::npos ? 0 : 1;
+    })) << "an unreadable file is refused for that reason";
+
+    EXPECT_TRUE(checkSceneFile(dataPath("full_scene_in.osm"), &reason)) << reason;
+    const std::string dotScene = dir.file("plain.scene");
+    writeBytes(dotScene, "<scene formatVersion=\"1.0\"><nodes><node name=\"n\"/></nodes></scene>");
+    EXPECT_TRUE(checkSceneFile(dotScene, &reason)) << reason;
 }
 
 TEST(SceneFileHostile, OldFileWhoseProductWouldNameAGroupIsRefused)

@@ -19,6 +19,9 @@
 #include <QDialog>
 #include <QSettings>
 #include <QSize>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +112,18 @@ protected:
         return QTest::qWaitFor([&] { return !session->isLoading(); }, 10000);
     }
 
+    // A small sound scene file at a path below the test's folder (the open
+    // commands read and check a file before they give up the open scene).
+    QString sceneFile(const QString& relative)
+    {
+        const QString path = folder.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("<oe_scene verison=\"1.0\"/>");
+        return path;
+    }
+
     // The engine's scene record names a file: a scene file is loaded.
     void pretendSceneFileLoaded()
     {
@@ -128,7 +143,7 @@ protected:
 TEST_F(CommandsTest, OpeningAFileNamesTheSceneAndPutsItFirstInTheRecentList)
 {
     settings->addRecentFile(QStringLiteral("/q/earlier.osm"));
-    dialogAnswer = QStringLiteral("/q/Module/House/Villa/Villa.osm");
+    dialogAnswer = sceneFile(QStringLiteral("Module/House/Villa/Villa.osm"));
     QStringList titles;
     QObject::connect(session.get(), &Zel::SceneSession::titleChanged, [&](const QString& t) { titles << t; });
     files->openScene();
@@ -155,7 +170,9 @@ TEST_F(CommandsTest, TheSaveQuestionDecidesWhetherAnUnsavedSceneIsReplaced)
         bool sceneClosed;
     } cases[] = {
         {2, false, false}, // Cancel: the command ends
-        {1, true, true},   // No: an empty scene, then the dialog
+        // No: the dialog; cancelled, the scene stays (a No discards it only
+        // for a file that has passed its check).
+        {1, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -186,12 +203,12 @@ TEST_F(CommandsTest, TheSaveQuestionDecidesWhetherAnUnsavedSceneIsReplaced)
 
 TEST_F(CommandsTest, EveryCommandThatReplacesTheSceneIsRefusedWhileALoadRuns)
 {
-    dialogAnswer = QStringLiteral("/q/Module/House/First/First.osm");
+    dialogAnswer = sceneFile(QStringLiteral("Module/House/First/First.osm"));
     files->openScene();
     ASSERT_TRUE(session->isLoading());
     const QStringList recent = settings->recentFiles();
     dialogs = 0;
-    dialogAnswer = QStringLiteral("/q/Module/House/Second/Second.osm");
+    dialogAnswer = sceneFile(QStringLiteral("Module/House/Second/Second.osm"));
     files->openScene();
     files->importScene();
     files->closeScene();
@@ -199,7 +216,7 @@ TEST_F(CommandsTest, EveryCommandThatReplacesTheSceneIsRefusedWhileALoadRuns)
     files->onSceneOpened(dialogAnswer, QStringLiteral("Second"));
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(window.questions.isEmpty());
-    EXPECT_EQ(session->sceneFile(), QStringLiteral("/q/Module/House/First/First.osm"));
+    EXPECT_EQ(session->sceneFile(), sceneFile(QStringLiteral("Module/House/First/First.osm")));
     EXPECT_EQ(settings->recentFiles(), recent);
     ASSERT_TRUE(waitUntilLoaded());
 }
@@ -220,10 +237,10 @@ TEST_F(CommandsTest, AHouseOfTheLibraryOpensOnlyUnderAPlainName)
 {
     for (const char* bad : {"../escape", "a/b", ""}) {
         SCOPED_TRACE(bad);
-        files->onSceneOpened(QStringLiteral("/q/Module/House/x/x.osm"), QString::fromUtf8(bad));
+        files->onSceneOpened(sceneFile(QStringLiteral("Module/House/x/x.osm")), QString::fromUtf8(bad));
         EXPECT_FALSE(session->isLoading());
     }
-    files->onSceneOpened(QStringLiteral("/q/Module/House/x/x.osm"), QStringLiteral("Fetched"));
+    files->onSceneOpened(sceneFile(QStringLiteral("Module/House/x/x.osm")), QStringLiteral("Fetched"));
     EXPECT_EQ(session->sceneName(), QStringLiteral("Fetched"));
     ASSERT_TRUE(waitUntilLoaded());
 }

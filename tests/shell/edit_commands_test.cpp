@@ -705,7 +705,9 @@ TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(EditCommandsTest, FrameStatisticsUseTheGeneralNumberFormat)
+// The frame rate with one decimal (never six digits that run into the
+// triangle count), the triangles in base 10.
+TEST_F(EditCommandsTest, FrameStatisticsRoundTheRateToOneDecimal)
 {
     const struct {
         float fps;
@@ -713,9 +715,10 @@ TEST_F(EditCommandsTest, FrameStatisticsUseTheGeneralNumberFormat)
         const char* fpsText;
         const char* trianglesText;
     } cases[] = {
-        {60.0f, 1234, "FPS : 60", "Triangles : 1234"},
+        {60.0f, 1234, "FPS : 60.0", "Triangles : 1234"},
         {59.5f, 0, "FPS : 59.5", "Triangles : 0"},
-        {1234567.0f, 7, "FPS : 1.23457e+06", "Triangles : 7"},
+        {20.5177f, 48123, "FPS : 20.5", "Triangles : 48123"},
+        {1234567.0f, 7, "FPS : 1234567.0", "Triangles : 7"},
     };
     for (const auto& c : cases) {
         w->showFrameStats(c.fps, c.triangles);

@@ -22,11 +22,40 @@ TEST(ShellResourcesTest, EveryToolButtonHasItsThreePictures)
             const QString path = QStringLiteral(":/button/%1-%2.png").arg(number).arg(state);
             QImage image(path);
             ASSERT_FALSE(image.isNull()) << path.toStdString();
-            if (number != 11 || state != 2) // the sign-in's own picture
-                EXPECT_EQ(image.size(), QSize(48, 48)) << path.toStdString();
+            EXPECT_EQ(image.size(), QSize(48, 48)) << path.toStdString();
             EXPECT_TRUE(image.hasAlphaChannel()) << path.toStdString();
         }
     }
+}
+
+// Hovering the full-screen button shows its own symbol on the hover disc:
+// the picture the sign-in's hidden indicator also names is that picture,
+// not another (it once was the indicator's signal bars).
+TEST(ShellResourcesTest, TheFullScreenButtonsHoverPictureIsAHoverButton)
+{
+    zeltest::guiApp();
+    Zel::initShellResources();
+    Zel::initOnlineResources();
+    const QImage fullScreen(QStringLiteral(":/button/11-2.png"));
+    const QImage otherHover(QStringLiteral(":/button/12-2.png"));
+    const QImage fullScreenNormal(QStringLiteral(":/button/11-1.png"));
+    ASSERT_EQ(fullScreen.size(), QSize(48, 48));
+    ASSERT_EQ(otherHover.size(), QSize(48, 48));
+    // The disc's colour at its rim, clear of any symbol, is the hover colour.
+    for (const QPoint at : {QPoint(24, 4), QPoint(24, 44), QPoint(5, 24)})
+        EXPECT_EQ(fullScreen.pixel(at), otherHover.pixel(at)) << at.x() << "," << at.y();
+    // The symbol's corners are where the normal picture has them.
+    int same = 0, symbol = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const bool white = qRed(fullScreenNormal.pixel(x, y)) > 240 && qBlue(fullScreenNormal.pixel(x, y)) > 240;
+            if (!white)
+                continue;
+            ++symbol;
+            same += qRed(fullScreen.pixel(x, y)) > 240 && qGreen(fullScreen.pixel(x, y)) > 240;
+        }
+    ASSERT_GT(symbol, 20);
+    EXPECT_GT(same, symbol * 8 / 10);
 }
 
 TEST(ShellResourcesTest, PicturesAndIconsLoad)

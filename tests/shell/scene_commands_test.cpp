@@ -8,6 +8,7 @@
 #include "ShellWindowFixture.h"
 
 #include "CameraCommands.h"
+#include "CameraPose.h"
 #include "EditCommands.h"
 #include "SceneFileCommands.h"
 
@@ -27,6 +28,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -218,9 +221,16 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
-    // No: the scene is replaced by an empty one; the rest stays.
+    // No: the scene is replaced by an empty one; the rest stays. The
+    // camera, left looking down from inside the house, sees the empty world
+    // as at start-up: from the origin, level (not below the sky).
+    Ogre::Camera* camera = engine->getOgreCamera();
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(3.0f, 1.6f, -2.0f));
+    ZelCore::setCameraOrientation(camera, Ogre::Quaternion(Ogre::Degree(-50), Ogre::Vector3::UNIT_X));
     boxes = runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(ZelCore::cameraPosition(camera), Ogre::Vector3::ZERO);
+    EXPECT_TRUE(ZelCore::cameraOrientation(camera).equals(Ogre::Quaternion::IDENTITY, Ogre::Radian(1e-4f)));
     EXPECT_EQ(sceneFile(), "");
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
@@ -469,6 +479,129 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     EXPECT_EQ(sceneFile(), demo.toStdString());
     w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
+}
+
+
+// Hostile files chosen in the open dialog while the demo house is open and
+// unsaved, the save question answered No: each is read and checked before
+// the house is given up, so the house stays, the user is told which file
+// and why, the file does not join the recent list, and no file on disk
+// changes. A recent entry that became such a file is refused the same way,
+// before any question.
+TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+    const QByteArray good = readFile(demo);
+    ASSERT_GT(good.size(), 1000);
+    QByteArray middle = good;
+    for (int i = 0; i < 400; ++i)
+        middle[middle.size() / 2 + i] = static_cast<char>((i * 37 + 11) % 256);
+    QByteArray random(good.size(), '\0');
+    quint32 seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const QString folder = temp.filePath(QStringLiteral("folder.osm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;   // part of the reason the user and the log get
+        bool unreadable;
+    } rows[] = {
+        {"truncated.osm", good.left(good.size() / 2), "not a well-formed XML document", false},
+        {"middle.osm", middle, "has the value 0", false},
+        {"random.osm", random, "has the value 0", false},
+        {"empty.osm", QByteArray(), "not a well-formed XML document", false},
+        {"folder.osm", QByteArray(), "not a regular file", false},
+        {"locked.osm", good, "Permission denied", true},
+    };
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The demo house open and unsaved, the recent list holding it.
+        w->sceneFiles()->setSceneOpen(false);
+        script.answers << demo;
+        runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+        ASSERT_TRUE(loaded());
+        ASSERT_EQ(sceneFile(), demo.toStdString());
+        w->sceneFiles()->setSceneOpen(false);
+        w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
+        const QStringList recent = w->graphicsSettings()->recentFiles();
+        const QString stored = storedRecentEntry(0);
+
+        const QString path = temp.filePath(QLatin1String(row.name));
+        if (path != folder)
+            writeFile(path, row.bytes);
+        if (row.unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+        }
+        const QMap<QString, QByteArray> filesBefore = folderContents(temp.path());
+        shell->takeLog();
+
+        script.answers << path;
+        QStringList boxes;
+        {
+            // As the superuser every file reads: the command runs as nobody.
+            const bool drop = row.unreadable && ::geteuid() == 0;
+            if (drop) {
+                ASSERT_EQ(::seteuid(65534), 0);
+            }
+            boxes = runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+            if (drop) {
+                ASSERT_EQ(::seteuid(0), 0);
+            }
+        }
+        // The save question, then the refusal naming the file and the reason.
+        ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes[0], QString::fromUtf8("当前场景未保存！需要保存吗？"));
+        EXPECT_TRUE(boxes[1].contains(path)) << boxes[1].toStdString();
+        EXPECT_TRUE(boxes[1].contains(QLatin1String(row.reason))) << boxes[1].toStdString();
+        EXPECT_FALSE(shell->takeLog().filter(QLatin1String(row.reason)).isEmpty()) << "the log gives another reason";
+        // The house is still open, untouched, and still needs saving.
+        EXPECT_NE(engine->getSceneState(), SCENE_LOAD_REQUESTED);
+        EXPECT_TRUE(engine->getIsInitialised());
+        EXPECT_EQ(sceneFile(), demo.toStdString());
+        EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+        EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
+        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+        EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
+        EXPECT_EQ(storedRecentEntry(0), stored);
+        EXPECT_EQ(folderContents(temp.path()), filesBefore);
+        if (row.unreadable)
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A recent entry that became a broken file: refused before any question.
+    const QString broken = temp.filePath(QStringLiteral("truncated.osm"));
+    w->graphicsSettings()->addRecentFile(broken);
+    w->updateRecentFileMenu();
+    const QStringList boxes = runAnswering([&] { w->sceneFiles()->openRecentFile(broken); }, QMessageBox::Cancel);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].contains(broken));
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    w->graphicsSettings()->removeRecentFile(broken);
+    // A downloaded house package that unpacked to a broken scene: refused
+    // the same way and kept out of the recent list.
+    const QStringList recentBeforeDownload = w->graphicsSettings()->recentFiles();
+    const QStringList downloadBoxes = runAnswering(
+        [&] { w->sceneFiles()->openDownloadedHouse(broken, QStringLiteral("brokenhouse")); }, QMessageBox::Cancel);
+    ASSERT_EQ(downloadBoxes.size(), 1) << downloadBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(downloadBoxes[0].contains(broken));
+    EXPECT_EQ(w->graphicsSettings()->recentFiles(), recentBeforeDownload);
+    EXPECT_EQ(sceneFile(), demo.toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    // A sound file still opens after all this.
+    script.answers << demo;
+    runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), demo.toStdString());
 }
 
 } // namespace

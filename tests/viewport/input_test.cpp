@@ -253,3 +253,42 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     EXPECT_TRUE(scene->hasEntity("light_2"));
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
 }
+
+// A key pressed with a modifier never also runs the command of the bare
+// key, whichever key is let go first: Control+T takes the screenshot and
+// stays in the free view; Control+F and Alt+L switch no view.
+TEST_F(DemoView, AKeyWithAModifierDoesNotRunTheBareKeysCommand)
+{
+    openDemoHouse();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers pressed, released;
+        std::vector<std::string> expected;
+        const char* what;
+    } rows[] = {
+        {Qt::Key_T, Qt::ControlModifier, Qt::ControlModifier, {"readyPrintScreen"}, "Control+T, T let go first"},
+        {Qt::Key_T, Qt::ControlModifier, Qt::NoModifier, {"readyPrintScreen"}, "Control+T, Control let go first"},
+        {Qt::Key_F, Qt::ControlModifier, Qt::NoModifier, {}, "Control+F, Control let go first"},
+        {Qt::Key_L, Qt::AltModifier, Qt::AltModifier, {}, "Alt+L"},
+        {Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, Qt::ShiftModifier, {}, "Control+Shift+P"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        commands.calls.clear();
+        widget->switchView(0);
+        QTest::keyPress(widget.get(), row.key, row.pressed);
+        QTest::keyRelease(widget.get(), row.key, row.released);
+        EXPECT_EQ(commands.calls, row.expected);
+        EXPECT_EQ(widget->m_currentView, 0) << "the bare key's view switch ran";
+    }
+    // The bare keys still switch, also with Shift held (Shift is no command modifier).
+    pressAndRelease(Qt::Key_T);
+    EXPECT_EQ(widget->m_currentView, 2);
+    pressAndRelease(Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_EQ(widget->m_currentView, 1);
+    // A release whose press the view never saw (it went to a shortcut or
+    // another window) runs nothing.
+    widget->switchView(0);
+    QTest::keyRelease(widget.get(), Qt::Key_T, Qt::NoModifier);
+    EXPECT_EQ(widget->m_currentView, 0);
+}

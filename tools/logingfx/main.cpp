@@ -4,9 +4,11 @@
 //   login1/2/3.png, reg1/2/3.png,     three-state button pictures
 //   find_pw1/2/3.png
 //   OpenButton/btn_close{,2,3}.png    close button of the skinned dialogs
-//   button/11-2.png                   connection indicator
+//   button/11-2.png                   the full-screen button's hover picture, which
+//                                     the hidden connection indicator names
 //   icons/icon.ico                    program icon
 #include "../common/DrawnResources.h"
+#include "../common/ToolButtonPicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,20 +171,6 @@ QImage closeButton(State state)
     return image;
 }
 
-QImage connectingIndicator()
-{
-    QImage image = blank(41, 31);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 4; ++i) {
-        p.setBrush(QColor(40 + 40 * i, 150, 60 + 30 * i));
-        const int barHeight = 7 + 6 * i;
-        p.drawRoundedRect(QRectF(6 + 8 * i, 29 - barHeight, 6, barHeight), 1.5, 1.5);
-    }
-    return image;
-}
-
 QImage programIcon()
 {
     QImage image = blank(32, 32);
@@ -226,7 +214,10 @@ int main(int argc, char** argv)
     pictures.append({QStringLiteral("OpenButton/btn_close.png"), closeButton(State::Normal), "png"});
     pictures.append({QStringLiteral("OpenButton/btn_close2.png"), closeButton(State::Hover), "png"});
     pictures.append({QStringLiteral("OpenButton/btn_close3.png"), closeButton(State::Pressed), "png"});
-    pictures.append({QStringLiteral("button/11-2.png"), connectingIndicator(), "png"});
+    // The hidden connection indicator names the full-screen button's hover
+    // picture: both resource lists hold that one picture.
+    pictures.append({QStringLiteral("button/11-2.png"),
+                     zeltools::toolButtonPicture(11, zeltools::ButtonState::Hover), "png"});
     pictures.append({QStringLiteral("icons/icon.ico"), programIcon(), "ico"});
 
     return zeltools::writeDrawnResources("zel-logingfx", out, pictures, {}, QStringLiteral("login.qrc")) ? 0 : 1;

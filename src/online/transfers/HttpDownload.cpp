@@ -195,6 +195,7 @@ void HttpDownload::httpFinished()
             sendFileCheck(m_fileLabel->text());
             return;
         }
+        qWarning("download of %s failed: %s", qPrintable(m_fileLabel->text()), qPrintable(reply->errorString()));
         failureCleanup();
         return;
     }
@@ -280,6 +281,10 @@ void HttpDownload::decompressZip(const QString& packageName, const QString& fold
         houseFolder = folderName;
     const UnpackedHouse unpacked = unpackHousePackage(package, houses + houseFolder);
     sceneFile = unpacked.ok ? unpacked.sceneFile : QString();
+    if (!unpacked.ok)
+        qWarning("house package %s not unpacked: %s", qPrintable(packageName), qPrintable(unpacked.error));
+    else if (sceneFile.isEmpty())
+        qWarning("house package %s holds no scene file", qPrintable(packageName));
     QFile::remove(package);
 }
 
@@ -302,6 +307,7 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     const bool failed = reply->error() != QNetworkReply::NoError;
     const QString text = QString::fromUtf8(reply->readAll()).trimmed();
     if (!failed && text.contains(QLatin1String("Not Exist"))) {
+        qWarning("file check: %s is not on the service", qPrintable(queriedName));
         showBox(QStringLiteral("Download failed: %1.").arg(queriedName + QStringLiteral(" 不存在")));
         failureCleanup();
         return;
@@ -314,6 +320,8 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     else if (text.contains(QLatin1String(".jpg")))
         folder = QStringLiteral("Module/Pic/");
     if (failed || folder.isEmpty()) {
+        qWarning("file check for %s failed: %s", qPrintable(queriedName),
+                 qPrintable(failed ? reply->errorString() : QStringLiteral("the answer names no file: ") + text.left(200)));
         showBox(QStringLiteral("Download failed: %1.").arg(queriedName));
         failureCleanup();
         return;

@@ -5,6 +5,7 @@
 #include "FolderTree.h"
 #include "GraphicsSettingsWidget.h"
 #include "HouseImport.h"
+#include "MessageBoxes.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
@@ -12,6 +13,7 @@
 #include "SceneFileNames.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
+#include "ZelSceneCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,30 +48,49 @@ bool SceneFileCommands::refuseWhileLoading(const char* command) const
     return loading;
 }
 
-bool SceneFileCommands::passSaveQuestion()
+bool SceneFileCommands::passSaveQuestion(bool* discardLater)
 {
     const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
     const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
     if (!sceneFileLoaded || m_state.sceneOpen)
         return true;
-    return askSaveAndReset();
+    return askSaveAndReset(discardLater);
 }
 
-bool SceneFileCommands::askSaveAndReset()
+bool SceneFileCommands::askSaveAndReset(bool* discardLater)
 {
     switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
     case 0:
         saveScene(true);
         return m_state.sceneOpen;
     case 1:
-        unloadImportedHouse();
-        createEmptyScene();
-        m_session.engine().setAddEffect(false);
-        m_state.skinOnlyChange = false;
+        if (discardLater)
+            *discardLater = true;
+        else
+            discardScene();
         return true;
     default:
         return false;
     }
+}
+
+void SceneFileCommands::discardScene()
+{
+    unloadImportedHouse();
+    createEmptyScene();
+    m_session.engine().setAddEffect(false);
+    m_state.skinOnlyChange = false;
+}
+
+bool SceneFileCommands::acceptSceneFile(const QString& path)
+{
+    std::string reason;
+    if (ZelCore::checkSceneFile(path.toStdString(), &reason))
+        return true;
+    logLine(QStringLiteral("The scene file \"%1\" is not opened: %2").arg(path, QString::fromStdString(reason)),
+            LogCritical);
+    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(path, QString::fromStdString(reason)));
+    return false;
 }
 
 void SceneFileCommands::createEmptyScene()
@@ -160,13 +181,24 @@ void SceneFileCommands::prepareSceneSwitch()
 
 void SceneFileCommands::openScene()
 {
-    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion())
+    // A No to the save question discards the open scene only once the
+    // chosen file has passed its check: a file that cannot be opened leaves
+    // the scene as it was.
+    bool discard = false;
+    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard))
         return;
+    const bool wasOpen = m_state.sceneOpen;
     m_state.sceneOpen = false;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     if (path.isEmpty())
         return;
+    if (!acceptSceneFile(path)) {
+        m_state.sceneOpen = wasOpen;
+        return;
+    }
+    if (discard)
+        discardScene();
     if (m_recentFiles) {
         m_recentFiles->addRecentFile(path);
         m_recentFiles->saveRecentFiles();
@@ -190,7 +222,9 @@ void SceneFileCommands::openRecentFile(QString path)
         m_window.showMessage(QString::fromUtf8("文件不存在：%1").arg(path), 0);
         return;
     }
-    if (!passSaveQuestion())
+    // Checked before the question: a file that cannot be opened asks
+    // nothing and changes nothing.
+    if (!acceptSceneFile(path) || !passSaveQuestion())
         return;
     if (m_recentFiles) {
         m_recentFiles->addRecentFile(path);
@@ -200,27 +234,39 @@ void SceneFileCommands::openRecentFile(QString path)
     m_session.open(path);
 }
 
-void SceneFileCommands::onSceneOpened(QString path, QString name)
+bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
 {
     if (refuseWhileLoading("opening a house of the house library"))
-        return;
+        return false;
     // The name becomes a folder of the house library: one plain name only.
     if (!isPlainFileName(name)) {
         logLine(QStringLiteral("The house name \"%1\" is not a plain file name; the house is not opened").arg(name),
                 LogCritical);
-        return;
+        return false;
     }
+    return acceptSceneFile(path);
+}
+
+void SceneFileCommands::onSceneOpened(QString path, QString name)
+{
+    if (!acceptHouseFile(path, name))
+        return;
     prepareSceneSwitch();
     m_session.open(path, name);
 }
 
 void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
 {
+    // A package that unpacked to a scene that cannot be opened stays out of
+    // the recent-file list.
+    if (!acceptHouseFile(sceneFile, houseFolder))
+        return;
     if (m_recentFiles) {
         m_recentFiles->addRecentFile(sceneFile);
         m_recentFiles->saveRecentFiles();
     }
-    onSceneOpened(sceneFile, houseFolder);
+    prepareSceneSwitch();
+    m_session.open(sceneFile, houseFolder);
 }
 
 void SceneFileCommands::closeScene()

@@ -75,18 +75,23 @@ public:
 
     // The save question before the scene is replaced: true when the caller
     // may go on (the scene was then replaced by an empty one, or saved).
-    bool askSaveAndReset();
+    // With discardLater, a No replaces nothing yet: *discardLater is set
+    // and the caller runs discardScene once it knows it goes on.
+    bool askSaveAndReset(bool* discardLater = nullptr);
     // The unsaved-scene guard of the scene commands: false when the command
-    // must end.
-    bool passSaveQuestion();
+    // must end. discardLater as for askSaveAndReset.
+    bool passSaveQuestion(bool* discardLater = nullptr);
+    // What the save question's No does: the scene is replaced by an empty one.
+    void discardScene();
     // Asks for a file with the open dialog: caption and one filter pair
     // (description, patterns). The chosen path, empty when cancelled.
     std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);
     // Loads a house file the online house library fetched or chose, under
     // the given scene name (the callers asked the save question already).
     void onSceneOpened(QString path, QString name);
-    // A house package the download window unpacked: its scene file goes
-    // first in the recent-file list and is opened under its folder's name.
+    // A house package the download window unpacked: its scene file, once it
+    // passed its check, goes first in the recent-file list and is opened
+    // under its folder's name.
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder);
     // The per-scene interface state back to its start.
     void resetSceneUi();
@@ -117,6 +122,13 @@ public slots:
 private:
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
+    // Reads and checks a scene file before the open scene is given up for
+    // it: false, with the user told which file and why, when it cannot be
+    // opened.
+    bool acceptSceneFile(const QString& path);
+    // The checks before a house of the house library is opened under the
+    // scene name name: no load running, a plain name, a sound file.
+    bool acceptHouseFile(const QString& path, const QString& name);
     // Replaces the scene by an empty one on the GUI thread.
     void createEmptyScene();
     // A command whose work comes later says so and changes nothing.

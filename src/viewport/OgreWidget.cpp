@@ -380,37 +380,47 @@ void EventHandlingOgreWidget::redrawScene()
 {
     if (m_inFrame || isBusy())
         return;
+    DrawTargets targets;
+    if (!drawTargets(&targets))
+        return;
+    m_inFrame = true;
+    drawAndSwap(targets);
+    m_inFrame = false;
+}
+
+bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
+{
     ZelCore::OgreEditorSystem* engine = this->engine();
     // Not while a scene loads: the loading thread may hold the context.
     if (!engine || !m_ogreStarted || !engine->getIsInitialised())
-        return;
-    Ogre::Root* root = engine->getOgreRoot();
-    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
-    Ogre::Viewport* viewport = engine->getViewPort();
-    if (!root || !window || !viewport)
-        return;
-    m_inFrame = true;
-    Ogre::RenderSystem* renderSystem = root->getRenderSystem();
-    renderSystem->_setViewport(viewport);
+        return false;
+    targets->root = engine->getOgreRoot();
+    targets->window = engine->getOgreRenderWindow();
+    targets->viewport = engine->getViewPort();
+    return targets->root && targets->window && targets->viewport;
+}
+
+void EventHandlingOgreWidget::drawAndSwap(const DrawTargets& targets)
+{
+    Ogre::RenderSystem* renderSystem = targets.root->getRenderSystem();
+    renderSystem->_setViewport(targets.viewport);
     renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
                                    Ogre::ColourValue::Black, 1.0f, 0);
-    window->update(false);
-    window->swapBuffers();
-    m_inFrame = false;
+    targets.window->update(false);
+    targets.window->swapBuffers();
 }
 
 void EventHandlingOgreWidget::renderFrameBody()
 {
     handOverThumbnail();
 
+    DrawTargets targets;
+    if (!drawTargets(&targets))
+        return;
     ZelCore::OgreEditorSystem* engine = this->engine();
-    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
-        return;
-    Ogre::Root* root = engine->getOgreRoot();
-    Ogre::RenderWindow* window = engine->getOgreRenderWindow();
-    Ogre::Viewport* viewport = engine->getViewPort();
-    if (!root || !window || !viewport)
-        return;
+    Ogre::Root* root = targets.root;
+    Ogre::RenderWindow* window = targets.window;
+    Ogre::Viewport* viewport = targets.viewport;
     ViewHost* main = m_host;
 
     m_lastTime = m_time;
@@ -463,13 +473,8 @@ void EventHandlingOgreWidget::renderFrameBody()
 
     m_frameEvent.timeSinceLastFrame = m_frameTime;
 
-    Ogre::RenderSystem* renderSystem = root->getRenderSystem();
     root->_fireFrameStarted();
-    renderSystem->_setViewport(viewport);
-    renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
-                                   Ogre::ColourValue::Black, 1.0f, 0);
-    window->update(false);
-    window->swapBuffers();
+    drawAndSwap(targets);
     root->_fireFrameRenderingQueued();
     root->_fireFrameEnded();
     ++m_framesRendered;

@@ -22,6 +22,9 @@ namespace Ogre {
 class AnimationState;
 class Animation;
 class SceneNode;
+class Root;
+class RenderWindow;
+class Viewport;
 }
 
 class PFXSSAO;
@@ -233,6 +236,15 @@ private:
     std::unique_ptr<StandaloneViewHost> m_ownHost;
     void handOverThumbnail();
     void renderFrameBody();
+    // What a frame draws into; false while nothing can be drawn.
+    struct DrawTargets {
+        Ogre::Root* root = nullptr;
+        Ogre::RenderWindow* window = nullptr;
+        Ogre::Viewport* viewport = nullptr;
+    };
+    bool drawTargets(DrawTargets* targets);
+    // The viewport cleared, the scene rendered and shown.
+    static void drawAndSwap(const DrawTargets& targets);
     quint64 m_framesRendered = 0;
     // The render context was handed to the loading thread.
     bool m_contextLent = false;

@@ -22,9 +22,9 @@ std::string stemOf(const std::string& file)
     return file.substr(0, file.find('.'));
 }
 
-std::string link(const std::string& href, const std::string& text, const std::string& extra = std::string())
+std::string link(const std::string& href, const std::string& text)
 {
-    return "<a href=\"" + htmlEscape(href) + "\"" + extra + ">" + htmlEscape(text) + "</a>";
+    return "<a href=\"" + htmlEscape(href) + "\">" + htmlEscape(text) + "</a>";
 }
 
 std::string houseItem(const StoredHouse& h)
@@ -46,8 +46,8 @@ std::string houseItem(const StoredHouse& h)
                     std::string("截图:") + room)
             + " ";
     out += "<br>" + link("#?HousesName=" + urlEncode(stem) + ".jpg", "导出") + " ";
-    out += link("#?HousesName=" + urlEncode(stem) + ".jpg&delworks=1", "删除本地",
-                " onclick=\"return confirm('确定删除本地户型？')\"");
+    // The program asks before it deletes the copy on disk.
+    out += link("#?HousesName=" + urlEncode(stem) + ".jpg&delworks=1", "删除本地");
     out += "</div>\n";
     return out;
 }

@@ -6,6 +6,7 @@
 //    registration page, in pages per second.
 // Run:  build/bench/bench_online   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "BenchMedian.h"
+#include "OneProcessor.h"
 #include "HttpDownload.h"
 #include "StandInService.h"
 #include "TransferHost.h"
@@ -24,8 +25,6 @@
 #include <chrono>
 #include <memory>
 #include <random>
-
-#include <sched.h>
 
 namespace {
 
@@ -111,38 +110,6 @@ QString packageUrl()
     return service().process.serverUrl() + QStringLiteral("UploadFiles/Products/file/12/big.zip");
 }
 
-// Keeps the calling thread, and every thread and process it starts from now
-// on (the network thread of the download window, curl), on one processor,
-// so that both sides of the comparison get the same share of a busy
-// machine. The service started earlier keeps its own processors. Restores
-// the old set when it goes.
-class OneProcessor {
-public:
-    OneProcessor()
-    {
-        if (sched_getaffinity(0, sizeof(m_old), &m_old) != 0)
-            return;
-        int chosen = -1;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &m_old))
-                chosen = cpu;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(chosen, &one);
-        m_pinned = chosen >= 0 && sched_setaffinity(0, sizeof(one), &one) == 0;
-    }
-    ~OneProcessor()
-    {
-        if (m_pinned)
-            sched_setaffinity(0, sizeof(m_old), &m_old);
-    }
-    bool pinned() const { return m_pinned; }
-
-private:
-    cpu_set_t m_old;
-    bool m_pinned = false;
-};
-
 // Seconds curl takes to fetch the package into `folder`; negative when it failed.
 double curlDownload(const QString& folder)
 {
@@ -181,7 +148,7 @@ void BM_HttpDownload50MBAgainstCurl(benchmark::State& state)
     BenchHost host;
     host.server = service().process.serverUrl();
     QTemporaryDir curlFolder;
-    OneProcessor pin;
+    zelbench::OneProcessor pin;
     Zel::HttpDownload dialog(&host);
     std::vector<double> window, curl;
     int round = 0;

@@ -9,11 +9,13 @@
 #include "GraphicsSettingsWidget.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
+#include "HouseUnitView.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "WindowHouseLibrary.h"
 #include "WindowPanels.h"
 #include "WindowViewHost.h"
 #include "ZelPorter.h"
@@ -75,7 +77,13 @@ void OgreMainWindow::createPanels()
     m_parts->productPanel->setWindowFlags(Qt::Tool);
     place(ShellPanel::ProductPanel, m_parts->productPanel.get());
     place(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
-    place(ShellPanel::HouseList, mainPanel(2, "houseUnitView"));
+    // The house library: the user's houses on the service's list page.
+    m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
+    auto* houseLibrary = new HouseUnitView(*m_parts->houseLibraryHost, this);
+    houseLibrary->setObjectName(QStringLiteral("houseUnitView"));
+    m_parts->mainPanels[2].reset(houseLibrary);
+    m_panels->setHouseLibrary(houseLibrary);
+    place(ShellPanel::HouseList, houseLibrary);
     place(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
     place(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
     place(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));

@@ -17,6 +17,7 @@
 #include "SceneSession.h"
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
+#include "WindowHouseLibrary.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -40,6 +41,8 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<CameraCommands> camera;
     std::unique_ptr<TransferCommands> transfers;
     std::unique_ptr<ZelLogView> logView;
+    // What the house library asks of the window; it outlives the library.
+    std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
     std::unique_ptr<EntityViewWidget> productPanel;

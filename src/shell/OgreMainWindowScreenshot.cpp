@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace Zel {
 
@@ -110,8 +111,11 @@ void OgreMainWindow::uploadScreenshot(const QString& picture)
         return;
     }
     const HousePictureRequest request = panelContent().housePictureRequest();
-    upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpPicList?id=") + request.houseId,
-                   QStringLiteral("&fangjian=") + request.room + QStringLiteral("&yanse=") + request.colour, true);
+    // The page's values go into the address escaped.
+    const auto value = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpPicList?id=") + value(request.houseId),
+                   QStringLiteral("&fangjian=") + value(request.room) + QStringLiteral("&yanse=") + value(request.colour),
+                   true);
 }
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 
 #include "EffectCopyView.h"
 #include "PropertiesView.h"
+#include "HouseUnitView.h"
 
 namespace Zel {
 
@@ -89,6 +90,20 @@ bool WindowPanels::paletteCurrent(QString& entityName, int& subIndex) const
     entityName = QString::fromStdString(copy->name);
     subIndex = copy->index;
     return true;
+}
+
+void WindowPanels::houseListBackToHome()
+{
+    if (!m_houseLibrary)
+        return PanelContent::houseListBackToHome();
+    m_houseLibrary->backToHome();
+}
+
+HousePictureRequest WindowPanels::housePictureRequest() const
+{
+    if (!m_houseLibrary)
+        return PanelContent::housePictureRequest();
+    return {m_houseLibrary->getHouseId(), m_houseLibrary->getRoom(), m_houseLibrary->getColour()};
 }
 
 } // namespace Zel

@@ -4,6 +4,7 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "HouseUnitView.h"
 #include "PanelContent.h"
 
 #include <QPointer>
@@ -34,10 +35,15 @@ public:
     void removeFromPalette(const QString& entityName) override;
     void clearCopies() override;
     bool paletteCurrent(QString& entityName, int& subIndex) const override;
+    // House library.
+    void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
+    void houseListBackToHome() override;
+    HousePictureRequest housePictureRequest() const override;
 
 private:
     QPointer<PropertiesView> m_properties;
     QPointer<EffectCopyView> m_palette;
+    QPointer<HouseUnitView> m_houseLibrary;
 };
 
 } // namespace Zel

@@ -84,7 +84,14 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     for (int i = 0; i < static_cast<int>(Zel::ShellPanel::Count); ++i) {
         QWidget* panel = w->ui().panels[i];
         ASSERT_NE(panel, nullptr) << "panel " << i;
-        if (!e.panels[i].isNull())
+        if (e.panels[i].isNull())
+            continue;
+        // The house library keeps the fixed size of its own frame (the
+        // page's 600 by 410 under a 25-pixel title band) where the layout
+        // places it.
+        if (i == static_cast<int>(Zel::ShellPanel::HouseList))
+            EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(600, 435))) << "house library";
+        else
             EXPECT_EQ(panel->geometry(), e.panels[i]) << "panel " << i;
     }
     // The log window, named in full.

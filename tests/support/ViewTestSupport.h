@@ -30,6 +30,8 @@ inline QApplication& guiApp()
     static QApplication* instance = nullptr;
     if (!instance) {
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The window's web pages share OpenGL contexts, as in the program.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         instance = new QApplication(argc, argv);
     }
     return *instance;

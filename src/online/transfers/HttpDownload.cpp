@@ -352,6 +352,10 @@ void HttpDownload::failureCleanup()
     hide();
     resetProgress();
     m_host->downloadFailed(key);
+    // A house download that ended without its house is over: the next
+    // download must not be taken for one.
+    if (houseDownload && m_host->houseQueueEmpty())
+        houseDownload = false;
 }
 
 void HttpDownload::showBox(const QString& text)

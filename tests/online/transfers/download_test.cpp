@@ -250,4 +250,31 @@ TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(host.folder.path()).absolutePath() + "/escape.txt"));
 }
 
+TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
+{
+    // Not on the service.
+    BoxAnswerer boxes;
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_gone.zip"), "Module/House/"));
+    ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 30000));
+    EXPECT_FALSE(dialog->houseDownload) << "the next product would be taken for a house";
+
+    // Cancelled half way.
+    serve("Pic/file/9/alice_big.zip", patternBytes(40 << 20, 4));
+    host.failed.clear();
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_big.zip"), "Module/House/"));
+    bool cancelled = false;
+    QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        if (!cancelled && value > 0) {
+            cancelled = true;
+            dialog->cancelDownload();
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 30000));
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(dialog->houseDownload);
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+}
+
 } // namespace

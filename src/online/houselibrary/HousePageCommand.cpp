@@ -1,0 +1,130 @@
+#include "HousePageCommand.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+namespace Zel {
+
+namespace {
+
+// Text cut from a page address the way the page lays it out: from `from`,
+// `length` characters, a negative length reaching to the end.
+QString cut(const QString& u, int from, int length = -1)
+{
+    return u.mid(from, length < 0 ? -1 : length);
+}
+
+// `value` up to the first `stop`, or all of it.
+QString upTo(const QString& value, const QString& stop)
+{
+    const int at = value.indexOf(stop);
+    return at < 0 ? value : value.left(at);
+}
+
+QString decoded(const QString& value)
+{
+    return QUrl::fromPercentEncoding(value.toUtf8());
+}
+
+// The id of the house of a "?ID=" command: up to the first "&" of the
+// whole address.
+QString idAfterLastIdMark(const QString& u)
+{
+    const int at = u.lastIndexOf(QLatin1String("?ID=")) + 4;
+    return decoded(cut(u, at, u.indexOf(QLatin1Char('&')) - at));
+}
+
+} // namespace
+
+HousePageCommand parseHousePageCommand(const QString& u)
+{
+    HousePageCommand c;
+    if (!u.contains(QLatin1Char('#')))
+        return c;
+    c.hasCommandMark = true;
+    auto has = [&](const char* marker) { return u.contains(QLatin1String(marker)); };
+    auto idx = [&](const char* marker) { return u.indexOf(QLatin1String(marker)); };
+    auto last = [&](const char* marker) { return u.lastIndexOf(QLatin1String(marker)); };
+
+    if (has("&btn=houseinfo")) {
+        c.kind = HouseCommand::HouseInfo;
+    } else if (has("ClassID=") && !has("&local")) {
+        c.kind = HouseCommand::OpenListed;
+    } else if (has("&local")) {
+        c.kind = HouseCommand::OpenLocal;
+        const int file = last("&filename=") + 10;
+        // The package name without its ".zip".
+        c.houseName = decoded(cut(u, file, idx("&IsUP=") - file - 4));
+        const int id = idx("ClassID=") + 8;
+        c.houseId = decoded(cut(u, id, idx("&filename=") - id));
+        c.displayName = decoded(cut(u, idx("&HousesName=") + 12));
+    } else if (has("&delworks")) {
+        c.kind = HouseCommand::DeleteLocal;
+        const int name = idx("#?HousesName=") + 13;
+        c.houseName = decoded(cut(u, name, last(".jpg") - name));
+    } else if (has("&Upload=Piclist&HousesName=")) {
+        c.kind = HouseCommand::RoomScreenshot;
+        c.houseId = idAfterLastIdMark(u);
+        c.houseName = decoded(upTo(cut(u, last("HousesName=") + 11), QStringLiteral(".")));
+        const int room = idx("&fangjian=") + 10;
+        c.room = decoded(cut(u, room, idx("&yanse=") - room));
+        c.colour = decoded(cut(u, idx("&yanse=") + 7));
+    } else if (has("home/UpHouseFile?ID=")) {
+        c.kind = HouseCommand::UploadPackage;
+        c.houseId = idAfterLastIdMark(u);
+        c.houseName = decoded(upTo(cut(u, last("filename=") + 9), QStringLiteral(".")));
+    } else if (has("#?HousesName=")) {
+        c.kind = HouseCommand::ExportPackage;
+        const int name = last("HousesName=") + 11;
+        c.houseName = decoded(cut(u, name, idx(".jpg") - name));
+    } else if (has("#?ID=")) {
+        c.kind = HouseCommand::UploadMax;
+        c.houseId = decoded(cut(u, last("?ID=") + 4));
+    } else if (has("&btn=mysite")) {
+        c.kind = HouseCommand::MySite;
+        const int role = idx("RoleName=") + 9;
+        c.role = decoded(cut(u, role, idx("&UserName=") - role));
+    }
+    return c;
+}
+
+ListedHouse parseListedHouse(const QString& u)
+{
+    ListedHouse h;
+    const int file = u.indexOf(QLatin1String("filename=")) + 9;
+    h.fileName = QUrl::fromPercentEncoding(cut(u, file, u.indexOf(QLatin1String("&HousesName=")) - file).toUtf8());
+    const int id = u.indexOf(QLatin1String("ClassID=")) + 8;
+    h.houseId = QUrl::fromPercentEncoding(cut(u, id, u.indexOf(QLatin1String("&filename=")) - id).toUtf8());
+    const int name = u.indexOf(QLatin1String("&HousesName=")) + 12;
+    h.sceneName = QUrl::fromPercentEncoding(cut(u, name, u.indexOf(QLatin1String("&HousesID=")) - name).toUtf8());
+    return h;
+}
+
+bool isPlainHouseName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.toUtf8().size() > 255)
+        return false;
+    for (const QChar ch : name) {
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString personalSitePath(const QString& role)
+{
+    if (role == QLatin1String("20"))
+        return QStringLiteral("designer/detail/");
+    if (role == QLatin1String("30"))
+        return QStringLiteral("com/zx/");
+    if (role == QLatin1String("40"))
+        return QStringLiteral("myshop/index/");
+    return QString();
+}
+
+QString addressValue(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace Zel

@@ -1,0 +1,167 @@
+#include "HouseUnitView.h"
+
+#include "CMyWebBrowser.h"
+#include "HouseLibraryHost.h"
+#include "ImageButton.h"
+#include "OnlineResources.h"
+
+#include <QBitmap>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace Zel {
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 435;
+
+} // namespace
+
+HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent) : QDialog(parent), m_host(host)
+{
+    initOnlineResources();
+    setWindowTitle(QStringLiteral("户型列表"));
+    m_background = QPixmap(QStringLiteral(":/hxlb.png"));
+    if (!m_background.isNull()) {
+        setFixedSize(m_background.size());
+        if (m_background.hasAlphaChannel())
+            setMask(m_background.mask());
+    } else {
+        setFixedSize(kWidth, kHeight);
+    }
+
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(580, 3, 15, 15);
+    m_closeButton->setFlat(true);
+    m_closeButton->setAutoFillBackground(true);
+    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
+                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+
+    m_browser = new CMyWebBrowser(this);
+    m_browser->setGeometry(0, 25, 600, 410);
+    m_browser->setAcceptDrops(true);
+    // Commands are taken only from the service's own documents.
+    connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &HouseUnitView::getHouseName);
+
+    m_homeButton = new QPushButton(this);
+    m_homeButton->setObjectName(QStringLiteral("homeButton"));
+    m_homeButton->setGeometry(70, 7, 13, 13);
+    m_homeButton->setFlat(true);
+    m_homeButton->setAutoFillBackground(true);
+    m_homeButton->setToolTip(QStringLiteral("户型列表"));
+    setButtonImages(m_homeButton, QStringLiteral(":/OpenButton/3-2.png"), QStringLiteral(":/OpenButton/3-1.png"),
+                    QStringLiteral(":/OpenButton/3-3.png"));
+    connect(m_homeButton, &QPushButton::clicked, this, &HouseUnitView::backToHome);
+
+    QFile style(QStringLiteral(":/Qss/treeview.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    backToHome();
+}
+
+HouseUnitView::~HouseUnitView() = default;
+
+void HouseUnitView::backToHome()
+{
+    m_browser->setServiceOrigin(QUrl(m_host.serverUrl()));
+    m_homeUrl = m_host.serverUrl() + QStringLiteral("softapp/home_x/fam?UserName=") + addressValue(m_host.userName());
+    m_browser->navigate(m_homeUrl);
+}
+
+void HouseUnitView::getHouseName(const QString& address)
+{
+    const HousePageCommand command = parseHousePageCommand(address);
+    if (!command.hasCommandMark)
+        return;
+    m_state.houseFileName.clear();
+    switch (command.kind) {
+    case HouseCommand::None:
+        break;
+    case HouseCommand::HouseInfo:
+        showHouseInfo();
+        break;
+    case HouseCommand::OpenListed:
+        openListedHouse(address);
+        break;
+    case HouseCommand::OpenLocal:
+        m_state.houseName = command.houseName;
+        m_state.houseId = command.houseId;
+        m_state.displayName = command.displayName;
+        openLocalHouse();
+        break;
+    case HouseCommand::DeleteLocal:
+        m_state.houseName = command.houseName;
+        deleteLocalHouse();
+        break;
+    case HouseCommand::RoomScreenshot:
+        m_state.houseId = command.houseId;
+        m_state.houseName = command.houseName;
+        m_state.room = command.room;
+        m_state.colour = command.colour;
+        requestRoomScreenshot();
+        break;
+    case HouseCommand::UploadPackage:
+        m_state.houseId = command.houseId;
+        m_state.houseName = command.houseName;
+        uploadHousePackage();
+        break;
+    case HouseCommand::ExportPackage:
+        m_state.houseName = command.houseName;
+        exportHousePackage();
+        break;
+    case HouseCommand::UploadMax:
+        m_state.houseId = command.houseId;
+        uploadMaxFile();
+        break;
+    case HouseCommand::MySite:
+        openPersonalSite(command.role);
+        break;
+    }
+}
+
+void HouseUnitView::showHouseInfo()
+{
+    m_browser->navigate(m_host.serverUrl() + QStringLiteral("softapp/Works_x/hxshow?housename=")
+                        + addressValue(m_host.currentSceneName() + QStringLiteral(".zip"))
+                        + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID="));
+}
+
+void HouseUnitView::openPersonalSite(const QString& role)
+{
+    m_host.openInDesktopBrowser(
+        QUrl(m_host.serverUrl() + personalSitePath(role) + addressValue(m_host.userName())));
+}
+
+void HouseUnitView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!m_background.isNull()) {
+        painter.drawPixmap(0, 0, m_background);
+        return;
+    }
+    // The frame drawn here: a title band over the page.
+    painter.fillRect(rect(), QColor(232, 236, 241));
+    painter.fillRect(QRect(0, 0, width(), 25), QColor(44, 62, 86));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, 60, 25), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+}
+
+void HouseUnitView::mousePressEvent(QMouseEvent* event)
+{
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+}
+
+void HouseUnitView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPos() - m_dragOffset);
+}
+
+} // namespace Zel

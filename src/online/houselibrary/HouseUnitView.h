@@ -1,0 +1,112 @@
+// The house library dialog ("户型列表"): the service's house list page of
+// the signed-in user in the embedded browser. The page talks back only
+// through the addresses it moves to; each loaded service address with "#"
+// carries one command (HousePageCommand) whose values the dialog keeps and
+// whose house operation it runs: open a listed house (fetch it or reopen
+// the copy on disk), open the copy on disk, delete it, pack and upload it,
+// export its package, upload a file to the house, ask for a screenshot of
+// it, show the open scene's information page, or open the personal site in
+// the desktop's browser.
+//
+// Spread over HouseUnitView.cpp (the window and the command table) and
+// HouseUnitViewOperations.cpp (the house operations).
+#pragma once
+
+#include "HousePageCommand.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+class QPushButton;
+
+namespace Zel {
+
+class CMyWebBrowser;
+class HouseLibraryHost;
+
+class HouseUnitView : public QDialog {
+    Q_OBJECT
+public:
+    HouseUnitView(HouseLibraryHost& host, QWidget* parent = nullptr);
+    ~HouseUnitView() override;
+
+    // Package file name of the house last requested from the list; emptied
+    // by every page command (the save-house dialog sends it).
+    QString houseFileName() const { return m_state.houseFileName; }
+    // What the last picture-list command asked for.
+    QString getHouseId() const { return m_state.houseId; }
+    QString getRoom() const { return m_state.room; }
+    QString getColour() const { return m_state.colour; }
+    QString houseName() const { return m_state.houseName; }
+    QString displayName() const { return m_state.displayName; }
+    QString lastOpenedUrl() const { return m_state.lastOpenedUrl; }
+    QString homeUrl() const { return m_homeUrl; }
+
+    CMyWebBrowser* browser() const { return m_browser; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    QPushButton* homeButton() const { return m_homeButton; }
+
+    // ---- House operations (run by the page's commands) --------------------------
+    void openListedHouse(const QString& url);
+    // Queues the package's download or reopens the copy on disk of one of
+    // the user's own houses; true when it did either. A sceneName that is not
+    // null becomes the window's scene name when it goes ahead.
+    bool downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName = QString());
+    void openLocalHouse();
+    void deleteLocalHouse();
+    // Packs the house folder named by houseName into zipPath; false (and
+    // said so) when it could not.
+    bool packHouseFolder(const QString& zipPath);
+    void uploadHousePackage();
+    void exportHousePackage();
+    void uploadMaxFile();
+    void requestRoomScreenshot();
+
+    // The folder of a house of the library (the same rule for every
+    // operation): programFolder + "/Module/House/" + name.
+    QString houseFolder(const QString& name) const;
+
+public slots:
+    // Runs the command of a loaded page address.
+    void getHouseName(const QString& address);
+    // The user's house list again (after a new sign-in: the new user's).
+    void backToHome();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    // The values the page's commands leave for the operations.
+    struct State {
+        QString houseFileName;
+        QString houseId;
+        QString houseName;
+        QString room;
+        QString colour;
+        QString displayName;
+        QString lastOpenedUrl;
+    };
+
+    // The save question when a scene file is loaded that needs one: false
+    // when the user cancelled.
+    bool passSaveQuestion();
+    void showHouseInfo();
+    void openPersonalSite(const QString& role);
+    // A name from the page that may not go into a path: logged, false.
+    bool acceptName(const QString& what, const QString& name) const;
+
+    HouseLibraryHost& m_host;
+    State m_state;
+    CMyWebBrowser* m_browser = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_homeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
+    QString m_homeUrl;
+};
+
+} // namespace Zel

@@ -1,0 +1,233 @@
+// The house operations the page's commands run: the houses of the library
+// are folders of "Module/House/" below the program folder, travelling to
+// and from the service as zip packages of their files. A name or id taken
+// from a page goes into a path only when it is one plain name.
+#include "HouseUnitView.h"
+
+#include "HouseFolderPacker.h"
+#include "HouseLibraryHost.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Zel {
+
+namespace {
+
+const QString kHouseFolder = QStringLiteral("/Module/House/");
+
+} // namespace
+
+QString HouseUnitView::houseFolder(const QString& name) const
+{
+    return m_host.programFolder() + kHouseFolder + name;
+}
+
+bool HouseUnitView::acceptName(const QString& what, const QString& name) const
+{
+    if (isPlainHouseName(name))
+        return true;
+    m_host.logLine(QStringLiteral("The house list asked for a %1 that is not a plain name (%2 characters); nothing done")
+                       .arg(what)
+                       .arg(name.size()));
+    return false;
+}
+
+bool HouseUnitView::passSaveQuestion()
+{
+    if (m_host.sceneFileLoaded() && !m_host.sceneOpen())
+        return m_host.askSaveAndReset();
+    return true;
+}
+
+void HouseUnitView::openListedHouse(const QString& url)
+{
+    const ListedHouse listed = parseListedHouse(url);
+    if (!listed.fileName.contains(QLatin1String(".zip"))) {
+        m_host.reportError(QStringLiteral("该户型文件链接地址无效！"));
+        return;
+    }
+    if (!acceptName(QStringLiteral("package name"), listed.fileName) || !acceptName(QStringLiteral("house id"), listed.houseId))
+        return;
+    if (url == m_state.lastOpenedUrl) {
+        m_host.inform(QStringLiteral("该户型已经加载！"));
+        return;
+    }
+    if (!passSaveQuestion())
+        return;
+    // The address is remembered only once the house is on its way.
+    if (downloadHouse(listed.fileName, listed.houseId, listed.sceneName)) {
+        m_state.lastOpenedUrl = url;
+        m_state.houseFileName = listed.fileName;
+    }
+}
+
+bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName)
+{
+    if (!isPlainHouseName(fileName) || !isPlainHouseName(houseId))
+        return false;
+    const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(houseId)
+        + QLatin1Char('/') + addressValue(fileName);
+    const QString stem = fileName.section(QLatin1Char('.'), 0, 0);
+    const QString owner = stem.section(QLatin1Char('_'), 0, 0);
+    const QString folder = houseFolder(stem);
+    if (!stem.isEmpty() && owner == m_host.userName() && QFileInfo(folder).isDir()) {
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        switch (m_host.ask(QStringLiteral("该户型文件已经存在，是否覆盖？"), 2)) {
+        case 0:
+            for (const QString& file : files)
+                m_host.removeLocalRes(file);
+            break;
+        case 1: {
+            QString scene;
+            for (const QString& file : files) {
+                if ((file.contains(QLatin1String("osm")) || file.contains(QLatin1String("scene")))
+                    && !file.contains(QLatin1String("_bak.")))
+                    scene = file;
+            }
+            if (scene.isEmpty()) {
+                m_host.inform(QStringLiteral("该户型文件损坏，请重新下载！"));
+                return false;
+            }
+            m_host.setSceneOpen(true);
+            if (!sceneName.isNull())
+                m_host.setSceneName(sceneName);
+            m_host.onSceneOpened(folder + QLatin1Char('/') + scene, stem);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (!sceneName.isNull())
+        m_host.setSceneName(sceneName);
+    m_host.setSceneOpen(false);
+    m_host.setHouseDownload(true);
+    m_host.queueHouseDownload(address);
+    return true;
+}
+
+void HouseUnitView::openLocalHouse()
+{
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+        return;
+    if (!passSaveQuestion())
+        return;
+    m_host.setSceneOpen(true);
+    hide();
+    m_host.setSceneName(m_state.displayName);
+    const QString folder = houseFolder(m_state.houseName);
+    QString scene;
+    if (QFileInfo(folder).isDir()) {
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+            if (entry.contains(QLatin1String(".osm")) || entry.contains(QLatin1String(".scene"))) {
+                scene = entry;
+                break;
+            }
+        }
+    }
+    if (!scene.isEmpty()) {
+        m_host.openLocalScene(folder + QLatin1Char('/') + scene, m_state.houseName, m_state.displayName);
+        return;
+    }
+    if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0 && acceptName(QStringLiteral("house id"), m_state.houseId)) {
+        QDir().mkpath(folder);
+        m_host.setHouseDownload(true);
+        m_host.queueHouseDownload(m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(m_state.houseId)
+                                  + QLatin1Char('/') + addressValue(m_state.houseName + QStringLiteral(".zip")));
+        return;
+    }
+    show();
+    m_host.setHouseDownload(false);
+}
+
+void HouseUnitView::deleteLocalHouse()
+{
+    const QString name = m_state.houseName;
+    if (!acceptName(QStringLiteral("house name"), name))
+        return;
+    if (!m_host.currentSceneName().isEmpty() && m_host.currentSceneName() == name) {
+        m_host.inform(QStringLiteral("请先关闭场景再删除！"));
+        return;
+    }
+    const QString folder = houseFolder(name);
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink()) {
+        m_host.inform(QStringLiteral("该户型没有本地文件。"));
+        return;
+    }
+    if (m_host.ask(QStringLiteral("确定删除本地户型“%1”吗？").arg(name), 1) != 0)
+        return;
+    const QString package = name + QLatin1Char('/') + name + QStringLiteral(".zip");
+    m_host.releaseArchive(QStringLiteral("Module/House/") + package);
+    m_host.releaseArchive(m_host.programFolder() + kHouseFolder + package);
+    m_host.removeLocalRes(name + QStringLiteral(".zip"));
+    // A link in the folder's place goes itself; what it points to stays.
+    const bool removed = info.isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively();
+    if (removed)
+        m_host.inform(QStringLiteral("删除成功！"));
+    else
+        m_host.reportError(QStringLiteral("删除失败！"));
+}
+
+bool HouseUnitView::packHouseFolder(const QString& zipPath)
+{
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+        return false;
+    m_host.releaseArchive(zipPath);
+    const PackedHouse packed = ::Zel::packHouseFolder(houseFolder(m_state.houseName), zipPath);
+    if (!packed.ok) {
+        m_host.logLine(QStringLiteral("Packing the house %1 failed: %2").arg(m_state.houseName, packed.error));
+        m_host.ask(QStringLiteral("文件压缩错误！"), 0);
+        return false;
+    }
+    return true;
+}
+
+void HouseUnitView::uploadHousePackage()
+{
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
+        return;
+    const QString zipPath = m_host.programFolder() + kHouseFolder + m_state.houseName + QStringLiteral(".zip");
+    // A package that did not come out whole is never sent.
+    if (!packHouseFolder(zipPath))
+        return;
+    m_host.upload(m_state.houseName + QStringLiteral(".zip"), zipPath,
+                  QStringLiteral("/home/UpHouseFile/") + addressValue(m_state.houseId), QString(), true);
+}
+
+void HouseUnitView::exportHousePackage()
+{
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+        return;
+    const QString folder = m_host.chooseFolder();
+    if (folder.isEmpty())
+        return;
+    if (packHouseFolder(folder + QLatin1Char('/') + m_state.houseName + QStringLiteral(".zip")))
+        m_host.inform(QStringLiteral("导出成功！"));
+}
+
+void HouseUnitView::uploadMaxFile()
+{
+    if (!acceptName(QStringLiteral("house id"), m_state.houseId))
+        return;
+    const QString path = m_host.chooseFile();
+    if (path.isEmpty())
+        return;
+    m_host.upload(path.section(QLatin1Char('/'), -1), path,
+                  QStringLiteral("/home/UpMax?id=") + addressValue(m_state.houseId), QString(), false);
+}
+
+void HouseUnitView::requestRoomScreenshot()
+{
+    const QString current = m_host.currentSceneName();
+    if (current.isEmpty() || current != m_state.houseName) {
+        m_host.inform(QStringLiteral("请打开此场景后再截图！"));
+        return;
+    }
+    if (!acceptName(QStringLiteral("house id"), m_state.houseId))
+        return;
+    m_host.requestScreenshot();
+}
+
+} // namespace Zel

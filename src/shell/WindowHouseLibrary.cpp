@@ -1,0 +1,195 @@
+#include "WindowHouseLibrary.h"
+
+#include "HttpDownload.h"
+#include "HttpUpload.h"
+#include "MessageBoxes.h"
+#include "OgreEditorSystem.h"
+#include "OgreMainWindow.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "TransferCommands.h"
+#include "ZelFileAccess.h"
+#include "ZelLogView.h"
+
+#include <OgreArchiveManager.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+
+namespace Zel {
+
+WindowHouseLibrary::WindowHouseLibrary(OgreMainWindow& window) : m_window(window)
+{
+    folderDialog = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
+    };
+    fileDialog = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent, QString(), QString(), QString()); };
+    desktopBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+    if (SceneSession* session = m_window.session())
+        connect(session, &SceneSession::titleChanged, this, &WindowHouseLibrary::titleFollows);
+}
+
+WindowHouseLibrary::~WindowHouseLibrary() = default;
+
+QString WindowHouseLibrary::serverUrl() const
+{
+    return m_window.serverUrl();
+}
+
+QString WindowHouseLibrary::userName() const
+{
+    return m_window.userName();
+}
+
+QString WindowHouseLibrary::programFolder() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+bool WindowHouseLibrary::sceneFileLoaded() const
+{
+    const ZelCore::OgreEditorSystem* engine = m_window.engine();
+    const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
+    return loader && !loader->sceneInfo.filePath.empty();
+}
+
+QString WindowHouseLibrary::currentSceneName() const
+{
+    const ZelCore::OgreEditorSystem* engine = m_window.engine();
+    return engine ? QString::fromStdString(engine->getCurrentScene()) : QString();
+}
+
+bool WindowHouseLibrary::sceneOpen() const
+{
+    return m_window.sceneFiles() && m_window.sceneFiles()->state().sceneOpen;
+}
+
+void WindowHouseLibrary::setSceneOpen(bool on)
+{
+    if (m_window.sceneFiles())
+        m_window.sceneFiles()->setSceneOpen(on);
+}
+
+void WindowHouseLibrary::setSceneName(const QString& name)
+{
+    m_sceneName = name;
+}
+
+bool WindowHouseLibrary::askSaveAndReset()
+{
+    return m_window.sceneFiles() && m_window.sceneFiles()->askSaveAndReset();
+}
+
+void WindowHouseLibrary::openLocalScene(const QString& scenePath, const QString& houseName, const QString&)
+{
+    if (!m_window.sceneFiles())
+        return;
+    m_titledHouse = houseName;
+    m_window.sceneFiles()->openDownloadedHouse(scenePath, houseName);
+}
+
+void WindowHouseLibrary::onSceneOpened(const QString& scenePath, const QString& houseName)
+{
+    if (!m_window.sceneFiles())
+        return;
+    m_titledHouse = houseName;
+    m_window.sceneFiles()->onSceneOpened(scenePath, houseName);
+}
+
+void WindowHouseLibrary::titleFollows(const QString&)
+{
+    // A house of the library is titled with the name its list shows.
+    SceneSession* session = m_window.session();
+    if (!session || m_titledHouse.isEmpty() || m_sceneName.isEmpty())
+        return;
+    if (session->sceneName() == m_titledHouse)
+        m_window.setSceneTitle(m_sceneName);
+    else
+        m_titledHouse.clear();
+}
+
+void WindowHouseLibrary::queueHouseDownload(const QString& address)
+{
+    if (TransferCommands* transfers = m_window.transfers()) {
+        // The folder the package goes into is named after the package: the
+        // title follows once it has loaded.
+        m_titledHouse = address.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+        transfers->houseDownloadQueue().push_back(address);
+    }
+}
+
+void WindowHouseLibrary::setHouseDownload(bool on)
+{
+    if (TransferCommands* transfers = m_window.transfers())
+        if (HttpDownload* download = transfers->downloadDialog())
+            download->houseDownload = on;
+}
+
+void WindowHouseLibrary::removeLocalRes(const QString& fileName)
+{
+    if (ZelCore::OgreEditorSystem* engine = m_window.engine())
+        engine->removeLocalRes(fileName.toStdString());
+}
+
+void WindowHouseLibrary::releaseArchive(const QString& path)
+{
+    if (Ogre::ArchiveManager* archives = Ogre::ArchiveManager::getSingletonPtr())
+        archives->unload(path.toStdString());
+}
+
+void WindowHouseLibrary::upload(const QString& displayName, const QString& localFile, const QString& path,
+                                const QString& query, bool removeWhenDone)
+{
+    TransferCommands* transfers = m_window.transfers();
+    HttpUpload* window = transfers ? transfers->uploadDialog() : nullptr;
+    if (!window) {
+        logLine(QStringLiteral("not available yet: the upload window"));
+        return;
+    }
+    window->upload(displayName, localFile, path, query, true, removeWhenDone);
+}
+
+void WindowHouseLibrary::requestScreenshot()
+{
+    if (TransferCommands* transfers = m_window.transfers())
+        transfers->setDeleteUploadedThumb(true);
+    m_window.readyPrintScreen();
+}
+
+void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
+{
+    desktopBrowser(address);
+}
+
+int WindowHouseLibrary::ask(const QString& text, int kind)
+{
+    return m_window.showMessage(text, kind);
+}
+
+void WindowHouseLibrary::inform(const QString& text)
+{
+    showInfoMessage(text);
+}
+
+void WindowHouseLibrary::reportError(const QString& text)
+{
+    showErrorMessage(text);
+}
+
+QString WindowHouseLibrary::chooseFolder()
+{
+    return folderDialog(m_window.dialogParent());
+}
+
+QString WindowHouseLibrary::chooseFile()
+{
+    return fileDialog(m_window.dialogParent());
+}
+
+void WindowHouseLibrary::logLine(const QString& line)
+{
+    Zel::logLine(line, LogWarning);
+}
+
+} // namespace Zel

@@ -1,0 +1,63 @@
+// The main window as the house library sees it: the service and the user,
+// the open scene through the session and the scene-file commands, the
+// download queue and the transfer windows of the transfer commands, the
+// screenshot, and the window's message boxes and file dialogs.
+#pragma once
+
+#include "HouseLibraryHost.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace Zel {
+
+class OgreMainWindow;
+
+class WindowHouseLibrary : public QObject, public HouseLibraryHost {
+    Q_OBJECT
+public:
+    explicit WindowHouseLibrary(OgreMainWindow& window);
+    ~WindowHouseLibrary() override;
+
+    QString serverUrl() const override;
+    QString userName() const override;
+    QString programFolder() const override;
+    bool sceneFileLoaded() const override;
+    QString currentSceneName() const override;
+    bool sceneOpen() const override;
+    void setSceneOpen(bool on) override;
+    void setSceneName(const QString& name) override;
+    bool askSaveAndReset() override;
+    void openLocalScene(const QString& scenePath, const QString& houseName, const QString& displayName) override;
+    void onSceneOpened(const QString& scenePath, const QString& houseName) override;
+    void queueHouseDownload(const QString& address) override;
+    void setHouseDownload(bool on) override;
+    void removeLocalRes(const QString& fileName) override;
+    void releaseArchive(const QString& path) override;
+    void upload(const QString& displayName, const QString& localFile, const QString& path, const QString& query,
+                bool removeWhenDone) override;
+    void requestScreenshot() override;
+    void openInDesktopBrowser(const QUrl& address) override;
+    int ask(const QString& text, int kind) override;
+    void inform(const QString& text) override;
+    void reportError(const QString& text) override;
+    QString chooseFolder() override;
+    QString chooseFile() override;
+    void logLine(const QString& line) override;
+
+    // The dialogs and the desktop browser; tests answer in their place.
+    std::function<QString(QWidget* parent)> folderDialog;
+    std::function<QString(QWidget* parent)> fileDialog;
+    std::function<void(const QUrl&)> desktopBrowser;
+
+private:
+    // The title a house of the library shows once its scene has loaded.
+    void titleFollows(const QString& title);
+
+    OgreMainWindow& m_window;
+    QString m_sceneName;
+    QString m_titledHouse;
+};
+
+} // namespace Zel

@@ -1,0 +1,500 @@
+// The house library dialog in a real QtWebEngine view on the real stand-in
+// service: the list shows the signed-in user's works, the page's links run
+// the house operations on a program folder of the test's own, uploads go
+// through the real upload window, and hostile page addresses change nothing
+// on disk.
+#include "CMyWebBrowser.h"
+#include "HouseFolderPacker.h"
+#include "HouseLibraryHost.h"
+#include "HouseUnitView.h"
+#include "HttpUpload.h"
+#include "StandInService.h"
+#include "TransferTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unzip.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// The program around the dialog: what the dialog asks is recorded and
+// answered as the test says; uploads go through a real upload window.
+struct LibraryHost : Zel::HouseLibraryHost {
+    QTemporaryDir program;
+    QString server;
+    QString user = QStringLiteral("alice");
+    bool loaded = false;
+    QString current;
+    bool open = false;
+    QString sceneName;
+    QStringList queue;
+    bool houseDownload = false;
+    QList<QPair<QString, QString>> opened;
+    QStringList removedRes, released;
+    QStringList questions, infos, errors, logs;
+    QList<int> answers; // given in turn; 0 once they are used up
+    QString folderAnswer, fileAnswer;
+    int screenshots = 0;
+    QList<QUrl> browsed;
+    int saveQuestions = 0;
+    bool saveAnswer = true;
+    RecordingHost transfer;
+    std::unique_ptr<Zel::HttpUpload> uploader;
+
+    QString serverUrl() const override { return server; }
+    QString userName() const override { return user; }
+    QString programFolder() const override { return program.path(); }
+    bool sceneFileLoaded() const override { return loaded; }
+    QString currentSceneName() const override { return current; }
+    bool sceneOpen() const override { return open; }
+    void setSceneOpen(bool on) override { open = on; }
+    void setSceneName(const QString& name) override { sceneName = name; }
+    bool askSaveAndReset() override
+    {
+        ++saveQuestions;
+        return saveAnswer;
+    }
+    void openLocalScene(const QString& path, const QString& house, const QString&) override { opened.append({path, house}); }
+    void onSceneOpened(const QString& path, const QString& house) override { opened.append({path, house}); }
+    void queueHouseDownload(const QString& address) override { queue.append(address); }
+    void setHouseDownload(bool on) override { houseDownload = on; }
+    void removeLocalRes(const QString& name) override { removedRes.append(name); }
+    void releaseArchive(const QString& path) override { released.append(path); }
+    void upload(const QString& name, const QString& file, const QString& path, const QString& query, bool remove) override
+    {
+        transfer.server = server;
+        if (!uploader)
+            uploader = std::make_unique<Zel::HttpUpload>(&transfer);
+        uploader->upload(name, file, path, query, false, remove);
+    }
+    void requestScreenshot() override { ++screenshots; }
+    void openInDesktopBrowser(const QUrl& address) override { browsed.append(address); }
+    int ask(const QString& text, int) override
+    {
+        questions.append(text);
+        return answers.isEmpty() ? 0 : answers.takeFirst();
+    }
+    void inform(const QString& text) override { infos.append(text); }
+    void reportError(const QString& text) override { errors.append(text); }
+    QString chooseFolder() override { return folderAnswer; }
+    QString chooseFile() override { return fileAnswer; }
+    void logLine(const QString& line) override { logs.append(line); }
+
+    QString house(const QString& name) const { return program.path() + "/Module/House/" + name; }
+    // Everything the dialog or the user was told or asked.
+    QStringList said() const { return questions + infos + errors; }
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every file below `folder` with its bytes, by relative path.
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return out;
+}
+
+std::map<QString, QByteArray> unzipAll(const QString& path)
+{
+    std::map<QString, QByteArray> out;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return out;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        QByteArray bytes;
+        if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            char buffer[65536];
+            int got;
+            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, got);
+            unzCloseCurrentFile(zip);
+        }
+        out[QString::fromUtf8(name)] = bytes;
+    }
+    unzClose(zip);
+    return out;
+}
+
+class HouseLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.addUser("alice", "secret1", 20, &error)) << error.toStdString();
+        ASSERT_TRUE(service.addUser("bob", "secret2", 10, &error)) << error.toStdString();
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        host.server = service.serverUrl();
+        aliceHome = addWork("alice", "alice_0101", "我的家");
+        aliceFlat = addWork("alice", "alice_0202", "小公寓");
+        bobHouse = addWork("bob", "bob_0303", "鲍勃的房子");
+        ASSERT_FALSE(aliceHome.isEmpty() || aliceFlat.isEmpty() || bobHouse.isEmpty());
+
+        dialog = std::make_unique<Zel::HouseUnitView>(host);
+        QObject::connect(dialog->browser(), &Zel::CMyWebBrowser::documentComplete,
+                         [this](const QString& url) { reported.append(url); });
+        dialog->show();
+        ASSERT_TRUE(waitUntil([&] { return reported.contains(dialog->homeUrl()); }, 30000)) << "the list never loaded";
+        ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 2; }, 10000));
+    }
+
+    // A work recorded through the stand-in's own form; its id.
+    QString addWork(const char* user, const char* stem, const char* name)
+    {
+        httplib::Client client("127.0.0.1", service.port());
+        httplib::Params form{{"UserName", user}, {"housepic", std::string(stem) + ".jpg"}, {"housename", ""},
+                             {"name", name}, {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"},
+                             {"description", "说明"}};
+        const auto res = client.Post("/softapp/works_x/AddMywork", form);
+        if (!res || res->status != 303)
+            return QString();
+        return service.query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'").arg(stem)).value(0);
+    }
+
+    QVariant runScript(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        dialog->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    // The names of the works the page lists.
+    QStringList houseNames()
+    {
+        return runScript("Array.from(document.querySelectorAll('.house b')).map(b => b.textContent)").toStringList();
+    }
+
+    // Clicks the link of the work `id` whose text is `text`; waits until its
+    // address has been reported.
+    void click(const QString& id, const QString& text)
+    {
+        const int before = reported.size();
+        const QVariant found = runScript(QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll("
+                                                        "'#house-%1 a')).find(a => a.textContent == '%2');"
+                                                        " if (!a) return false; a.click(); return true; })()")
+                                             .arg(id, text));
+        ASSERT_TRUE(found.toBool()) << "no link " << text.toStdString() << " for house " << id.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << "the click was not reported";
+    }
+
+    // Loads the list page with `fragment` as if the page had moved there.
+    void pageMovesTo(const QString& fragment)
+    {
+        // Each command comes after a neutral address, so a repeated command
+        // is a navigation of its own.
+        for (const QString& address : {dialog->homeUrl() + "#idle" + QString::number(++idle), dialog->homeUrl() + fragment}) {
+            const int before = reported.size();
+            dialog->browser()->navigate(address);
+            ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << address.left(200).toStdString();
+        }
+    }
+
+    QString stored(const QString& relative) const { return service.dataFolder() + "/UploadFiles/" + relative; }
+
+    StandInService service;
+    LibraryHost host;
+    std::unique_ptr<Zel::HouseUnitView> dialog;
+    QStringList reported;
+    QString aliceHome, aliceFlat, bobHouse;
+    int idle = 0;
+};
+
+TEST_F(HouseLibraryTest, TheListShowsTheSignedInUsersWorksOnly)
+{
+    EXPECT_EQ(houseNames(), (QStringList{QString::fromUtf8("小公寓"), QString::fromUtf8("我的家")}));
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("户型列表"));
+    // Another user signs in: the home page lists that user's works.
+    host.user = "bob";
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames() == QStringList{QString::fromUtf8("鲍勃的房子")}; }, 10000))
+        << houseNames().join(",").toStdString();
+    EXPECT_EQ(dialog->homeUrl(), service.serverUrl() + "softapp/home_x/fam?UserName=bob");
+}
+
+TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
+{
+    host.loaded = true;
+    click(aliceHome, "打开");
+    EXPECT_EQ(host.saveQuestions, 1);
+    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip"});
+    EXPECT_TRUE(host.houseDownload);
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(host.sceneName, QString::fromUtf8("我的家"));
+    EXPECT_EQ(dialog->houseFileName(), "alice_0101.zip");
+    // The same address again: already on its way, no second question.
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_EQ(host.queue.size(), 1);
+    EXPECT_EQ(host.saveQuestions, 1);
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("该户型已经加载！")});
+    // Any later command empties the remembered package name.
+    pageMovesTo("#?p=1&btn=houseinfo");
+    EXPECT_TRUE(dialog->houseFileName().isEmpty());
+}
+
+TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
+{
+    const QString folder = host.house("alice_0101");
+    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeFile(folder + "/b.scene", "<scene/>"));
+    ASSERT_TRUE(writeFile(folder + "/c_bak.osm", "<old/>"));
+    ASSERT_TRUE(writeFile(folder + "/wall.mesh", "mesh"));
+
+    // Cancel: nothing happens and the address is not remembered.
+    host.answers = {2};
+    click(aliceHome, "打开");
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件已经存在，是否覆盖？")});
+    EXPECT_TRUE(host.queue.isEmpty() && host.opened.isEmpty());
+    EXPECT_TRUE(dialog->lastOpenedUrl().isEmpty());
+    EXPECT_TRUE(host.sceneName.isEmpty());
+
+    // No: the copy on disk opens, its last scene file in name order that
+    // is not a backup.
+    host.answers = {1};
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened[0], qMakePair(folder + "/b.scene", QStringLiteral("alice_0101")));
+    EXPECT_TRUE(host.open);
+    EXPECT_TRUE(host.queue.isEmpty());
+
+    // Yes (another address of the same house): its files leave the
+    // resource map and the package is fetched again; the files stay.
+    host.answers = {0};
+    pageMovesTo("#?ClassID=" + aliceHome + "&filename=alice_0101.zip&HousesName=again&HousesID=" + aliceHome);
+    EXPECT_EQ(host.removedRes, (QStringList{"alice_0101.osm", "b.scene", "c_bak.osm", "wall.mesh"}));
+    EXPECT_EQ(host.queue.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/wall.mesh"));
+}
+
+TEST_F(HouseLibraryTest, AnotherUsersHouseIsAlwaysFetched)
+{
+    ASSERT_TRUE(writeFile(host.house("bob_0303") + "/bob_0303.osm", "<scene/>"));
+    pageMovesTo("#?ClassID=" + bobHouse + "&filename=bob_0303.zip&HousesName=x&HousesID=" + bobHouse);
+    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + bobHouse + "/bob_0303.zip"});
+}
+
+TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
+{
+    const QString folder = host.house("alice_0202");
+    ASSERT_TRUE(writeFile(folder + "/Alice_0202.OSM.txt", "x"));
+    ASSERT_TRUE(writeFile(folder + "/alice_0202.osm", "<scene/>"));
+    click(aliceFlat, "本地打开");
+    ASSERT_EQ(host.opened.size(), 1);
+    // The first name in case-insensitive order that holds ".osm".
+    EXPECT_EQ(host.opened[0].first, folder + "/alice_0202.osm");
+    EXPECT_EQ(host.opened[0].second, "alice_0202");
+    EXPECT_EQ(host.sceneName, QString::fromUtf8("小公寓"));
+    EXPECT_TRUE(host.open);
+    EXPECT_FALSE(dialog->isVisible());
+
+    // A house with no copy on disk: No shows the list again, Yes fetches it.
+    dialog->show();
+    host.answers = {1};
+    click(aliceHome, "本地打开");
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件不存在，是否重新下载？")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(host.houseDownload);
+    EXPECT_TRUE(host.queue.isEmpty());
+    host.answers = {0};
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip"});
+    EXPECT_TRUE(host.houseDownload);
+    EXPECT_TRUE(QFileInfo(host.house("alice_0101")).isDir());
+}
+
+TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
+{
+    const QString folder = host.house("alice_0101");
+    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeFile(folder + "/tex/a.jpg", "jpg"));
+    host.answers = {1};
+    click(aliceHome, "删除本地");
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_TRUE(host.questions[0].contains("alice_0101"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/tex/a.jpg"));
+    EXPECT_TRUE(host.infos.isEmpty()) << "a kept house was reported deleted";
+
+    host.answers = {0};
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
+    EXPECT_EQ(host.removedRes, QStringList{"alice_0101.zip"});
+    EXPECT_EQ(host.released, (QStringList{"Module/House/alice_0101/alice_0101.zip", folder + "/alice_0101.zip"}));
+
+    // The open scene is never deleted.
+    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    host.current = "alice_0101";
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101.osm"));
+    EXPECT_EQ(host.infos.last(), QString::fromUtf8("请先关闭场景再删除！"));
+}
+
+TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups)
+{
+    const QString folder = host.house("alice_0101");
+    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene name=\"alice_0101\"/>"));
+    ASSERT_TRUE(writeFile(folder + "/wall.mesh", patternBytes(400000, 5)));
+    ASSERT_TRUE(writeFile(folder + "/tex/oak.jpg", patternBytes(90000, 6)));
+    std::map<QString, QByteArray> expected = filesBelow(folder);
+    ASSERT_TRUE(writeFile(folder + "/alice_0101_bak.osm", "<old/>"));
+
+    click(aliceHome, "上传户型");
+    const QString onService = stored("Pic/file/" + aliceHome + "/alice_0101.zip");
+    ASSERT_TRUE(waitUntil([&] { return host.uploader && !host.uploader->isRunning() && QFileInfo::exists(onService); }, 30000));
+    EXPECT_EQ(unzipAll(onService), expected);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101_bak.osm"));
+    // The package made for the upload goes when the upload has ended.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(host.house("alice_0101.zip")); }, 5000));
+    EXPECT_TRUE(host.said().isEmpty()) << host.said().join(" | ").toStdString();
+}
+
+TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
+{
+    const QString folder = host.house("alice_0101");
+    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    // A file whose reading fails (chmod does not stop a root user).
+    ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
+    click(aliceHome, "上传户型");
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！")});
+    EXPECT_FALSE(host.uploader) << "a failed package was sent";
+    EXPECT_FALSE(QFileInfo::exists(host.house("alice_0101.zip")));
+    EXPECT_FALSE(QFileInfo::exists(Zel::packingTemporaryPath(host.house("alice_0101.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + aliceHome)));
+}
+
+TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
+{
+    const QString folder = host.house("alice_0202");
+    ASSERT_TRUE(writeFile(folder + "/alice_0202.osm", "<scene/>"));
+    ASSERT_TRUE(writeFile(folder + "/floor.jpg", patternBytes(20000, 9)));
+    const std::map<QString, QByteArray> expected = filesBelow(folder);
+    QTemporaryDir chosen;
+
+    // Cancelled: no package anywhere, no message.
+    host.folderAnswer.clear();
+    click(aliceFlat, "导出");
+    EXPECT_TRUE(host.said().isEmpty());
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("/alice_0202.zip"));
+
+    host.folderAnswer = chosen.path();
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_EQ(unzipAll(chosen.path() + "/alice_0202.zip"), expected);
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("导出成功！")});
+
+    // A file that cannot be read: the error, no success, the earlier
+    // package as it was.
+    const QByteArray before = readAll(chosen.path() + "/alice_0202.zip");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！")});
+    EXPECT_EQ(host.infos.size(), 1) << "a failed export was reported a success";
+    EXPECT_EQ(readAll(chosen.path() + "/alice_0202.zip"), before);
+}
+
+TEST_F(HouseLibraryTest, AFileForTheHouseGoesToItsUpMaxEndpoint)
+{
+    QTemporaryDir own;
+    ASSERT_TRUE(writeFile(own.path() + "/plan.max", "max file"));
+    host.fileAnswer = own.path() + "/plan.max";
+    click(aliceHome, "上传模型");
+    const QString onService = stored("Max/" + aliceHome + "/plan.max");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(onService) && !host.uploader->isRunning(); }, 30000));
+    EXPECT_EQ(readAll(onService), QByteArray("max file"));
+    EXPECT_TRUE(QFileInfo::exists(own.path() + "/plan.max")) << "the user's own file was removed";
+}
+
+TEST_F(HouseLibraryTest, AScreenshotIsAskedForOnlyOfTheOpenHouse)
+{
+    click(aliceHome, "截图:客厅");
+    EXPECT_EQ(host.screenshots, 0);
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("请打开此场景后再截图！")});
+    host.current = "alice_0101";
+    click(aliceHome, "截图:卧室");
+    EXPECT_EQ(host.screenshots, 1);
+    EXPECT_EQ(dialog->getHouseId(), aliceHome);
+    EXPECT_EQ(dialog->getRoom(), QString::fromUtf8("卧室"));
+    EXPECT_EQ(dialog->getColour(), QString::fromUtf8("白色"));
+}
+
+TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)
+{
+    ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '我的网站').click(); true").toBool());
+    ASSERT_TRUE(waitUntil([&] { return !host.browsed.isEmpty(); }, 10000));
+    EXPECT_EQ(host.browsed, QList<QUrl>{QUrl(service.serverUrl() + "designer/detail/alice")});
+
+    host.current = "alice_0101";
+    const int before = reported.size();
+    ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
+    const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=alice_0101.zip&UserName=alice&PicID=";
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, 10000)) << reported.join("\n").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript("document.body ? document.body.innerText : ''").toString().contains(QString::fromUtf8("我的家"));
+    }, 10000));
+}
+
+TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)
+{
+    // A house beside the library that a "../" name would reach, and one
+    // inside it.
+    const QString outside = host.program.path() + "/Module/victim";
+    ASSERT_TRUE(writeFile(outside + "/keep.osm", "<scene/>"));
+    ASSERT_TRUE(writeFile(host.house("alice_0101") + "/alice_0101.osm", "<scene/>"));
+    const auto before = filesBelow(host.program.path());
+    QTemporaryDir chosen;
+    host.folderAnswer = chosen.path();
+    const QString longName(10000, QLatin1Char('x'));
+    const QStringList fragments = {
+        "#?HousesName=../victim.jpg&delworks=1",
+        "#?HousesName=..%2Fvictim.jpg&delworks=1",
+        "#?HousesName=...jpg&delworks=1",
+        "#?HousesName=" + longName + ".jpg&delworks=1",
+        "#?HousesName=../victim.jpg",
+        "#?ClassID=1&filename=../victim.zip&IsUP=1&local=1&HousesName=x",
+        "#?ClassID=1%2F..%2F..&filename=alice_0101.zip&HousesName=x&HousesID=1",
+        "#?ClassID=1&filename=..%2F..%2Fvictim.zip&HousesName=x&HousesID=1",
+        "#?ClassID=1&filename=" + longName + ".zip&HousesName=x&HousesID=1",
+        "#home/UpHouseFile?ID=1/../2&filename=alice_0101.zip",
+        "#home/UpHouseFile?ID=1&filename=../victim.zip",
+        "#?ID=7&Upload=Piclist&HousesName=../victim.zip&fangjian=a&yanse=b",
+    };
+    for (const QString& fragment : fragments)
+        pageMovesTo(fragment);
+    EXPECT_EQ(filesBelow(host.program.path()), before);
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+    EXPECT_TRUE(host.queue.isEmpty());
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_FALSE(host.uploader);
+    EXPECT_EQ(host.screenshots, 0);
+    EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();
+    EXPECT_FALSE(host.logs.isEmpty());
+}
+
+} // namespace

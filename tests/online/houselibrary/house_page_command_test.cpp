@@ -1,0 +1,133 @@
+// The house list page's commands read from the addresses it moves to: which
+// command an address carries (markers in table order), the values cut from
+// it, and the plain-name check every name passes before it reaches a path.
+#include "HousePageCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Zel::HouseCommand;
+
+const QString kList = QStringLiteral("http://127.0.0.1:8765/softapp/home_x/fam?UserName=demo");
+
+struct CommandCase {
+    const char* suffix;
+    HouseCommand kind;
+    const char* houseName;
+    const char* houseId;
+    const char* displayName;
+    const char* room;
+    const char* colour;
+    const char* role;
+};
+
+std::string kindName(HouseCommand kind)
+{
+    return std::to_string(static_cast<int>(kind));
+}
+
+TEST(HousePageCommand, EachMarkerGivesItsCommandAndItsValues)
+{
+    const CommandCase cases[] = {
+        {"#?p=1&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", ""},
+        {"#?ClassID=7&filename=demo_0101.zip&HousesName=My%20home&HousesID=7", HouseCommand::OpenListed, "", "", "", "", "", ""},
+        {"#?ClassID=7&filename=demo_0101.zip&IsUP=1&local=1&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6", HouseCommand::OpenLocal,
+         "demo_0101", "7", "我的家", "", "", ""},
+        {"#?HousesName=demo_0101.jpg&delworks=1", HouseCommand::DeleteLocal, "demo_0101", "", "", "", "", ""},
+        {"#?ID=7&Upload=Piclist&HousesName=demo_0101.zip&fangjian=%E5%AE%A2%E5%8E%85&yanse=%E7%99%BD%E8%89%B2",
+         HouseCommand::RoomScreenshot, "demo_0101", "7", "", "客厅", "白色", ""},
+        {"#home/UpHouseFile?ID=12&filename=demo_0101.zip", HouseCommand::UploadPackage, "demo_0101", "12", "", "", "", ""},
+        {"#?HousesName=demo_0101.jpg", HouseCommand::ExportPackage, "demo_0101", "", "", "", "", ""},
+        {"#?ID=12", HouseCommand::UploadMax, "", "12", "", "", "", ""},
+        {"#?RoleName=30&UserName=demo&btn=mysite", HouseCommand::MySite, "", "", "", "", "", "30"},
+        // Tie-breaks follow the table: house information before an open,
+        // a local open before a listed one, a delete before an export, an
+        // upload before the "UpMax" command.
+        {"#?ClassID=7&filename=a.zip&HousesName=x&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", ""},
+        {"#?HousesName=demo_0101.jpg&delworks=1&x=b.jpg", HouseCommand::DeleteLocal, "demo_0101.jpg&delworks=1&x=b", "",
+         "", "", "", ""},
+        {"#?ID=3&Upload=Piclist&HousesName=h.zip&fangjian=r&yanse=c", HouseCommand::RoomScreenshot, "h", "3", "", "r", "c", ""},
+        // No marker: nothing but the mark.
+        {"#top", HouseCommand::None, "", "", "", "", "", ""},
+    };
+    for (const CommandCase& c : cases) {
+        const Zel::HousePageCommand got = Zel::parseHousePageCommand(kList + QString::fromUtf8(c.suffix));
+        SCOPED_TRACE(c.suffix);
+        EXPECT_TRUE(got.hasCommandMark);
+        EXPECT_EQ(kindName(got.kind), kindName(c.kind));
+        EXPECT_EQ(got.houseName.toStdString(), c.houseName);
+        EXPECT_EQ(got.houseId.toStdString(), c.houseId);
+        EXPECT_EQ(got.displayName.toStdString(), c.displayName);
+        EXPECT_EQ(got.room.toStdString(), c.room);
+        EXPECT_EQ(got.colour.toStdString(), c.colour);
+        EXPECT_EQ(got.role.toStdString(), c.role);
+    }
+}
+
+TEST(HousePageCommand, AnAddressWithoutTheMarkCarriesNoCommand)
+{
+    const Zel::HousePageCommand got =
+        Zel::parseHousePageCommand(QStringLiteral("http://h/softapp/home_x/fam?UserName=demo&ClassID=7&delworks=1"));
+    EXPECT_FALSE(got.hasCommandMark);
+    EXPECT_EQ(got.kind, HouseCommand::None);
+}
+
+TEST(HousePageCommand, TheIdOfAnUploadEndsAtTheFirstAmpersandOfTheWholeAddress)
+{
+    // An "&" before the last "?ID=" makes the length negative: the id runs
+    // to the end of the address (and then is no plain name of a folder).
+    const Zel::HousePageCommand got = Zel::parseHousePageCommand(
+        QStringLiteral("http://h/softapp/home_x/fam?UserName=demo&x=1#home/UpHouseFile?ID=12&filename=a.zip"));
+    EXPECT_EQ(got.kind, HouseCommand::UploadPackage);
+    EXPECT_EQ(got.houseId, QStringLiteral("12&filename=a.zip"));
+}
+
+TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
+{
+    const Zel::ListedHouse h = Zel::parseListedHouse(
+        kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6&HousesID=42"));
+    EXPECT_EQ(h.fileName, QStringLiteral("demo_0101.zip"));
+    EXPECT_EQ(h.houseId, QStringLiteral("42"));
+    EXPECT_EQ(h.sceneName, QString::fromUtf8("我的家"));
+}
+
+TEST(HousePageCommand, OnlyPlainNamesMayReachAPath)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("demo_0101"), true},
+        {QString::fromUtf8("我的家 2"), true},
+        {QStringLiteral("a.b"), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("../demo"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("/etc"), false},
+        {QStringLiteral("a\nb"), false},
+        {QStringLiteral("a") + QChar(0x7f), false},
+        {QString(255, QLatin1Char('x')), true},
+        {QString(256, QLatin1Char('x')), false},
+        {QString(10000, QLatin1Char('x')), false},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(Zel::isPlainHouseName(name), plain) << name.left(40).toStdString();
+}
+
+TEST(HousePageCommand, PersonalSitePathFollowsTheAccountCode)
+{
+    EXPECT_EQ(Zel::personalSitePath(QStringLiteral("20")), QStringLiteral("designer/detail/"));
+    EXPECT_EQ(Zel::personalSitePath(QStringLiteral("30")), QStringLiteral("com/zx/"));
+    EXPECT_EQ(Zel::personalSitePath(QStringLiteral("40")), QStringLiteral("myshop/index/"));
+    EXPECT_EQ(Zel::personalSitePath(QStringLiteral("10")), QString());
+    EXPECT_EQ(Zel::personalSitePath(QStringLiteral("4")), QString());
+}
+
+TEST(HousePageCommand, ValuesPutIntoAnAddressAreEscaped)
+{
+    EXPECT_EQ(Zel::addressValue(QStringLiteral("a&b#c d/..")), QStringLiteral("a%26b%23c%20d%2F.."));
+    EXPECT_EQ(Zel::addressValue(QString::fromUtf8("客")), QStringLiteral("%E5%AE%A2"));
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+// The house library in the signed-in window against a real stand-in
+// service, as a user goes through it: a work of the user that is not on
+// disk is fetched, unpacked with its sub-folders and opened (title and
+// recent files follow); its local copy is deleted after the question; it is
+// packed and uploaded to the service again.
+#include "CMyWebBrowser.h"
+#include "DownloadPump.h"
+#include "EditorSession.h"
+#include "GraphicsSettingsWidget.h"
+#include "HouseUnitView.h"
+#include "HttpUpload.h"
+#include "OgreEditorSystem.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "ShellWindowFixture.h"
+#include "StandInService.h"
+#include "TransferCommands.h"
+#include "TransferTestSupport.h"
+#include "ZelFileAccess.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unzip.h>
+
+#include <map>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+std::map<QString, QByteArray> unzipAll(const QString& path)
+{
+    std::map<QString, QByteArray> out;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return out;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        QByteArray bytes;
+        if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            char buffer[65536];
+            int got;
+            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, got);
+            unzCloseCurrentFile(zip);
+        }
+        out[QString::fromUtf8(name)] = bytes;
+    }
+    unzClose(zip);
+    return out;
+}
+
+class HouseLibraryWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The window's web pages need these before the application exists.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        zeltest::guiApp();
+        const QString folder = QCoreApplication::applicationDirPath();
+        QFile saved(folder + "/serInfo.ini");
+        if (saved.open(QIODevice::ReadOnly))
+            s_savedSerInfo = saved.readAll();
+        s_service = std::make_unique<StandInService>();
+        QString error;
+        if (!s_service->addUser("demo", "demo123", 20, &error)) {
+            s_error = error;
+            return;
+        }
+        if (!s_service->start(&s_error))
+            return;
+        QFile ini(folder + "/serInfo.ini");
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            s_error = QStringLiteral("serInfo.ini cannot be written");
+        else
+            ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(s_service->port()) + "\n");
+    }
+    static void TearDownTestSuite()
+    {
+        QFile ini(QCoreApplication::applicationDirPath() + "/serInfo.ini");
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(s_savedSerInfo);
+        s_service.reset();
+    }
+
+    void SetUp() override { ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString(); }
+    void TearDown() override
+    {
+        if (!houseFolder.isEmpty())
+            QDir(houseFolder).removeRecursively();
+    }
+
+    static Zel::OgreMainWindow* window()
+    {
+        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+        return shell.startError().isEmpty() ? shell.window() : nullptr;
+    }
+
+    // A work of "demo" recorded through the stand-in's own form; its id.
+    QString addWork(const std::string& stem, const std::string& name)
+    {
+        httplib::Client client("127.0.0.1", s_service->port());
+        httplib::Params form{{"UserName", "demo"}, {"housepic", stem + ".jpg"}, {"housename", ""}, {"name", name},
+                             {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
+        const auto res = client.Post("/softapp/works_x/AddMywork", form);
+        if (!res || res->status != 303)
+            return QString();
+        return s_service->query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'")
+                                    .arg(QString::fromStdString(stem)))
+            .value(0);
+    }
+
+    QVariant runScript(Zel::HouseUnitView* library, const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        library->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    // Clicks the link `text` of the work `id`, answering every box that
+    // comes up with `answer` (and keeping its text) until `done`.
+    bool clickUntil(Zel::HouseUnitView* library, const QString& id, const QString& text,
+                    const std::function<bool()>& done, QMessageBox::StandardButton answer = QMessageBox::Ok,
+                    int timeoutMs = 60000)
+    {
+        const QString script = QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll("
+                                              "'#house-%1 a')).find(a => a.textContent == '%2');"
+                                              " if (!a) return false; a.click(); return true; })()")
+                                   .arg(id, text);
+        // The command may ask before the click's script has returned: the
+        // boxes are answered from the click on.
+        bool finished = false;
+        zeltest::answerModals([&] { finished = runScript(library, script).toBool() && QTest::qWaitFor(done, timeoutMs); },
+                              [&](QWidget* modal) {
+                                  auto* box = qobject_cast<QMessageBox*>(modal);
+                                  if (box)
+                                      boxes << box->text();
+                                  if (box && box->button(answer))
+                                      box->button(answer)->click();
+                                  else if (box && box->buttons().size() == 1)
+                                      box->buttons().first()->click();
+                                  else
+                                      modal->close();
+                              });
+        return finished;
+    }
+
+    QString houseFolder;
+    QStringList boxes;
+    static std::unique_ptr<StandInService> s_service;
+    static QString s_error;
+    static QByteArray s_savedSerInfo;
+};
+
+std::unique_ptr<StandInService> HouseLibraryWindowTest::s_service;
+QString HouseLibraryWindowTest::s_error;
+QByteArray HouseLibraryWindowTest::s_savedSerInfo;
+
+TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgain)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
+    const QString id = addWork("demo_librarytrial", "试用的家");
+    ASSERT_FALSE(id.isEmpty());
+    // The work's package on the service: the demo house with a sub-folder.
+    QList<ZipMember> members;
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"}) {
+        ASSERT_TRUE(QFileInfo(demoFolder + name).isFile()) << name;
+        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
+    }
+    members.push_back({QStringLiteral("notes/readme.txt"), QByteArray("a note kept in a sub-folder")});
+    const QString remote = s_service->dataFolder() + "/UploadFiles/Pic/file/" + id + "/demo_librarytrial.zip";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
+    ASSERT_TRUE(writeZip(remote, members));
+    houseFolder = programFolder + "/Module/House/demo_librarytrial";
+    QDir(houseFolder).removeRecursively();
+
+    Zel::OgreMainWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr) << "the house list panel is not the house library";
+    library->show();
+    // The list page shows the work.
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+
+    // Open: fetched, unpacked and opened.
+    const std::string scene = (houseFolder + "/demohouse.osm").toStdString();
+    ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
+        return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == scene
+            && !w->session()->isLoading() && engine->getIsInitialised() && engine->getSceneState() == SCENE_LOADED
+            && !w->transfers()->downloadPump()->isDownloading();
+    })) << "never opened; boxes: " << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList()) << "the first open asks nothing";
+    EXPECT_EQ(readAll(houseFolder + "/notes/readme.txt"), QByteArray("a note kept in a sub-folder"));
+    EXPECT_EQ(readAll(houseFolder + "/demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
+    ASSERT_FALSE(w->graphicsSettings()->recentFiles().isEmpty());
+    EXPECT_EQ(w->graphicsSettings()->recentFiles().first(), QString::fromStdString(scene));
+    Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
+    ASSERT_TRUE(sceneManager->hasEntity("house_house"));
+    EXPECT_EQ(sceneManager->getEntity("house_house")->getMesh()->getName(), "DemoHouse.mesh");
+    EXPECT_TRUE(sceneManager->hasEntity("20005_2"));
+
+    // The open house cannot be deleted.
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("请先关闭场景再删除！")});
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+
+    // Upload it again: the package on the service holds the folder's files.
+    const QByteArray before = readAll(remote);
+    boxes.clear();
+    QFile::remove(remote);
+    ASSERT_TRUE(clickUntil(library, id, "上传户型", [&] {
+        return QFileInfo::exists(remote) && !w->transfers()->uploadDialog()->isRunning();
+    }));
+    const auto uploaded = unzipAll(remote);
+    EXPECT_EQ(uploaded.size(), 4u);
+    for (const char* name : {"demohouse.osm", "demohouse.zip", "demohouse.jpg", "notes/readme.txt"})
+        EXPECT_EQ(uploaded.count(QString::fromLatin1(name)), 1u) << name;
+    EXPECT_EQ(uploaded.at("demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, 10000));
+
+    // Close the scene, then delete the local copy: No keeps it, Yes
+    // deletes it.
+    zeltest::answerModals([&] { w->sceneFiles()->closeScene(); },
+                          [&](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (box && box->button(QMessageBox::No))
+                                  box->button(QMessageBox::No)->click();
+                              else
+                                  modal->close();
+                          });
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !boxes.isEmpty(); }, QMessageBox::No));
+    QTest::qWait(200);
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    boxes.clear();
+    // The same command again after another address, answered Yes.
+    library->browser()->navigate(library->homeUrl() + "#idle");
+    ASSERT_TRUE(waitUntil([&] { return library->browser()->currentAddress().fragment() == "idle"; }, 10000));
+    ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !QFileInfo::exists(houseFolder); }, QMessageBox::Yes));
+    QTest::qWait(200);
+    EXPECT_TRUE(boxes.contains(QString::fromUtf8("删除成功！"))) << boxes.join(" | ").toStdString();
+}
+
+} // namespace

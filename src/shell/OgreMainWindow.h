@@ -215,6 +215,9 @@ private:
     // The property panel and the material copy palette, given to the
     // window's panel content and wired to the commands.
     void createPropertyPanels();
+    // Files a panel under its slot and gives it the title and place the
+    // layout has for it on this screen.
+    void placePanel(ShellPanel which, QWidget* panel);
     void createActions();
     void createMenus();
     void createViews();

@@ -52,64 +52,56 @@ QWidget* panelFrame(QWidget* parent, const char* name)
 
 } // namespace
 
+void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
+{
+    m_ui.panels[static_cast<int>(which)] = panel;
+    const PanelPlace p = panelPlace(which, m_screenWidth, m_screenHeight);
+    if (p.title)
+        panel->setWindowTitle(QString::fromUtf8(p.title));
+    if (!p.geometry.isNull())
+        panel->setGeometry(p.geometry);
+}
+
 void OgreMainWindow::createPanels()
 {
-    const int W = m_screenWidth, H = m_screenHeight;
-    auto place = [&](ShellPanel which, QWidget* panel) {
-        m_ui.panels[static_cast<int>(which)] = panel;
-        const PanelPlace p = panelPlace(which, W, H);
-        if (p.title)
-            panel->setWindowTitle(QString::fromUtf8(p.title));
-        if (!p.geometry.isNull())
-            panel->setGeometry(p.geometry);
-    };
     // The main panels go with the teardown; the others with the window.
     auto mainPanel = [&](int slot, const char* name) {
         m_parts->mainPanels[slot].reset(panelFrame(this, name));
         return m_parts->mainPanels[slot].get();
     };
-    place(ShellPanel::GraphicsSettings, m_graphicsSettings);
-    place(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
-    place(ShellPanel::LightList, panelFrame(this, "objectView"));
+    placePanel(ShellPanel::GraphicsSettings, m_graphicsSettings);
+    placePanel(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
+    placePanel(ShellPanel::LightList, panelFrame(this, "objectView"));
     createPropertyPanels();
-    place(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
+    placePanel(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
     m_parts->productPanel = std::make_unique<EntityViewWidget>(this);
     m_parts->productPanel->setWindowFlags(Qt::Tool);
-    place(ShellPanel::ProductPanel, m_parts->productPanel.get());
-    place(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
+    placePanel(ShellPanel::ProductPanel, m_parts->productPanel.get());
+    placePanel(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
     // The house library: the user's houses on the service's list page.
     m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
     auto* houseLibrary = new HouseUnitView(*m_parts->houseLibraryHost, this);
     houseLibrary->setObjectName(QStringLiteral("houseUnitView"));
     m_parts->mainPanels[2].reset(houseLibrary);
     m_panels->setHouseLibrary(houseLibrary);
-    place(ShellPanel::HouseList, houseLibrary);
-    place(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
-    place(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
-    place(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
-    place(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
+    placePanel(ShellPanel::HouseList, houseLibrary);
+    placePanel(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
+    placePanel(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
+    placePanel(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
+    placePanel(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
     m_parts->logView = std::make_unique<ZelLogView>(this);
-    place(ShellPanel::Log, m_parts->logView.get());
+    placePanel(ShellPanel::Log, m_parts->logView.get());
 }
 
 void OgreMainWindow::createPropertyPanels()
 {
-    const int W = m_screenWidth, H = m_screenHeight;
-    auto place = [&](ShellPanel which, QWidget* panel) {
-        m_ui.panels[static_cast<int>(which)] = panel;
-        const PanelPlace p = panelPlace(which, W, H);
-        if (p.title)
-            panel->setWindowTitle(QString::fromUtf8(p.title));
-        if (!p.geometry.isNull())
-            panel->setGeometry(p.geometry);
-    };
     SceneSession* scene = session();
     m_parts->cameraSpeeds = std::make_unique<ViewCameraSpeeds>(*this);
     m_parts->properties = std::make_unique<PropertiesView>(*scene, this);
     PropertiesView* properties = m_parts->properties.get();
     properties->setObjectName(QStringLiteral("propertiesView"));
     properties->setCameraSpeeds(m_parts->cameraSpeeds.get());
-    place(ShellPanel::Properties, properties);
+    placePanel(ShellPanel::Properties, properties);
     m_panels->setPropertiesView(properties);
     // Closing the property panel gives the select tool back; its label
     // hands over to the product panel.
@@ -119,7 +111,7 @@ void OgreMainWindow::createPropertyPanels()
     m_parts->copyPalette = std::make_unique<EffectCopyView>(*scene, this);
     EffectCopyView* palette = m_parts->copyPalette.get();
     palette->setObjectName(QStringLiteral("effectCopyView"));
-    place(ShellPanel::MaterialCopy, palette);
+    placePanel(ShellPanel::MaterialCopy, palette);
     m_panels->setCopyPalette(palette);
     connect(palette, &EffectCopyView::paintModeRequested, editCommands(), &EditCommands::setPaintMode);
 

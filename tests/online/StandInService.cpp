@@ -192,3 +192,32 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         QTest::qWait(10);
     return done();
 }
+
+ProgramFolderService::ProgramFolderService(QString programFolder) : m_folder(std::move(programFolder)) {}
+
+ProgramFolderService::~ProgramFolderService()
+{
+    if (!m_pointed)
+        return;
+    QFile ini(m_folder + QStringLiteral("/serInfo.ini"));
+    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ini.write(m_savedIni);
+}
+
+bool ProgramFolderService::start(QString* error, const QStringList& extraArguments)
+{
+    if (!m_service.start(error, extraArguments))
+        return false;
+    QFile ini(m_folder + QStringLiteral("/serInfo.ini"));
+    if (!m_pointed && ini.open(QIODevice::ReadOnly)) {
+        m_savedIni = ini.readAll();
+        ini.close();
+    }
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("serInfo.ini cannot be written");
+        return false;
+    }
+    m_pointed = true;
+    ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
+    return true;
+}

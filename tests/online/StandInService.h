@@ -49,6 +49,24 @@ private:
     quint16 m_port = 0;
 };
 
+// The stand-in service that "serInfo.ini" in a program folder names while
+// this object lives; the file's earlier content is put back when it goes.
+class ProgramFolderService {
+public:
+    explicit ProgramFolderService(QString programFolder);
+    ~ProgramFolderService();
+    // Starts the service (see StandInService::start) and points the program
+    // folder's serInfo.ini at it; false with `error` set when either fails.
+    bool start(QString* error, const QStringList& extraArguments = {});
+    StandInService& service() { return m_service; }
+
+private:
+    QString m_folder;
+    QByteArray m_savedIni;
+    bool m_pointed = false;
+    StandInService m_service;
+};
+
 // A loopback TCP server that counts requests and answers them as told: with
 // `response` after `delayMs`, or never when `response` is empty.
 class ScriptedServer : public QTcpServer {

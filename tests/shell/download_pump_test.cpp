@@ -55,25 +55,10 @@ protected:
     {
         zeltest::guiApp();
         const QString folder = QCoreApplication::applicationDirPath();
-        QFile saved(folder + "/serInfo.ini");
-        if (saved.open(QIODevice::ReadOnly))
-            s_savedSerInfo = saved.readAll();
-        s_service = std::make_unique<StandInService>();
-        if (!s_service->start(&s_error, {"--catalogue", folder + "/service-catalogue"}))
-            return;
-        QFile ini(folder + "/serInfo.ini");
-        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            s_error = QStringLiteral("serInfo.ini cannot be written");
-        else
-            ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(s_service->port()) + "\n");
+        s_program = std::make_unique<ProgramFolderService>(folder);
+        s_program->start(&s_error, {"--catalogue", folder + "/service-catalogue"});
     }
-    static void TearDownTestSuite()
-    {
-        QFile ini(QCoreApplication::applicationDirPath() + "/serInfo.ini");
-        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(s_savedSerInfo);
-        s_service.reset();
-    }
+    static void TearDownTestSuite() { s_program.reset(); }
 
     void SetUp() override
     {
@@ -96,7 +81,7 @@ protected:
             QDir(houseFolder).removeRecursively();
     }
 
-    static StandInService& service() { return *s_service; }
+    static StandInService& service() { return s_program->service(); }
 
     // The signed-in window (null when it could not start).
     static Zel::OgreMainWindow* window()
@@ -109,14 +94,12 @@ protected:
     QString programFolder, scene, houseFolder;
     std::array<QString, 2> packages;
 
-    static std::unique_ptr<StandInService> s_service;
+    static std::unique_ptr<ProgramFolderService> s_program;
     static QString s_error;
-    static QByteArray s_savedSerInfo;
 };
 
-std::unique_ptr<StandInService> DownloadPumpTest::s_service;
+std::unique_ptr<ProgramFolderService> DownloadPumpTest::s_program;
 QString DownloadPumpTest::s_error;
-QByteArray DownloadPumpTest::s_savedSerInfo;
 
 // Where the scene's record of `entity` puts it.
 Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)

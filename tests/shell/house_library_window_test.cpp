@@ -31,7 +31,6 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unzip.h>
 
 #include <map>
 #include <memory>
@@ -39,30 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::map<QString, QByteArray> unzipAll(const QString& path)
-{
-    std::map<QString, QByteArray> out;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return out;
-    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-        char name[1024];
-        unz_file_info64 info;
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        QByteArray bytes;
-        if (unzOpenCurrentFile(zip) == UNZ_OK) {
-            char buffer[65536];
-            int got;
-            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, got);
-            unzCloseCurrentFile(zip);
-        }
-        out[QString::fromUtf8(name)] = bytes;
-    }
-    unzClose(zip);
-    return out;
-}
 
 class HouseLibraryWindowTest : public ::testing::Test {
 protected:
@@ -74,31 +49,14 @@ protected:
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         zeltest::guiApp();
-        const QString folder = QCoreApplication::applicationDirPath();
-        QFile saved(folder + "/serInfo.ini");
-        if (saved.open(QIODevice::ReadOnly))
-            s_savedSerInfo = saved.readAll();
-        s_service = std::make_unique<StandInService>();
+        s_program = std::make_unique<ProgramFolderService>(QCoreApplication::applicationDirPath());
         QString error;
-        if (!s_service->addUser("demo", "demo123", 20, &error)) {
+        if (!s_program->service().addUser("demo", "demo123", 20, &error))
             s_error = error;
-            return;
-        }
-        if (!s_service->start(&s_error))
-            return;
-        QFile ini(folder + "/serInfo.ini");
-        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            s_error = QStringLiteral("serInfo.ini cannot be written");
         else
-            ini.write("[ServerIP]\nserver=127.0.0.1:" + QByteArray::number(s_service->port()) + "\n");
+            s_program->start(&s_error);
     }
-    static void TearDownTestSuite()
-    {
-        QFile ini(QCoreApplication::applicationDirPath() + "/serInfo.ini");
-        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(s_savedSerInfo);
-        s_service.reset();
-    }
+    static void TearDownTestSuite() { s_program.reset(); }
 
     void SetUp() override { ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString(); }
     void TearDown() override
@@ -117,13 +75,13 @@ protected:
     // A work of "demo" recorded through the stand-in's own form; its id.
     QString addWork(const std::string& stem, const std::string& name)
     {
-        httplib::Client client("127.0.0.1", s_service->port());
+        httplib::Client client("127.0.0.1", s_program->service().port());
         httplib::Params form{{"UserName", "demo"}, {"housepic", stem + ".jpg"}, {"housename", ""}, {"name", name},
                              {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
         const auto res = client.Post("/softapp/works_x/AddMywork", form);
         if (!res || res->status != 303)
             return QString();
-        return s_service->query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'")
+        return s_program->service().query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'")
                                     .arg(QString::fromStdString(stem)))
             .value(0);
     }
@@ -170,14 +128,12 @@ protected:
 
     QString houseFolder;
     QStringList boxes;
-    static std::unique_ptr<StandInService> s_service;
+    static std::unique_ptr<ProgramFolderService> s_program;
     static QString s_error;
-    static QByteArray s_savedSerInfo;
 };
 
-std::unique_ptr<StandInService> HouseLibraryWindowTest::s_service;
+std::unique_ptr<ProgramFolderService> HouseLibraryWindowTest::s_program;
 QString HouseLibraryWindowTest::s_error;
-QByteArray HouseLibraryWindowTest::s_savedSerInfo;
 
 TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgain)
 {
@@ -192,7 +148,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
         members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
     }
     members.push_back({QStringLiteral("notes/readme.txt"), QByteArray("a note kept in a sub-folder")});
-    const QString remote = s_service->dataFolder() + "/UploadFiles/Pic/file/" + id + "/demo_librarytrial.zip";
+    const QString remote = s_program->service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/demo_librarytrial.zip";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
     ASSERT_TRUE(writeZip(remote, members));
     houseFolder = programFolder + "/Module/House/demo_librarytrial";
@@ -240,7 +196,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     ASSERT_TRUE(clickUntil(library, id, "上传户型", [&] {
         return QFileInfo::exists(remote) && !w->transfers()->uploadDialog()->isRunning();
     }));
-    const auto uploaded = unzipAll(remote);
+    const auto uploaded = readZip(remote);
     EXPECT_EQ(uploaded.size(), 4u);
     for (const char* name : {"demohouse.osm", "demohouse.zip", "demohouse.jpg", "notes/readme.txt"})
         EXPECT_EQ(uploaded.count(QString::fromLatin1(name)), 1u) << name;
@@ -260,16 +216,18 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
                           });
     boxes.clear();
     ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !boxes.isEmpty(); }, QMessageBox::No));
-    QTest::qWait(200);
-    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
-    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
-    boxes.clear();
-    // The same command again after another address, answered Yes.
+    // Another address has loaded since: the command answered No has long
+    // returned, and the folder is still there.
     library->browser()->navigate(library->homeUrl() + "#idle");
     ASSERT_TRUE(waitUntil([&] { return library->browser()->currentAddress().fragment() == "idle"; }, 10000));
-    ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !QFileInfo::exists(houseFolder); }, QMessageBox::Yes));
-    QTest::qWait(200);
-    EXPECT_TRUE(boxes.contains(QString::fromUtf8("删除成功！"))) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定删除本地户型“demo_librarytrial”吗？")});
+    boxes.clear();
+    // The same command again, answered Yes: the folder goes, then the box
+    // that says so.
+    ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] {
+        return !QFileInfo::exists(houseFolder) && boxes.contains(QString::fromUtf8("删除成功！"));
+    }, QMessageBox::Yes)) << boxes.join(" | ").toStdString();
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <Overlay/OgreFontManager.h>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -68,10 +67,7 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     ASSERT_NE(showSize, nullptr);
     showSize->trigger();
     const QRegularExpression number(QStringLiteral("^\\d+\\.\\d\\dM_measureTex"));
-    QElapsedTimer clock;
-    clock.start();
-    while (labelTextures().filter(number).isEmpty() && clock.elapsed() < 5000)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return !labelTextures().filter(number).isEmpty(); }, 5000);
     const QStringList log = shell.takeLog();
     EXPECT_TRUE(log.filter(QStringLiteral("can not create BlueHighway font")).isEmpty());
     ASSERT_NE(Ogre::FontManager::getSingletonPtr(), nullptr) << "the program starts without fonts";

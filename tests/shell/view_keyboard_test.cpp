@@ -9,7 +9,6 @@
 
 #include <OgreCamera.h>
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 
@@ -25,14 +24,7 @@ Zel::EventHandlingOgreWidget* view3d(Zel::OgreMainWindow* w)
 // Runs the event loop (and with it the frames) until done() or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 class ViewKeyboardTest : public ::testing::Test {
@@ -107,10 +99,11 @@ TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
             QTest::keyRelease(view, Qt::Key_T, Qt::ControlModifier);
             QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
         }
-        EXPECT_EQ(view->m_currentView, 0) << "the top view came up";
         EXPECT_TRUE(w->screenshotPending()) << "no screenshot asked for";
-        // The screenshot is taken after the next frame.
+        // The screenshot is taken after the next frame; by then a view
+        // switch the keys had asked for would have happened too.
         EXPECT_TRUE(waitFor([this] { return !w->screenshotPending(); }));
+        EXPECT_EQ(view->m_currentView, 0) << "the top view came up";
     }
     EXPECT_EQ(asked, 2) << "each screenshot asks where to save it";
     w->saveFileDialog = Zel::runSaveFileDialog;

@@ -85,14 +85,11 @@ LineDifferences compare(const QImage& a, const QImage& b)
     return d;
 }
 
-class TiledRender : public zeltest::DemoView {
+class TiledRender : public zeltest::DemoHouseView {
 protected:
     void SetUp() override
     {
-        DemoView::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
+        DemoHouseView::SetUp();
         if (HasFatalFailure())
             return;
         widget->nextViewPoint();

@@ -184,4 +184,16 @@ protected:
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
+// A started view with the demo house open.
+class DemoHouseView : public DemoView
+{
+protected:
+    void SetUp() override
+    {
+        DemoView::SetUp();
+        if (!HasFatalFailure())
+            openDemoHouse();
+    }
+};
+
 } // namespace zeltest

@@ -20,7 +20,6 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unzip.h>
 
 #include <map>
 #include <memory>
@@ -95,13 +94,6 @@ struct LibraryHost : Zel::HouseLibraryHost {
     QStringList said() const { return questions + infos + errors; }
 };
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Every file below `folder` with its bytes, by relative path.
 std::map<QString, QByteArray> filesBelow(const QString& folder)
 {
@@ -111,30 +103,6 @@ std::map<QString, QByteArray> filesBelow(const QString& folder)
         const QString path = it.next();
         out[QDir(folder).relativeFilePath(path)] = readAll(path);
     }
-    return out;
-}
-
-std::map<QString, QByteArray> unzipAll(const QString& path)
-{
-    std::map<QString, QByteArray> out;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return out;
-    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-        char name[1024];
-        unz_file_info64 info;
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        QByteArray bytes;
-        if (unzOpenCurrentFile(zip) == UNZ_OK) {
-            char buffer[65536];
-            int got;
-            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, got);
-            unzCloseCurrentFile(zip);
-        }
-        out[QString::fromUtf8(name)] = bytes;
-    }
-    unzClose(zip);
     return out;
 }
 
@@ -261,10 +229,10 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
 TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
 {
     const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
-    ASSERT_TRUE(writeFile(folder + "/b.scene", "<scene/>"));
-    ASSERT_TRUE(writeFile(folder + "/c_bak.osm", "<old/>"));
-    ASSERT_TRUE(writeFile(folder + "/wall.mesh", "mesh"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/b.scene", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/c_bak.osm", "<old/>"));
+    ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
 
     // Cancel: nothing happens and the address is not remembered.
     host.answers = {2};
@@ -294,7 +262,7 @@ TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
 
 TEST_F(HouseLibraryTest, AnotherUsersHouseIsAlwaysFetched)
 {
-    ASSERT_TRUE(writeFile(host.house("bob_0303") + "/bob_0303.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(host.house("bob_0303") + "/bob_0303.osm", "<scene/>"));
     pageMovesTo("#?ClassID=" + bobHouse + "&filename=bob_0303.zip&HousesName=x&HousesID=" + bobHouse);
     EXPECT_TRUE(host.questions.isEmpty());
     EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + bobHouse + "/bob_0303.zip"});
@@ -303,8 +271,8 @@ TEST_F(HouseLibraryTest, AnotherUsersHouseIsAlwaysFetched)
 TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
 {
     const QString folder = host.house("alice_0202");
-    ASSERT_TRUE(writeFile(folder + "/Alice_0202.OSM.txt", "x"));
-    ASSERT_TRUE(writeFile(folder + "/alice_0202.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/Alice_0202.OSM.txt", "x"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
     click(aliceFlat, "本地打开");
     ASSERT_EQ(host.opened.size(), 1);
     // The first name in case-insensitive order that holds ".osm".
@@ -332,8 +300,8 @@ TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
 TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
 {
     const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
-    ASSERT_TRUE(writeFile(folder + "/tex/a.jpg", "jpg"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/tex/a.jpg", "jpg"));
     host.answers = {1};
     click(aliceHome, "删除本地");
     ASSERT_EQ(host.questions.size(), 1);
@@ -349,7 +317,7 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
     EXPECT_EQ(host.released, (QStringList{"Module/House/alice_0101/alice_0101.zip", folder + "/alice_0101.zip"}));
 
     // The open scene is never deleted.
-    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
     host.current = "alice_0101";
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101.osm"));
@@ -359,16 +327,16 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
 TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups)
 {
     const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene name=\"alice_0101\"/>"));
-    ASSERT_TRUE(writeFile(folder + "/wall.mesh", patternBytes(400000, 5)));
-    ASSERT_TRUE(writeFile(folder + "/tex/oak.jpg", patternBytes(90000, 6)));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene name=\"alice_0101\"/>"));
+    ASSERT_TRUE(writeBytes(folder + "/wall.mesh", patternBytes(400000, 5)));
+    ASSERT_TRUE(writeBytes(folder + "/tex/oak.jpg", patternBytes(90000, 6)));
     std::map<QString, QByteArray> expected = filesBelow(folder);
-    ASSERT_TRUE(writeFile(folder + "/alice_0101_bak.osm", "<old/>"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101_bak.osm", "<old/>"));
 
     click(aliceHome, "上传户型");
     const QString onService = stored("Pic/file/" + aliceHome + "/alice_0101.zip");
     ASSERT_TRUE(waitUntil([&] { return host.uploader && !host.uploader->isRunning() && QFileInfo::exists(onService); }, 30000));
-    EXPECT_EQ(unzipAll(onService), expected);
+    EXPECT_EQ(readZip(onService), expected);
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101_bak.osm"));
     // The package made for the upload goes when the upload has ended.
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(host.house("alice_0101.zip")); }, 5000));
@@ -378,7 +346,7 @@ TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups
 TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
 {
     const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeFile(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
     // A file whose reading fails (chmod does not stop a root user).
     ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
     click(aliceHome, "上传户型");
@@ -392,8 +360,8 @@ TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
 TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
 {
     const QString folder = host.house("alice_0202");
-    ASSERT_TRUE(writeFile(folder + "/alice_0202.osm", "<scene/>"));
-    ASSERT_TRUE(writeFile(folder + "/floor.jpg", patternBytes(20000, 9)));
+    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/floor.jpg", patternBytes(20000, 9)));
     const std::map<QString, QByteArray> expected = filesBelow(folder);
     QTemporaryDir chosen;
 
@@ -406,7 +374,7 @@ TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
 
     host.folderAnswer = chosen.path();
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
-    EXPECT_EQ(unzipAll(chosen.path() + "/alice_0202.zip"), expected);
+    EXPECT_EQ(readZip(chosen.path() + "/alice_0202.zip"), expected);
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("导出成功！")});
 
     // A file that cannot be read: the error, no success, the earlier
@@ -422,7 +390,7 @@ TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
 TEST_F(HouseLibraryTest, AFileForTheHouseGoesToItsUpMaxEndpoint)
 {
     QTemporaryDir own;
-    ASSERT_TRUE(writeFile(own.path() + "/plan.max", "max file"));
+    ASSERT_TRUE(writeBytes(own.path() + "/plan.max", "max file"));
     host.fileAnswer = own.path() + "/plan.max";
     click(aliceHome, "上传模型");
     const QString onService = stored("Max/" + aliceHome + "/plan.max");
@@ -465,8 +433,8 @@ TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)
     // A house beside the library that a "../" name would reach, and one
     // inside it.
     const QString outside = host.program.path() + "/Module/victim";
-    ASSERT_TRUE(writeFile(outside + "/keep.osm", "<scene/>"));
-    ASSERT_TRUE(writeFile(host.house("alice_0101") + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(outside + "/keep.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(host.house("alice_0101") + "/alice_0101.osm", "<scene/>"));
     const auto before = filesBelow(host.program.path());
     QTemporaryDir chosen;
     host.folderAnswer = chosen.path();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unzip.h>
 #include <zip.h>
 
 #include <random>
@@ -77,6 +78,30 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::map<QString, QByteArray> readZip(const QString& path)
+{
+    std::map<QString, QByteArray> out;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return out;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        QByteArray bytes;
+        if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            char buffer[65536];
+            int got;
+            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, got);
+            unzCloseCurrentFile(zip);
+        }
+        out[QString::fromUtf8(name)] = bytes;
+    }
+    unzClose(zip);
+    return out;
 }
 
 QByteArray patternBytes(int size, unsigned seed)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <map>
+
 struct RecordingHost : Zel::TransferHost {
     QTemporaryDir folder;
     QString server;
@@ -74,6 +76,9 @@ struct ZipMember {
 };
 // Writes a zip package; false when minizip could not.
 bool writeZip(const QString& path, const QList<ZipMember>& members);
+// Every member of a zip package with its bytes, by stored name; empty when
+// the package cannot be opened.
+std::map<QString, QByteArray> readZip(const QString& path);
 
 QByteArray readAll(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);

@@ -20,15 +20,12 @@
 
 namespace zeltest {
 
-class Palette : public DemoView
+class Palette : public DemoHouseView
 {
 protected:
     void SetUp() override
     {
-        DemoView::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
+        DemoHouseView::SetUp();
         if (HasFatalFailure())
             return;
         palette = std::make_unique<Zel::EffectCopyView>(*session);
@@ -39,7 +36,7 @@ protected:
     void TearDown() override
     {
         palette.reset();
-        DemoView::TearDown();
+        DemoHouseView::TearDown();
     }
 
     static ZelCore::ZelEntityEffect copyOf(const std::string& name, int index)

@@ -33,15 +33,12 @@ private:
     Zel::EventHandlingOgreWidget*& m_view;
 };
 
-class PropertiesPanel : public DemoView
+class PropertiesPanel : public DemoHouseView
 {
 protected:
     void SetUp() override
     {
-        DemoView::SetUp();
-        if (HasFatalFailure())
-            return;
-        openDemoHouse();
+        DemoHouseView::SetUp();
         if (HasFatalFailure())
             return;
         view = widget.get();
@@ -53,7 +50,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        DemoView::TearDown();
+        DemoHouseView::TearDown();
     }
 
     Ogre::Entity* entity(const std::string& name) const

@@ -172,6 +172,12 @@ public:
     void rememberMultiSelect(bool on);
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
+    // The customer-service page: the "CustomerService/url" setting, else
+    // "duihua.aspx" on the default service; empty (logged) when the setting
+    // is not an http or https address.
+    QString customerServiceUrl() const;
+    // The customer-service page loaded from its start and shown.
+    void openCustomerService();
 
     // ---- Floating tool buttons (ToolButtonHost) ------------------------------------
     void runToolButtonCommand(int id) override;
@@ -215,6 +221,7 @@ private:
     // The property panel and the material copy palette, given to the
     // window's panel content and wired to the commands.
     void createPropertyPanels();
+    void createWebPanels();
     // Files a panel under its slot and gives it the title and place the
     // layout has for it on this screen.
     void placePanel(ShellPanel which, QWidget* panel);

@@ -4,6 +4,7 @@
 #include "OgreMainWindowParts.h"
 
 #include "GraphicsSettingsWidget.h"
+#include "OnlineSettings.h"
 #include "PlanDesignCommands.h"
 #include "ShellResources.h"
 #include "ZelLogView.h"
@@ -169,6 +170,34 @@ QUrl OgreMainWindow::helpUrl() const
             address = configured;
     }
     return QUrl(address, QUrl::StrictMode);
+}
+
+QString OgreMainWindow::customerServiceUrl() const
+{
+    QString address = QStringLiteral("http://" ZEL_DEFAULT_SERVER "/duihua.aspx");
+    if (m_graphicsSettings) {
+        const QString configured = m_graphicsSettings->value(QStringLiteral("CustomerService/url")).trimmed();
+        if (!configured.isEmpty())
+            address = configured;
+    }
+    // Only a web address is shown in the page.
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        logLine(QStringLiteral("The customer-service address \"%1\" is not an http or https address; it is not opened")
+                    .arg(address.left(200)),
+                LogWarning);
+        return QString();
+    }
+    return address;
+}
+
+void OgreMainWindow::openCustomerService()
+{
+    if (!m_parts || !m_parts->customerService)
+        return;
+    m_parts->customerService->openServicePage();
+    m_parts->customerService->show();
 }
 
 void OgreMainWindow::showHelp()

@@ -85,12 +85,31 @@ void OgreMainWindow::createPanels()
     m_parts->mainPanels[2].reset(houseLibrary);
     m_panels->setHouseLibrary(houseLibrary);
     placePanel(ShellPanel::HouseList, houseLibrary);
-    placePanel(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
+    createWebPanels();
     placePanel(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
-    placePanel(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
-    placePanel(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
     m_parts->logView = std::make_unique<ZelLogView>(this);
     placePanel(ShellPanel::Log, m_parts->logView.get());
+}
+
+void OgreMainWindow::createWebPanels()
+{
+    // The web shop, the product detail page that hands its replace links to
+    // the shop, and the customer-service page whose address is a setting.
+    m_parts->webShop = std::make_unique<WebViewer>(*this, *session(), this);
+    WebViewer* shop = m_parts->webShop.get();
+    shop->setObjectName(QStringLiteral("webViewer"));
+    placePanel(ShellPanel::WebProducts, shop);
+    m_panels->setWebShop(shop);
+
+    m_parts->productDetail = std::make_unique<ProductDetailWebView>(*shop, *this, *session(), this);
+    ProductDetailWebView* detail = m_parts->productDetail.get();
+    detail->setObjectName(QStringLiteral("productDetailView"));
+    placePanel(ShellPanel::ProductDetail, detail);
+    m_panels->setProductDetail(detail);
+
+    m_parts->customerService = std::make_unique<CustomerServiceView>([this] { return customerServiceUrl(); }, this);
+    m_parts->customerService->setObjectName(QStringLiteral("customerServiceView"));
+    placePanel(ShellPanel::CustomerService, m_parts->customerService.get());
 }
 
 void OgreMainWindow::createPropertyPanels()
@@ -383,7 +402,7 @@ void OgreMainWindow::runToolButtonCommand(int id)
         edit->toggleRecentSkins();
         break;
     case 17:
-        ZelCore::notAvailableYet("customer service");
+        openCustomerService();
         break;
     default:
         break;

@@ -6,17 +6,20 @@
 #pragma once
 
 #include "CameraCommands.h"
+#include "CustomerServiceView.h"
 #include "EditCommands.h"
 #include "EffectCopyView.h"
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
+#include "ProductDetailWebView.h"
 #include "PropertiesView.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
+#include "WebViewer.h"
 #include "WindowHouseLibrary.h"
 #include "ZelLogView.h"
 
@@ -45,6 +48,11 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
+    // The web pages: the detail page hands its links to the shop, and both
+    // work on the session, so they go before either.
+    std::unique_ptr<WebViewer> webShop;
+    std::unique_ptr<ProductDetailWebView> productDetail;
+    std::unique_ptr<CustomerServiceView> customerService;
     std::unique_ptr<EntityViewWidget> productPanel;
     // The property panel edits the 3D view's camera speeds through this.
     std::unique_ptr<ViewCameraSpeeds> cameraSpeeds;

@@ -106,4 +106,25 @@ HousePictureRequest WindowPanels::housePictureRequest() const
     return {m_houseLibrary->getHouseId(), m_houseLibrary->getRoom(), m_houseLibrary->getColour()};
 }
 
+void WindowPanels::openNet()
+{
+    if (!m_webShop)
+        return PanelContent::openNet();
+    m_webShop->openNet();
+}
+
+void WindowPanels::webProductsBackToHome()
+{
+    if (!m_webShop)
+        return PanelContent::webProductsBackToHome();
+    m_webShop->backToHome();
+}
+
+void WindowPanels::showProduct(Ogre::Entity* entity, int subIndex)
+{
+    if (!m_productDetail)
+        return PanelContent::showProduct(entity, subIndex);
+    m_productDetail->showProduct(entity, subIndex);
+}
+
 } // namespace Zel

@@ -6,6 +6,8 @@
 
 #include "HouseUnitView.h"
 #include "PanelContent.h"
+#include "ProductDetailWebView.h"
+#include "WebViewer.h"
 
 #include <QPointer>
 
@@ -39,11 +41,19 @@ public:
     void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
     void houseListBackToHome() override;
     HousePictureRequest housePictureRequest() const override;
+    // Web shop and product detail page.
+    void setWebShop(WebViewer* shop) { m_webShop = shop; }
+    void setProductDetail(ProductDetailWebView* detail) { m_productDetail = detail; }
+    void openNet() override;
+    void webProductsBackToHome() override;
+    void showProduct(Ogre::Entity* entity, int subIndex) override;
 
 private:
     QPointer<PropertiesView> m_properties;
     QPointer<EffectCopyView> m_palette;
     QPointer<HouseUnitView> m_houseLibrary;
+    QPointer<WebViewer> m_webShop;
+    QPointer<ProductDetailWebView> m_productDetail;
 };
 
 } // namespace Zel

@@ -9,6 +9,7 @@
 #include "PanelContent.h"
 #include "SceneFileCommands.h"
 #include "TransferCommands.h"
+#include "WebViewer.h"
 #include "ZelLogView.h"
 
 #include <QAction>
@@ -248,10 +249,40 @@ bool WindowViewHost::productDetailShown() const
     return panel && panel->isVisible();
 }
 
-DragSource WindowViewHost::dragSource(const QObject*) const
+namespace {
+
+// Whether `source` is `panel` or one of its widgets.
+bool isPartOf(const QObject* source, const QWidget* panel)
 {
+    for (const QObject* at = source; at && panel; at = at->parent())
+        if (at == panel)
+            return true;
+    return false;
+}
+
+} // namespace
+
+DragSource WindowViewHost::dragSource(const QObject* source) const
+{
+    // A link dragged from the page of the web shop or the product detail page.
+    if (source
+        && (isPartOf(source, m_window.panel(ShellPanel::WebProducts))
+            || isPartOf(source, m_window.panel(ShellPanel::ProductDetail))))
+        return DragSource::WebPage;
     ZelCore::notAvailableYetOnce("dragSource");
     return DragSource::Other;
+}
+
+bool WindowViewHost::webDragUnderWay() const
+{
+    auto* shop = qobject_cast<WebViewer*>(m_window.panel(ShellPanel::WebProducts));
+    return shop && shop->dragFromWeb();
+}
+
+void WindowViewHost::setWebDragUnderWay(bool on)
+{
+    if (auto* shop = qobject_cast<WebViewer*>(m_window.panel(ShellPanel::WebProducts)))
+        shop->setDragFromWeb(on);
 }
 
 void WindowViewHost::showProductPanel(bool show)
@@ -262,11 +293,19 @@ void WindowViewHost::showProductPanel(bool show)
 
 void WindowViewHost::showWebPages(bool show)
 {
+    // A web drag hides the shop and the detail page; its drop shows the shop again.
     if (QWidget* panel = m_window.panel(ShellPanel::WebProducts))
         panel->setVisible(show);
+    if (!show)
+        if (QWidget* detail = m_window.panel(ShellPanel::ProductDetail))
+            detail->hide();
 }
 
-void WindowViewHost::openProductLink(const QString&) { ZelCore::notAvailableYetOnce("openProductLink"); }
+bool WindowViewHost::openProductLink(const QString& url)
+{
+    auto* shop = qobject_cast<WebViewer*>(m_window.panel(ShellPanel::WebProducts));
+    return shop && shop->openProductLink(url);
+}
 
 EntityViewWidget* WindowViewHost::productPanel() const { return m_window.productPanel(); }
 

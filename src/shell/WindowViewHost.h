@@ -69,11 +69,11 @@ public:
     DragSource dragSource(const QObject* source) const override;
     bool panelDragUnderWay() const override { return m_panelDrag; }
     void setPanelDragUnderWay(bool on) override { m_panelDrag = on; }
-    bool webDragUnderWay() const override { return m_webDrag; }
-    void setWebDragUnderWay(bool on) override { m_webDrag = on; }
+    bool webDragUnderWay() const override;
+    void setWebDragUnderWay(bool on) override;
     void showProductPanel(bool show) override;
     void showWebPages(bool show) override;
-    void openProductLink(const QString& url) override;
+    bool openProductLink(const QString& url) override;
 
     EntityViewWidget* productPanel() const override;
     void attachLogWindow() override;
@@ -91,7 +91,6 @@ public:
 private:
     OgreMainWindow& m_window;
     bool m_panelDrag = false;
-    bool m_webDrag = false;
 };
 
 } // namespace Zel

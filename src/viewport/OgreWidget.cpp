@@ -397,7 +397,13 @@ bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
     targets->root = engine->getOgreRoot();
     targets->window = engine->getOgreRenderWindow();
     targets->viewport = engine->getViewPort();
-    return targets->root && targets->window && targets->viewport;
+    if (!targets->root || !targets->window || !targets->viewport)
+        return false;
+    // The web pages in the window draw with OpenGL contexts of their own on
+    // this thread: OGRE's context is made current again before every draw.
+    if (Ogre::GLContext* context = renderContext(*engine))
+        context->setCurrent();
+    return true;
 }
 
 void EventHandlingOgreWidget::drawAndSwap(const DrawTargets& targets)

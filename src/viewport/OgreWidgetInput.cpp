@@ -683,10 +683,15 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    if (event->mimeData()->hasUrls()) {
+    // A product link dragged from one of the service's pages; links from
+    // anywhere else are not taken.
+    if (event->mimeData()->hasUrls() && cmd->dragSource(event->source()) == DragSource::WebPage) {
+        if (!cmd->openProductLink(event->mimeData()->urls().value(0).toString())) {
+            event->ignore();
+            return;
+        }
         event->acceptProposedAction();
         cmd->showWebPages(false);
-        cmd->openProductLink(event->mimeData()->urls().value(0).toString());
         ctl->dragEnterObject();
         cmd->setWebDragUnderWay(true);
         return;
@@ -733,7 +738,8 @@ void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
     if (isBusy() || !activeView() || !ctl)
         return;
     const QPoint at = event->pos();
-    if (event->mimeData()->hasUrls() || host().dragSource(event->source()) == DragSource::ProductPanel)
+    if ((event->mimeData()->hasUrls() && host().webDragUnderWay())
+        || host().dragSource(event->source()) == DragSource::ProductPanel)
         ctl->dragMoveObject(at.x(), at.y());
     else if (host().dragSource(event->source()) == DragSource::LightList)
         ctl->dragMoveLight(at.x(), at.y());

@@ -94,6 +94,10 @@ DragSource StandaloneViewHost::dragSource(const QObject*) const
 
 void StandaloneViewHost::showProductPanel(bool) { notAvailable("showProductPanel"); }
 void StandaloneViewHost::showWebPages(bool) { notAvailable("showWebPages"); }
-void StandaloneViewHost::openProductLink(const QString&) { notAvailable("openProductLink"); }
+bool StandaloneViewHost::openProductLink(const QString&)
+{
+    notAvailable("openProductLink");
+    return false;
+}
 
 } // namespace Zel

@@ -80,7 +80,7 @@ public:
     void setWebDragUnderWay(bool on) override { m_webDrag = on; }
     void showProductPanel(bool show) override;
     void showWebPages(bool show) override;
-    void openProductLink(const QString& url) override;
+    bool openProductLink(const QString& url) override;
 
     EntityViewWidget* productPanel() const override { return nullptr; }
     void attachLogWindow() override {}

@@ -28,8 +28,10 @@ namespace Zel {
 
 class EntityViewWidget;
 
-// Where a drag that enters the 3D view comes from.
-enum class DragSource { Other, ProductPanel, LightList };
+// Where a drag that enters the 3D view comes from: the product panel, the
+// light list, or a page of the service shown by the web shop or the product
+// detail page (a product link).
+enum class DragSource { Other, ProductPanel, LightList, WebPage };
 
 class ViewHost
 {
@@ -108,8 +110,10 @@ public:
     virtual void setWebDragUnderWay(bool on) = 0;
     virtual void showProductPanel(bool show) = 0;
     virtual void showWebPages(bool show) = 0;
-    // Sets the current product from a link of the service's pages.
-    virtual void openProductLink(const QString& url) = 0;
+    // Sets the current product from a link of the service's pages; false
+    // when the link is refused (not from the service, names that are not
+    // plain names, no scene).
+    virtual bool openProductLink(const QString& url) = 0;
 
     // ---- Frame services ------------------------------------------------------------
     // The product panel whose thumbnails the frame hands over (may be null).

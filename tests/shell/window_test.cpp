@@ -38,6 +38,8 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <map>
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -86,11 +88,17 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
         ASSERT_NE(panel, nullptr) << "panel " << i;
         if (e.panels[i].isNull())
             continue;
-        // The house library keeps the fixed size of its own frame (the
-        // page's 600 by 410 under a 25-pixel title band) where the layout
-        // places it.
-        if (i == static_cast<int>(Zel::ShellPanel::HouseList))
-            EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(600, 435))) << "house library";
+        // The web dialogs keep the fixed size of their own frames (the page
+        // under a title band) where the layout places them.
+        const std::map<Zel::ShellPanel, QSize> fixedSizes{
+            {Zel::ShellPanel::HouseList, QSize(600, 435)},
+            {Zel::ShellPanel::WebProducts, QSize(415, 670)},
+            {Zel::ShellPanel::ProductDetail, QSize(602, 410)},
+            {Zel::ShellPanel::CustomerService, QSize(380, 290)},
+        };
+        const auto fixed = fixedSizes.find(static_cast<Zel::ShellPanel>(i));
+        if (fixed != fixedSizes.end())
+            EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), fixed->second)) << "panel " << i;
         else
             EXPECT_EQ(panel->geometry(), e.panels[i]) << "panel " << i;
     }

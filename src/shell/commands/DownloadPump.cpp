@@ -6,7 +6,10 @@
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
+#include <OgreEntity.h>
 #include <OgreLogManager.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -176,10 +179,34 @@ void DownloadPump::downloadFailed(const QString& key)
         // Not started: the entry stays and is tried again after a while.
         return;
     }
-    if (operate)
+    if (operate) {
+        removeUnrecordedPlaceholders(*operate, key.toStdString());
         operate->clearDowning(key.toStdString());
+    }
     m_links.houseDownloadQueue->clear();
     setDownloading(false);
+}
+
+void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate, const std::string& key)
+{
+    // A model just dropped into the scene is recorded only when its package
+    // has arrived: when the package cannot be had, its placeholders go and
+    // the scene is as it was before the drop. Placeholders of the scene's
+    // own records stay (the scene still names the product).
+    ZelCore::OgreEditorSystem* engine = m_links.engine();
+    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
+    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
+    const auto pending = operate.getDownLoadList();
+    const auto entry = pending.find(key);
+    if (!scene || entry == pending.end() || !entry->second || entry->second->kind != DATA_MODEL)
+        return;
+    for (std::string name : entry->second->entityNames) {
+        if ((loader && loader->sceneInfo.findEntity(name)) || !scene->hasEntity(name))
+            continue;
+        const Ogre::MeshPtr& mesh = scene->getEntity(name)->getMesh();
+        if (mesh && mesh->getName() == "DownLoadBox.mesh")
+            operate.removeEntity(name);
+    }
 }
 
 void DownloadPump::setResPath(const QString& key, const QString& serverFolder)

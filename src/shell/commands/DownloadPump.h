@@ -90,6 +90,9 @@ private:
     bool mayStart(const std::string& key) const;
     void startFailed(const std::string& key);
     void applyHouseSkin();
+    // The placeholders of a failed model download that no scene record
+    // names leave the scene.
+    void removeUnrecordedPlaceholders(ZelCore::OperateObject& operate, const std::string& key);
     void deliver();
 
     DownloadPumpLinks m_links;

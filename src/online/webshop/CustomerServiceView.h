@@ -1,0 +1,46 @@
+// The customer-service page ("在线客服"): a small dialog showing the
+// customer-service page of the service's help desk. Its address is a
+// setting of the program, read each time the page is opened; the dialog
+// reads nothing from the pages it shows.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+
+namespace Zel {
+
+class CMyWebBrowser;
+
+class CustomerServiceView : public QDialog {
+    Q_OBJECT
+public:
+    // `address` gives the page's address as the settings hold it now.
+    explicit CustomerServiceView(std::function<QString()> address, QWidget* parent = nullptr);
+    ~CustomerServiceView() override;
+
+    // Loads the page from its start (the caller shows the dialog).
+    void openServicePage();
+
+    CMyWebBrowser* browser() const { return m_browser; }
+    QPushButton* closeButton() const { return m_closeButton; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::function<QString()> m_address;
+    CMyWebBrowser* m_browser = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
+};
+
+} // namespace Zel

@@ -1,0 +1,172 @@
+#include "ProductDetailWebView.h"
+
+#include "CMyWebBrowser.h"
+#include "ImageButton.h"
+#include "OgreEditorSystem.h"
+#include "OnlineResources.h"
+#include "SceneSession.h"
+#include "ShellServices.h"
+#include "WebShopLog.h"
+#include "WebViewer.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <QBitmap>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+
+namespace Zel {
+
+namespace {
+
+constexpr int kWidth = 602;
+constexpr int kHeight = 410;
+
+bool showsNoTexture(Ogre::Technique* technique)
+{
+    return !technique || technique->getNumPasses() == 0 || technique->getPass(0)->getNumTextureUnitStates() == 0;
+}
+
+} // namespace
+
+QString detailProductList(const Ogre::Entity& entity, int subIndex)
+{
+    const QString mesh = QString::fromStdString(entity.getMesh() ? entity.getMesh()->getName() : std::string());
+    const int dot = mesh.lastIndexOf(QLatin1Char('.'));
+    QString list = (dot < 0 ? mesh : mesh.left(dot)) + QStringLiteral(".zip");
+    for (unsigned i = 0; i < entity.getNumSubEntities(); ++i) {
+        Ogre::Technique* technique = entity.getSubEntity(i)->getTechnique();
+        if (showsNoTexture(technique))
+            break;
+        if (static_cast<int>(i) != subIndex)
+            continue;
+        for (unsigned short p = 0; p < technique->getNumPasses(); ++p) {
+            Ogre::Pass* pass = technique->getPass(p);
+            for (unsigned short t = 0; t < pass->getNumTextureUnitStates(); ++t) {
+                const QString name = QString::fromStdString(pass->getTextureUnitState(t)->getTextureName());
+                if (!list.contains(name) && name.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
+                    list += QLatin1Char(',') + name;
+            }
+        }
+        break;
+    }
+    return list;
+}
+
+bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity)
+{
+    if (!scene || !entity)
+        return false;
+    for (const auto& entry : scene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME))
+        if (entry.second == entity)
+            return true;
+    return false;
+}
+
+ProductDetailWebView::ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session,
+                                           QWidget* parent)
+    : QDialog(parent), m_shop(shop), m_account(account), m_session(session)
+{
+    initOnlineResources();
+    m_background = QPixmap(QStringLiteral(":/clxx.png"));
+    if (!m_background.isNull()) {
+        setFixedSize(m_background.size());
+        if (m_background.hasAlphaChannel())
+            setMask(m_background.mask());
+    } else {
+        setFixedSize(kWidth, kHeight);
+    }
+
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(583, 3, 15, 15);
+    m_closeButton->setFlat(true);
+    m_closeButton->setAutoFillBackground(true);
+    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
+                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+
+    m_browser = new CMyWebBrowser(this);
+    m_browser->setGeometry(1, 26, 600, 375);
+    // Commands are taken only from the service's own documents.
+    connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &ProductDetailWebView::setForUI);
+
+    QFile style(QStringLiteral(":/Qss/treeview.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
+}
+
+ProductDetailWebView::~ProductDetailWebView() = default;
+
+void ProductDetailWebView::showProduct(Ogre::Entity* entity, int subIndex)
+{
+    Ogre::SceneManager* scene = m_session.isLoading() ? nullptr : m_session.engine().getOgreSceneManager();
+    if (!entity) {
+        webShopLog(QStringLiteral("The product detail page needs a selected object; nothing shown"));
+        return;
+    }
+    if (!isSceneEntity(scene, entity)) {
+        webShopLog(QStringLiteral("The selected object is no longer in the scene; no product detail shown"));
+        return;
+    }
+    m_browser->setServiceOrigin(QUrl(m_account.serverUrl()));
+    m_detailUrl = m_account.serverUrl() + QStringLiteral("softapp/pro/detail?UserName=") + m_account.userName()
+        + QStringLiteral("&w=") + detailProductList(*entity, subIndex);
+    m_browser->navigate(m_detailUrl);
+    show();
+}
+
+void ProductDetailWebView::setForUI(const QString& address)
+{
+    if (!address.contains(QLatin1String("#?type=replace")))
+        return;
+    if (m_shop.openProductLink(address))
+        m_shop.replaceSelectedProducts();
+}
+
+void ProductDetailWebView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!m_background.isNull()) {
+        painter.drawPixmap(0, 0, m_background);
+        return;
+    }
+    painter.fillRect(rect(), QColor(232, 236, 241));
+    painter.fillRect(QRect(0, 0, width(), 26), QColor(44, 62, 86));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, 300, 26), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+}
+
+void ProductDetailWebView::mousePressEvent(QMouseEvent* event)
+{
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+}
+
+void ProductDetailWebView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPos() - m_dragOffset);
+}
+
+void ProductDetailWebView::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void ProductDetailWebView::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+}
+
+} // namespace Zel

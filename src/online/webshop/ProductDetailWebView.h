@@ -1,0 +1,78 @@
+// The product detail page ("产品详情"): the service's page of the selected
+// model's package together with the pictures on its picked sub-entity. A
+// replace link the page moves to replaces the selected models with the
+// linked product through the web shop.
+//
+// A request with no entity, or with one that is no longer in the scene,
+// shows nothing and says so in the log.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+class QPushButton;
+
+namespace Ogre {
+class Entity;
+class SceneManager;
+}
+
+namespace Zel {
+
+class CMyWebBrowser;
+class SceneSession;
+class ShellServices;
+class WebViewer;
+
+// What the detail page asks for: the entity's package (its mesh name up to
+// the last "." + ".zip") and "," + each ".jpg" picture (any case) shown on
+// the sub-entity subIndex, in pass and texture-unit order, each once. The
+// walk over the sub-entities stops at the first one whose technique shows
+// no texture in its first pass.
+QString detailProductList(const Ogre::Entity& entity, int subIndex);
+
+// Whether `entity` is one of the scene's entities (compared by address, the
+// entity is not read).
+bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity);
+
+class ProductDetailWebView : public QDialog {
+    Q_OBJECT
+public:
+    ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session, QWidget* parent = nullptr);
+    ~ProductDetailWebView() override;
+
+    // Loads the detail page of the entity and shows the dialog; nothing
+    // (logged) without an entity of the open scene.
+    void showProduct(Ogre::Entity* entity, int subIndex);
+
+    CMyWebBrowser* browser() const { return m_browser; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    // The address the last showProduct loaded.
+    QString detailUrl() const { return m_detailUrl; }
+
+public slots:
+    // A loaded page address of the service: a replace link goes to the shop.
+    void setForUI(const QString& address);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Plain widget handling: Escape and Return do not close the page.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    WebViewer& m_shop;
+    ShellServices& m_account;
+    SceneSession& m_session;
+    CMyWebBrowser* m_browser = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
+    QString m_detailUrl;
+};
+
+} // namespace Zel

@@ -1,0 +1,44 @@
+// A product link of the service's shop and detail pages, cut into what the
+// editing controller needs to place the product: its class, file name and
+// number, its kind (model package, surface picture or grouped module), the
+// local and remote folders of that kind and, for a picture, its laid size.
+//
+// A link carries "ClassID=<class>&Sourcefiles=<file>&spec=<width>x<height>";
+// the parts are cut by position. Class and file name come from a page and
+// end up in a local path and a download address: each is percent-decoded
+// once and must then be one plain name, or the link is refused.
+#pragma once
+
+#include <QString>
+
+namespace Zel {
+
+struct ProductLink {
+    QString classId;
+    QString fileName;
+    // The file name up to its first "." (the whole name when it has none).
+    QString number;
+    // The editing controller's kind: 1 model, 2 picture, 3 module.
+    int kind = 0;
+    // "Module/Mesh/", "Module/Pic/" or "Module/Group/".
+    QString localFolder;
+    // "file/" or "pic/" below the service's "UploadFiles/Products/".
+    QString remoteFolder;
+    // A picture's laid size, read from the text after the link's last "="
+    // (0 when it is no number).
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// Cuts `url` into `out`; false with the reason in `why` when a marker is
+// missing or the class or the file name is not a plain name.
+bool parseProductLink(const QString& url, ProductLink* out, QString* why = nullptr);
+
+// A name from a page that may go into a path: not empty, not "." or "..",
+// no "/", "\" or ":", no control character, at most 255 bytes in UTF-8.
+bool isPlainProductName(const QString& name);
+
+// serverUrl + "UploadFiles/Products/" + remote folder + class + "/" + file.
+QString productDownloadUrl(const QString& serverUrl, const ProductLink& link);
+
+} // namespace Zel

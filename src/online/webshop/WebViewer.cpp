@@ -1,0 +1,181 @@
+#include "WebViewer.h"
+
+#include "CMyWebBrowser.h"
+#include "ImageButton.h"
+#include "OgreEditorSystem.h"
+#include "OnlineResources.h"
+#include "OperateObject.h"
+#include "ProductLink.h"
+#include "SceneSession.h"
+#include "ShellServices.h"
+#include "WebShopLog.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QBitmap>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+
+namespace Zel {
+
+namespace {
+
+constexpr int kWidth = 415;
+constexpr int kHeight = 670;
+
+} // namespace
+
+WebViewer::WebViewer(ShellServices& account, SceneSession& session, QWidget* parent)
+    : QDialog(parent), m_account(account), m_session(session)
+{
+    initOnlineResources();
+    m_background = QPixmap(QStringLiteral(":/ui3.png"));
+    if (!m_background.isNull()) {
+        setFixedSize(m_background.size());
+        if (m_background.hasAlphaChannel())
+            setMask(m_background.mask());
+    } else {
+        setFixedSize(kWidth, kHeight);
+    }
+
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(390, 3, 15, 15);
+    m_closeButton->setFlat(true);
+    m_closeButton->setAutoFillBackground(true);
+    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
+                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+
+    setAcceptDrops(true);
+    m_browser = new CMyWebBrowser(this);
+    m_browser->setGeometry(2, 25, 420, 640);
+    m_browser->setAcceptDrops(true);
+
+    m_homeButton = new QPushButton(this);
+    m_homeButton->setObjectName(QStringLiteral("homeButton"));
+    m_homeButton->setGeometry(70, 6, 13, 13);
+    m_homeButton->setFlat(true);
+    m_homeButton->setAutoFillBackground(true);
+    setButtonImages(m_homeButton, QStringLiteral(":/OpenButton/3-2.png"), QStringLiteral(":/OpenButton/3-1.png"),
+                    QStringLiteral(":/OpenButton/3-3.png"));
+    connect(m_homeButton, &QPushButton::clicked, this, &WebViewer::backToHome);
+
+    // Commands are taken only from the service's own documents.
+    connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &WebViewer::getProductName);
+
+    QFile style(QStringLiteral(":/Qss/treeview.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    backToHome();
+}
+
+WebViewer::~WebViewer() = default;
+
+void WebViewer::openNet()
+{
+    m_browser->show();
+}
+
+void WebViewer::backToHome()
+{
+    m_browser->setServiceOrigin(QUrl(m_account.serverUrl()));
+    m_homeUrl = m_account.serverUrl() + QStringLiteral("softapp/home_x/index?UserName=") + m_account.userName();
+    m_browser->navigate(m_homeUrl);
+}
+
+void WebViewer::getProductName(const QString& address)
+{
+    if (!address.contains(QLatin1String("#?type=replace")) || address.contains(QLatin1String(".osm")))
+        return;
+    if (openProductLink(address))
+        replaceSelectedProducts();
+}
+
+bool WebViewer::openProductLink(const QString& url)
+{
+    if (!m_browser->isServiceDocument(QUrl(url))) {
+        webShopLog(QStringLiteral("The web shop ignored a product link that is not from the service"));
+        return false;
+    }
+    ProductLink link;
+    QString why;
+    if (!parseProductLink(url, &link, &why)) {
+        webShopLog(QStringLiteral("The web shop ignored a product link: ") + why);
+        return false;
+    }
+    ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller();
+    if (!controller) {
+        webShopLog(QStringLiteral("The web shop's product waits for an open scene"));
+        return false;
+    }
+    if (link.kind == DATA_PICTURE)
+        controller->setCurSize(link.height, link.width);
+    controller->setLocalRes(false);
+    controller->setCurType(static_cast<DataAttribute>(link.kind));
+    controller->setCurResName(link.fileName.toStdString());
+    controller->setCurPathName(link.localFolder.toStdString());
+    controller->setCurResNumber(link.number.toStdString());
+    controller->setCurHttpDownload(productDownloadUrl(m_account.serverUrl(), link).toStdString());
+    return true;
+}
+
+void WebViewer::replaceSelectedProducts()
+{
+    ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller();
+    Ogre::SceneManager* scene = m_session.engine().getOgreSceneManager();
+    if (!controller || !scene || controller->getCurObjType() != DATA_MODEL)
+        return;
+    const std::vector<std::string> names = controller->getAllSelVector();
+    for (const std::string& name : names) {
+        if (!scene->hasEntity(name) || controller->isHouseEntity(name))
+            continue;
+        Ogre::Entity* entity = scene->getEntity(name);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        // A product still on its way keeps its placeholder.
+        if (!node || (entity->getMesh() && entity->getMesh()->getName() == "DownLoadBox.mesh"))
+            continue;
+        const Ogre::Vector3 position = node->_getDerivedPosition();
+        const Ogre::Vector3 scale = node->_getDerivedScale();
+        const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+        controller->removeSelectObj({name});
+        controller->dragEnterObject();
+        controller->setSingleObject(position, scale, orientation);
+        controller->dropObject();
+    }
+}
+
+void WebViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!m_background.isNull()) {
+        painter.drawPixmap(0, 0, m_background);
+        return;
+    }
+    // The frame drawn here: a title band over the page.
+    painter.fillRect(rect(), QColor(232, 236, 241));
+    painter.fillRect(QRect(0, 0, width(), 25), QColor(44, 62, 86));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(90, 0, 200, 25), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+}
+
+void WebViewer::mousePressEvent(QMouseEvent* event)
+{
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+}
+
+void WebViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPos() - m_dragOffset);
+}
+
+} // namespace Zel

@@ -1,0 +1,211 @@
+// The web shop on the demo house against the real stand-in service: the
+// shop page lists the catalogue, a replace link replaces the selected model
+// at its place (a removal and a placement the user can take back), a
+// picture's replace link only makes the picture the current resource, and
+// hostile links (names that are no plain names, links of another origin)
+// change nothing.
+#include "WebShopFixture.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using zeltest::runScript;
+
+class WebShopTest : public zeltest::WebShopView {
+protected:
+    // Clicks the replace link of the product whose file is `package`.
+    void clickReplace(const QString& package)
+    {
+        const int before = reported.size();
+        const QVariant found = runScript(
+            shop->browser(), QStringLiteral("(function(){ const a = document.querySelector("
+                                            "'.product[data-file=\"%1\"] a.replace'); if (!a) return false;"
+                                            " a.click(); return true; })()")
+                                 .arg(package));
+        ASSERT_TRUE(found.toBool()) << "no replace link for " << package.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << "the click was not reported";
+    }
+
+    QString classOf(const QString& package) const
+    {
+        return service.query(QStringLiteral("SELECT class_id FROM products WHERE package = '%1'").arg(package)).value(0);
+    }
+};
+
+TEST_F(WebShopTest, TheShopPageListsTheCataloguesProductsForTheSignedInUser)
+{
+    EXPECT_EQ(shop->homeUrl(), service.serverUrl() + "softapp/home_x/index?UserName=demo");
+    QStringList expected = service.query("SELECT name FROM products");
+    ASSERT_GE(expected.size(), 3) << "the demo catalogue was not loaded";
+    QStringList shown =
+        runScript(shop->browser(), "Array.from(document.querySelectorAll('.product b')).map(b => b.textContent)")
+            .toStringList();
+    expected.sort();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(runScript(shop->browser(), "document.querySelector('.user').textContent").toString(), "demo");
+    // The close button hides the dialog; the home button loads the home page again.
+    shopMovesTo(service.serverUrl() + "softapp/pro/detail?UserName=demo&w=none.zip");
+    const int before = reported.size();
+    shop->homeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reported.size() > before && reported.last() == shop->homeUrl(); }, 15000));
+    shop->closeButton()->click();
+    EXPECT_FALSE(shop->isVisible());
+}
+
+TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesItBack)
+{
+    const std::vector<Ogre::Entity*> placed = products();
+    ASSERT_FALSE(placed.empty());
+    Ogre::Entity* target = placed.front();
+    const std::string targetName = target->getName();
+    const std::string targetMesh = target->getMesh()->getName();
+    Ogre::SceneNode* node = target->getParentSceneNode();
+    const Ogre::Vector3 position = node->_getDerivedPosition();
+    const Ogre::Vector3 scale = node->_getDerivedScale();
+    const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+
+    QString package;
+    for (const QString& candidate : localPackages())
+        if (candidate.section('.', 0, 0).toStdString() + ".mesh" != targetMesh)
+            package = candidate;
+    ASSERT_FALSE(package.isEmpty()) << "no catalogue product on disk";
+    const std::string newMesh = package.section('.', 0, 0).toStdString() + ".mesh";
+
+    select(target);
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->getOperateList().size();
+    ASSERT_LT(records, 18u);
+    clickReplace(package);
+    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 10000)) << "the selected model stayed";
+
+    // The linked product is the current resource, fetched from its class folder.
+    EXPECT_EQ(ctl()->getCurObjType(), DATA_MODEL);
+    EXPECT_EQ(QString::fromStdString(ctl()->getCurResName()), package);
+    EXPECT_EQ(ctl()->getCurPathName(), "Module/Mesh/");
+    EXPECT_EQ(QString::fromStdString(ctl()->getCurHttpDownload()),
+              service.serverUrl() + "UploadFiles/Products/file/" + classOf(package) + "/" + package);
+
+    // Exactly one new entity, of the linked product, where the old one stood.
+    const auto after = entityMeshes();
+    std::vector<std::string> added;
+    for (const auto& [name, mesh] : after)
+        if (!before.count(name))
+            added.push_back(name);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(after.at(added.front()), newMesh);
+    Ogre::SceneNode* replaced = scene()->getEntity(added.front())->getParentSceneNode();
+    EXPECT_TRUE(replaced->_getDerivedPosition().positionEquals(position, 1e-3f));
+    EXPECT_TRUE(replaced->_getDerivedScale().positionEquals(scale, 1e-4f));
+    EXPECT_TRUE(replaced->_getDerivedOrientation().equals(orientation, Ogre::Degree(0.01f)));
+    EXPECT_NE(engine->getSceneLoader()->sceneInfo.findEntity(added.front()), nullptr);
+    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.findEntity(targetName), nullptr);
+
+    // A removal record and the placement's record.
+    const auto& list = ctl()->getOperateList();
+    ASSERT_EQ(list.size(), records + 2);
+    auto last = list.rbegin();
+    const auto* placement = dynamic_cast<const OperateEntities*>(last->get());
+    const auto* removal = dynamic_cast<const OperateEntities*>(std::next(last)->get());
+    ASSERT_NE(placement, nullptr);
+    ASSERT_NE(removal, nullptr);
+    EXPECT_FALSE(placement->removed);
+    EXPECT_TRUE(removal->removed);
+    EXPECT_EQ(removal->name, "op_group");
+    EXPECT_TRUE(removal->entities.count(targetName));
+
+    // Two undo steps give the scene back as it was.
+    ctl()->undo();
+    EXPECT_FALSE(scene()->hasEntity(added.front()));
+    EXPECT_FALSE(scene()->hasEntity(targetName));
+    ctl()->undo();
+    EXPECT_EQ(entityMeshes(), before);
+    ASSERT_TRUE(scene()->hasEntity(targetName));
+    EXPECT_TRUE(scene()->getEntity(targetName)->getParentSceneNode()->_getDerivedPosition().positionEquals(position, 1e-3f));
+}
+
+TEST_F(WebShopTest, APicturesReplaceLinkMakesItTheCurrentResourceAndReplacesNothing)
+{
+    const QStringList pictures = service.query("SELECT package, spec FROM products WHERE package LIKE '%.jpg' AND spec LIKE '%x%'");
+    ASSERT_FALSE(pictures.isEmpty()) << "the catalogue has no laid picture";
+    const QString picture = pictures.first().section('\t', 0, 0);
+    const QString spec = pictures.first().section('\t', 1, 1);
+    const std::vector<Ogre::Entity*> placed = products();
+    ASSERT_FALSE(placed.empty());
+    select(placed.front());
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->getOperateList().size();
+
+    clickReplace(picture);
+    ASSERT_TRUE(waitUntil([&] { return QString::fromStdString(ctl()->getCurResName()) == picture; }, 10000));
+    EXPECT_EQ(ctl()->getCurObjType(), DATA_PICTURE);
+    EXPECT_EQ(ctl()->getCurPathName(), "Module/Pic/");
+    EXPECT_EQ(QString::fromStdString(ctl()->getCurHttpDownload()),
+              service.serverUrl() + "UploadFiles/Products/pic/" + classOf(picture) + "/" + picture);
+    // The height (after the "x") comes first.
+    EXPECT_FLOAT_EQ(ctl()->getCurSizeV(), spec.section('x', 1, 1).toFloat());
+    EXPECT_FLOAT_EQ(ctl()->getCurSizeU(), spec.section('x', 0, 0).toFloat());
+    EXPECT_EQ(entityMeshes(), before);
+    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{placed.front()->getName()});
+}
+
+TEST_F(WebShopTest, HostileLinksChangeNothing)
+{
+    const QStringList local = localPackages();
+    ASSERT_FALSE(local.isEmpty());
+    const QString good = local.first();
+    const QString goodClass = classOf(good);
+    const std::vector<Ogre::Entity*> placed = products();
+    ASSERT_FALSE(placed.empty());
+    select(placed.front());
+    ctl()->setCurResName("untouched.zip");
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->getOperateList().size();
+    const auto unchanged = [&](const std::string& what) {
+        EXPECT_EQ(ctl()->getCurResName(), "untouched.zip") << what;
+        EXPECT_EQ(entityMeshes(), before) << what;
+        EXPECT_EQ(ctl()->getOperateList().size(), records) << what;
+        EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{placed.front()->getName()}) << what;
+    };
+
+    // Names that would leave the library's folders, and a module link.
+    const QString fragments[] = {
+        "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=../" + good + "&spec=0x0",
+        "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=..%2F..%2F" + good + "&spec=0x0",
+        "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=/tmp/" + good + "&spec=0x0",
+        "#?type=replace&ClassID=../..&Sourcefiles=" + good + "&spec=0x0",
+        "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=" + good + "&spec=0x0&x=.osm",
+        "#?type=replace&ClassID=" + goodClass,
+    };
+    for (const QString& fragment : fragments) {
+        shopMovesTo(shop->homeUrl() + "#idle");
+        shopMovesTo(shop->homeUrl() + fragment);
+        unchanged(fragment.toStdString());
+    }
+
+    // A page of another origin that moves to a well-formed replace link.
+    const QByteArray page = "<html><body><p>elsewhere</p></body></html>";
+    ScriptedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    const QString foreign =
+        elsewhere.serverUrl() + "shop#?type=replace&ClassID=" + goodClass + "&Sourcefiles=" + good + "&spec=0x0";
+    const int seen = reported.size();
+    shop->browser()->navigate(foreign);
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(seen).contains(foreign); }, 15000));
+    unchanged("another origin");
+    // The same link handed over directly (a drag) is refused as well.
+    EXPECT_FALSE(shop->openProductLink(foreign));
+    unchanged("another origin, directly");
+
+    // The well-formed link of the service itself is taken.
+    EXPECT_TRUE(shop->openProductLink(shop->homeUrl() + "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=" + good
+                                      + "&spec=0x0"));
+    EXPECT_EQ(QString::fromStdString(ctl()->getCurResName()), good);
+}
+
+} // namespace

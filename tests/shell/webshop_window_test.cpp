@@ -1,0 +1,304 @@
+// The web shop in the signed-in window against a real stand-in service, as
+// a user goes through it: the demo house open, the shop opened from its
+// floating button, a product only the service has dragged from the page
+// into the 3D view (a real drag), fetched and standing where it was
+// dropped, undone; the detail page of the selected object; the
+// customer-service page from its button and its setting.
+#include "CMyWebBrowser.h"
+#include "CustomerServiceView.h"
+#include "DownloadPump.h"
+#include "EditCommands.h"
+#include "EditorSession.h"
+#include "GraphicsSettingsWidget.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "ProductDetailWebView.h"
+#include "SceneSession.h"
+#include "ShellWindowFixture.h"
+#include "StandInService.h"
+#include "TransferCommands.h"
+#include "WebViewer.h"
+#include "ZelFileAccess.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QDrag>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using Zel::ShellPanel;
+
+class WebShopWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        zeltest::guiApp();
+        const QString folder = QCoreApplication::applicationDirPath();
+        s_program = std::make_unique<ProgramFolderService>(folder);
+        QString error;
+        if (!s_program->service().addUser("demo", "demo123", 20, &error))
+            s_error = error;
+        else
+            s_program->start(&s_error, {"--catalogue", folder + "/service-catalogue"});
+    }
+    static void TearDownTestSuite() { s_program.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        package = QCoreApplication::applicationDirPath() + "/Module/Mesh/20101.zip";
+        QFile::remove(package);
+        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+        w = shell.window();
+        engine = w->engine();
+        const QString demo = QCoreApplication::applicationDirPath() + "/Module/House/DemoHouse/DemoHouse.osm";
+        ASSERT_TRUE(QFile::exists(demo)) << "the demo library is built into the program folder";
+        ASSERT_TRUE(w->session()->open(demo));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+        shop = qobject_cast<Zel::WebViewer*>(w->panel(ShellPanel::WebProducts));
+        ASSERT_NE(shop, nullptr) << "the web products panel is not the web shop";
+    }
+    void TearDown() override
+    {
+        QFile::remove(package);
+        if (w)
+            w->graphicsSettings()->store().remove(QStringLiteral("CustomerService/url"));
+    }
+
+    ZelCore::OperateObject* ctl() const { return w->session()->controller(); }
+    Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
+
+    QVariant runScript(Zel::CMyWebBrowser* browser, const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        browser->view()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    std::map<std::string, std::string> entityMeshes() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : scene()->getMovableObjects("Entity")) {
+            auto* entity = static_cast<Ogre::Entity*>(entry.second);
+            out[entry.first] = entity->getMesh() ? entity->getMesh()->getName() : std::string();
+        }
+        return out;
+    }
+
+    // A real drag of `link` started in the shop's page and let go over the
+    // 3D view at `at`: the pointer moves over the view, then the button is
+    // released there.
+    void dragLinkIntoView(const QUrl& link, const QPoint& at)
+    {
+        QWidget* source = shop->browser()->view()->focusProxy();
+        ASSERT_NE(source, nullptr);
+        QWidget* view = w->view();
+        auto* data = new QMimeData;
+        data->setUrls({link});
+        data->setText(link.toString());
+        QDrag drag(source);
+        drag.setMimeData(data);
+        const QPoint entry = view->mapToGlobal(QPoint(view->width() / 2, 10));
+        const QPoint drop = view->mapToGlobal(at);
+        // The drag reads the pointer from the application's mouse events;
+        // they go to a widget of their own, so nothing else acts on them.
+        QWidget sink;
+        int step = 0;
+        QTimer pointer;
+        pointer.setInterval(50);
+        QObject::connect(&pointer, &QTimer::timeout, [&] {
+            ++step;
+            const QPoint global = step < 3 ? entry : drop;
+            const QEvent::Type type = step < 8 ? QEvent::MouseMove : QEvent::MouseButtonRelease;
+            QMouseEvent event(type, QPointF(0, 0), global, Qt::LeftButton,
+                              type == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&sink, &event);
+            if (type == QEvent::MouseButtonRelease)
+                pointer.stop();
+        });
+        pointer.start();
+        drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        pointer.stop();
+    }
+
+    Zel::OgreMainWindow* w = nullptr;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    Zel::WebViewer* shop = nullptr;
+    QString package;
+    static std::unique_ptr<ProgramFolderService> s_program;
+    static QString s_error;
+};
+
+std::unique_ptr<ProgramFolderService> WebShopWindowTest::s_program;
+QString WebShopWindowTest::s_error;
+
+TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedAndUndone)
+{
+    // The floating button shows the shop with the service's products.
+    if (shop->isVisible())
+        w->runToolButtonCommand(14);
+    w->runToolButtonCommand(14);
+    ASSERT_TRUE(shop->isVisible());
+    EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
+    EXPECT_EQ(shop->homeUrl(), s_program->service().serverUrl() + "softapp/home_x/index?UserName=demo");
+    const QString script = "(function(){ const a = document.querySelector('.product[data-file=\"20101.zip\"] a.drag');"
+                           " return a ? a.href : ''; })()";
+    QString href;
+    ASSERT_TRUE(waitUntil([&] { return !(href = runScript(shop->browser(), script).toString()).isEmpty(); }, 30000))
+        << "the shop does not list 20101.zip";
+    ASSERT_FALSE(QFile::exists(package));
+
+    const auto before = entityMeshes();
+    const QPoint at(w->view()->width() / 2, w->view()->height() * 3 / 4);
+    dragLinkIntoView(QUrl(href), at);
+    if (HasFatalFailure())
+        return;
+    // Dropped: the shop is back, the product placed as the placeholder and fetched.
+    EXPECT_TRUE(shop->isVisible());
+    EXPECT_FALSE(shop->dragFromWeb());
+    std::string placed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& [name, mesh] : entityMeshes())
+                if (!before.count(name) && mesh == "20101.mesh")
+                    placed = name;
+            return !placed.empty();
+        },
+        60000))
+        << "the dragged product never stood in the scene";
+    EXPECT_TRUE(QFile::exists(package));
+    EXPECT_EQ(entityMeshes().size(), before.size() + 1);
+    // It stands where it was dropped: its place shows at the drop point.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    const Ogre::Vector3 world = scene()->getEntity(placed)->getParentSceneNode()->_getDerivedPosition();
+    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+    const QPointF shown((clip.x * 0.5f + 0.5f) * w->view()->width(), (0.5f - clip.y * 0.5f) * w->view()->height());
+    EXPECT_NEAR(shown.x(), at.x(), 3.0);
+    EXPECT_NEAR(shown.y(), at.y(), 3.0);
+
+    // Undo takes it away again.
+    w->editCommands()->undoOperate();
+    EXPECT_FALSE(scene()->hasEntity(placed));
+    EXPECT_EQ(entityMeshes(), before);
+}
+
+TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTellsTheUser)
+{
+    if (!shop->isVisible())
+        w->runToolButtonCommand(14);
+    ASSERT_TRUE(shop->isVisible());
+    const QString ghost = QCoreApplication::applicationDirPath() + "/Module/Mesh/ghost01.zip";
+    ASSERT_FALSE(QFile::exists(ghost));
+    const QUrl link(s_program->service().serverUrl()
+                    + "softapp/pro/detail?UserName=demo&w=ghost01.zip&ClassID=15&Sourcefiles=ghost01.zip&spec=0x0");
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->getOperateList().size();
+    QStringList boxes;
+    zeltest::answerModals(
+        [&] {
+            dragLinkIntoView(link, QPoint(w->view()->width() / 2, w->view()->height() * 3 / 4));
+            // The placeholder stands until the service has said no.
+            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->getDownLoadList().empty(); }, 60000);
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            modal->close();
+        });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.first().contains("ghost01.zip")) << boxes.first().toStdString();
+    EXPECT_TRUE(ctl()->getDownLoadList().empty());
+    EXPECT_EQ(entityMeshes(), before);
+    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_FALSE(QFile::exists(ghost));
+}
+
+TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
+{
+    auto* detail = qobject_cast<Zel::ProductDetailWebView*>(w->panel(ShellPanel::ProductDetail));
+    ASSERT_NE(detail, nullptr) << "the product detail panel is not the detail page";
+    detail->hide();
+    // Nothing selected: nothing opens.
+    ctl()->clearVector();
+    ctl()->setCurSelEnt(nullptr);
+    w->editCommands()->setProperties();
+    EXPECT_FALSE(detail->isVisible());
+
+    Ogre::Entity* entity = nullptr;
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities)
+        if (!entity && !ctl()->isHouseEntity(node->entity->name) && node->entity->name.compare(0, 5, "light") != 0
+            && scene()->hasEntity(node->entity->name))
+            entity = scene()->getEntity(node->entity->name);
+    ASSERT_NE(entity, nullptr);
+    ctl()->addObjToSelVector(entity);
+    ctl()->setCurSelEnt(entity);
+    ctl()->setCurSelSubindex(0);
+    w->editCommands()->setProperties();
+    EXPECT_TRUE(detail->isVisible());
+    const QString stem = QString::fromStdString(entity->getMesh()->getName()).section('.', 0, 0);
+    EXPECT_TRUE(detail->detailUrl().startsWith(s_program->service().serverUrl()
+                                               + "softapp/pro/detail?UserName=demo&w=" + stem + ".zip"))
+        << detail->detailUrl().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return detail->browser()->currentAddress().toString() == detail->detailUrl(); }, 30000));
+    detail->hide();
+}
+
+TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
+{
+    auto* service = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
+    ASSERT_NE(service, nullptr) << "the customer-service panel is not the customer-service page";
+    QStringList reported;
+    QObject::connect(service->browser(), &Zel::CMyWebBrowser::documentComplete, service,
+                     [&](const QString& url) { reported << url; });
+    // The default is the page of the default service.
+    EXPECT_TRUE(w->customerServiceUrl().endsWith("/duihua.aspx")) << w->customerServiceUrl().toStdString();
+
+    const QString page = s_program->service().serverUrl() + "duihua.aspx";
+    w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), page);
+    w->runToolButtonCommand(17);
+    EXPECT_TRUE(service->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return reported.contains(page); }, 30000));
+
+    const QString other = s_program->service().serverUrl() + "member/reg";
+    w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), other);
+    w->runToolButtonCommand(17);
+    ASSERT_TRUE(waitUntil([&] { return reported.contains(other); }, 30000));
+
+    // A setting that is no web address opens nothing.
+    w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), QStringLiteral("file:///etc/passwd"));
+    EXPECT_TRUE(w->customerServiceUrl().isEmpty());
+    const int seen = reported.size();
+    w->runToolButtonCommand(17);
+    EXPECT_EQ(service->browser()->currentAddress().toString(), other);
+    EXPECT_EQ(reported.size(), seen);
+    service->hide();
+}
+
+} // namespace

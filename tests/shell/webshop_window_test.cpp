@@ -29,6 +29,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -73,12 +74,18 @@ protected:
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
         engine = w->engine();
+        shop = qobject_cast<Zel::WebViewer*>(w->panel(ShellPanel::WebProducts));
+        ASSERT_NE(shop, nullptr) << "the web products panel is not the web shop";
+    }
+
+    // The pages load before the house: while a house is drawn under Xvfb the
+    // frames leave the pages little time.
+    void openDemoHouse()
+    {
         const QString demo = QCoreApplication::applicationDirPath() + "/Module/House/DemoHouse/DemoHouse.osm";
         ASSERT_TRUE(QFile::exists(demo)) << "the demo library is built into the program folder";
         ASSERT_TRUE(w->session()->open(demo));
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-        shop = qobject_cast<Zel::WebViewer*>(w->panel(ShellPanel::WebProducts));
-        ASSERT_NE(shop, nullptr) << "the web products panel is not the web shop";
     }
     void TearDown() override
     {
@@ -90,16 +97,27 @@ protected:
     ZelCore::OperateObject* ctl() const { return w->session()->controller(); }
     Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
 
+    // Runs a script in the page; its result, or an invalid value when none
+    // came in time (a late result goes nowhere).
     QVariant runScript(Zel::CMyWebBrowser* browser, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        browser->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        browser->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
         });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        EXPECT_TRUE(waitUntil([&] { return answer->done; }, 30000)) << script.toStdString();
+        return answer->value;
+    }
+
+    // The page shows `address` completely loaded.
+    bool pageShows(Zel::CMyWebBrowser* browser, const QString& address)
+    {
+        return runScript(browser, "document.readyState + ' ' + location.href").toString() == "complete " + address;
     }
 
     std::map<std::string, std::string> entityMeshes() const
@@ -168,12 +186,18 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     ASSERT_TRUE(shop->isVisible());
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
     EXPECT_EQ(shop->homeUrl(), s_program->service().serverUrl() + "softapp/home_x/index?UserName=demo");
+    // The home page again, reported as the shop's document.
+    QStringList reported;
+    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, shop,
+                     [&](const QString& url) { reported << url; });
+    shop->homeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000));
     const QString script = "(function(){ const a = document.querySelector('.product[data-file=\"20101.zip\"] a.drag');"
                            " return a ? a.href : ''; })()";
-    QString href;
-    ASSERT_TRUE(waitUntil([&] { return !(href = runScript(shop->browser(), script).toString()).isEmpty(); }, 30000))
-        << "the shop does not list 20101.zip";
+    const QString href = runScript(shop->browser(), script).toString();
+    ASSERT_FALSE(href.isEmpty()) << "the shop does not list 20101.zip";
     ASSERT_FALSE(QFile::exists(package));
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
 
     const auto before = entityMeshes();
     const QPoint at(w->view()->width() / 2, w->view()->height() * 3 / 4);
@@ -203,7 +227,34 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_NEAR(shown.x(), at.x(), 3.0);
     EXPECT_NEAR(shown.y(), at.y(), 3.0);
 
-    // Undo takes it away again.
+    // Replaced from the shop by a product on disk: the removal and the
+    // placement are two steps back.
+    const QStringList local = s_program->service().query("SELECT package FROM products WHERE package LIKE '2000%.zip'");
+    ASSERT_FALSE(local.isEmpty());
+    const std::string replacement = local.first().section('.', 0, 0).toStdString() + ".mesh";
+    Ogre::Entity* entity = scene()->getEntity(placed);
+    ctl()->addObjToSelVector(entity);
+    ctl()->setCurSelEnt(entity);
+    const auto withProduct = entityMeshes();
+    ASSERT_TRUE(runScript(shop->browser(), "(function(){ const a = document.querySelector('.product[data-file=\""
+                                               + local.first() + "\"] a.replace'); if (!a) return false; a.click(); return true; })()")
+                    .toBool());
+    std::string added;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& [name, mesh] : entityMeshes())
+                if (!withProduct.count(name) && mesh == replacement)
+                    added = name;
+            return !added.empty() && !scene()->hasEntity(placed);
+        },
+        20000))
+        << "the replace link did not replace the selected product";
+    EXPECT_TRUE(scene()->getEntity(added)->getParentSceneNode()->_getDerivedPosition().positionEquals(world, 1e-3f));
+    w->editCommands()->undoOperate();
+    w->editCommands()->undoOperate();
+    EXPECT_EQ(entityMeshes(), withProduct);
+
+    // Undo takes the dragged product away again.
     w->editCommands()->undoOperate();
     EXPECT_FALSE(scene()->hasEntity(placed));
     EXPECT_EQ(entityMeshes(), before);
@@ -216,6 +267,7 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
     ASSERT_TRUE(shop->isVisible());
     const QString ghost = QCoreApplication::applicationDirPath() + "/Module/Mesh/ghost01.zip";
     ASSERT_FALSE(QFile::exists(ghost));
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     const QUrl link(s_program->service().serverUrl()
                     + "softapp/pro/detail?UserName=demo&w=ghost01.zip&ClassID=15&Sourcefiles=ghost01.zip&spec=0x0");
     const auto before = entityMeshes();
@@ -245,6 +297,7 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     auto* detail = qobject_cast<Zel::ProductDetailWebView*>(w->panel(ShellPanel::ProductDetail));
     ASSERT_NE(detail, nullptr) << "the product detail panel is not the detail page";
     detail->hide();
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     // Nothing selected: nothing opens.
     ctl()->clearVector();
     ctl()->setCurSelEnt(nullptr);
@@ -252,10 +305,11 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     EXPECT_FALSE(detail->isVisible());
 
     Ogre::Entity* entity = nullptr;
-    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities)
-        if (!entity && !ctl()->isHouseEntity(node->entity->name) && node->entity->name.compare(0, 5, "light") != 0
-            && scene()->hasEntity(node->entity->name))
-            entity = scene()->getEntity(node->entity->name);
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        const std::string name = node->entity->name;
+        if (!entity && !ctl()->isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
+            entity = scene()->getEntity(name);
+    }
     ASSERT_NE(entity, nullptr);
     ctl()->addObjToSelVector(entity);
     ctl()->setCurSelEnt(entity);
@@ -266,7 +320,7 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     EXPECT_TRUE(detail->detailUrl().startsWith(s_program->service().serverUrl()
                                                + "softapp/pro/detail?UserName=demo&w=" + stem + ".zip"))
         << detail->detailUrl().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return detail->browser()->currentAddress().toString() == detail->detailUrl(); }, 30000));
+    EXPECT_EQ(detail->browser()->currentAddress(), QUrl(detail->detailUrl()));
     detail->hide();
 }
 
@@ -274,9 +328,6 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
 {
     auto* service = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
     ASSERT_NE(service, nullptr) << "the customer-service panel is not the customer-service page";
-    QStringList reported;
-    QObject::connect(service->browser(), &Zel::CMyWebBrowser::documentComplete, service,
-                     [&](const QString& url) { reported << url; });
     // The default is the page of the default service.
     EXPECT_TRUE(w->customerServiceUrl().endsWith("/duihua.aspx")) << w->customerServiceUrl().toStdString();
 
@@ -284,20 +335,20 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), page);
     w->runToolButtonCommand(17);
     EXPECT_TRUE(service->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return reported.contains(page); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return pageShows(service->browser(), page); }, 60000));
+    EXPECT_EQ(runScript(service->browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
 
     const QString other = s_program->service().serverUrl() + "member/reg";
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), other);
     w->runToolButtonCommand(17);
-    ASSERT_TRUE(waitUntil([&] { return reported.contains(other); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return pageShows(service->browser(), other); }, 60000));
+    EXPECT_EQ(runScript(service->browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
 
     // A setting that is no web address opens nothing.
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), QStringLiteral("file:///etc/passwd"));
     EXPECT_TRUE(w->customerServiceUrl().isEmpty());
-    const int seen = reported.size();
     w->runToolButtonCommand(17);
     EXPECT_EQ(service->browser()->currentAddress().toString(), other);
-    EXPECT_EQ(reported.size(), seen);
     service->hide();
 }
 

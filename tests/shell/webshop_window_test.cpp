@@ -27,6 +27,7 @@
 #include <OgreSceneNode.h>
 
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -147,23 +149,51 @@ protected:
         const QPoint drop = view->mapToGlobal(at);
         // The drag reads the pointer from the application's mouse events;
         // they go to a widget of their own, so nothing else acts on them.
+        // The pointer enters the view, moves to the drop point and stays
+        // there until the product being placed follows it; then the button
+        // is let go.
         QWidget sink;
         int step = 0;
+        int settled = 0;
+        QElapsedTimer clock;
+        clock.start();
         QTimer pointer;
         pointer.setInterval(50);
         QObject::connect(&pointer, &QTimer::timeout, [&] {
             ++step;
-            const QPoint global = step < 3 ? entry : drop;
-            const QEvent::Type type = step < 8 ? QEvent::MouseMove : QEvent::MouseButtonRelease;
+            if (step > 2 && followsPointer(at))
+                ++settled;
+            const bool release = settled > 3 || clock.elapsed() > 60000;
+            const QPoint global = step <= 2 ? entry : drop;
+            const QEvent::Type type = release ? QEvent::MouseButtonRelease : QEvent::MouseMove;
             QMouseEvent event(type, QPointF(0, 0), global, Qt::LeftButton,
                               type == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&sink, &event);
-            if (type == QEvent::MouseButtonRelease)
+            if (release)
                 pointer.stop();
         });
         pointer.start();
         drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         pointer.stop();
+    }
+
+    // The pixel of the 3D view where a world point shows.
+    QPointF shownAt(const Ogre::Vector3& world) const
+    {
+        Ogre::Camera* camera = engine->getOgreCamera();
+        const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+        return QPointF((clip.x * 0.5f + 0.5f) * w->view()->width(), (0.5f - clip.y * 0.5f) * w->view()->height());
+    }
+
+    // The product being placed stands under the view's point `at`.
+    bool followsPointer(const QPoint& at) const
+    {
+        ZelCore::OperateObject* controller = ctl();
+        const std::string name = controller ? controller->getLastNodeName() : std::string();
+        if (name.empty() || !scene()->hasEntity(name))
+            return false;
+        const QPointF shown = shownAt(scene()->getEntity(name)->getParentSceneNode()->_getDerivedPosition());
+        return std::abs(shown.x() - at.x()) < 3 && std::abs(shown.y() - at.y()) < 3;
     }
 
     Zel::OgreMainWindow* w = nullptr;
@@ -220,10 +250,8 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_TRUE(QFile::exists(package));
     EXPECT_EQ(entityMeshes().size(), before.size() + 1);
     // It stands where it was dropped: its place shows at the drop point.
-    Ogre::Camera* camera = engine->getOgreCamera();
     const Ogre::Vector3 world = scene()->getEntity(placed)->getParentSceneNode()->_getDerivedPosition();
-    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-    const QPointF shown((clip.x * 0.5f + 0.5f) * w->view()->width(), (0.5f - clip.y * 0.5f) * w->view()->height());
+    const QPointF shown = shownAt(world);
     EXPECT_NEAR(shown.x(), at.x(), 3.0);
     EXPECT_NEAR(shown.y(), at.y(), 3.0);
 

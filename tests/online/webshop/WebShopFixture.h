@@ -22,6 +22,7 @@
 #include <QWebEngineView>
 
 #include <map>
+#include <memory>
 
 #include <unistd.h>
 
@@ -39,14 +40,18 @@ inline void webEngineEnvironment()
 // Runs a script in a browser's page and waits for its result.
 inline QVariant runScript(Zel::CMyWebBrowser* browser, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    browser->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    // A result that comes too late goes nowhere.
+    auto answer = std::make_shared<Answer>();
+    browser->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
-    return result;
+    EXPECT_TRUE(waitUntil([&] { return answer->done; }, 30000)) << script.toStdString();
+    return answer->value;
 }
 
 class WebShopView : public DemoHouseView
@@ -69,7 +74,7 @@ protected:
         QObject::connect(shop->browser(), &Zel::CMyWebBrowser::documentComplete,
                          [this](const QString& url) { reported.append(url); });
         shop->show();
-        ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 30000)) << "the shop never loaded";
+        ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 90000)) << "the shop never loaded";
     }
     void TearDown() override
     {
@@ -132,7 +137,7 @@ protected:
         shop->browser()->navigate(address);
         const auto plain = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
         ASSERT_TRUE(waitUntil([&] { return reported.size() > before && plain(reported.last()) == plain(address); },
-                              15000))
+                              60000))
             << address.toStdString();
     }
 

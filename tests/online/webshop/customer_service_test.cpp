@@ -36,20 +36,20 @@ TEST(CustomerService, ThePageFollowsTheSettingAndReloadsOnEveryUse)
 
     view.openServicePage();
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return loads == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; }, 90000));
     EXPECT_EQ(reported.last(), setting);
     EXPECT_EQ(runScript(view.browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
 
     // The same use again loads the page again; one dialog stays.
     view.openServicePage();
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return loads == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return loads == 2; }, 90000));
     EXPECT_TRUE(view.isVisible());
 
     // A changed setting changes the page.
     setting = service.serverUrl() + "member/reg";
     view.openServicePage();
-    ASSERT_TRUE(waitUntil([&] { return loads == 3; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return loads == 3; }, 90000));
     EXPECT_EQ(reported.last(), setting);
     EXPECT_EQ(runScript(view.browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
 

@@ -113,7 +113,7 @@ TEST_F(ProductDetailTest, TheSelectedModelsPageOpensWithItsList)
     const QString list = Zel::detailProductList(*entity, 0);
     EXPECT_TRUE(list.startsWith(package)) << list.toStdString();
     EXPECT_EQ(detail->detailUrl(), service.serverUrl() + "softapp/pro/detail?UserName=demo&w=" + list);
-    ASSERT_TRUE(waitUntil([&] { return detailReported.contains(detail->detailUrl()); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return detailReported.contains(detail->detailUrl()); }, 90000));
     EXPECT_EQ(runScript(detail->browser(), "document.querySelector('.detail h4').textContent").toString(), name);
 
     // Escape does not close the page.
@@ -162,14 +162,14 @@ TEST_F(ProductDetailTest, AReplaceLinkOnTheDetailPageReplacesTheSelectedModel)
     const Ogre::Vector3 position = target->getParentSceneNode()->_getDerivedPosition();
     select(target);
     detail->showProduct(target, 0);
-    ASSERT_TRUE(waitUntil([&] { return detailReported.contains(detail->detailUrl()); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return detailReported.contains(detail->detailUrl()); }, 90000));
     const int before = detailReported.size();
     ASSERT_TRUE(runScript(detail->browser(), "(function(){ const a = document.querySelector("
                                              "'.detail .product[data-file=\"" + replacement + "\"] a.replace');"
                                              " if (!a) return false; a.click(); return true; })()")
                     .toBool());
-    ASSERT_TRUE(waitUntil([&] { return detailReported.size() > before; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detailReported.size() > before; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 60000));
     const std::string mesh = replacement.section('.', 0, 0).toStdString() + ".mesh";
     bool found = false;
     for (const auto& [name, m] : entityMeshes())

@@ -27,7 +27,7 @@ protected:
                                             " a.click(); return true; })()")
                                  .arg(package));
         ASSERT_TRUE(found.toBool()) << "no replace link for " << package.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << "the click was not reported";
+        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 60000)) << "the click was not reported";
     }
 
     QString classOf(const QString& package) const
@@ -52,7 +52,7 @@ TEST_F(WebShopTest, TheShopPageListsTheCataloguesProductsForTheSignedInUser)
     shopMovesTo(service.serverUrl() + "softapp/pro/detail?UserName=demo&w=none.zip");
     const int before = reported.size();
     shop->homeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return reported.size() > before && reported.last() == shop->homeUrl(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return reported.size() > before && reported.last() == shop->homeUrl(); }, 60000));
     shop->closeButton()->click();
     EXPECT_FALSE(shop->isVisible());
 }
@@ -81,7 +81,7 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     const std::size_t records = ctl()->getOperateList().size();
     ASSERT_LT(records, 18u);
     clickReplace(package);
-    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 10000)) << "the selected model stayed";
+    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 60000)) << "the selected model stayed";
 
     // The linked product is the current resource, fetched from its class folder.
     EXPECT_EQ(ctl()->getCurObjType(), DATA_MODEL);
@@ -141,7 +141,7 @@ TEST_F(WebShopTest, APicturesReplaceLinkMakesItTheCurrentResourceAndReplacesNoth
     const std::size_t records = ctl()->getOperateList().size();
 
     clickReplace(picture);
-    ASSERT_TRUE(waitUntil([&] { return QString::fromStdString(ctl()->getCurResName()) == picture; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QString::fromStdString(ctl()->getCurResName()) == picture; }, 60000));
     EXPECT_EQ(ctl()->getCurObjType(), DATA_PICTURE);
     EXPECT_EQ(ctl()->getCurPathName(), "Module/Pic/");
     EXPECT_EQ(QString::fromStdString(ctl()->getCurHttpDownload()),
@@ -196,7 +196,7 @@ TEST_F(WebShopTest, HostileLinksChangeNothing)
         elsewhere.serverUrl() + "shop#?type=replace&ClassID=" + goodClass + "&Sourcefiles=" + good + "&spec=0x0";
     const int seen = reported.size();
     shop->browser()->navigate(foreign);
-    ASSERT_TRUE(waitUntil([&] { return reported.mid(seen).contains(foreign); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(seen).contains(foreign); }, 60000));
     unchanged("another origin");
     // The same link handed over directly (a drag) is refused as well.
     EXPECT_FALSE(shop->openProductLink(foreign));

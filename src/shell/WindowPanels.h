@@ -11,7 +11,9 @@
 
 namespace Zel {
 
+class CSpreadSheet;
 class EffectCopyView;
+class EntityViewWidget;
 class PropertiesView;
 
 class WindowPanels : public PanelContent
@@ -39,11 +41,18 @@ public:
     void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
     void houseListBackToHome() override;
     HousePictureRequest housePictureRequest() const override;
+    // Shopping list and product panel.
+    void setShoppingList(CSpreadSheet* list) { m_shoppingList = list; }
+    void setProductPanel(EntityViewWidget* panel) { m_productPanel = panel; }
+    void requestQuote() override;
+    void scanUserFolders() override;
 
 private:
     QPointer<PropertiesView> m_properties;
     QPointer<EffectCopyView> m_palette;
     QPointer<HouseUnitView> m_houseLibrary;
+    QPointer<CSpreadSheet> m_shoppingList;
+    QPointer<EntityViewWidget> m_productPanel;
 };
 
 } // namespace Zel

@@ -9,6 +9,10 @@
 #include "ShoppingListHost.h"
 #include "ZelFileAccess.h"
 
+#include <RenderSystems/GL/OgreGLContext.h>
+
+#include <OgreRenderWindow.h>
+
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,8 +57,16 @@ void CSpreadSheet::collectQuantities()
     ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
     Ogre::SceneManager* scene = engine.getOgreSceneManager();
     IZelEffectManager* effects = engine.getEffectsManager();
-    if (loader && scene && effects)
-        m_quantities = Zel::collectQuantities(loader->sceneInfo, *scene, *effects);
+    if (!loader || !scene || !effects)
+        return;
+    // The web views draw with OpenGL contexts of their own on this thread;
+    // the meshes' buffers are read through the engine's.
+    Ogre::GLContext* context = nullptr;
+    if (Ogre::RenderWindow* window = engine.getOgreRenderWindow())
+        window->getCustomAttribute("GLCONTEXT", &context);
+    if (context)
+        context->setCurrent();
+    m_quantities = Zel::collectQuantities(loader->sceneInfo, *scene, *effects);
 }
 
 void CSpreadSheet::requestQuote()

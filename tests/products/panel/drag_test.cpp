@@ -146,13 +146,12 @@ TEST_F(PanelDrag, AChairDraggedFromThePanelStandsWhereItWasDroppedAndUndoRemoves
     const std::vector<std::string> before = chairs();
     const std::size_t records = controller().getOperateList().size();
 
-    // A point of the floor in the middle of the room's front half.
-    const Ogre::Vector3 spot(0.0f, 0.0f, 0.5f);
-    const QPoint at = onScreen(spot);
-    ASSERT_TRUE(widget->rect().contains(at)) << at.x() << "," << at.y();
+    // A point of the view below its middle: the floor of the room.
+    const QPoint at(widget->width() / 2, widget->height() * 3 / 4);
     dragInto(r, at);
 
     EXPECT_TRUE(enterAccepted);
+    EXPECT_EQ(list()->count(), 2) << "the dragged item stays in the panel";
     EXPECT_TRUE(panelHiddenDuringDrag);
     EXPECT_TRUE(panel->isVisible()) << "the drop shows the panel again";
     EXPECT_FALSE(panel->dragEntered());

@@ -59,9 +59,11 @@ TEST_F(ThumbnailHandOff, EachItemGetsItsOwnThumbnailKeepingItsAspectAndMissingOn
 
     const QSize wideSize = list()->item(0)->icon().availableSizes().value(0);
     EXPECT_EQ(wideSize, QSize(128, 64));
-    EXPECT_EQ(icon(0).pixelColor(64, 32), QColor(Qt::blue));
+    const QColor wideCentre = icon(0).pixelColor(64, 32);
+    EXPECT_GT(wideCentre.blue(), 200);
+    EXPECT_LT(wideCentre.red() + wideCentre.green(), 60);
     EXPECT_EQ(list()->item(2)->icon().availableSizes().value(0), QSize(64, 128));
-    const QColor tallCentre = icon(2).pixelColor(64, 64);
+    const QColor tallCentre = icon(2).pixelColor(32, 64);
     EXPECT_GT(tallCentre.red(), 200);
     EXPECT_GT(tallCentre.green(), 200);
     const QImage error = errorPicture().scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -69,6 +69,8 @@ protected:
         // Inside the house package's name "DemoHouse.zip", yet another package.
         addResource("use.zip", 1);
         addResource("unused.jpg", 0);
+        // Counted while OGRE's context is the current one.
+        handCount = areasByHand();
     }
 
     void addResource(const std::string& name, int objects)
@@ -79,6 +81,8 @@ protected:
             resource->entityNames.push_back(name + "_" + std::to_string(i + 2));
         engine->getSceneLoader()->sceneInfo.resources.push_back(resource);
     }
+
+    std::map<std::string, int> handCount;
 
     // Heron's formula over the triangles of one sub-entity in world space.
     static double heron(Ogre::SubEntity* sub)

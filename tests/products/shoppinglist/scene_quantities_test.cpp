@@ -56,7 +56,7 @@ TEST_F(SceneQuantitiesTest, PackagesAreCountedByTheirObjectsAndPicturesByTheArea
     EXPECT_EQ(q.textureAreas.at("wood.jpg"), 13) << "1 + 2 + 10: each part at least 1, whole units";
     EXPECT_EQ(q.textureAreas.count("unused.jpg"), 0u) << "a picture nothing shows is left out";
     // The house's own picture, counted by hand over the same scene.
-    const std::map<std::string, int> byHand = areasByHand();
+    const std::map<std::string, int>& byHand = handCount;
     const auto oak = byHand.find("DemoOakFloor.jpg");
     if (oak == byHand.end())
         EXPECT_EQ(q.textureAreas.count("DemoOakFloor.jpg"), 0u);

@@ -37,10 +37,17 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(catalogue.isValid());
-        QFile file(catalogue.path() + "/catalogue.txt");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kCatalogue);
-        file.close();
+        const std::pair<const char*, const char*> files[] = {{"/catalogue.txt", kCatalogue},
+                                                             {"/Products/file/12/20002.zip", "chair"},
+                                                             {"/Products/file/12/20006.zip", "shelf"},
+                                                             {"/Products/pic/31/wood.jpg", "wood"}};
+        for (const auto& f : files) {
+            const QString path = catalogue.path() + f.first;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(f.second);
+        }
         QString error;
         ASSERT_TRUE(service.start(&error, {"--catalogue", catalogue.path()})) << error.toStdString();
         host.url = service.serverUrl();
@@ -80,7 +87,7 @@ TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
     popup->requestQuote();
 
     // The house's own picture by hand; the rest is known.
-    const std::map<std::string, int> byHand = areasByHand();
+    const std::map<std::string, int>& byHand = handCount;
     QString pictures;
     if (byHand.count("DemoOakFloor.jpg"))
         pictures = QString("DemoOakFloor.jpg|%1,").arg(byHand.at("DemoOakFloor.jpg"));

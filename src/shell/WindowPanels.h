@@ -4,6 +4,8 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "CSpreadSheet.h"
+#include "EntityViewWidget.h"
 #include "HouseUnitView.h"
 #include "PanelContent.h"
 
@@ -11,9 +13,7 @@
 
 namespace Zel {
 
-class CSpreadSheet;
 class EffectCopyView;
-class EntityViewWidget;
 class PropertiesView;
 
 class WindowPanels : public PanelContent

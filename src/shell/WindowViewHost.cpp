@@ -13,6 +13,7 @@
 #include "ZelLogView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QSize>
 
 namespace Zel {
@@ -252,7 +253,7 @@ bool WindowViewHost::productDetailShown() const
 DragSource WindowViewHost::dragSource(const QObject* source) const
 {
     EntityViewWidget* products = m_window.productPanel();
-    if (source && products && source == products->listWidget())
+    if (source && products && source == static_cast<const QObject*>(products->listWidget()))
         return DragSource::ProductPanel;
     return DragSource::Other;
 }

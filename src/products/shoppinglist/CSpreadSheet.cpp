@@ -45,6 +45,7 @@ CSpreadSheet::CSpreadSheet(SceneSession& session, ShoppingListHost& host, QWidge
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 26, 720, 380);
+    connect(m_browser, &CMyWebBrowser::documentComplete, this, &CSpreadSheet::setForUI);
     setStyleSheet(productListStyle());
 }
 
@@ -76,6 +77,11 @@ void CSpreadSheet::requestQuote()
     m_browser->setServiceOrigin(QUrl(server));
     m_requested = server + QStringLiteral("home/RequestFile?w=") + requestList(m_quantities) + QStringLiteral("&p=1");
     m_browser->navigate(m_requested);
+}
+
+void CSpreadSheet::setForUI(const QString&)
+{
+    m_uiHandlerInstalled = true;
 }
 
 void CSpreadSheet::mousePressEvent(QMouseEvent* event)

@@ -33,6 +33,13 @@ public:
     // The address requestQuote loaded last.
     QString requestedAddress() const { return m_requested; }
     CMyWebBrowser* browser() const { return m_browser; }
+    bool uiHandlerInstalled() const { return m_uiHandlerInstalled; }
+
+public slots:
+    // A document finished loading. The embedded browser applies the
+    // program's page settings itself before the first page, so nothing has
+    // to be installed and reloaded here; the first completion is noted.
+    void setForUI(const QString& address);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +55,7 @@ private:
     QPoint m_dragOffset;
     QPixmap m_background;
     QString m_requested;
+    bool m_uiHandlerInstalled = false;
 };
 
 } // namespace Zel

@@ -81,6 +81,7 @@ protected:
 TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
 {
     EXPECT_EQ(popup->size(), QSize(725, 364));
+    EXPECT_FALSE(popup->uiHandlerInstalled()) << "no page is loaded before a quote is asked for";
     QStringList loaded;
     QObject::connect(popup->browser(), &Zel::CMyWebBrowser::documentComplete,
                      [&](const QString& address) { loaded << address; });
@@ -96,6 +97,7 @@ TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
         + pictures + "wood.jpg|13";
     EXPECT_EQ(popup->requestedAddress(), service.serverUrl() + "home/RequestFile?w=" + list + "&p=1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000)) << "the page loads";
+    EXPECT_TRUE(popup->uiHandlerInstalled());
 
     const QString text = pageText();
     // Each row: name, file, count, unit price, line total.

@@ -245,7 +245,7 @@ void EntityViewWidget::addProductItem(const std::vector<CatalogProduct*>& produc
         const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
         const QString thumbnail = QString::fromUtf8(record->Thumbnail);
         QString thumb = QString::fromLatin1(kMissingPicture);
-        if (isPlainFileName(thumbnail)) {
+        if (isBareFileName(thumbnail)) {
             const QString relative = QString::fromLatin1(kThumbnailFolder) + thumbnail;
             if (QFileInfo::exists(m_programFolder + QLatin1Char('/') + relative))
                 thumb = relative;

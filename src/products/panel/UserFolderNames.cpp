@@ -45,7 +45,7 @@ std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QStr
         if (!entry.is_regular_file(kindError))
             continue;
         const std::string diskName = entry.path().filename().native();
-        if (!isPlainFileName(diskName))
+        if (!isBareFileName(diskName))
             continue;
         UserFolderFile file{decodeStoredName(diskName), diskName};
         if (file.name.contains(marker))
@@ -56,13 +56,13 @@ std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QStr
     return files;
 }
 
-bool isPlainFileName(const QString& name)
+bool isBareFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-bool isPlainFileName(const std::string& name)
+bool isBareFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
         && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
@@ -70,7 +70,7 @@ bool isPlainFileName(const std::string& name)
 
 QImage userFilePicture(const std::string& folder, const std::string& diskName, bool isPicture)
 {
-    if (!isPlainFileName(diskName))
+    if (!isBareFileName(diskName))
         return QImage();
     if (isPicture)
         return readPicture(folder + diskName);

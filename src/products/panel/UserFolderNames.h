@@ -25,8 +25,8 @@ std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QStr
 
 // A name that can be joined to a folder: not empty, no folder separator,
 // not "." or "..".
-bool isPlainFileName(const QString& name);
-bool isPlainFileName(const std::string& name);
+bool isBareFileName(const QString& name);
+bool isBareFileName(const std::string& name);
 
 // The picture that stands for a file of a user folder: the file itself for
 // a picture, else the ".jpg" beside it with the same name up to the first

@@ -10,6 +10,8 @@
 #include "SceneFileCommands.h"
 
 #include "EntityViewWidget.h"
+#include "OgreWidget.h"
+#include "ViewHost.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "TransferCommands.h"
@@ -29,6 +31,7 @@
 #include <QActionGroup>
 #include <QDesktopServices>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>

@@ -54,6 +54,8 @@ protected:
         host.panel = panel.get();
         // The user's own copy of the demo chair, under its product number.
         std::filesystem::copy_file("Module/Mesh/20002.zip", root + "User/UserZip/20002.zip");
+        std::filesystem::permissions(root + "User/UserZip/20002.zip", std::filesystem::perms::owner_read
+                                                                          | std::filesystem::perms::owner_write);
         savedFolder = QDir::currentPath();
         // The controller opens the user's files relative to the program folder.
         QDir::setCurrent(folder.path());
@@ -145,13 +147,14 @@ TEST_F(PanelDrag, AChairDraggedFromThePanelStandsWhereItWasDroppedAndUndoRemoves
     ASSERT_GE(r, 0);
     const std::vector<std::string> before = chairs();
     const std::size_t records = controller().getOperateList().size();
+    const int items = list()->count();
 
     // A point of the view below its middle: the floor of the room.
     const QPoint at(widget->width() / 2, widget->height() * 3 / 4);
     dragInto(r, at);
 
     EXPECT_TRUE(enterAccepted);
-    EXPECT_EQ(list()->count(), 2) << "the dragged item stays in the panel";
+    EXPECT_EQ(list()->count(), items) << "the dragged item stays in the panel";
     EXPECT_TRUE(panelHiddenDuringDrag);
     EXPECT_TRUE(panel->isVisible()) << "the drop shows the panel again";
     EXPECT_FALSE(panel->dragEntered());

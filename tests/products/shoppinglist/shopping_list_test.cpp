@@ -8,6 +8,8 @@
 #include "ShoppingListHost.h"
 #include "StandInService.h"
 
+#include <RenderSystems/GL/OgreGLContext.h>
+
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -110,6 +112,11 @@ TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
 
 TEST_F(ShoppingList, AnEmptySceneAsksForAnEmptyList)
 {
+    // The web view may have drawn with its own context on this thread.
+    Ogre::GLContext* context = nullptr;
+    engine->getOgreRenderWindow()->getCustomAttribute("GLCONTEXT", &context);
+    ASSERT_NE(context, nullptr);
+    context->setCurrent();
     engine->createScene("");
     popup->requestQuote();
     EXPECT_EQ(popup->requestedAddress(), service.serverUrl() + "home/RequestFile?w=&p=1");

@@ -112,6 +112,9 @@ EntityViewWidget::EntityViewWidget(SceneSession& session, QWidget* parent, const
     m_list->setViewMode(QListView::IconMode);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setGridSize(QSize(144, 144));
+    // A long product list is laid out over several passes of the event loop.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(100);
     m_list->setFlow(QListView::LeftToRight);
     m_list->setIconSize(QSize(128, 128));
     m_list->setDragDropMode(QAbstractItemView::DragOnly);

@@ -1,6 +1,8 @@
 #include "WindowPanels.h"
 
+#include "CSpreadSheet.h"
 #include "EffectCopyView.h"
+#include "EntityViewWidget.h"
 #include "PropertiesView.h"
 #include "HouseUnitView.h"
 
@@ -133,6 +135,22 @@ void WindowPanels::showProduct(Ogre::Entity* entity, int subIndex)
     if (!m_productDetail)
         return PanelContent::showProduct(entity, subIndex);
     m_productDetail->showProduct(entity, subIndex);
+}
+
+void WindowPanels::requestQuote()
+{
+    if (m_shoppingList)
+        m_shoppingList->requestQuote();
+    else
+        PanelContent::requestQuote();
+}
+
+void WindowPanels::scanUserFolders()
+{
+    if (m_productPanel)
+        m_productPanel->scanUserFolders();
+    else
+        PanelContent::scanUserFolders();
 }
 
 } // namespace Zel

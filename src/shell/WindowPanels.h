@@ -4,6 +4,8 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "CSpreadSheet.h"
+#include "EntityViewWidget.h"
 #include "HouseUnitView.h"
 #include "PanelContent.h"
 #include "ProductDetailWebView.h"
@@ -48,6 +50,11 @@ public:
     void openNet() override;
     void webProductsBackToHome() override;
     void showProduct(Ogre::Entity* entity, int subIndex) override;
+    // Shopping list and product panel.
+    void setShoppingList(CSpreadSheet* list) { m_shoppingList = list; }
+    void setProductPanel(EntityViewWidget* panel) { m_productPanel = panel; }
+    void requestQuote() override;
+    void scanUserFolders() override;
 
 private:
     QPointer<PropertiesView> m_properties;
@@ -55,6 +62,8 @@ private:
     QPointer<HouseUnitView> m_houseLibrary;
     QPointer<WebViewer> m_webShop;
     QPointer<ProductDetailWebView> m_productDetail;
+    QPointer<CSpreadSheet> m_shoppingList;
+    QPointer<EntityViewWidget> m_productPanel;
 };
 
 } // namespace Zel

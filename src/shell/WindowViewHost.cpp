@@ -2,6 +2,7 @@
 
 #include "CameraCommands.h"
 #include "EditCommands.h"
+#include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "MessageBoxes.h"
 #include "NotAvailable.h"
@@ -13,6 +14,7 @@
 #include "ZelLogView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QSize>
 
 namespace Zel {
@@ -264,13 +266,27 @@ bool isPartOf(const QObject* source, const QWidget* panel)
 
 DragSource WindowViewHost::dragSource(const QObject* source) const
 {
+    EntityViewWidget* products = m_window.productPanel();
+    if (source && products && source == static_cast<const QObject*>(products->listWidget()))
+        return DragSource::ProductPanel;
     // A link dragged from the page of the web shop or the product detail page.
     if (source
         && (isPartOf(source, m_window.panel(ShellPanel::WebProducts))
             || isPartOf(source, m_window.panel(ShellPanel::ProductDetail))))
         return DragSource::WebPage;
-    ZelCore::notAvailableYetOnce("dragSource");
     return DragSource::Other;
+}
+
+bool WindowViewHost::panelDragUnderWay() const
+{
+    EntityViewWidget* products = m_window.productPanel();
+    return products && products->dragEntered();
+}
+
+void WindowViewHost::setPanelDragUnderWay(bool on)
+{
+    if (EntityViewWidget* products = m_window.productPanel())
+        products->setDragEntered(on);
 }
 
 bool WindowViewHost::webDragUnderWay() const

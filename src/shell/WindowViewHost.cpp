@@ -189,8 +189,19 @@ void WindowViewHost::rememberMultiSelect(bool on) { m_window.rememberMultiSelect
 void WindowViewHost::showInfo(const QString& text) { showInfoMessage(text); }
 void WindowViewHost::showMessage(const QString& text, int kind) { m_window.showMessage(text, kind); }
 
-void WindowViewHost::addLightItem(const QString&, bool, bool) { ZelCore::notAvailableYetOnce("addLightItem"); }
-void WindowViewHost::deleteLightItem(const QString&) { ZelCore::notAvailableYetOnce("deleteLightItem"); }
+void WindowViewHost::fillLightTree(const std::vector<ZelCore::ZelLight*>& lights)
+{
+    m_window.panelContent().fillLightTree(lights);
+}
+
+void WindowViewHost::addLightItem(const QString& name, bool bold, bool on)
+{
+    m_window.panelContent().addLightItem(name, bold, on);
+}
+
+void WindowViewHost::deleteLightItem(const QString& name) { m_window.panelContent().removeLightItem(name); }
+
+void WindowViewHost::fillSkins(const std::vector<std::string>& skins) { m_window.panelContent().fillSkins(skins); }
 
 void WindowViewHost::showLightProperties(Ogre::Light* light)
 {
@@ -248,9 +259,15 @@ bool WindowViewHost::productDetailShown() const
     return panel && panel->isVisible();
 }
 
-DragSource WindowViewHost::dragSource(const QObject*) const
+DragSource WindowViewHost::dragSource(const QObject* source) const
 {
-    ZelCore::notAvailableYetOnce("dragSource");
+    if (source && m_window.panelContent().isLightDrag(source))
+        return DragSource::LightList;
+    // The product panel's list (or any widget inside the panel).
+    if (QWidget* products = m_window.panel(ShellPanel::ProductPanel))
+        for (const QObject* at = source; at; at = at->parent())
+            if (at == products)
+                return DragSource::ProductPanel;
     return DragSource::Other;
 }
 

@@ -10,6 +10,7 @@
 #include "ObjectViewWidget.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PanelContent.h"
 #include "ProductTreeWidget.h"
 #include "PropertiesView.h"
 #include "RecentFloorWallSkin.h"

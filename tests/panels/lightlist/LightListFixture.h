@@ -126,12 +126,13 @@ public:
                 return top()->child(i);
         return nullptr;
     }
-    // Double-clicks a row the way the user does: it becomes current first.
+    // Double-clicks a row the way the user does: the first click of it is
+    // a click on the row.
     void doubleClick(QTreeWidgetItem* item)
     {
         Zel::ProductTreeWidget* tree = lights->tree();
-        tree->setCurrentItem(item);
         const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
     void click(QTreeWidgetItem* item)

@@ -17,6 +17,7 @@
 #include "RecentFloorWallSkin.h"
 #include "SceneViewWidget.h"
 #include "ShellResources.h"
+#include "CSpreadSheet.h"
 #include "WindowHouseLibrary.h"
 #include "WindowPanels.h"
 #include "WindowViewHost.h"
@@ -66,11 +67,7 @@ void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
 
 void OgreMainWindow::createPanels()
 {
-    // The main panels go with the teardown; the others with the window.
-    auto mainPanel = [&](int slot, const char* name) {
-        m_parts->mainPanels[slot].reset(panelFrame(this, name));
-        return m_parts->mainPanels[slot].get();
-    };
+    // The main panels (mainPanels) go with the teardown; the others with the window.
     placePanel(ShellPanel::GraphicsSettings, m_graphicsSettings);
     // The scene tree: a floating panel, kept hidden; its question is the window's.
     auto* sceneTree = new SceneViewWidget(
@@ -85,10 +82,22 @@ void OgreMainWindow::createPanels()
     placePanel(ShellPanel::LightList, lights);
     m_panels->setLightList(lights);
     createPropertyPanels();
-    placePanel(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
-    m_parts->productPanel = std::make_unique<EntityViewWidget>(this);
-    m_parts->productPanel->setWindowFlags(Qt::Tool);
-    placePanel(ShellPanel::ProductPanel, m_parts->productPanel.get());
+    // The shopping list: the scene's products priced by the service.
+    m_parts->shoppingListHost = std::make_unique<WindowShoppingList>(*this);
+    auto* shoppingList = new CSpreadSheet(*session(), *m_parts->shoppingListHost, this);
+    shoppingList->setObjectName(QStringLiteral("spreadSheet"));
+    m_parts->mainPanels[3].reset(shoppingList);
+    m_panels->setShoppingList(shoppingList);
+    placePanel(ShellPanel::ShoppingList, shoppingList);
+    // The product panel: the user's own folders and the catalogue products.
+    m_parts->productPanel = std::make_unique<EntityViewWidget>(*session(), this);
+    EntityViewWidget* products = m_parts->productPanel.get();
+    products->setObjectName(QStringLiteral("entityView"));
+    products->setWindowFlags(Qt::Tool);
+    placePanel(ShellPanel::ProductPanel, products);
+    m_panels->setProductPanel(products);
+    products->initPanel();
+    products->initMenu();
     auto* skins = new RecentFloorWallSkin(*session(), this);
     skins->setObjectName(QStringLiteral("recentSkins"));
     m_parts->mainPanels[0].reset(skins);
@@ -128,7 +137,15 @@ void OgreMainWindow::createPropertyPanels()
     // Closing the property panel gives the select tool back; its label
     // hands over to the product panel.
     connect(properties, &QDialog::rejected, editCommands(), &EditCommands::resetPropertyPanel);
-    connect(properties, &PropertiesView::productPanelRequested, editCommands(), &EditCommands::setResources);
+    connect(properties, &PropertiesView::productPanelRequested, this, [this] {
+        if (EntityViewWidget* products = productPanel()) {
+            products->clearList();
+            products->stopThumbnailWork(false);
+            products->addProductItem({});
+            products->startThumbnailThread();
+        }
+        editCommands()->setResources();
+    });
 
     m_parts->copyPalette = std::make_unique<EffectCopyView>(*scene, this);
     EffectCopyView* palette = m_parts->copyPalette.get();

@@ -19,6 +19,7 @@
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
 #include "WindowHouseLibrary.h"
+#include "WindowShoppingList.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -44,6 +45,8 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<ZelLogView> logView;
     // What the house library asks of the window; it outlives the library.
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
+    // What the shopping list asks of the window; it outlives the list.
+    std::unique_ptr<WindowShoppingList> shoppingListHost;
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
     std::unique_ptr<EntityViewWidget> productPanel;

@@ -1,6 +1,8 @@
 #include "WindowPanels.h"
 
+#include "CSpreadSheet.h"
 #include "EffectCopyView.h"
+#include "EntityViewWidget.h"
 #include "PropertiesView.h"
 #include "HouseUnitView.h"
 #include "ObjectViewWidget.h"
@@ -58,6 +60,14 @@ void WindowPanels::clearProperties()
         m_properties->clearProperties();
     else
         PanelContent::clearProperties();
+}
+
+void WindowPanels::refreshObjectPage()
+{
+    if (m_properties)
+        m_properties->refreshObjectPage();
+    else
+        PanelContent::refreshObjectPage();
 }
 
 void WindowPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
@@ -177,6 +187,22 @@ void WindowPanels::fillSkins(const std::vector<std::string>& skins)
         m_skins->fillSkins(skins);
     else
         PanelContent::fillSkins(skins);
+}
+
+void WindowPanels::requestQuote()
+{
+    if (m_shoppingList)
+        m_shoppingList->requestQuote();
+    else
+        PanelContent::requestQuote();
+}
+
+void WindowPanels::scanUserFolders()
+{
+    if (m_productPanel)
+        m_productPanel->scanUserFolders();
+    else
+        PanelContent::scanUserFolders();
 }
 
 } // namespace Zel

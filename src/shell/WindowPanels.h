@@ -4,6 +4,8 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "CSpreadSheet.h"
+#include "EntityViewWidget.h"
 #include "HouseUnitView.h"
 #include "PanelContent.h"
 
@@ -34,6 +36,7 @@ public:
     void buildScenePage(Ogre::SceneManager* scene) override;
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
     void clearProperties() override;
+    void refreshObjectPage() override;
     // Material copy palette.
     void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
     void removeFromPalette(const QString& entityName) override;
@@ -52,6 +55,11 @@ public:
     void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
     void houseListBackToHome() override;
     HousePictureRequest housePictureRequest() const override;
+    // Shopping list and product panel.
+    void setShoppingList(CSpreadSheet* list) { m_shoppingList = list; }
+    void setProductPanel(EntityViewWidget* panel) { m_productPanel = panel; }
+    void requestQuote() override;
+    void scanUserFolders() override;
 
 private:
     QPointer<PropertiesView> m_properties;
@@ -59,6 +67,8 @@ private:
     QPointer<ObjectViewWidget> m_lights;
     QPointer<RecentFloorWallSkin> m_skins;
     QPointer<HouseUnitView> m_houseLibrary;
+    QPointer<CSpreadSheet> m_shoppingList;
+    QPointer<EntityViewWidget> m_productPanel;
 };
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 
 #include "CameraCommands.h"
 #include "EditCommands.h"
+#include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "MessageBoxes.h"
 #include "NotAvailable.h"
@@ -12,6 +13,7 @@
 #include "ZelLogView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QSize>
 
 namespace Zel {
@@ -263,12 +265,22 @@ DragSource WindowViewHost::dragSource(const QObject* source) const
 {
     if (source && m_window.panelContent().isLightDrag(source))
         return DragSource::LightList;
-    // The product panel's list (or any widget inside the panel).
-    if (QWidget* products = m_window.panel(ShellPanel::ProductPanel))
-        for (const QObject* at = source; at; at = at->parent())
-            if (at == products)
-                return DragSource::ProductPanel;
+    EntityViewWidget* products = m_window.productPanel();
+    if (source && products && source == static_cast<const QObject*>(products->listWidget()))
+        return DragSource::ProductPanel;
     return DragSource::Other;
+}
+
+bool WindowViewHost::panelDragUnderWay() const
+{
+    EntityViewWidget* products = m_window.productPanel();
+    return products && products->dragEntered();
+}
+
+void WindowViewHost::setPanelDragUnderWay(bool on)
+{
+    if (EntityViewWidget* products = m_window.productPanel())
+        products->setDragEntered(on);
 }
 
 void WindowViewHost::showProductPanel(bool show)

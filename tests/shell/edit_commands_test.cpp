@@ -33,6 +33,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <qtvariantproperty.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -402,8 +404,9 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
     }
 }
 
-// A 1280 by 984 usable screen makes a list of 853 by 656 (two thirds,
-// truncated), centred on the screen's available area.
+// A 1280 by 984 usable screen asks for a list of 853 by 656 (two thirds,
+// truncated); the popup keeps its own fixed size (725 by 364, its picture)
+// and is centred on the screen's available area with that size.
 TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
 {
     ASSERT_TRUE(engine->getInitScene());
@@ -413,10 +416,10 @@ TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
     list->hide();
     w->editCommands()->showPriceList();
     w->setScreenSize(saved);
-    EXPECT_EQ(list->size(), QSize(853, 656));
+    EXPECT_EQ(list->size(), QSize(725, 364));
     const QRect area = w->screen()->availableGeometry();
     const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
-    EXPECT_EQ(list->pos(), centre - QPoint(853 / 2, 656 / 2));
+    EXPECT_EQ(list->pos(), centre - QPoint(725 / 2, 364 / 2));
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(panels.calls.back(), "requestQuote");
 
@@ -746,6 +749,40 @@ TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheV
     EXPECT_EQ(palette->copyCount(), 0);
     EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::None);
     w->endMaterialCopy();
+}
+
+// An undo or redo changes the object the property panel shows: the page
+// shows it as it is afterwards.
+TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
+{
+    w->setPanelContent(nullptr);
+    auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(scene()->hasEntity("20003_2"));
+    Ogre::Entity* sofa = scene()->getEntity("20003_2");
+    ctl()->addObjToSelVector(sofa);
+    ctl()->setCurSelNode(sofa->getParentSceneNode());
+    ctl()->setCurSelEnt(sofa);
+    w->editCommands()->setToolSelMaterial();
+    // The view's pick of the sofa's first part shows its page.
+    w->view()->host().buildObjectPage(sofa, 0);
+    auto halo = [&] {
+        QtVariantProperty* row = properties->propertyOfKey(QStringLiteral("halo"));
+        return row ? row->value() : QVariant();
+    };
+    ASSERT_EQ(halo(), QVariant(false));
+
+    // The user ticks the halo row, then takes it back and gives it again.
+    properties->propertyOfKey(QStringLiteral("halo"))->setValue(true);
+    ASSERT_EQ(halo(), QVariant(true));
+    w->editCommands()->undoOperate();
+    EXPECT_EQ(halo(), QVariant(false)) << "the page still shows the undone halo";
+    w->editCommands()->redoOperate();
+    EXPECT_EQ(halo(), QVariant(true)) << "the page does not show the redone halo";
+    w->editCommands()->undoOperate();
+
+    w->editCommands()->closeProerDialog();
+    ctl()->clearVector();
 }
 
 // The frame rate with one decimal (never six digits that run into the

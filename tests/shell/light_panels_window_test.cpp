@@ -124,7 +124,7 @@ TEST_F(LightPanelsWindow, ADragFromTheLightIconIsALightDrag)
     EXPECT_EQ(host.dragSource(w->view()), Zel::DragSource::Other);
     EXPECT_EQ(host.dragSource(nullptr), Zel::DragSource::Other);
     ASSERT_NE(w->productPanel(), nullptr);
-    EXPECT_EQ(host.dragSource(w->productPanel()), Zel::DragSource::ProductPanel);
+    EXPECT_EQ(host.dragSource(w->productPanel()->listWidget()), Zel::DragSource::ProductPanel);
 }
 
 } // namespace

@@ -104,6 +104,7 @@ double decodeAlone()
 struct Fill {
     double seconds = -1;
     double longestStall = 0;
+    double addingItems = 0;
 };
 
 // Filling the panel: the property panel's order (empty the list, stop the
@@ -119,7 +120,10 @@ Fill fillPanel(Zel::EntityViewWidget& panel)
     sinceLastPass.start();
     panel.clearList();
     panel.stopThumbnailWork(false);
+    QElapsedTimer adding;
+    adding.start();
     panel.addProductItem(catalogue().pointers);
+    fill.addingItems = adding.nsecsElapsed() / 1e6;
     panel.startThumbnailThread();
     int handed = 0;
     QEventLoop loop;
@@ -155,7 +159,7 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
     Zel::SceneSession session(&porter);
     Zel::EntityViewWidget panel(session, nullptr, catalogue().dir.path());
     panel.show();
-    std::vector<double> mine, alone, stalls;
+    std::vector<double> mine, alone, stalls, adding;
     int round = 0;
     for (auto _ : state) {
         Fill fill;
@@ -174,6 +178,7 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
         mine.push_back(fill.seconds);
         alone.push_back(reference);
         stalls.push_back(fill.longestStall);
+        adding.push_back(fill.addingItems);
     }
     panel.stopThumbnailWork(false);
     const double seconds = zelbench::median(mine);
@@ -183,6 +188,7 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
     state.counters["ratio_to_decode_alone"] = seconds / reference;
     state.counters["longest_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["frame_ms_60Hz"] = 1000.0 / 60.0;
+    state.counters["adding_items_ms"] = zelbench::median(adding);
 }
 BENCHMARK(BM_FillPanelWith1000ProductsAgainstDecodingAlone)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

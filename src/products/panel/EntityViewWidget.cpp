@@ -63,6 +63,17 @@ std::string controllerFolder(QString folder)
     return folder.toStdString();
 }
 
+// The icon of an item whose thumbnail is still being decoded.
+const QIcon& waitingIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap blank(128, 128);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return icon;
+}
+
 } // namespace
 
 EntityViewWidget::EntityViewWidget(SceneSession& session, QWidget* parent, const QString& programFolder)
@@ -101,6 +112,9 @@ EntityViewWidget::EntityViewWidget(SceneSession& session, QWidget* parent, const
     m_list->setViewMode(QListView::IconMode);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setGridSize(QSize(144, 144));
+    // A long product list is laid out over several passes of the event loop.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(100);
     m_list->setFlow(QListView::LeftToRight);
     m_list->setIconSize(QSize(128, 128));
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
@@ -250,7 +264,10 @@ void EntityViewWidget::addProductItem(const std::vector<CatalogProduct*>& produc
             if (QFileInfo::exists(m_programFolder + QLatin1Char('/') + relative))
                 thumb = relative;
         }
-        const QIcon icon(thumb.startsWith(QLatin1Char(':')) ? thumb : m_programFolder + QLatin1Char('/') + thumb);
+        // Until its thumbnail arrives an item shows an empty picture: the
+        // file itself would be decoded on this thread when the list lays
+        // its items out.
+        const QIcon icon = thumb.startsWith(QLatin1Char(':')) ? QIcon(thumb) : waitingIcon();
         QListWidgetItem* item = addItem(icon, name, name, QString::fromUtf8(record->Specifications), thumbnail,
                                         QString::fromUtf8(record->Numbers));
         m_workItems.append(item);

@@ -92,14 +92,15 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
         if (e.panels[i].isNull())
             continue;
         // The web dialogs keep the fixed size of their own frames (the page
-        // under a title band) and the product panel the size of its
-        // picture, where the layout places them.
+        // under a title band), the light list and the product panel the
+        // size of their pictures, where the layout places them.
         const std::map<Zel::ShellPanel, QSize> fixedSizes{
             {Zel::ShellPanel::HouseList, QSize(600, 435)},
             {Zel::ShellPanel::WebProducts, QSize(415, 670)},
             {Zel::ShellPanel::ProductDetail, QSize(602, 410)},
             {Zel::ShellPanel::CustomerService, QSize(380, 290)},
             {Zel::ShellPanel::ProductPanel, QSize(488, 557)},
+            {Zel::ShellPanel::LightList, QSize(442, 272)},
         };
         const auto fixed = fixedSizes.find(static_cast<Zel::ShellPanel>(i));
         if (fixed != fixedSizes.end())

@@ -86,7 +86,11 @@ void OgreMainWindow::createPanels()
     m_panels->setHouseLibrary(houseLibrary);
     placePanel(ShellPanel::HouseList, houseLibrary);
     placePanel(ShellPanel::WebProducts, panelFrame(this, "webViewer"));
-    placePanel(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
+    // The save-house dialog: the service's add-my-work page.
+    m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);
+    m_parts->saveHouse = std::make_unique<SaveHouseInfoView>(*m_parts->saveHouseHost, this);
+    m_parts->saveHouse->setObjectName(QStringLiteral("saveHouseInfoView"));
+    placePanel(ShellPanel::SaveHouse, m_parts->saveHouse.get());
     placePanel(ShellPanel::CustomerService, panelFrame(this, "customerServiceView"));
     placePanel(ShellPanel::ProductDetail, panelFrame(this, "productDetailView"));
     m_parts->logView = std::make_unique<ZelLogView>(this);

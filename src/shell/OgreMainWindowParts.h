@@ -17,7 +17,9 @@
 #include "SceneSession.h"
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
+#include "SaveHouseInfoView.h"
 #include "WindowHouseLibrary.h"
+#include "WindowSaveHouse.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -43,6 +45,9 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<ZelLogView> logView;
     // What the house library asks of the window; it outlives the library.
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
+    // What the save-house dialog asks of the window; it outlives the dialog.
+    std::unique_ptr<WindowSaveHouse> saveHouseHost;
+    std::unique_ptr<SaveHouseInfoView> saveHouse;
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
     std::unique_ptr<EntityViewWidget> productPanel;

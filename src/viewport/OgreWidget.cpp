@@ -402,6 +402,13 @@ bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
 
 void EventHandlingOgreWidget::drawAndSwap(const DrawTargets& targets)
 {
+    // Web pages draw through Qt's own GL contexts on this thread and leave
+    // theirs current; OGRE does not notice, so its context is made current
+    // again before it draws.
+    Ogre::GLContext* context = nullptr;
+    targets.window->getCustomAttribute("GLCONTEXT", &context);
+    if (context)
+        context->setCurrent();
     Ogre::RenderSystem* renderSystem = targets.root->getRenderSystem();
     renderSystem->_setViewport(targets.viewport);
     renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,

@@ -25,7 +25,8 @@ void OgreMainWindow::timerLoop()
         return;
     }
     if (EventHandlingOgreWidget* v = view())
-        v->update();
+        if (v->frameDue())
+            v->update();
 }
 
 void OgreMainWindow::resumeFrames()

@@ -372,8 +372,18 @@ void EventHandlingOgreWidget::renderFrame()
     if (m_inFrame)
         return;
     m_inFrame = true;
+    QElapsedTimer clock;
+    clock.start();
     renderFrameBody();
+    m_lastFrameCost = clock.elapsed();
+    m_sinceFrameEnd.start();
     m_inFrame = false;
+}
+
+bool EventHandlingOgreWidget::frameDue() const
+{
+    constexpr qint64 kLongestPause = 250;
+    return !m_sinceFrameEnd.isValid() || m_sinceFrameEnd.elapsed() >= std::min(m_lastFrameCost, kLongestPause);
 }
 
 void EventHandlingOgreWidget::redrawScene()

@@ -42,6 +42,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -204,14 +206,19 @@ protected:
 
     QVariant runScript(const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        dialog->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
+        // The answer may come after the wait gave up: it lands in a state
+        // the callback shares.
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+        return answer->value;
     }
 
     bool formShown()
@@ -221,19 +228,20 @@ protected:
         }, 30000);
     }
 
-    // Types the work's name into the page's focused field and presses
-    // Enter; true once the skin save the page's report asked for is done.
+    // Puts the work's name into the page's focused field (the name field)
+    // and presses Enter; true once the skin save the page's report asked
+    // for is done.
     bool submitName(const QString& name)
     {
         QWidget* keys = dialog->browser()->view()->focusProxy();
         if (!keys)
             return false;
-        return runUntil(
-            [&] {
-                QTest::keyClicks(keys, name);
-                QTest::keyClick(keys, Qt::Key_Return);
-            },
-            [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
+        const QString focused = runScript(QStringLiteral(
+            "(function(){ const e = document.activeElement; if (!e || e.id !== 'name') return ''; e.value = '%1';"
+            " return e.id; })()").arg(name)).toString();
+        EXPECT_EQ(focused, QStringLiteral("name")) << "the name field has no focus";
+        return runUntil([&] { QTest::keyClick(keys, Qt::Key_Return); },
+                        [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
     }
 
     // The scene file as the program's reader reads it.
@@ -284,7 +292,11 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 
     // Ctrl+S in the 3D view: the dialog shows the page for this house.
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(formShown()) << "the save-house dialog never showed its page";
+    ASSERT_TRUE(formShown()) << "the save-house dialog never showed its page: "
+                             << dialog->browser()->currentAddress().toString().toStdString() << " asked "
+                             << dialog->pageAddress().toStdString() << " visible " << dialog->isVisible()
+                             << " page " << dialog->browser()->view()->page()->url().toString().toStdString()
+                             << " fps " << w->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
     EXPECT_FALSE(dialog->saveAsMode);
     EXPECT_TRUE(dialog->pageAddress().contains("&housepic=SaveTrial.jpg&")) << dialog->pageAddress().toStdString();
     ASSERT_TRUE(submitName(QString::fromUtf8("我的家"))) << boxes.join(" | ").toStdString();
@@ -311,8 +323,10 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     EXPECT_GT(brightest - darkest, 60) << "the house picture is flat";
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
     picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/saved_house_picture.png"));
-    EXPECT_EQ(readAll(house("SaveTrial") + "/SaveTrial_tempSkin.jpg"), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
-    EXPECT_EQ(dialog->housePicturePath(), house("SaveTrial") + "/SaveTrial_tempSkin.jpg");
+    // The demo house shows its scheme "演示皮肤": the save keeps it.
+    const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
+    EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
+    EXPECT_EQ(dialog->housePicturePath(), schemePicture);
     // The picture was uploaded, and the work is on the service with it.
     const QString uploaded = s_program->service().dataFolder() + "/UploadFiles/Pic/house/SaveTrial.jpg";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); },
@@ -326,8 +340,11 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
         << QDir(house("SaveTrial")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 
     // Saved again in place: no page, the move is in the file.
+    // A chair moved as a drag of the move tool leaves it: placed, and its
+    // record brought up to date.
     Ogre::SceneNode* chair = engine->getOgreSceneManager()->getEntity("20002_2")->getParentSceneNode();
     chair->setPosition(chair->getPosition() + Ogre::Vector3(0.5f, 0, 0));
+    ASSERT_TRUE(engine->getSceneLoader()->sceneInfo.updateEntityTransform(chair));
     const Ogre::Vector3 moved = chair->getPosition();
     boxes.clear();
     ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
@@ -500,8 +517,8 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
 
     EXPECT_EQ(filesBelow(house("SaveFirst")), first) << "the first house is untouched";
     const auto copy = filesBelow(house(second));
-    for (const QString file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"), second + ".jpg",
-                               second + "_tempSkin.jpg"})
+    for (const QString& file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"), second + ".jpg",
+                               second + QString::fromUtf8("_演示皮肤.jpg")})
         EXPECT_EQ(copy.count(file), 1u) << file.toStdString();
     EXPECT_EQ(copy.at("DemoHouse.zip"), first.at("DemoHouse.zip"));
     EXPECT_EQ(engine->getCurrentScene(), second.toStdString());

@@ -40,7 +40,6 @@ SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::W
     initOnlineResources();
     setObjectName(QStringLiteral("SaveHouseDialog"));
     setWindowTitle(QString::fromUtf8("保存户型"));
-    setStyleSheet(QStringLiteral("bordercolor:rgb(255, 255, 255);"));
     setFixedSize(kWidth, kHeight);
     buildForm();
 

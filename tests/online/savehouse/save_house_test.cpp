@@ -139,14 +139,19 @@ protected:
 
     QVariant runScript(const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        dialog->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
+        // The answer may come after the wait gave up: it lands in a state
+        // the callback shares.
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+        return answer->value;
     }
 
     // Opens the page for `name` and waits until its form is there.

@@ -9,6 +9,7 @@ void PanelContent::buildCameraPage(Ogre::Camera*) { ZelCore::notAvailableYet("th
 void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYet("the scene page"); }
 void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }
 void PanelContent::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
+void PanelContent::refreshObjectPage() { ZelCore::notAvailableYetOnce("refreshObjectPage"); }
 void PanelContent::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
 {
     ZelCore::notAvailableYetOnce("addMaterialToPalette");

@@ -46,6 +46,8 @@ public:
     virtual void buildObjectPage(Ogre::Entity* entity, int subIndex);
     // Nothing shown on the property panel any more.
     virtual void clearProperties();
+    // The object page shown brought up to date after an undo or redo.
+    virtual void refreshObjectPage();
     // Material copy palette: a copied look, the copies of a deleted object
     // dropped, everything dropped (a new scene), and the copy chosen for
     // pasting (false when none is).

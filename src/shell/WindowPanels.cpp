@@ -56,6 +56,14 @@ void WindowPanels::clearProperties()
         PanelContent::clearProperties();
 }
 
+void WindowPanels::refreshObjectPage()
+{
+    if (m_properties)
+        m_properties->refreshObjectPage();
+    else
+        PanelContent::refreshObjectPage();
+}
+
 void WindowPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
 {
     if (m_palette)

@@ -30,6 +30,7 @@ public:
     void buildScenePage(Ogre::SceneManager* scene) override;
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
     void clearProperties() override;
+    void refreshObjectPage() override;
     // Material copy palette.
     void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
     void removeFromPalette(const QString& entityName) override;

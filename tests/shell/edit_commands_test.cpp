@@ -33,6 +33,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <qtvariantproperty.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -746,6 +748,40 @@ TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheV
     EXPECT_EQ(palette->copyCount(), 0);
     EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::None);
     w->endMaterialCopy();
+}
+
+// An undo or redo changes the object the property panel shows: the page
+// shows it as it is afterwards.
+TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
+{
+    w->setPanelContent(nullptr);
+    auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(scene()->hasEntity("20003_2"));
+    Ogre::Entity* sofa = scene()->getEntity("20003_2");
+    ctl()->addObjToSelVector(sofa);
+    ctl()->setCurSelNode(sofa->getParentSceneNode());
+    ctl()->setCurSelEnt(sofa);
+    w->editCommands()->setToolSelMaterial();
+    // The view's pick of the sofa's first part shows its page.
+    w->view()->host().buildObjectPage(sofa, 0);
+    auto halo = [&] {
+        QtVariantProperty* row = properties->propertyOfKey(QStringLiteral("halo"));
+        return row ? row->value() : QVariant();
+    };
+    ASSERT_EQ(halo(), QVariant(false));
+
+    // The user ticks the halo row, then takes it back and gives it again.
+    properties->propertyOfKey(QStringLiteral("halo"))->setValue(true);
+    ASSERT_EQ(halo(), QVariant(true));
+    w->editCommands()->undoOperate();
+    EXPECT_EQ(halo(), QVariant(false)) << "the page still shows the undone halo";
+    w->editCommands()->redoOperate();
+    EXPECT_EQ(halo(), QVariant(true)) << "the page does not show the redone halo";
+    w->editCommands()->undoOperate();
+
+    w->editCommands()->closeProerDialog();
+    ctl()->clearVector();
 }
 
 // The frame rate with one decimal (never six digits that run into the

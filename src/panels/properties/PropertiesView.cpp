@@ -1,8 +1,12 @@
 #include "PropertiesView.h"
 
 #include "MaterialAttibuteInfo.h"
+#include "OgreEditorSystem.h"
 #include "PClickedLabel.h"
 #include "PropertyRules.h"
+#include "SceneSession.h"
+
+#include <OgreSceneManager.h>
 
 #include <qttreepropertybrowser.h>
 #include <qtvariantproperty.h>
@@ -98,6 +102,18 @@ bool PropertiesView::clearProperties()
     keyToProperty.clear();
     clickLabel->clear();
     return true;
+}
+
+void PropertiesView::refreshObjectPage()
+{
+    if (pageType != ObjectPage || !keyToProperty.contains(QStringLiteral("ObjName")))
+        return;
+    const std::string name = materialInfo->getObjName();
+    Ogre::SceneManager* scene = session.engine().getOgreSceneManager();
+    if (scene && !name.empty() && scene->hasEntity(name))
+        buildObjectPage(scene->getEntity(name), materialInfo->getSubidx());
+    else
+        clearProperties();
 }
 
 QtBrowserItem* PropertiesView::addProperty(QtProperty* property, const QString& key)

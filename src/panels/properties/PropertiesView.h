@@ -61,6 +61,10 @@ public:
     void setExpanded(QtBrowserItem* item, bool expanded);
 
     void buildObjectPage(Ogre::Entity* entity, int subIndex);
+    // An undo or redo changed the scene behind the page: the object page
+    // shown is built again from its object as it is now, or emptied when the
+    // object has left the scene. Other pages stay.
+    void refreshObjectPage();
     void buildCameraPage(Ogre::Camera* camera);
     void buildScenePage(Ogre::SceneManager* sceneManager);
 

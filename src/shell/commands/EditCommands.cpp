@@ -325,16 +325,22 @@ void EditCommands::undoOperate()
 {
     if (!viewIdle())
         return;
-    if (ZelCore::OperateObject* ctl = controller())
-        ctl->undo();
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
+    ctl->undo();
+    m_window.panelContent().refreshObjectPage();
 }
 
 void EditCommands::redoOperate()
 {
     if (!viewIdle())
         return;
-    if (ZelCore::OperateObject* ctl = controller())
-        ctl->redo();
+    ZelCore::OperateObject* ctl = controller();
+    if (!ctl)
+        return;
+    ctl->redo();
+    m_window.panelContent().refreshObjectPage();
 }
 
 // ---- Material copy ----------------------------------------------------------------------

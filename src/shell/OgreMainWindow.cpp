@@ -208,6 +208,8 @@ bool OgreMainWindow::closeWindow(bool ask)
     // No frame runs from here; a scene load still running finishes before
     // anything goes.
     m_parts->frameTimer.reset();
+    if (m_parts->productPanel)
+        m_parts->productPanel->stopThumbnailWork(false);
     m_parts->session->waitForLoad();
     if (DiagramScene* plan = planScene())
         plan->forgetEngine();

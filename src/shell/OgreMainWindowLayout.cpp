@@ -15,6 +15,7 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "CSpreadSheet.h"
 #include "WindowHouseLibrary.h"
 #include "WindowPanels.h"
 #include "WindowViewHost.h"
@@ -73,10 +74,22 @@ void OgreMainWindow::createPanels()
     placePanel(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
     placePanel(ShellPanel::LightList, panelFrame(this, "objectView"));
     createPropertyPanels();
-    placePanel(ShellPanel::ShoppingList, mainPanel(3, "spreadSheet"));
-    m_parts->productPanel = std::make_unique<EntityViewWidget>(this);
-    m_parts->productPanel->setWindowFlags(Qt::Tool);
-    placePanel(ShellPanel::ProductPanel, m_parts->productPanel.get());
+    // The shopping list: the scene's products priced by the service.
+    m_parts->shoppingListHost = std::make_unique<WindowShoppingList>(*this);
+    auto* shoppingList = new CSpreadSheet(*session(), *m_parts->shoppingListHost, this);
+    shoppingList->setObjectName(QStringLiteral("spreadSheet"));
+    m_parts->mainPanels[3].reset(shoppingList);
+    m_panels->setShoppingList(shoppingList);
+    placePanel(ShellPanel::ShoppingList, shoppingList);
+    // The product panel: the user's own folders and the catalogue products.
+    m_parts->productPanel = std::make_unique<EntityViewWidget>(*session(), this);
+    EntityViewWidget* products = m_parts->productPanel.get();
+    products->setObjectName(QStringLiteral("entityView"));
+    products->setWindowFlags(Qt::Tool);
+    placePanel(ShellPanel::ProductPanel, products);
+    m_panels->setProductPanel(products);
+    products->initPanel();
+    products->initMenu();
     placePanel(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
     // The house library: the user's houses on the service's list page.
     m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
@@ -110,7 +123,15 @@ void OgreMainWindow::createPropertyPanels()
     // Closing the property panel gives the select tool back; its label
     // hands over to the product panel.
     connect(properties, &QDialog::rejected, editCommands(), &EditCommands::resetPropertyPanel);
-    connect(properties, &PropertiesView::productPanelRequested, editCommands(), &EditCommands::setResources);
+    connect(properties, &PropertiesView::productPanelRequested, this, [this] {
+        if (EntityViewWidget* products = productPanel()) {
+            products->clearList();
+            products->stopThumbnailWork(false);
+            products->addProductItem({});
+            products->startThumbnailThread();
+        }
+        editCommands()->setResources();
+    });
 
     m_parts->copyPalette = std::make_unique<EffectCopyView>(*scene, this);
     EffectCopyView* palette = m_parts->copyPalette.get();

@@ -20,6 +20,7 @@
 #include "SaveHouseInfoView.h"
 #include "WindowHouseLibrary.h"
 #include "WindowSaveHouse.h"
+#include "WindowShoppingList.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -48,6 +49,8 @@ struct OgreMainWindow::Parts {
     // What the save-house dialog asks of the window; it outlives the dialog.
     std::unique_ptr<WindowSaveHouse> saveHouseHost;
     std::unique_ptr<SaveHouseInfoView> saveHouse;
+    // What the shopping list asks of the window; it outlives the list.
+    std::unique_ptr<WindowShoppingList> shoppingListHost;
     // Recent skins, scene tree, house list and shopping list.
     std::unique_ptr<QWidget> mainPanels[4];
     std::unique_ptr<EntityViewWidget> productPanel;

@@ -1,6 +1,8 @@
 #include "WindowPanels.h"
 
+#include "CSpreadSheet.h"
 #include "EffectCopyView.h"
+#include "EntityViewWidget.h"
 #include "PropertiesView.h"
 #include "HouseUnitView.h"
 
@@ -112,6 +114,22 @@ HousePictureRequest WindowPanels::housePictureRequest() const
     if (!m_houseLibrary)
         return PanelContent::housePictureRequest();
     return {m_houseLibrary->getHouseId(), m_houseLibrary->getRoom(), m_houseLibrary->getColour()};
+}
+
+void WindowPanels::requestQuote()
+{
+    if (m_shoppingList)
+        m_shoppingList->requestQuote();
+    else
+        PanelContent::requestQuote();
+}
+
+void WindowPanels::scanUserFolders()
+{
+    if (m_productPanel)
+        m_productPanel->scanUserFolders();
+    else
+        PanelContent::scanUserFolders();
 }
 
 } // namespace Zel

@@ -4,6 +4,8 @@
 // yet keeps PanelContent's stand-in, which logs "not available yet".
 #pragma once
 
+#include "CSpreadSheet.h"
+#include "EntityViewWidget.h"
 #include "HouseUnitView.h"
 #include "PanelContent.h"
 
@@ -40,11 +42,18 @@ public:
     void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
     void houseListBackToHome() override;
     HousePictureRequest housePictureRequest() const override;
+    // Shopping list and product panel.
+    void setShoppingList(CSpreadSheet* list) { m_shoppingList = list; }
+    void setProductPanel(EntityViewWidget* panel) { m_productPanel = panel; }
+    void requestQuote() override;
+    void scanUserFolders() override;
 
 private:
     QPointer<PropertiesView> m_properties;
     QPointer<EffectCopyView> m_palette;
     QPointer<HouseUnitView> m_houseLibrary;
+    QPointer<CSpreadSheet> m_shoppingList;
+    QPointer<EntityViewWidget> m_productPanel;
 };
 
 } // namespace Zel

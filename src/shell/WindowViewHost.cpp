@@ -2,6 +2,7 @@
 
 #include "CameraCommands.h"
 #include "EditCommands.h"
+#include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "MessageBoxes.h"
 #include "NotAvailable.h"
@@ -12,6 +13,7 @@
 #include "ZelLogView.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QSize>
 
 namespace Zel {
@@ -248,10 +250,24 @@ bool WindowViewHost::productDetailShown() const
     return panel && panel->isVisible();
 }
 
-DragSource WindowViewHost::dragSource(const QObject*) const
+DragSource WindowViewHost::dragSource(const QObject* source) const
 {
-    ZelCore::notAvailableYetOnce("dragSource");
+    EntityViewWidget* products = m_window.productPanel();
+    if (source && products && source == static_cast<const QObject*>(products->listWidget()))
+        return DragSource::ProductPanel;
     return DragSource::Other;
+}
+
+bool WindowViewHost::panelDragUnderWay() const
+{
+    EntityViewWidget* products = m_window.productPanel();
+    return products && products->dragEntered();
+}
+
+void WindowViewHost::setPanelDragUnderWay(bool on)
+{
+    if (EntityViewWidget* products = m_window.productPanel())
+        products->setDragEntered(on);
 }
 
 void WindowViewHost::showProductPanel(bool show)

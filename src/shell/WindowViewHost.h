@@ -67,8 +67,9 @@ public:
     bool productDetailShown() const override;
 
     DragSource dragSource(const QObject* source) const override;
-    bool panelDragUnderWay() const override { return m_panelDrag; }
-    void setPanelDragUnderWay(bool on) override { m_panelDrag = on; }
+    // The product panel's own flag: a click on one of its items clears it.
+    bool panelDragUnderWay() const override;
+    void setPanelDragUnderWay(bool on) override;
     bool webDragUnderWay() const override { return m_webDrag; }
     void setWebDragUnderWay(bool on) override { m_webDrag = on; }
     void showProductPanel(bool show) override;
@@ -90,7 +91,6 @@ public:
 
 private:
     OgreMainWindow& m_window;
-    bool m_panelDrag = false;
     bool m_webDrag = false;
 };
 

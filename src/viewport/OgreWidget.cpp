@@ -304,26 +304,8 @@ void EventHandlingOgreWidget::sceneReplaced()
 void EventHandlingOgreWidget::handOverThumbnail()
 {
     EntityViewWidget* panel = m_host->productPanel();
-    if (!panel || panel->m_categoryMenuShown)
-        return;
-    QImage* image = nullptr;
-    {
-        QMutexLocker lock(&panel->m_queueLock);
-        if (panel->m_thumbQueue.isEmpty())
-            return;
-        image = panel->m_thumbQueue.takeFirst();
-    }
-    const QPixmap pixmap = QPixmap::fromImage(image->scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    {
-        QMutexLocker lock(&panel->m_listLock);
-        const int count = panel->itemCount();
-        if (panel->m_thumbCursor < count)
-            panel->setItemIcon(panel->m_thumbCursor, pixmap);
-        ++panel->m_thumbCursor;
-        if (panel->m_thumbCursor >= count)
-            panel->m_thumbCursor = 0;
-    }
-    delete image;
+    if (panel && !panel->handOffPaused())
+        panel->takeThumbnail();
 }
 
 namespace {

@@ -404,8 +404,9 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
     }
 }
 
-// A 1280 by 984 usable screen makes a list of 853 by 656 (two thirds,
-// truncated), centred on the screen's available area.
+// A 1280 by 984 usable screen asks for a list of 853 by 656 (two thirds,
+// truncated); the popup keeps its own fixed size (725 by 364, its picture)
+// and is centred on the screen's available area with that size.
 TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
 {
     ASSERT_TRUE(engine->getInitScene());
@@ -415,10 +416,10 @@ TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
     list->hide();
     w->editCommands()->showPriceList();
     w->setScreenSize(saved);
-    EXPECT_EQ(list->size(), QSize(853, 656));
+    EXPECT_EQ(list->size(), QSize(725, 364));
     const QRect area = w->screen()->availableGeometry();
     const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
-    EXPECT_EQ(list->pos(), centre - QPoint(853 / 2, 656 / 2));
+    EXPECT_EQ(list->pos(), centre - QPoint(725 / 2, 364 / 2));
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(panels.calls.back(), "requestQuote");
 

@@ -11,6 +11,8 @@
 #include "SceneFileCommands.h"
 
 #include "EntityViewWidget.h"
+#include "OgreWidget.h"
+#include "ViewHost.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "TransferCommands.h"
@@ -30,6 +32,7 @@
 #include <QActionGroup>
 #include <QDesktopServices>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -95,6 +98,9 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
         // So does the save-house dialog (290 by 360).
         else if (i == static_cast<int>(Zel::ShellPanel::SaveHouse))
             EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(290, 360))) << "save house";
+        // The product panel keeps the size of its picture, 488 by 557.
+        else if (i == static_cast<int>(Zel::ShellPanel::ProductPanel))
+            EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(488, 557))) << "product panel";
         else
             EXPECT_EQ(panel->geometry(), e.panels[i]) << "panel " << i;
     }
@@ -700,6 +706,48 @@ TEST_F(MainWindowTest, ClosingDuringASceneLoadWaitsForTheLoadAndLosesNothing)
 }
 
 // Runs last in its own process: the teardown leaves nothing running.
+// The product panel is the window's: it starts on the three categories, its
+// list is what the 3D view takes for a product drag, its drag flag is the
+// one the view reads, and the window's product-library command lists the
+// user's folders into it.
+TEST_F(MainWindowTest, TheProductPanelIsTheViewsProductDragSourceAndItsLibraryCommandListsTheUserFolders)
+{
+    Zel::EntityViewWidget* products = w->productPanel();
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(w->ui().panels[static_cast<int>(Zel::ShellPanel::ProductPanel)], static_cast<QWidget*>(products));
+    EXPECT_EQ(products->size(), QSize(488, 557));
+    Zel::ViewHost& host = w->view()->host();
+    EXPECT_EQ(host.productPanel(), products);
+    EXPECT_EQ(host.dragSource(products->listWidget()), Zel::DragSource::ProductPanel);
+    EXPECT_EQ(host.dragSource(products), Zel::DragSource::Other);
+    EXPECT_EQ(host.dragSource(nullptr), Zel::DragSource::Other);
+    products->setDragEntered(true);
+    EXPECT_TRUE(host.panelDragUnderWay());
+    host.setPanelDragUnderWay(false);
+    EXPECT_FALSE(products->dragEntered());
+
+    products->initMenu();
+    EXPECT_EQ(products->listWidget()->count(), 3);
+    // The program folder's user pictures as the panel finds them.
+    const QString pictures = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("User/UserPic"));
+    const bool existed = QDir(pictures).exists();
+    QDir().mkpath(pictures);
+    const QString file = pictures + QStringLiteral("/zel_window_test_floor.jpg");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    w->editCommands()->setResources();
+    bool listed = false;
+    for (const Zel::UserFolderFile& f : products->folderFiles(Zel::EntityViewWidget::Picture))
+        listed = listed || f.name == QStringLiteral("zel_window_test_floor.jpg");
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(products->isVisible());
+    QFile::remove(file);
+    if (!existed)
+        QDir().rmpath(pictures);
+    products->hide();
+}
+
 TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
 {
     const QString scene = QDir::temp().filePath(QStringLiteral("zel_teardown_scene.osm"));

@@ -28,6 +28,10 @@ inline QApplication& guiApp()
     static char name[] = "zel_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* instance = nullptr;
+    // A test program whose main made the application already (the web
+    // pages' programs) keeps it.
+    if (!instance)
+        instance = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!instance) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         // The window's web pages share OpenGL contexts, as in the program.

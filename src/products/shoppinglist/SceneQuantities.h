@@ -1,0 +1,45 @@
+// What a scene is made of, as the shopping list asks the service about it:
+// how many objects of each product package are placed, and how much surface
+// each picture covers (in whole units, at least 1 per sub-entity that shows
+// it), and the request list made of both.
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <string>
+
+struct IZelEffectManager;
+
+namespace Ogre {
+class SceneManager;
+}
+
+namespace ZelCore {
+class ZelSceneInfo;
+}
+
+namespace Zel {
+
+struct SceneQuantities {
+    std::map<QString, int> packageCounts;
+    std::map<QString, int> textureAreas;
+};
+
+// The file name of the house package of a scene file: the scene file's name
+// with ".zip" in place of its extension ("Module/House/abc/abc.osm" gives
+// "abc.zip").
+std::string housePackageName(const std::string& scenePath);
+
+// Counts the scene model's product resources: packages (a name with "zip"
+// in it) by their recorded objects, pictures by the area of the
+// sub-entities whose first texture shows them. The house's own package is
+// left out (matched by its exact name). areaOf gives a sub-entity's area.
+SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::SceneManager& sceneManager,
+                                  IZelEffectManager& effects);
+
+// "name|count" entries, packages first, then pictures, each in key order,
+// joined by "," (empty for none).
+QString requestList(const SceneQuantities& quantities);
+
+} // namespace Zel

@@ -56,27 +56,10 @@ bool ZelFileAccess::writeXmlEffect()
         const std::string targetFolder = "Module/EffectMesh/";
         const std::string target = targetFolder + package;
 
-        TiXmlDocument doc;
-        auto* root = new TiXmlElement("oe_scene");
-        root->SetAttribute("verison", "1.0");
-        doc.LinkEndChild(root);
-        auto* manager = new TiXmlElement("sceneManager");
-        manager->SetAttribute("type", 1);
-        root->LinkEndChild(manager);
-        std::vector<ZelEntityEffect*> records;
-        for (ZelEntityEffect* record : sceneInfo.effects)
-            if (record->name == name)
-                records.push_back(record);
-        SceneLog::normal("NORMAL:\nWrite effect!");
-        auto* effects = new TiXmlElement("effects");
-        root->LinkEndChild(effects);
-        writeEffects(effects, records, "effectsingle");
-
-        TiXmlPrinter printer;
-        doc.Accept(&printer);
+        const std::string text = effectFileText(name);
         std::error_code ec;
         std::filesystem::create_directories(targetFolder, ec);
-        if (!zip || !zip->copyZipReplacing(target, source, member, printer.Str())) {
+        if (!zip || !zip->copyZipReplacing(target, source, member, text)) {
             m_lastError = "Effect file not written: " + target + (zip ? ": " + zip->lastError() : std::string());
             SceneLog::critical("ERROR:" + m_lastError);
             allWritten = false;
@@ -84,6 +67,28 @@ bool ZelFileAccess::writeXmlEffect()
     }
     SceneLog::normal(SceneLog::banner("end Effect xml", 30));
     return allWritten;
+}
+
+std::string ZelFileAccess::effectFileText(const std::string& entityName)
+{
+    TiXmlDocument doc;
+    auto* root = new TiXmlElement("oe_scene");
+    root->SetAttribute("verison", "1.0");
+    doc.LinkEndChild(root);
+    auto* manager = new TiXmlElement("sceneManager");
+    manager->SetAttribute("type", 1);
+    root->LinkEndChild(manager);
+    std::vector<ZelEntityEffect*> records;
+    for (ZelEntityEffect* record : sceneInfo.effects)
+        if (record->name == entityName)
+            records.push_back(record);
+    SceneLog::normal("NORMAL:\nWrite effect!");
+    auto* effects = new TiXmlElement("effects");
+    root->LinkEndChild(effects);
+    writeEffects(effects, records, "effectsingle");
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return printer.Str();
 }
 
 bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityName)

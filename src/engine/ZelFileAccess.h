@@ -172,6 +172,9 @@ public:
     // package under "Module/EffectMesh/". False when nothing is selected or a
     // package could not be written.
     virtual bool writeXmlEffect();
+    // The effect file of one object: its effect records in the scene-file
+    // vocabulary.
+    std::string effectFileText(const std::string& entityName);
     // Applies an effect file to an entity; records the scene already holds
     // for the entity win over the file's.
     virtual bool parseSingleEffectXml(std::string text, std::string entityName);

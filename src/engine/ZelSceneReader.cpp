@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace ZelCore {
 
@@ -215,8 +216,27 @@ public:
         ZelSceneInfo& model = *m_owner.m_readInto;
         bool first = true;
         Ogre::Vector3 origin = Ogre::Vector3::ZERO;
+        // An object is found by its name everywhere (its looks, its node, the
+        // save): an object without one, or a second object of a name already
+        // read, would have the looks of another and write them again on every
+        // save. The first object of a name stays.
+        std::unordered_set<std::string> names;
+        for (const ZelEntityNode* node : nodes)
+            if (node->entity)
+                names.insert(node->entity->name);
         for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
             In in(e);
+            char name[sizeof(ZelEntityFix::name)] = {};
+            in.name(name, "name");
+            if (!name[0]) {
+                SceneLog::critical("ERROR:an object without name is skipped");
+                continue;
+            }
+            if (!names.insert(name).second) {
+                SceneLog::critical("ERROR:object \"" + std::string(name)
+                                   + "\" exists already; this one is skipped");
+                continue;
+            }
             const bool billboard = e->FirstChildElement("billboard") != nullptr;
             const bool areades = e->FirstChildElement("areades") != nullptr;
             ZelEntityFix* fix = nullptr;
@@ -234,7 +254,7 @@ public:
 
             fix->flags = ENTITY_READ | (billboard ? ENTITY_BILLBOARD : 0u)
                        | (areades ? ENTITY_DESCRIPTION : 0u);
-            in.name(fix->name, "name");
+            setName(fix->name, name);
             const std::string mesh = in.fileName("filename");
             setName(fix->meshFile, mesh);
             in.name(fix->parent, "parent");

@@ -423,7 +423,8 @@ void EventHandlingOgreWidget::renderFrameBody()
     ViewHost* main = m_host;
 
     m_lastTime = m_time;
-    m_time = static_cast<unsigned int>(root->getTimer()->getMilliseconds());
+    m_time = m_frameClock ? m_frameClock()
+                          : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
     m_frameTime = static_cast<float>(m_time - m_lastTime) / 1000.0f;
     m_mouse = mapFromGlobal(QCursor::pos());
 

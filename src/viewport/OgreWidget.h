@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -199,6 +200,9 @@ public:
     int m_wheel = 0;
     unsigned int m_lastTime = 0;
     unsigned int m_time = 0;
+    // The clock, in milliseconds, a frame measures its step with: OGRE's
+    // timer unless one is set here (a test that must show an exact time).
+    std::function<unsigned int()> m_frameClock;
     bool m_firstFrame = true;
     float m_frameTime = 0;
     Ogre::FrameEvent m_frameEvent{0, 0};

@@ -1,9 +1,11 @@
 // The effect-file reader (the effects stored in a product's package): any
 // text is either refused or read into effect records for the entity, without
-// a live scene to apply them to.
+// a live scene to apply them to. What is read is written as an effect file
+// that reads back, and writing what was read back gives the same text.
 #include "ZelFileAccess.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ZelCore::ZelEntityEffect* record : access.sceneInfo.effects)
             if (record->name != "chair_1")
                 std::abort();
+        const std::string written = access.effectFileText("chair_1");
+        ZelCore::ZelFileAccess again;
+        if (!again.parseSingleEffectXml(written, "chair_1")) {
+            std::fprintf(stderr, "a written effect file does not read back: %s\n", again.lastError().c_str());
+            std::abort();
+        }
+        if (again.effectFileText("chair_1") != written) {
+            std::fprintf(stderr, "writing the read-back effect file changed its text\n");
+            std::abort();
+        }
     }
     return 0;
 }

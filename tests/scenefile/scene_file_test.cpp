@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <tuple>
 
 #include <clocale>
@@ -704,4 +706,73 @@ TEST(SceneFileSave, ReplacedFileKeepsItsPermissions)
     ASSERT_EQ(0, ::stat(dir.file("s.osm").c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 0777u);
     EXPECT_NE("old", readBytes(dir.file("s.osm")));
+}
+
+// Two objects of one name, or two without a name, would both take the looks
+// recorded for that name and write them again on every save. Reading keeps
+// the first object of a name and skips a nameless one; the file settles.
+TEST(SceneFileRead, ASecondObjectOfANameAndANamelessObjectAreSkippedSoSavesSettle)
+{
+    const std::string sub = "<subentities><subentity index=\"0\" materialName=\"m\" /></subentities>";
+    struct Case {
+        const char* what;
+        std::string body;            // the entities element, or empty for a file of its own
+        const char* file;            // a fixture file instead of the body
+        std::vector<std::string> kept;
+        float firstX;                // x of the first object kept
+    };
+    const Case cases[] = {
+        {"two objects of one name",
+         "<entities><entity name=\"a\"><position x=\"1\" />" + sub + "</entity>"
+         "<entity name=\"a\"><position x=\"2\" />" + sub + sub + "</entity></entities>",
+         nullptr, {"a"}, 1.0f},
+        {"an object without a name between two named",
+         "<entities><entity name=\"a\"><position x=\"3\" /></entity><entity>" + sub + "</entity>"
+         "<entity name=\"b\" /></entities>",
+         nullptr, {"a", "b"}, 3.0f},
+        {"two objects without a name",
+         "<entities><entity><position x=\"4\" />" + sub + "</entity><entity name=\"\">" + sub
+         + "</entity><entity name=\"c\"><position x=\"5\" /></entity></entities>",
+         nullptr, {"c"}, 5.0f},
+        {"fuzzed file: two objects of one name", "", "scene-two-entities-one-name.osm", {}, 0.0f},
+        {"fuzzed file: two objects without a name", "", "scene-two-nameless-entities.osm", {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* sub : {"a", "b", "c"})
+            std::filesystem::create_directories(dir.file(sub));
+        if (c.file)
+            writeBytes(dir.file("in.osm"), readBytes(dataPath(c.file)));
+        else
+            writeBytes(dir.file("in.osm"), "<oe_scene verison=\"1.0\">" + c.body + "</oe_scene>");
+
+        Loader first;
+        ASSERT_TRUE(first.read(dir.file("in.osm"))) << first.access.lastError();
+        std::set<std::string> names;
+        for (const ZelEntityNode* node : first.access.sceneInfo.entities) {
+            EXPECT_STRNE("", node->entity->name);
+            EXPECT_TRUE(names.insert(node->entity->name).second) << node->entity->name;
+        }
+        if (!c.kept.empty()) {
+            ASSERT_EQ(c.kept.size(), first.access.sceneInfo.entities.size());
+            for (std::size_t i = 0; i < c.kept.size(); ++i)
+                EXPECT_EQ(c.kept[i], first.access.sceneInfo.entities[i]->entity->name);
+            EXPECT_FLOAT_EQ(c.firstX, first.access.sceneInfo.entities[0]->entity->position.x);
+            // Only the looks of the objects kept are read.
+            for (const ZelEntityEffect* fx : first.access.sceneInfo.effects)
+                EXPECT_TRUE(names.count(fx->name)) << fx->name;
+        }
+        ASSERT_TRUE(first.write(dir.file("a/s.osm"))) << first.access.lastError();
+
+        Loader second;
+        ASSERT_TRUE(second.read(dir.file("a/s.osm"))) << second.access.lastError();
+        ASSERT_TRUE(second.write(dir.file("b/s.osm"))) << second.access.lastError();
+        Loader third;
+        ASSERT_TRUE(third.read(dir.file("b/s.osm"))) << third.access.lastError();
+        ASSERT_TRUE(third.write(dir.file("c/s.osm"))) << third.access.lastError();
+        if (!c.file)
+            expectSameText(readBytes(dir.file("a/s.osm")), readBytes(dir.file("b/s.osm")));
+        expectSameText(readBytes(dir.file("b/s.osm")), readBytes(dir.file("c/s.osm")));
+    }
 }

@@ -76,20 +76,21 @@ TEST_F(DemoView, ViewpointsRecordCycleAndDelete)
 
 namespace {
 
-// Shows the track at time t: the frame's own step is kept near zero, and further
-// frames hand the engine's camera the pose the first one applied.
+// Shows the track at time t: the frames' clock stands still, so the frames
+// add no time of their own however slow the machine, and further frames hand
+// the engine's camera the pose the first one applied.
 class TrackView : public DemoView
 {
 protected:
     void showTrackAt(float t)
     {
+        widget->m_frameClock = [] { return 1000u; };
+        widget->m_time = 1000u;
         // A state set to the time it already has is not applied again.
         widget->m_trackState->setTimePosition(t + 0.5f);
         widget->m_trackState->setTimePosition(t);
-        for (int i = 0; i < 3; ++i) {
-            widget->m_time = static_cast<unsigned>(engine->getOgreRoot()->getTimer()->getMilliseconds());
+        for (int i = 0; i < 3; ++i)
             widget->renderFrame();
-        }
     }
 };
 

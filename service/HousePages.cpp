@@ -128,7 +128,7 @@ void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Resp
         + "\"><input type=\"hidden\" name=\"housepic\" value=\"" + htmlEscape(*picture)
         + "\"><input type=\"hidden\" name=\"housename\" value=\"" + htmlEscape(*listed) + "\">";
     std::string body = "<form method=\"post\" action=\"/softapp/works_x/AddMywork\">" + hidden
-        + "<p>户型名称 <input name=\"name\" required maxlength=\"100\"></p>"
+        + "<p>户型名称 <input name=\"name\" id=\"name\" required maxlength=\"100\" autofocus></p>"
           "<p>户型类型 <select name=\"kind\">" + options(kKinds, std::size(kKinds)) + "</select></p>"
           "<p>设计风格 <select name=\"style\">" + options(kStyles, std::size(kStyles)) + "</select></p>"
           "<p>设计颜色 <select name=\"colour\">" + options(kColours, std::size(kColours)) + "</select></p>"

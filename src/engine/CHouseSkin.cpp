@@ -278,7 +278,9 @@ void CHouseSkin::scaleImage(Ogre::Entity* entity, Ogre::SubEntity* sub, FloorWal
     }
     const bool withoutTiling = picture || startsWith(entity->getName().c_str(), "Ditan");
     Ogre::Technique* tech = sub->getMaterial() ? sub->getTechnique() : nullptr;
-    if (!tech || !m_effects)
+    // A sub-entity recorded without a picture (its unit shows none) keeps
+    // what it shows: OGRE refuses a picture without a name.
+    if (!tech || !m_effects || record->texture[0] == '\0')
         return;
     for (unsigned short p = 0; p < tech->getNumPasses(); ++p) {
         if (!m_effects->setTextureLayout(sub, record->texture, record->uscroll, record->vscroll,

@@ -52,6 +52,7 @@ class HttpUpload;
 class PanelContent;
 class PlanDesignCommands;
 class PlanToolbox;
+class SaveHouseInfoView;
 class SceneFileCommands;
 class SceneSession;
 class TransferCommands;
@@ -185,6 +186,16 @@ public:
     void activateView() override;
     void endMaterialCopy() override;
     QWidget* dialogParent() override { return this; }
+    bool accountMaySave() override;
+    void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) override;
+    SaveHouseInfoView* saveHouseDialog() const override;
+    // The frame's skin save: the house picture and its copy for the skin
+    // scheme, the skins recorded, the picture uploaded and the scene file
+    // written. True when the scene file was written; a write that failed
+    // has been reported.
+    bool saveSceneWithSkins();
+    // A skin save was requested that no frame has served yet.
+    bool skinSavePending() const { return m_deferred.skinSave; }
 
 public slots:
     void timerLoop();
@@ -243,6 +254,9 @@ private:
     void onLoadStarted();
     void onSceneLoaded();
     void refreshShadows();
+    // The frame's skin save job: saveSceneWithSkins, its message, the
+    // request cleared.
+    void runSkinSave();
     // Frames resume once no modal dialog is up any more.
     void resumeFrames();
     bool viewIdle() const;

@@ -25,7 +25,8 @@ void OgreMainWindow::timerLoop()
         return;
     }
     if (EventHandlingOgreWidget* v = view())
-        v->update();
+        if (v->frameDue())
+            v->update();
 }
 
 void OgreMainWindow::resumeFrames()
@@ -85,13 +86,8 @@ void OgreMainWindow::runDeferredJobs()
         saveScreenshot();
     if (SceneFileCommands* files = sceneFiles())
         files->runPendingMerge();
-    if (m_deferred.skinSave) {
-        ZelCore::notAvailableYet("saving the scene with its skins");
-        m_deferred.skinSave = false;
-        m_deferred.skinSaveScenePath.clear();
-        m_deferred.skinSaveName.clear();
-        m_deferred.skinSaveAccepted = false;
-    }
+    if (m_deferred.skinSave)
+        runSkinSave();
     m_runningDeferredJobs = false;
 }
 

@@ -112,7 +112,11 @@ void OgreMainWindow::createPanels()
     m_panels->setHouseLibrary(houseLibrary);
     placePanel(ShellPanel::HouseList, houseLibrary);
     createWebPanels();
-    placePanel(ShellPanel::SaveHouse, panelFrame(this, "saveHouseInfoView"));
+    // The save-house dialog: the service's add-my-work page.
+    m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);
+    m_parts->saveHouse = std::make_unique<SaveHouseInfoView>(*m_parts->saveHouseHost, this);
+    m_parts->saveHouse->setObjectName(QStringLiteral("saveHouseInfoView"));
+    placePanel(ShellPanel::SaveHouse, m_parts->saveHouse.get());
     m_parts->logView = std::make_unique<ZelLogView>(this);
     placePanel(ShellPanel::Log, m_parts->logView.get());
 }

@@ -21,7 +21,9 @@
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
 #include "WebViewer.h"
+#include "SaveHouseInfoView.h"
 #include "WindowHouseLibrary.h"
+#include "WindowSaveHouse.h"
 #include "WindowShoppingList.h"
 #include "ZelLogView.h"
 
@@ -48,6 +50,9 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<ZelLogView> logView;
     // What the house library asks of the window; it outlives the library.
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
+    // What the save-house dialog asks of the window; it outlives the dialog.
+    std::unique_ptr<WindowSaveHouse> saveHouseHost;
+    std::unique_ptr<SaveHouseInfoView> saveHouse;
     // What the shopping list asks of the window; it outlives the list.
     std::unique_ptr<WindowShoppingList> shoppingListHost;
     // Recent skins, scene tree, house list and shopping list.

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 namespace Zel {
 
 namespace {
@@ -30,6 +32,24 @@ bool savePicture(const ZelCore::RgbPicture& picture, const QString& path)
 }
 
 } // namespace
+
+QImage targetPicture(Ogre::RenderTarget* target)
+{
+    if (!target || target->getWidth() == 0 || target->getHeight() == 0)
+        return QImage();
+    const int width = static_cast<int>(target->getWidth());
+    const int height = static_cast<int>(target->getHeight());
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    const Ogre::PixelBox box(target->getWidth(), target->getHeight(), 1, Ogre::PF_BYTE_RGB, pixels.data());
+    try {
+        target->copyContentsToMemory(box, box);
+    } catch (const Ogre::Exception& e) {
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage("ERROR:cannot read the 3D view: " + e.getDescription(), Ogre::LML_CRITICAL);
+        return QImage();
+    }
+    return QImage(pixels.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+}
 
 bool writeTargetPicture(Ogre::RenderTarget* target, const QString& path)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QImage;
 class QString;
 
 namespace Ogre {
@@ -22,6 +23,9 @@ namespace Zel {
 // the tiles cannot be rendered or a picture cannot be written.
 bool renderTiledScreenshot(Ogre::RenderTarget* target, Ogre::Camera* camera, const int& n, const std::string& prefix,
                            const std::string& suffix, const bool& join);
+
+// What the target shows now; a null picture when it cannot be read.
+QImage targetPicture(Ogre::RenderTarget* target);
 
 // Writes what the target shows now to a picture file (format from the
 // extension). False when it cannot be read or written.

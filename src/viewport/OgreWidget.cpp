@@ -362,8 +362,18 @@ void EventHandlingOgreWidget::renderFrame()
     if (m_inFrame)
         return;
     m_inFrame = true;
+    QElapsedTimer clock;
+    clock.start();
     renderFrameBody();
+    m_lastFrameCost = clock.elapsed();
+    m_sinceFrameEnd.start();
     m_inFrame = false;
+}
+
+bool EventHandlingOgreWidget::frameDue() const
+{
+    constexpr qint64 kLongestPause = 250;
+    return !m_sinceFrameEnd.isValid() || m_sinceFrameEnd.elapsed() >= std::min(m_lastFrameCost, kLongestPause);
 }
 
 void EventHandlingOgreWidget::redrawScene()
@@ -398,6 +408,7 @@ bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
 
 void EventHandlingOgreWidget::drawAndSwap(const DrawTargets& targets)
 {
+    // drawTargets made OGRE's context current.
     Ogre::RenderSystem* renderSystem = targets.root->getRenderSystem();
     renderSystem->_setViewport(targets.viewport);
     renderSystem->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,

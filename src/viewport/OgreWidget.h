@@ -8,6 +8,7 @@
 #include <OgreFrameListener.h>
 #include <OgreVector.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QPointF>
@@ -209,6 +210,12 @@ public:
 
     // Number of frames rendered since start-up.
     quint64 framesRendered() const { return m_framesRendered; }
+    // Whether the next frame may start: once as much time has passed since
+    // the last frame ended as that frame took (at most a quarter second).
+    // The frame timer asks it, so that however slow the frames, the rest of
+    // the GUI thread (web pages run their message pump on it, input) gets
+    // at least half of it.
+    bool frameDue() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -255,6 +262,8 @@ private:
     // The viewport cleared, the scene rendered and shown.
     static void drawAndSwap(const DrawTargets& targets);
     quint64 m_framesRendered = 0;
+    QElapsedTimer m_sinceFrameEnd;
+    qint64 m_lastFrameCost = 0;
     // The render context was handed to the loading thread.
     bool m_contextLent = false;
     bool m_inFrame = false;

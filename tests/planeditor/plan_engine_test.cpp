@@ -159,7 +159,7 @@ TEST_F(PlanEngine, ExportWritesOnePackageAndRegistersIt)
     QTemporaryDir dir;
     const QString zip = dir.filePath("MyHouse.zip");
     for (int round = 0; round < 2; ++round) {
-        scene->exportHouseModel("MyHouse", zip);
+        EXPECT_TRUE(scene->exportHouseModel("MyHouse", zip)) << round;
         std::vector<std::string> members;
         ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers(zip.toStdString(), members)) << round;
         // The mesh, then 4 walls, Top, Bottom, OutWallSkin, window, door and
@@ -184,7 +184,7 @@ TEST_F(PlanEngine, NoHouseNoPackage)
     QTemporaryDir dir;
     const QString zip = dir.filePath("Empty.zip");
     drawRoom(*scene, {{100, 100}, {400, 100}, {400, 300}, {100, 300}});
-    scene->exportHouseModel("Empty", zip);  // not generated yet
+    EXPECT_FALSE(scene->exportHouseModel("Empty", zip));  // not generated yet
     EXPECT_FALSE(QFile::exists(zip));
     EXPECT_TRUE(engine->isDownloaded("empty.zip"));
 }

@@ -382,6 +382,16 @@ TEST_F(SkinScene, TilingScaleIsLaidExceptOnRugsAndPictures)
     EXPECT_EQ(Ogre::Vector3(7, 7, 7), pic->getParentSceneNode()->getScale()) << "no size: scale left alone";
 }
 
+TEST_F(SkinScene, ARecordWithoutAPictureLeavesItsSubEntityAsItIs)
+{
+    // A scheme saved from a sub-entity whose unit shows no picture.
+    skins.writeSkinInfo("S", {record("house_house", 0, ""), record("house_house", 1, "v.jpg")});
+    ASSERT_TRUE(skins.replaceFloorWall("S"));
+    EXPECT_EQ(1u, effects->layouts.size()) << "nothing is laid for the record without a picture";
+    EXPECT_EQ("house_house_0.jpg", textureOf(house, 0));
+    EXPECT_EQ("v.jpg", textureOf(house, 1));
+}
+
 TEST_F(SkinScene, RecordsOfMissingObjectsAndSubEntitiesAreDropped)
 {
     skins.writeSkinInfo("S", {record("gone", 0, "x.jpg"), record("house_house", 0, "w.jpg"),

@@ -69,6 +69,9 @@ public:
     void setCopyCursor(bool on) override { copyCursor = on; }
     void endMaterialCopy() override { ++copyEnds; }
     QWidget* dialogParent() override { return nullptr; }
+    bool accountMaySave() override { return true; }
+    void requestSkinSave(const QString&, const QString&, bool) override { ++skinSaveRequests; }
+    Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
 
     QStringList questions;
     QList<int> answers;
@@ -79,6 +82,7 @@ public:
     int recentMenuUpdates = 0;
     bool copyCursor = false;
     int copyEnds = 0;
+    int skinSaveRequests = 0;
 };
 
 class RecordingContent : public Zel::PanelContent

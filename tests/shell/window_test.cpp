@@ -7,6 +7,7 @@
 #include "CameraCommands.h"
 #include "EditCommands.h"
 #include "PlanDesignCommands.h"
+#include "SaveHouseInfoView.h"
 #include "SceneFileCommands.h"
 
 #include "EntityViewWidget.h"
@@ -101,6 +102,7 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
             {Zel::ShellPanel::CustomerService, QSize(380, 290)},
             {Zel::ShellPanel::ProductPanel, QSize(488, 557)},
             {Zel::ShellPanel::LightList, QSize(442, 272)},
+            {Zel::ShellPanel::SaveHouse, QSize(290, 360)},
         };
         const auto fixed = fixedSizes.find(static_cast<Zel::ShellPanel>(i));
         if (fixed != fixedSizes.end())
@@ -177,10 +179,12 @@ TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
 // edit command tests; here, with the 3D view marked busy, it changes
 // nothing. SignIn: runs the sign-in again (the edit command tests answer it).
 // Play: starts and stops a play; the second trigger restores the labels.
+// Saves: a save command; with the 3D view marked busy it asks nothing,
+// shows no dialog and leaves no save for the frame.
 // NeedsScene: with no scene file open, an error box with the text of `what`
 // and nothing else (no file is asked for, no job is left for the frame).
 enum class Effect { NotAvailable, NeedsScene, AsksSceneFile, ClosesScene, ShowsLog, ShowsSettings, Help, Search, ClearsLog, Filter, Quit, ShowsPlan,
-                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot };
+                    AsksPlanPicture, BuildsHouse, Command, SignIn, Play, Screenshot, Saves };
 
 struct ActionCase {
     const char* member;
@@ -195,17 +199,15 @@ struct ActionCase {
 const ActionCase kActions[] = {
     {"combineSceneAction", "合并场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"importSceneAction", "导入场景", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
-    {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::NotAvailable, "saving a group module"},
-    {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::NotAvailable,
-     "saving a model's effect"},
+    {"saveAsModelAction", "保存组模块   Ctrl+D", false, false, "fileMenu", Effect::Saves, nullptr},
+    {"saveSingleEffectAction", "保存模型效果   Ctrl+E", false, false, "fileMenu", Effect::Saves, nullptr},
     {"reloginAction", "注销登录", false, false, "", Effect::SignIn, nullptr},
     {"openSceneAction", "打开文件   Ctrl+O", false, false, "fileMenu", Effect::AsksSceneFile, nullptr},
     {"resourcesAction", "本地资源   Ctrl+F3", false, false, "fileMenu", Effect::Command, nullptr},
     {"closeSceneAction", "关闭文件   Ctrl+F4", false, false, "fileMenu", Effect::ClosesScene, nullptr},
-    {"saveSkinAction", "保存配色方案   Ctrl+I", false, false, "fileMenu", Effect::NotAvailable, "saving a colour scheme"},
-    {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::NotAvailable, "saving the scene"},
-    {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::NotAvailable,
-     "saving the scene under a new name"},
+    {"saveSkinAction", "保存配色方案   Ctrl+I", false, false, "fileMenu", Effect::Saves, nullptr},
+    {"saveSceneAction", "保存文件   Ctrl+S", false, false, "fileMenu", Effect::Saves, nullptr},
+    {"saveAsSceneAction", "另存文件   Ctrl+A", false, false, "fileMenu", Effect::Saves, nullptr},
     {"exportSceneAction", "导出场景", false, false, "fileMenu", Effect::NeedsScene, "未打开任何场景！"},
     {"quitAction", "退出程序       Ctrl+Q", false, false, "fileMenu", Effect::Quit, nullptr},
     {"selectAction", "选择   Alt+S", false, false, "editMenu", Effect::Command, nullptr},
@@ -239,8 +241,7 @@ const ActionCase kActions[] = {
     {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::ShowsPlan, nullptr},
     {"importPlanImageAction", "导入户型图", false, false, "houseDesignMenu", Effect::AsksPlanPicture, nullptr},
     {"generateHouseAction", "生成/编辑户型", false, false, "houseDesignMenu", Effect::BuildsHouse, nullptr},
-    {"exportCustomSceneAction", "导出自定义场景", false, false, "houseDesignMenu", Effect::NotAvailable,
-     "saving a designed house"},
+    {"exportCustomSceneAction", "导出自定义场景", false, false, "houseDesignMenu", Effect::Saves, nullptr},
     {"onlineHelpAction", "Quorvane在线帮助", false, false, "helpMenu", Effect::Help, nullptr},
 };
 
@@ -331,6 +332,17 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
             w->view()->setBusy(false);
             EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(a->isChecked(), c.checked);
+            break;
+        }
+        case Effect::Saves: {
+            w->view()->setBusy(true);
+            const int answered =
+                zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
+            w->view()->setBusy(false);
+            EXPECT_EQ(answered, 0);
+            EXPECT_FALSE(w->skinSavePending());
+            EXPECT_FALSE(w->saveHouseDialog()->isVisible());
             EXPECT_EQ(a->isChecked(), c.checked);
             break;
         }

@@ -110,8 +110,9 @@ public:
     ZelHouse::HousePlan housePlan() const;
     // Builds the 3D house from the plan into the engine's scene.
     void generationHouse();
-    // Writes the generated house as a package (meshes and material scripts).
-    void exportHouseModel(const QString& houseName, const QString& archivePath);
+    // Writes the generated house as a package (meshes and material scripts);
+    // true when the package was written.
+    bool exportHouseModel(const QString& houseName, const QString& archivePath);
 
     // Dialog hooks (replaced by tests): a number in [0, 100000] with one
     // decimal, and a yes/no question. Both return false when declined.

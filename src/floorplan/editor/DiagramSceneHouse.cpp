@@ -208,12 +208,12 @@ void DiagramScene::generationHouse()
     qDebug() << "generationHouse end";
 }
 
-void DiagramScene::exportHouseModel(const QString& houseName, const QString& archivePath)
+bool DiagramScene::exportHouseModel(const QString& houseName, const QString& archivePath)
 {
     ZelCore::OgreEditorSystem* e = m_engine;
     if (!e || !e->getOgreSceneManager() || !e->getZipArchive()) {
         qWarning("not available yet: the 3D scene for the house package");
-        return;
+        return false;
     }
     Ogre::SceneManager* sm = e->getOgreSceneManager();
     std::vector<std::string> names;
@@ -233,9 +233,11 @@ void DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         [zip, &partial](const std::string& member, const std::string& content, bool append) {
             return zip->addBufferToZip(member, partial, content, append);
         });
+    bool written = false;
     if (!members.empty()) {
         std::error_code error;
         std::filesystem::rename(partial, target, error);
+        written = !error;
         if (error)
             qWarning("house package not written: %s", error.message().c_str());
     }
@@ -253,6 +255,7 @@ void DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
     }
     e->addLocalResource(house + ".osm");
     e->addLocalResource(house + ".zip");
+    return written;
 }
 
 } // namespace Zel

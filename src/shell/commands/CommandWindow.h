@@ -16,6 +16,7 @@ namespace Zel {
 
 class EventHandlingOgreWidget;
 class PanelContent;
+class SaveHouseInfoView;
 
 class CommandWindow
 {
@@ -52,6 +53,15 @@ public:
     virtual void endMaterialCopy() = 0;
     // The parent of the commands' own dialogs (the window itself).
     virtual QWidget* dialogParent() = 0;
+    // The signed-in account may save and export; a shop account is told it
+    // may not ("店铺用户无法操作此功能!") and gets false.
+    virtual bool accountMaySave() = 0;
+    // The next rendering frame saves the scene with its skins and picture:
+    // the scene file (empty: the scene's own), the skin scheme's name and
+    // whether the name was confirmed. A request not yet served is replaced.
+    virtual void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) = 0;
+    // The save-house dialog (null until it exists).
+    virtual SaveHouseInfoView* saveHouseDialog() const = 0;
 };
 
 } // namespace Zel

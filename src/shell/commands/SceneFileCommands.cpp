@@ -316,25 +316,4 @@ bool SceneFileCommands::removeFolderTree(const QString& folder)
     return Zel::removeFolderTree(folder);
 }
 
-// ---- Saving: with later parts of the program ------------------------------------------
-
-void SceneFileCommands::notAvailable(const char* what)
-{
-    ZelCore::notAvailableYet(what);
-    // A check action toggled itself before the command ran: put it back.
-    if (auto* a = qobject_cast<QAction*>(sender()))
-        if (a->isCheckable())
-            a->setChecked(!a->isChecked());
-}
-
-void SceneFileCommands::saveSkin(bool, QString) { notAvailable("saving a colour scheme"); }
-void SceneFileCommands::saveSkin(bool) { notAvailable("saving a colour scheme"); }
-void SceneFileCommands::saveSkin() { notAvailable("saving a colour scheme"); }
-void SceneFileCommands::saveScene(bool) { notAvailable("saving the scene"); }
-void SceneFileCommands::saveScene() { notAvailable("saving the scene"); }
-void SceneFileCommands::saveAsScene() { notAvailable("saving the scene under a new name"); }
-void SceneFileCommands::saveAsModel() { notAvailable("saving a group module"); }
-void SceneFileCommands::saveSingleEffect() { notAvailable("saving a model's effect"); }
-void SceneFileCommands::saveCustomScene() { notAvailable("saving a designed house"); }
-
 } // namespace Zel

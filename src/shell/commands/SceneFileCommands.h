@@ -6,11 +6,15 @@
 #pragma once
 
 #include "EditorModes.h"
+#include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
 #include "SceneSession.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -21,6 +25,11 @@ namespace Zel {
 class CombineScene;
 class CommandWindow;
 class GraphicsSettingsWidget;
+
+// Asks for a skin scheme's name: parent, the house's scheme names (the
+// first preselected, the text editable) and the OK. The name chosen.
+using SkinNameDialog = std::function<QString(QWidget* parent, const QStringList& schemes, bool* ok)>;
+QString runSkinNameDialog(QWidget* parent, const QStringList& schemes, bool* ok);
 
 class SceneFileCommands : public QObject
 {
@@ -72,6 +81,12 @@ public:
 
     // The open dialog itself; tests answer it in its place.
     OpenFileDialog openFileDialog = runOpenFileDialog;
+    // The skin scheme's name and the module's file; tests answer them.
+    SkinNameDialog skinNameDialog = runSkinNameDialog;
+    SaveFileDialog saveFileDialog = runSaveFileDialog;
+    // The name of a new house: the user's name, "_" and the time as
+    // "MMddhhmmss".
+    QString timeStampedHouseName() const;
 
     // The save question before the scene is replaced: true when the caller
     // may go on (the scene was then replaced by an empty one, or saved).
@@ -108,9 +123,12 @@ public slots:
     void closeScene();
     // The save question and nothing else.
     void showOpenView();
-    void saveSkin(bool accepted, QString name);
-    void saveSkin(bool accepted);
-    void saveSkin();
+    // Asks for (ask) or takes the skin scheme's name and requests the
+    // frame's skin save of scenePath (empty: the scene's own file); true
+    // when the request was raised.
+    bool saveSkin(bool ask, QString scenePath);
+    bool saveSkin(bool ask);
+    bool saveSkin();
     void saveScene(bool ask);
     void saveScene();
     void saveAsScene();
@@ -131,8 +149,14 @@ private:
     bool acceptHouseFile(const QString& path, const QString& name);
     // Replaces the scene by an empty one on the GUI thread.
     void createEmptyScene();
-    // A command whose work comes later says so and changes nothing.
-    void notAvailable(const char* what);
+    // The checks every save command starts with: no load running, the
+    // account may save.
+    bool maySave(const char* command);
+    // The save-house dialog shown for a house name; false when there is
+    // no dialog.
+    bool showSaveHouse(const QString& houseName);
+    // The open house saved again in place with its current skins.
+    void saveInPlace();
 
     SceneSession& m_session;
     CommandWindow& m_window;

@@ -1,0 +1,161 @@
+// Saving a scene of 10,000 placed objects in place through the main
+// window's save (the frame's part: the house picture and its scheme copy,
+// the skins, the upload started, the scene file written) against the scene
+// writer alone writing the same scene in the same run. The ratio is the
+// save's own overhead.
+// Run under Xvfb from the program folder:  xvfb-run -a build/bin/bench_save
+#include "BenchMedian.h"
+#include "OgreEditorSystem.h"
+#include "OgreMainWindow.h"
+#include "OgreWidget.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "ZelFileAccess.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr int kRounds = 7;
+
+Zel::OgreMainWindow* g_window = nullptr;
+QString g_house;
+double g_writerSeconds = 0;
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The signed-in window on a copy of the demo house with 10,000 more
+// objects placed in it and recorded in the scene.
+bool openLargeScene()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    g_house = program + QStringLiteral("/Module/House/BenchSave");
+    QDir(g_house).removeRecursively();
+    QDir().mkpath(g_house);
+    for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
+        if (!QFile::copy(program + QStringLiteral("/Module/House/DemoHouse/") + file, g_house + "/" + file))
+            return false;
+    g_window = new Zel::OgreMainWindow;
+    g_window->setUserName(QStringLiteral("bench"));
+    if (!g_window->init())
+        return false;
+    g_window->showStartWindow();
+    if (!QTest::qWaitForWindowExposed(g_window))
+        return false;
+    g_window->sceneFiles()->onSceneOpened(g_house + "/DemoHouse.osm", QStringLiteral("BenchSave"));
+    ZelCore::OgreEditorSystem* engine = g_window->engine();
+    if (!QTest::qWaitFor([&] { return !g_window->session()->isLoading() && engine->getIsInitialised(); }, 60000))
+        return false;
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    ZelCore::ZelFileAccess* loader = engine->getSceneLoader();
+    for (int i = 0; i < kObjects; ++i) {
+        const std::string name = "bench_" + std::to_string(i);
+        Ogre::Entity* entity = sm->createEntity(name, Ogre::SceneManager::PT_CUBE);
+        Ogre::SceneNode* node = sm->getRootSceneNode()->createChildSceneNode(
+            name, Ogre::Vector3(static_cast<float>(i % 100) * 0.1f, 0.0f, static_cast<float>(i / 100) * 0.1f));
+        node->setScale(Ogre::Vector3(0.0005f));
+        node->attachObject(entity);
+        loader->sceneInfo.addEntity(entity);
+    }
+    g_window->sceneFiles()->setSceneOpen(true);
+    g_window->view()->renderFrame();
+    // No frame runs on its own from here: the measured calls serve the
+    // save request themselves (a frame would serve it again, with its box).
+    g_window->frameTimer()->stop();
+    return true;
+}
+
+void BM_SceneWriterAlone(benchmark::State& state)
+{
+    ZelCore::ZelFileAccess* loader = g_window->engine()->getSceneLoader();
+    const std::string path = (g_house + "/Reference.osm").toStdString();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!loader->writeXmlFile(path.c_str())) {
+            state.SkipWithError("the scene writer failed");
+            return;
+        }
+        times.push_back(seconds(start));
+        state.SetIterationTime(times.back());
+    }
+    g_writerSeconds = zelbench::median(times);
+    state.counters["median_seconds"] = g_writerSeconds;
+}
+BENCHMARK(BM_SceneWriterAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveSceneInPlace(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        // The command raises the request; the frame's part writes.
+        g_window->sceneFiles()->saveScene(true);
+        if (!g_window->skinSavePending() || !g_window->saveSceneWithSkins()) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        times.push_back(seconds(start));
+        state.SetIterationTime(times.back());
+    }
+    const double median = zelbench::median(times);
+    state.counters["median_seconds"] = median;
+    if (g_writerSeconds > 0)
+        state.counters["ratio_to_writer"] = median / g_writerSeconds;
+}
+BENCHMARK(BM_SaveSceneInPlace)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tirnavel"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZelEditor"));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const QString settings = QDir::current().filePath(QStringLiteral("settings.cfg"));
+    QByteArray kept;
+    {
+        QFile file(settings);
+        if (file.open(QIODevice::ReadOnly))
+            kept = file.readAll();
+    }
+    const bool opened = openLargeScene();
+    if (!opened)
+        std::fprintf(stderr, "bench_save: the 10,000-object scene could not be opened\n");
+    else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    if (g_window) {
+        g_window->closeWindow(false);
+        delete g_window;
+    }
+    QDir(g_house).removeRecursively();
+    QFile file(settings);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(kept);
+    return opened ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+// The add-my-work page of the service and what it says back. The page talks
+// to the program only through the address it moves to: once the work is
+// recorded it moves to an address with "#home/UpHousePic" and the house's
+// name after "&HousesName=". Plain text work, checked on its own.
+#pragma once
+
+#include <QString>
+
+namespace Zel {
+
+// serverUrl + "softapp/works_x/AddMywork?UserName=" + user + "&housepic=" +
+// house + ".jpg" + "&housename=" + listedHouse; the values percent-encoded.
+QString addWorkPageAddress(const QString& serverUrl, const QString& userName, const QString& houseName,
+                           const QString& listedHouse);
+
+// What one loaded address of the page reports.
+struct SaveHouseReport {
+    // The address carries "#home/UpHousePic": the work was added.
+    bool workAdded = false;
+    // The name after the first "&HousesName=", percent-decoded (empty when
+    // there is none).
+    QString houseName;
+};
+SaveHouseReport parseSaveHouseReport(const QString& address);
+
+} // namespace Zel

@@ -1,0 +1,196 @@
+// The save commands: save the open house (through the save-house dialog,
+// or in place once it is a saved house), save it under a new name, save a
+// house generated from the plan, save the skin scheme (the frame does the
+// work), save the selection as a module file and the selection's effects.
+#include "SceneFileCommands.h"
+
+#include "CHouseSkin.h"
+#include "CommandGuards.h"
+#include "CommandWindow.h"
+#include "MessageBoxes.h"
+#include "NotAvailable.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "SaveHouseInfoView.h"
+#include "SceneFileNames.h"
+#include "ZelFileAccess.h"
+#include "ZelLogView.h"
+#include "ZelSceneText.h"
+
+#include <QDateTime>
+#include <QInputDialog>
+
+namespace Zel {
+
+QString runSkinNameDialog(QWidget* parent, const QStringList& schemes, bool* ok)
+{
+    return QInputDialog::getItem(parent, QString::fromUtf8("皮肤方案"), QString::fromUtf8("名称 : "), schemes, 0, true,
+                                 ok);
+}
+
+QString SceneFileCommands::timeStampedHouseName() const
+{
+    return m_window.userName() + QLatin1Char('_')
+           + QDateTime::currentDateTime().toString(QStringLiteral("MMddhhmmss"));
+}
+
+bool SceneFileCommands::maySave(const char* command)
+{
+    return !refuseWhileLoading(command) && viewIdle(m_window) && m_window.accountMaySave();
+}
+
+bool SceneFileCommands::showSaveHouse(const QString& houseName)
+{
+    SaveHouseInfoView* dialog = m_window.saveHouseDialog();
+    if (!dialog) {
+        ZelCore::notAvailableYet("the save-house dialog");
+        return false;
+    }
+    dialog->loadAddWorkPage(houseName);
+    dialog->show();
+    dialog->raise();
+    return true;
+}
+
+void SceneFileCommands::saveInPlace()
+{
+    saveSkin(false, QString());
+    m_state.skinOnlyChange = false;
+    m_session.engine().setAddEffect(false);
+}
+
+bool SceneFileCommands::saveSkin(bool ask, QString scenePath)
+{
+    if (!maySave("saving the skin scheme"))
+        return false;
+    ZelCore::CHouseSkin* skins = m_session.engine().getHouseSkin();
+    const bool changedSkins = skins && !skins->changedPics().empty();
+    QStringList schemes;
+    if (changedSkins)
+        for (const std::string& alias : skins->getSkinAlias())
+            schemes << QString::fromStdString(alias);
+    QString name;
+    bool accepted = false;
+    if (ask) {
+        name = skinNameDialog ? skinNameDialog(m_window.dialogParent(), schemes, &accepted) : QString();
+    } else {
+        const std::string current = skins ? skins->getCurrentSkinName() : std::string();
+        name = changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
+        accepted = true;
+    }
+    // The name becomes a picture's file name and a field of the scheme
+    // record: a name that cannot be either is refused, never cut.
+    if (accepted && !name.isEmpty()) {
+        if (!isPlainFileName(name)) {
+            showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”不能作为文件名。").arg(name));
+            return false;
+        }
+        if (!ZelCore::nameFits(name.toStdString(), ZelCore::kShortNameStored)) {
+            showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”太长（最多%2个字节）。")
+                                 .arg(name)
+                                 .arg(ZelCore::kShortNameStored - 1));
+            return false;
+        }
+    }
+    m_window.requestSkinSave(scenePath, name, accepted);
+    return true;
+}
+
+bool SceneFileCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
+bool SceneFileCommands::saveSkin() { return saveSkin(true, QString()); }
+
+void SceneFileCommands::saveScene(bool)
+{
+    if (!maySave("saving the scene"))
+        return;
+    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
+    if (!loader || loader->sceneInfo.sceneName.empty())
+        return;
+    if (m_state.sceneOpen) {
+        saveInPlace();
+        return;
+    }
+    if (SaveHouseInfoView* dialog = m_window.saveHouseDialog())
+        dialog->saveAsMode = false;
+    showSaveHouse(QString::fromStdString(m_session.engine().getCurrentScene()));
+}
+
+void SceneFileCommands::saveScene() { saveScene(true); }
+
+void SceneFileCommands::saveAsScene()
+{
+    if (!maySave("saving the scene under a new name"))
+        return;
+    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
+    if (loader && !loader->sceneInfo.filePath.empty() && !m_state.sceneOpen) {
+        saveScene(true);
+        return;
+    }
+    if (SaveHouseInfoView* dialog = m_window.saveHouseDialog())
+        dialog->saveAsMode = true;
+    showSaveHouse(timeStampedHouseName());
+}
+
+void SceneFileCommands::saveCustomScene()
+{
+    if (!maySave("saving a designed house"))
+        return;
+    if (m_state.sceneOpen) {
+        saveInPlace();
+        return;
+    }
+    SaveHouseInfoView* dialog = m_window.saveHouseDialog();
+    if (!dialog) {
+        ZelCore::notAvailableYet("the save-house dialog");
+        return;
+    }
+    const QString name = timeStampedHouseName();
+    dialog->generatedHouseMode = true;
+    dialog->loadAddWorkPage(name);
+    m_session.engine().setCurrentScene(name.toStdString());
+    dialog->show();
+    dialog->raise();
+}
+
+void SceneFileCommands::saveAsModel()
+{
+    if (!maySave("saving a group module"))
+        return;
+    const QString path = saveFileDialog ? saveFileDialog(m_window.dialogParent(), QString::fromUtf8("模块保存"),
+                                                         QStringLiteral("."), QString::fromUtf8("模块文件 (*.osm)"))
+                                        : QString();
+    if (path.isEmpty())
+        return;
+    EventHandlingOgreWidget* view = m_window.view();
+    if (view->saveSceneFile(path.toStdString(), true)) {
+        showInfoMessage(QString::fromUtf8("模块保存成功!"));
+        return;
+    }
+    // A module that could not be written is reported; a file that was
+    // there stays as it was.
+    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
+    const QString why = loader ? QString::fromStdString(loader->lastError()) : QString();
+    logLine(QStringLiteral("The module \"%1\" was not saved: %2").arg(path, why), LogCritical);
+    showErrorMessage(QString::fromUtf8("模块保存失败：%1\n%2").arg(path, why));
+}
+
+void SceneFileCommands::saveSingleEffect()
+{
+    if (!maySave("saving a model's effect"))
+        return;
+    ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
+    if (!loader)
+        return;
+    if (loader->writeXmlEffect()) {
+        showInfoMessage(QString::fromUtf8("效果保存成功!"));
+        return;
+    }
+    // Nothing selected: nothing to say. Otherwise a package was not written.
+    if (loader->selectedNames.empty())
+        return;
+    const QString why = QString::fromStdString(loader->lastError());
+    logLine(QStringLiteral("The effect files were not all saved: %1").arg(why), LogCritical);
+    showErrorMessage(QString::fromUtf8("效果保存失败：%1").arg(why));
+}
+
+} // namespace Zel

@@ -1,0 +1,354 @@
+// The save-house dialog in a real QtWebEngine view on the real stand-in
+// service, on an engine that never starts OGRE: the add-my-work page has
+// its name field focused and Enter submits it; the page's report runs the
+// save of the mode the window set (in place, save as with the house moved
+// to a new folder, a generated house), and every failure leaves the files
+// and the engine's names as they were.
+#include "CMyWebBrowser.h"
+#include "OgreEditorSystem.h"
+#include "SaveHouseHost.h"
+#include "SaveHouseInfoView.h"
+#include "SceneSession.h"
+#include "StandInService.h"
+#include "TransferTestSupport.h"
+#include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct SaveHost : Zel::SaveHouseHost {
+    QTemporaryDir program;
+    QString server;
+    ZelCore::OgreEditorSystem* engineUnderTest = nullptr;
+    QString listed;
+    bool open = false;
+    QStringList titles;
+    QList<QPair<bool, QString>> skinSaves;
+    bool skinAnswer = true;
+    QList<QPair<QString, QString>> exports;
+    bool exportAnswer = true;
+    QList<QStringList> packageMoves;
+    QStringList errors, logs;
+
+    QString serverUrl() const override { return server; }
+    QString userName() const override { return QStringLiteral("alice"); }
+    QString programFolder() const override { return program.path(); }
+    QString listedHouseFileName() const override { return listed; }
+    ZelCore::OgreEditorSystem* engine() const override { return engineUnderTest; }
+    void setSceneOpen(bool on) override { open = on; }
+    void setSceneTitle(const QString& name) override { titles << name; }
+    bool saveSkin(bool ask, const QString& path) override
+    {
+        skinSaves.append({ask, path});
+        return skinAnswer;
+    }
+    bool exportGeneratedHouse(const QString& name, const QString& zip) override
+    {
+        exports.append({name, zip});
+        if (!exportAnswer)
+            return false;
+        QFile file(zip);
+        return file.open(QIODevice::WriteOnly) && file.write("package") == 7;
+    }
+    void removeHouseEntities(const std::vector<std::string>&,
+                             std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>&) override
+    {
+    }
+    bool movePackage(const std::string& group, const std::string& from, const std::string& to, std::string*) override
+    {
+        packageMoves.append({QString::fromStdString(group), QString::fromStdString(from), QString::fromStdString(to)});
+        return true;
+    }
+    bool createHouseEntity(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return false;
+    }
+    void restoreEffects(const std::string&, const std::vector<ZelCore::ZelEntityEffect>&) override {}
+    void registerEntitySkins(const std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>&) override {}
+    void reportError(const QString& text) override { errors << text; }
+    void logLine(const QString& line) override { logs << line; }
+
+    QString house(const QString& name) const { return program.path() + "/Module/House/" + name; }
+};
+
+// Every file below `folder` with its bytes, by relative path.
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+class SaveHouseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(service.addUser("alice", "secret1", 20, &error)) << error.toStdString();
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        host.server = service.serverUrl();
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        engine = &session->engine();
+        host.engineUnderTest = engine;
+        dialog = std::make_unique<Zel::SaveHouseInfoView>(host);
+    }
+
+    ZelCore::ZelFileAccess& scene() { return *engine->getSceneLoader(); }
+
+    // The house "Old" with its scene "H.osm", package, pictures and a note.
+    void makeOldHouse()
+    {
+        writeFile(host.house("Old") + "/H.zip", "old package");
+        writeFile(host.house("Old") + "/H.osm",
+                  "<oe_scene verison=\"1.0\"><resourcesgroup><resource name=\"H.zip\" path=\"Module/House/Old/\">"
+                  "<entity name=\"house_house\" mesh=\"H.mesh\"/></resource></resourcesgroup></oe_scene>");
+        writeFile(host.house("Old") + "/Old.jpg", "house picture");
+        writeFile(host.house("Old") + "/Old_blue.jpg", "blue scheme");
+        writeFile(host.house("Old") + "/notes.txt", "not a picture");
+        scene().sceneInfo.filePath = (host.house("Old") + "/H.osm").toStdString();
+        scene().sceneInfo.sceneName = "H";
+        engine->setCurrentScene("Old");
+    }
+
+    QVariant runScript(const QString& script)
+    {
+        // The answer may come after the wait gave up: it lands in a state
+        // the callback shares.
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+        return answer->value;
+    }
+
+    // Opens the page for `name` and waits until its form is there.
+    void openPage(const QString& name)
+    {
+        dialog->loadAddWorkPage(name);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return runScript("document.getElementById('name') !== null").toBool(); }, 30000))
+            << "the add-my-work page never showed its form";
+    }
+
+    // Fills in the house name and submits the form as the page's own
+    // button would.
+    void submit(const QString& name)
+    {
+        runScript(QStringLiteral("document.getElementById('name').value = '%1'; "
+                                 "document.getElementById('save').click(); true")
+                      .arg(name));
+    }
+
+    zeltest::TestPorter porter;
+    StandInService service;
+    SaveHost host;
+    std::unique_ptr<Zel::SceneSession> session;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    std::unique_ptr<Zel::SaveHouseInfoView> dialog;
+};
+
+TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
+{
+    makeOldHouse();
+    const auto before = filesBelow(host.house("Old"));
+    host.listed = QStringLiteral("alice_0101.zip");
+    EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
+    openPage(QStringLiteral("Old"));
+    EXPECT_EQ(dialog->pageAddress(), service.serverUrl()
+                                         + "softapp/works_x/AddMywork?UserName=alice&housepic=Old.jpg"
+                                           "&housename=alice_0101.zip");
+    EXPECT_EQ(dialog->saveAsName(), QString()) << "only a save as names a new house";
+    EXPECT_EQ(runScript("document.activeElement ? document.activeElement.id : ''").toString(), QStringLiteral("name"));
+    EXPECT_TRUE(host.skinSaves.isEmpty()) << "loading the page saves nothing";
+
+    // Typed into the focused field, then Enter.
+    QWidget* keys = dialog->browser()->view()->focusProxy();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClicks(keys, QStringLiteral("Flat 1"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty(); }, 30000)) << "the page never reported";
+
+    EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, QString()}}));
+    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.titles, QStringList{QStringLiteral("Flat 1")});
+    EXPECT_EQ(dialog->savedHouseName(), QStringLiteral("Flat 1"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->sceneFileName(), QString());
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+    // The work is recorded with its picture; the house keeps its files.
+    EXPECT_EQ(service.query("SELECT name, picture, package FROM houses"),
+              QStringList{QStringLiteral("Flat 1\tOld.jpg\tOld.zip")});
+    EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "Old");
+    EXPECT_EQ(filesBelow(host.house("Old")), before);
+}
+
+TEST_F(SaveHouseTest, ClosingTheDialogBeforeThePageReportsSavesNothing)
+{
+    makeOldHouse();
+    dialog->saveAsMode = true;
+    dialog->generatedHouseMode = true;
+    openPage(QStringLiteral("alice_0314153000"));
+    dialog->closeButton()->click();
+    EXPECT_FALSE(dialog->isVisible());
+    // Another page of the service loads meanwhile: no report, no save.
+    dialog->browser()->navigate(service.serverUrl() + "softapp/home_x/fam?UserName=alice#list");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->browser()->currentAddress().fragment() == "list"; }, 10000));
+    EXPECT_TRUE(host.skinSaves.isEmpty());
+    EXPECT_TRUE(host.exports.isEmpty());
+    EXPECT_TRUE(dialog->saveAsMode);
+    EXPECT_TRUE(dialog->generatedHouseMode);
+    EXPECT_FALSE(QFileInfo::exists(host.house("alice_0314153000")));
+}
+
+TEST_F(SaveHouseTest, SaveAsCopiesTheHouseIntoTheNewFolderAndLeavesTheOldOneAlone)
+{
+    makeOldHouse();
+    const auto before = filesBelow(host.house("Old"));
+    dialog->saveAsMode = true;
+    openPage(QStringLiteral("alice_0314153000"));
+    EXPECT_EQ(dialog->saveAsName(), QStringLiteral("alice_0314153000"));
+    submit(QString::fromUtf8("新家"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty() || !host.errors.isEmpty(); }, 30000));
+    ASSERT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+
+    const QString copy = host.house("alice_0314153000");
+    const auto copied = filesBelow(copy);
+    std::map<QString, QByteArray> expected{{"H.zip", "old package"},
+                                           {"H.osm", before.at("H.osm")},
+                                           {"alice_0314153000.jpg", "house picture"},
+                                           {"alice_0314153000_blue.jpg", "blue scheme"}};
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(filesBelow(host.house("Old")), before);
+    // The engine points at the copy; the skin save writes the copied scene.
+    EXPECT_EQ(scene().sceneInfo.filePath, (copy + "/H.osm").toStdString());
+    EXPECT_EQ(scene().sceneInfo.sceneName, "H");
+    EXPECT_EQ(engine->getCurrentScene(), "alice_0314153000");
+    EXPECT_TRUE(engine->isDownloaded("H.zip"));
+    EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, copy + "/H.osm"}}));
+    EXPECT_EQ(host.packageMoves,
+              (QList<QStringList>{{"H", "Module/House/Old/H.zip", "Module/House/alice_0314153000/H.zip"}}));
+    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.titles.value(host.titles.size() - 1), QString::fromUtf8("新家"));
+}
+
+TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SaveHost&)> prepare;
+    };
+    const Case cases[] = {
+        // A file stands where the new folder would go.
+        {"folder blocked", [](SaveHost& h) { writeFile(h.house("alice_0314153000"), "a file"); }},
+        // The package the scene names is gone.
+        {"package missing", [](SaveHost& h) { QFile::remove(h.house("Old") + "/H.zip"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(host.house("alice_0314153000")).removeRecursively();
+        QFile::remove(host.house("alice_0314153000"));
+        makeOldHouse();
+        c.prepare(host);
+        const auto before = filesBelow(host.house("Old"));
+        const bool blocked = QFileInfo(host.house("alice_0314153000")).isFile();
+        host.errors.clear();
+        host.skinSaves.clear();
+        host.open = false;
+        dialog->saveAsMode = true;
+        openPage(QStringLiteral("alice_0314153000"));
+        submit(QString::fromUtf8("新家"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.errors.isEmpty() || !host.skinSaves.isEmpty(); }, 30000));
+        EXPECT_EQ(host.errors.size(), 1);
+        EXPECT_TRUE(host.skinSaves.isEmpty());
+        EXPECT_FALSE(host.open);
+        EXPECT_EQ(filesBelow(host.house("Old")), before);
+        EXPECT_EQ(QFileInfo(host.house("alice_0314153000")).isFile(), blocked);
+        EXPECT_FALSE(QFileInfo(host.house("alice_0314153000")).isDir()) << "no half-made house folder";
+        EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());
+        EXPECT_EQ(engine->getCurrentScene(), "Old");
+    }
+}
+
+TEST_F(SaveHouseTest, AGeneratedHouseIsExportedAsMyHouseInTheFolderOfItsNewName)
+{
+    for (const bool exported : {false, true}) {
+        SCOPED_TRACE(exported ? "exported" : "export failed");
+        host.exportAnswer = exported;
+        host.exports.clear();
+        host.errors.clear();
+        host.skinSaves.clear();
+        scene().sceneInfo.filePath.clear();
+        scene().sceneInfo.sceneName.clear();
+        engine->setCurrentScene("alice_0314153000");
+        dialog->generatedHouseMode = true;
+        openPage(QStringLiteral("alice_0314153000"));
+        submit(QString::fromUtf8("画的房"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.exports.isEmpty(); }, 30000));
+        const QString folder = host.house("alice_0314153000");
+        EXPECT_EQ(host.exports, (QList<QPair<QString, QString>>{{"MyHouse", folder + "/MyHouse.zip"}}));
+        EXPECT_FALSE(dialog->generatedHouseMode);
+        if (!exported) {
+            EXPECT_EQ(host.errors.size(), 1);
+            EXPECT_TRUE(host.skinSaves.isEmpty());
+            EXPECT_EQ(scene().sceneInfo.filePath, "");
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "the folder made for the house goes again";
+            continue;
+        }
+        EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+        EXPECT_EQ(scene().sceneInfo.filePath, (folder + "/MyHouse.osm").toStdString());
+        EXPECT_EQ(scene().sceneInfo.sceneName, "MyHouse");
+        EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, QString()}}));
+        EXPECT_TRUE(host.open);
+        EXPECT_EQ(host.titles.value(host.titles.size() - 1), QString::fromUtf8("画的房"));
+    }
+}
+
+TEST_F(SaveHouseTest, AReportedNameThatIsNoPlainNameNeverBecomesTheTitle)
+{
+    makeOldHouse();
+    openPage(QStringLiteral("Old"));
+    dialog->browser()->navigate(service.serverUrl()
+                                + "softapp/works_x/AddMywork?UserName=alice&housepic=Old.jpg&housename=&done=1"
+                                  "#home/UpHousePic&HousesName=..%2F..%2Fevil");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty(); }, 30000));
+    EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
+    EXPECT_EQ(host.titles, QStringList{QString::fromUtf8("未命名场景")});
+    EXPECT_FALSE(host.logs.isEmpty());
+}
+
+} // namespace

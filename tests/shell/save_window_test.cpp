@@ -1,0 +1,582 @@
+// Saving in the signed-in window against a real stand-in service, as a user
+// saves: a copy of the demo house is opened, changed and saved with Ctrl+S
+// through the save-house dialog's page (the scene file, the house picture
+// and its upload, the work on the service); saved again in place; saved as
+// a second house; a skin scheme, a module and an effect file are saved and
+// read back; a generated house is saved and reopened. Every failure (a shop
+// account, a read-only house folder, a full disk, a page that never
+// reports, a scheme name too long) says so and leaves the files as they
+// were.
+#include "CMyWebBrowser.h"
+#include "CHouseSkin.h"
+#include "DiagramScene.h"
+#include "EditorSession.h"
+#include "HttpUpload.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "PlanDesignCommands.h"
+#include "PlanSceneDriver.h"
+#include "SaveHouseInfoView.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "ShellWindowFixture.h"
+#include "StandInService.h"
+#include "TransferCommands.h"
+#include "TransferTestSupport.h"
+#include "ZelFileAccess.h"
+#include "ZelLogin.h"
+#include "ZelZipArchive.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// Every file below `folder` with its bytes, by relative path.
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return out;
+}
+
+// A small memory file system mounted on a folder while it lives.
+class Tmpfs {
+public:
+    Tmpfs(const QString& folder, int kilobytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~Tmpfs()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+        QDir().rmdir(m_folder);
+    }
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+               == 0;
+    }
+    // Fills the file system up with one file.
+    void fill(const QString& name)
+    {
+        QFile file(m_folder + "/" + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+class SaveWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        zeltest::guiApp();
+        s_program = std::make_unique<ProgramFolderService>(QCoreApplication::applicationDirPath());
+        QString error;
+        if (!s_program->service().addUser("demo", "demo123", 20, &error)
+            || !s_program->service().addUser("shop", "shop-pw", 40, &error))
+            s_error = error;
+        else
+            s_program->start(&s_error);
+    }
+    static void TearDownTestSuite() { s_program.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+        w = shell.window();
+        engine = w->engine();
+        program = QCoreApplication::applicationDirPath();
+        dialog = w->saveHouseDialog();
+        ASSERT_NE(dialog, nullptr);
+        w->sceneFiles()->setSceneOpen(false);
+        w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
+        boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        if (w) {
+            w->sceneFiles()->skinNameDialog = Zel::runSkinNameDialog;
+            w->sceneFiles()->saveFileDialog = Zel::runSaveFileDialog;
+            dialog->hide();
+            if (w->session()->isLoading())
+                zeltest::waitForSceneLoaded(*w->session(), w->view());
+            w->sceneFiles()->setSceneOpen(true);
+            w->session()->close();
+        }
+        for (const QString& folder : made)
+            QDir(folder).removeRecursively();
+    }
+
+    QString house(const QString& name) const { return program + "/Module/House/" + name; }
+
+    // A copy of the demo house in the house folder `name`, opened under that
+    // name as the house library opens one.
+    void openCopy(const QString& name, const QString& into = QString())
+    {
+        const QString folder = into.isEmpty() ? house(name) : into;
+        if (into.isEmpty()) {
+            QDir(folder).removeRecursively();
+            made << folder;
+        }
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
+            ASSERT_TRUE(QFile::copy(house("DemoHouse") + "/" + file, folder + "/" + file)) << file;
+        w->sceneFiles()->onSceneOpened(folder + "/DemoHouse.osm", name);
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+        ASSERT_EQ(engine->getCurrentScene(), name.toStdString());
+        ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    }
+
+    // Runs `command`, then lets the window run until `done`; every box
+    // that comes up meanwhile is kept and answered with its OK.
+    bool runUntil(const std::function<void()>& command, const std::function<bool()>& done, int ms = 60000)
+    {
+        bool finished = false;
+        zeltest::answerModals(
+            [&] {
+                command();
+                finished = QTest::qWaitFor(done, ms);
+            },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box) {
+                    modal->close();
+                    return;
+                }
+                boxes << box->text();
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                (ok ? ok : box->buttons().first())->click();
+            });
+        return finished;
+    }
+
+    bool told(const QString& prefix) const
+    {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const QString& b) { return b.startsWith(prefix); });
+    }
+
+    QVariant runScript(const QString& script)
+    {
+        // The answer may come after the wait gave up: it lands in a state
+        // the callback shares.
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+        return answer->value;
+    }
+
+    bool formShown()
+    {
+        return QTest::qWaitFor([&] {
+            return dialog->isVisible() && runScript("document.getElementById('name') !== null").toBool();
+        }, 30000);
+    }
+
+    // Puts the work's name into the page's focused field (the name field)
+    // and presses Enter; true once the skin save the page's report asked
+    // for is done.
+    bool submitName(const QString& name)
+    {
+        QWidget* keys = dialog->browser()->view()->focusProxy();
+        if (!keys)
+            return false;
+        const QString focused = runScript(QStringLiteral(
+            "(function(){ const e = document.activeElement; if (!e || e.id !== 'name') return ''; e.value = '%1';"
+            " return e.id; })()").arg(name)).toString();
+        EXPECT_EQ(focused, QStringLiteral("name")) << "the name field has no focus";
+        return runUntil([&] { QTest::keyClick(keys, Qt::Key_Return); },
+                        [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
+    }
+
+    // The scene file as the program's reader reads it.
+    std::unique_ptr<ZelCore::ZelFileAccess> readScene(const QString& path)
+    {
+        auto reader = std::make_unique<ZelCore::ZelFileAccess>();
+        EXPECT_TRUE(reader->readSceneFile(path.toStdString())) << reader->lastError();
+        return reader;
+    }
+
+    bool signIn(const QString& user, const QString& password)
+    {
+        Zel::ZelLogin* login = w->login();
+        auto* combo = login->findChild<QComboBox*>(QStringLiteral("comboBoxUserID"));
+        auto* pass = login->findChild<QLineEdit*>(QStringLiteral("lineEditPassword"));
+        auto* button = login->findChild<QPushButton*>(QStringLiteral("pushButtonLogin"));
+        if (!combo || !pass || !button)
+            return false;
+        login->show();
+        combo->setEditText(user);
+        pass->setText(password);
+        button->click();
+        return QTest::qWaitFor([&] { return !login->isVisible() && !login->isBusy(); }, 15000)
+               && login->result() == QDialog::Accepted;
+    }
+
+    Zel::OgreMainWindow* w = nullptr;
+    ZelCore::OgreEditorSystem* engine = nullptr;
+    Zel::SaveHouseInfoView* dialog = nullptr;
+    QString program;
+    QStringList boxes;
+    QStringList made;
+    static std::unique_ptr<ProgramFolderService> s_program;
+    static QString s_error;
+};
+
+std::unique_ptr<ProgramFolderService> SaveWindowTest::s_program;
+QString SaveWindowTest::s_error;
+
+TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
+{
+    openCopy(QStringLiteral("SaveTrial"));
+    const QString scene = house("SaveTrial") + "/DemoHouse.osm";
+    const std::size_t objectsBefore = readScene(scene)->sceneInfo.entities.size();
+    ASSERT_NE(readScene(scene)->sceneInfo.findEntity("20005_2"), nullptr);
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+
+    // Ctrl+S in the 3D view: the dialog shows the page for this house.
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown()) << "the save-house dialog never showed its page: "
+                             << dialog->browser()->currentAddress().toString().toStdString() << " asked "
+                             << dialog->pageAddress().toStdString() << " visible " << dialog->isVisible()
+                             << " page " << dialog->browser()->view()->page()->url().toString().toStdString()
+                             << " fps " << w->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
+    EXPECT_FALSE(dialog->saveAsMode);
+    EXPECT_TRUE(dialog->pageAddress().contains("&housepic=SaveTrial.jpg&")) << dialog->pageAddress().toStdString();
+    ASSERT_TRUE(submitName(QString::fromUtf8("我的家"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+
+    // The scene file holds one object fewer.
+    const auto saved = readScene(scene);
+    EXPECT_EQ(saved->sceneInfo.entities.size(), objectsBefore - 1);
+    EXPECT_EQ(saved->sceneInfo.findEntity("20005_2"), nullptr);
+    EXPECT_NE(saved->sceneInfo.findEntity("house_house"), nullptr);
+    // The house picture and the scheme's copy of it are the 3D view's.
+    const QImage picture(house("SaveTrial") + "/SaveTrial.jpg");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(int(engine->getOgreRenderWindow()->getWidth()),
+                                    int(engine->getOgreRenderWindow()->getHeight())));
+    // The scene drawn by OGRE while the page was up: lit walls and dark
+    // corners, not one flat colour.
+    int darkest = 255, brightest = 0;
+    for (int y = 0; y < picture.height(); y += 8)
+        for (int x = 0; x < picture.width(); x += 8) {
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+            brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+        }
+    EXPECT_GT(brightest - darkest, 60) << "the house picture is flat";
+    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+    picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/saved_house_picture.png"));
+    // The demo house shows its scheme "演示皮肤": the save keeps it.
+    const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
+    EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
+    EXPECT_EQ(dialog->housePicturePath(), schemePicture);
+    // The picture was uploaded, and the work is on the service with it.
+    const QString uploaded = s_program->service().dataFolder() + "/UploadFiles/Pic/house/SaveTrial.jpg";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); },
+                                30000));
+    EXPECT_EQ(readAll(uploaded), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
+    EXPECT_EQ(s_program->service().query("SELECT name, picture FROM houses WHERE name = '我的家'"),
+              QStringList{QString::fromUtf8("我的家\tSaveTrial.jpg")});
+    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("我的家"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(QDir(house("SaveTrial")).entryList(QDir::Files | QDir::Hidden).size(), 4)
+        << QDir(house("SaveTrial")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+
+    // Saved again in place: no page, the move is in the file.
+    // A chair moved as a drag of the move tool leaves it: placed, and its
+    // record brought up to date.
+    Ogre::SceneNode* chair = engine->getOgreSceneManager()->getEntity("20002_2")->getParentSceneNode();
+    chair->setPosition(chair->getPosition() + Ogre::Vector3(0.5f, 0, 0));
+    ASSERT_TRUE(engine->getSceneLoader()->sceneInfo.updateEntityTransform(chair));
+    const Ogre::Vector3 moved = chair->getPosition();
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_FALSE(dialog->isVisible());
+
+    // Reopened: as saved.
+    w->sceneFiles()->onSceneOpened(scene, QStringLiteral("SaveTrial"));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    EXPECT_FALSE(sm->hasEntity("20005_2"));
+    ASSERT_TRUE(sm->hasEntity("20002_2"));
+    EXPECT_TRUE(sm->getEntity("20002_2")->getParentSceneNode()->getPosition().positionEquals(moved, 1e-3f));
+}
+
+TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
+{
+    // A shop account may not save: every save command says so.
+    ASSERT_TRUE(signIn("shop", "shop-pw"));
+    openCopy(QStringLiteral("SaveRefused"));
+    auto before = filesBelow(house("SaveRefused"));
+    const std::function<void()> commands[] = {
+        [&] { w->sceneFiles()->saveScene(true); },   [&] { w->sceneFiles()->saveAsScene(); },
+        [&] { w->sceneFiles()->saveCustomScene(); }, [&] { w->sceneFiles()->saveSkin(true, QString()); },
+        [&] { w->sceneFiles()->saveAsModel(); },     [&] { w->sceneFiles()->saveSingleEffect(); },
+    };
+    w->sceneFiles()->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) {
+        return QStringLiteral("/tmp/never.osm");
+    };
+    for (const auto& command : commands) {
+        boxes.clear();
+        ASSERT_TRUE(runUntil(command, [&] { return !boxes.isEmpty(); }, 10000));
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8("店铺用户无法操作此功能!")});
+    }
+    EXPECT_FALSE(w->skinSavePending());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists("/tmp/never.osm"));
+    EXPECT_EQ(filesBelow(house("SaveRefused")), before);
+    ASSERT_TRUE(signIn("demo", "demo123"));
+
+    // A page that never reports: the dialog closed, nothing saved.
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    dialog->closeButton()->click();
+    const quint64 frames = w->view()->framesRendered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
+    EXPECT_FALSE(w->skinSavePending());
+    EXPECT_EQ(filesBelow(house("SaveRefused")), before);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+
+    // A scheme name longer than its field is refused, never cut.
+    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+        *ok = true;
+        return QString::fromUtf8("一二三四五六七八九十一二三四五六");   // 32 bytes in GB2312
+    };
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveSkin(true, QString()); }, [&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(told(QString::fromUtf8("皮肤方案名称"))) << boxes.join(" | ").toStdString();
+    EXPECT_FALSE(w->skinSavePending());
+
+    // A read-only house folder and a full disk: the save says why; the
+    // files stay as they were and no temporary file is left.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "disk full" : "read-only folder");
+        w->session()->close();
+        const QString name = full ? QStringLiteral("SaveFull") : QStringLiteral("SaveReadOnly");
+        QDir(house(name)).removeRecursively();
+        Tmpfs disk(house(name), 4096);
+        ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+        openCopy(name, house(name));
+        if (full)
+            disk.fill(QStringLiteral("filler"));
+        else
+            ASSERT_TRUE(disk.makeReadOnly());
+        before = filesBelow(house(name));
+        w->sceneFiles()->setSceneOpen(true);
+        boxes.clear();
+        ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(filesBelow(house(name)), before);
+        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "a failed save leaves the scene unsaved";
+        w->session()->close();
+    }
+}
+
+TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
+{
+    openCopy(QStringLiteral("SaveParts"));
+    // The scheme under a name the user gives.
+    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+        *ok = true;
+        return QString::fromUtf8("晨光");
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_I, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
+    EXPECT_NE(std::find(schemes.begin(), schemes.end(), std::string("晨光")), schemes.end());
+    EXPECT_TRUE(QFileInfo::exists(house("SaveParts") + QString::fromUtf8("/SaveParts_晨光.jpg")));
+    const auto scene = readScene(house("SaveParts") + "/DemoHouse.osm");
+    bool listed = false;
+    for (const ZelCore::House* h : engine->getHouseSkin()->getHouseInfo())
+        listed = listed || std::string(h->name) == "晨光";
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(readAll(house("SaveParts") + "/DemoHouse.osm").contains("\xb3\xbf\xb9\xe2"))
+        << "the scheme is in the scene file (GB2312)";
+
+    // The selected chair as a module, then its effect.
+    w->session()->controller()->selectObjects({"20002_2"});
+    QTemporaryDir out;
+    const QString module = out.filePath("chair.osm");
+    w->sceneFiles()->saveFileDialog = [&](QWidget*, const QString& caption, const QString&, const QString& filter) {
+        EXPECT_EQ(caption, QString::fromUtf8("模块保存"));
+        EXPECT_EQ(filter, QString::fromUtf8("模块文件 (*.osm)"));
+        return module;
+    };
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_D, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("模块保存成功!")});
+    const auto read = readScene(module);
+    EXPECT_NE(read->sceneInfo.findEntity("20002_2"), nullptr);
+    EXPECT_EQ(read->sceneInfo.findEntity("house_house"), nullptr);
+
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_E, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("效果保存成功!")});
+    const std::string mesh = engine->getOgreSceneManager()->getEntity("20002_2")->getMesh()->getName();
+    const std::string base = mesh.substr(0, mesh.find('.'));
+    std::string effect;
+    const std::string effectPackage = "Module/EffectMesh/" + base + ".zip";
+    struct Remove {
+        std::string path;
+        ~Remove() { QFile::remove(QString::fromStdString(path)); }
+    } removeLater{effectPackage};
+    ASSERT_TRUE(ZelCore::ZelZipArchive::readMember(effectPackage, base + ".effect", effect));
+    EXPECT_TRUE(engine->getSceneLoader()->parseSingleEffectXml(effect, "20002_2"));
+
+    // Nothing selected: no effect file, nothing said.
+    w->session()->controller()->clearVector();
+    boxes.clear();
+    w->sceneFiles()->saveSingleEffect();
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
+{
+    openCopy(QStringLiteral("SaveFirst"));
+    // Saved once, so it is a house of the user's.
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(submitName(QString::fromUtf8("第一个"))) << boxes.join(" | ").toStdString();
+    const auto first = filesBelow(house("SaveFirst"));
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    const Ogre::Vector3 housePlace = sm->getEntity("house_house")->getParentSceneNode()->getPosition();
+
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    EXPECT_TRUE(dialog->saveAsMode);
+    const QString second = dialog->saveAsName();
+    ASSERT_TRUE(second.startsWith("demo_")) << second.toStdString();
+    EXPECT_EQ(second.size(), 15);
+    made << house(second);
+    ASSERT_TRUE(submitName(QString::fromUtf8("第二个"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+
+    EXPECT_EQ(filesBelow(house("SaveFirst")), first) << "the first house is untouched";
+    const auto copy = filesBelow(house(second));
+    for (const QString& file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"), second + ".jpg",
+                               second + QString::fromUtf8("_演示皮肤.jpg")})
+        EXPECT_EQ(copy.count(file), 1u) << file.toStdString();
+    EXPECT_EQ(copy.at("DemoHouse.zip"), first.at("DemoHouse.zip"));
+    EXPECT_EQ(engine->getCurrentScene(), second.toStdString());
+    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, (house(second) + "/DemoHouse.osm").toStdString());
+    // The house entities were made again from the copied package, in place.
+    ASSERT_TRUE(sm->hasEntity("house_house"));
+    EXPECT_TRUE(sm->getEntity("house_house")->getParentSceneNode()->getPosition().positionEquals(housePlace, 1e-4f));
+    EXPECT_TRUE(sm->hasEntity("20002_2")) << "the products stay";
+    EXPECT_NE(readScene(house(second) + "/DemoHouse.osm")->sceneInfo.findEntity("house_house"), nullptr);
+
+    // The second house opens on its own.
+    w->sceneFiles()->onSceneOpened(house(second) + "/DemoHouse.osm", second);
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+}
+
+TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
+{
+    w->session()->close();
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+    ASSERT_NE(room, nullptr);
+    w->planCommands()->generateH();
+    const std::string walls = room->getName().toStdString() + "_0";
+    ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
+    ASSERT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
+
+    // Ctrl+S in the 3D view saves the designed house.
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    EXPECT_TRUE(dialog->generatedHouseMode);
+    const QString name = QString::fromStdString(engine->getCurrentScene());
+    ASSERT_TRUE(name.startsWith("demo_")) << name.toStdString();
+    made << house(name);
+    ASSERT_TRUE(submitName(QString::fromUtf8("画的房"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    const QString scene = house(name) + "/MyHouse.osm";
+    ASSERT_TRUE(QFileInfo::exists(scene));
+    std::vector<std::string> members;
+    ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers((house(name) + "/MyHouse.zip").toStdString(), members));
+    EXPECT_NE(std::find(members.begin(), members.end(), walls + ".mesh"), members.end());
+    EXPECT_NE(readScene(scene)->sceneInfo.findEntity(walls), nullptr);
+
+    // Reopened: the same walls.
+    zeltest::answerModals([&] { plan->deleteAllItems(); },
+                          [](QWidget* modal) {
+                              if (auto* box = qobject_cast<QMessageBox*>(modal))
+                                  box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
+                                                                : box->buttons().first()->click();
+                              else
+                                  modal->close();
+                          });
+    w->sceneFiles()->onSceneOpened(scene, name);
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
+    EXPECT_EQ(engine->getOgreSceneManager()->getEntity(walls)->getMesh()->getName(), walls + ".mesh");
+}
+
+} // namespace

@@ -259,6 +259,14 @@ Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
 
 } // namespace
 
+void EventHandlingOgreWidget::claimRenderContext()
+{
+    if (m_contextLent || !m_ogreStarted)
+        return;
+    if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        context->setCurrent();
+}
+
 void EventHandlingOgreWidget::beginSceneLoad()
 {
     setBusy(true);

@@ -259,6 +259,10 @@ private:
         Ogre::Viewport* viewport = nullptr;
     };
     bool drawTargets(DrawTargets* targets);
+    // Web pages draw with GL contexts of their own on this thread: OGRE's is
+    // made current again before OGRE reads or writes its buffers outside a
+    // frame (the placement under a drag reads meshes).
+    void claimRenderContext();
     // The viewport cleared, the scene rendered and shown.
     static void drawAndSwap(const DrawTargets& targets);
     quint64 m_framesRendered = 0;

@@ -675,6 +675,7 @@ void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
 
 void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
 {
+    claimRenderContext();
     if (isBusy() || !activeView())
         return;
     ViewHost* cmd = &host();
@@ -734,6 +735,7 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
 
 void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
 {
+    claimRenderContext();
     ZelCore::OperateObject* ctl = controller();
     if (isBusy() || !activeView() || !ctl)
         return;
@@ -751,6 +753,7 @@ void EventHandlingOgreWidget::dragLeaveEvent(QDragLeaveEvent*)
 
 void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
 {
+    claimRenderContext();
     if (isBusy() || !activeView())
         return;
     setFocus();

@@ -14,6 +14,8 @@
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"
+#include "RecentFloorWallSkin.h"
+#include "SceneViewWidget.h"
 #include "ShellResources.h"
 #include "CSpreadSheet.h"
 #include "WindowHouseLibrary.h"
@@ -65,14 +67,20 @@ void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
 
 void OgreMainWindow::createPanels()
 {
-    // The main panels go with the teardown; the others with the window.
-    auto mainPanel = [&](int slot, const char* name) {
-        m_parts->mainPanels[slot].reset(panelFrame(this, name));
-        return m_parts->mainPanels[slot].get();
-    };
+    // The main panels (mainPanels) go with the teardown; the others with the window.
     placePanel(ShellPanel::GraphicsSettings, m_graphicsSettings);
-    placePanel(ShellPanel::SceneTree, mainPanel(1, "sceneView"));
-    placePanel(ShellPanel::LightList, panelFrame(this, "objectView"));
+    // The scene tree: a floating panel, kept hidden; its question is the window's.
+    auto* sceneTree = new SceneViewWidget(
+        *session(), [this](const QString& text) { return showMessage(text, 1) == 0; }, this);
+    sceneTree->setWindowFlags(Qt::Tool);
+    sceneTree->setObjectName(QStringLiteral("sceneView"));
+    m_parts->mainPanels[1].reset(sceneTree);
+    placePanel(ShellPanel::SceneTree, sceneTree);
+    m_parts->lightList = std::make_unique<ObjectViewWidget>(*session(), this);
+    ObjectViewWidget* lights = m_parts->lightList.get();
+    lights->setObjectName(QStringLiteral("objectView"));
+    placePanel(ShellPanel::LightList, lights);
+    m_panels->setLightList(lights);
     createPropertyPanels();
     // The shopping list: the scene's products priced by the service.
     m_parts->shoppingListHost = std::make_unique<WindowShoppingList>(*this);
@@ -90,7 +98,12 @@ void OgreMainWindow::createPanels()
     m_panels->setProductPanel(products);
     products->initPanel();
     products->initMenu();
-    placePanel(ShellPanel::RecentSkins, mainPanel(0, "recentSkins"));
+    auto* skins = new RecentFloorWallSkin(*session(), this);
+    skins->setObjectName(QStringLiteral("recentSkins"));
+    m_parts->mainPanels[0].reset(skins);
+    placePanel(ShellPanel::RecentSkins, skins);
+    skins->setupView();
+    m_panels->setRecentSkins(skins);
     // The house library: the user's houses on the service's list page.
     m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
     auto* houseLibrary = new HouseUnitView(*m_parts->houseLibraryHost, this);
@@ -116,6 +129,11 @@ void OgreMainWindow::createPropertyPanels()
     properties->setCameraSpeeds(m_parts->cameraSpeeds.get());
     placePanel(ShellPanel::Properties, properties);
     m_panels->setPropertiesView(properties);
+    // The light list's property set is the property panel's light page.
+    if (ObjectViewWidget* lights = m_parts->lightList.get()) {
+        properties->setLightPropertyManager(lights->lightPropertyManager());
+        lights->setPropertiesView(properties);
+    }
     // Closing the property panel gives the select tool back; its label
     // hands over to the product panel.
     connect(properties, &QDialog::rejected, editCommands(), &EditCommands::resetPropertyPanel);
@@ -141,6 +159,7 @@ void OgreMainWindow::createPropertyPanels()
         connect(scene, signal, this, [this] {
             m_panels->clearProperties();
             m_panels->clearCopies();
+            m_panels->resetLightTree();
         });
 }
 
@@ -186,6 +205,8 @@ void OgreMainWindow::createViews()
     // The view's keys and clicks run this window's commands.
     m_parts->view = std::make_unique<EventHandlingOgreWidget>(*session(), m_viewHost.get(), m_ui.centralArea);
     EventHandlingOgreWidget* view3d = m_parts->view.get();
+    if (ObjectViewWidget* lights = m_parts->lightList.get())
+        lights->setView(view3d);
 
     // The 2D plan: the floor-plan editor's scene and its drawing toolbox.
     createPlanScene();

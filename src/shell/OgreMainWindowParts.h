@@ -10,6 +10,7 @@
 #include "EffectCopyView.h"
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
+#include "ObjectViewWidget.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
 #include "PropertiesView.h"
@@ -53,6 +54,8 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<ViewCameraSpeeds> cameraSpeeds;
     std::unique_ptr<PropertiesView> properties;
     std::unique_ptr<EffectCopyView> copyPalette;
+    // The light list; its property set shows on the property panel's light page.
+    std::unique_ptr<ObjectViewWidget> lightList;
     std::unique_ptr<QMenu> colourMenu;
     std::unique_ptr<QWidgetAction> sliderActions[3];
     std::unique_ptr<QComboBox> viewModeBox;

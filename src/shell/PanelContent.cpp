@@ -22,6 +22,16 @@ bool PanelContent::paletteCurrent(QString&, int&) const
     return false;
 }
 void PanelContent::showLightProperties(Ogre::Light*) { ZelCore::notAvailableYet("the light properties"); }
+void PanelContent::fillLightTree(const std::vector<ZelCore::ZelLight*>&) { ZelCore::notAvailableYetOnce("fillLightTree"); }
+void PanelContent::addLightItem(const QString&, bool, bool) { ZelCore::notAvailableYetOnce("addLightItem"); }
+void PanelContent::removeLightItem(const QString&) { ZelCore::notAvailableYetOnce("deleteLightItem"); }
+void PanelContent::resetLightTree() { ZelCore::notAvailableYetOnce("resetLightTree"); }
+bool PanelContent::isLightDrag(const QObject*) const
+{
+    ZelCore::notAvailableYetOnce("dragSource");
+    return false;
+}
+void PanelContent::fillSkins(const std::vector<std::string>&) { ZelCore::notAvailableYetOnce("fillSkins"); }
 void PanelContent::showProduct(Ogre::Entity*, int) { ZelCore::notAvailableYet("product details"); }
 void PanelContent::openNet() { ZelCore::notAvailableYet("the web product list"); }
 void PanelContent::webProductsBackToHome() { ZelCore::notAvailableYet("the web product list's start page"); }

@@ -11,8 +11,14 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
+class QObject;
+
 namespace ZelCore {
 struct ZelEntityEffect;
+struct ZelLight;
 }
 
 namespace Ogre {
@@ -54,8 +60,17 @@ public:
     virtual void removeFromPalette(const QString& entityName);
     virtual void clearCopies();
     virtual bool paletteCurrent(QString& entityName, int& subIndex) const;
-    // Light list: the properties of one scene light.
+    // Light list: the properties of one scene light; the scene's lights
+    // listed, one added, one removed, back to the fixed rows; whether a drag
+    // comes from its light icon.
     virtual void showLightProperties(Ogre::Light* light);
+    virtual void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights);
+    virtual void addLightItem(const QString& name, bool bold, bool on);
+    virtual void removeLightItem(const QString& name);
+    virtual void resetLightTree();
+    virtual bool isLightDrag(const QObject* source) const;
+    // Recent skins: the house's skin schemes listed.
+    virtual void fillSkins(const std::vector<std::string>& skins);
     // Product detail page of the selected object.
     virtual void showProduct(Ogre::Entity* entity, int subIndex);
     // Web product list: its browser shown; back to its start page.

@@ -5,6 +5,10 @@
 #include "EntityViewWidget.h"
 #include "PropertiesView.h"
 #include "HouseUnitView.h"
+#include "ObjectViewWidget.h"
+#include "RecentFloorWallSkin.h"
+
+#include <QListWidget>
 
 namespace Zel {
 
@@ -114,6 +118,75 @@ HousePictureRequest WindowPanels::housePictureRequest() const
     if (!m_houseLibrary)
         return PanelContent::housePictureRequest();
     return {m_houseLibrary->getHouseId(), m_houseLibrary->getRoom(), m_houseLibrary->getColour()};
+}
+
+void WindowPanels::setLightList(ObjectViewWidget* lights)
+{
+    m_lights = lights;
+}
+
+void WindowPanels::setRecentSkins(RecentFloorWallSkin* skins)
+{
+    m_skins = skins;
+}
+
+void WindowPanels::showLightProperties(Ogre::Light* light)
+{
+    if (m_lights)
+        m_lights->showLightProperties(light);
+    else
+        PanelContent::showLightProperties(light);
+}
+
+void WindowPanels::fillLightTree(const std::vector<ZelCore::ZelLight*>& lights)
+{
+    if (m_lights)
+        m_lights->fillLightTree(lights);
+    else
+        PanelContent::fillLightTree(lights);
+}
+
+void WindowPanels::addLightItem(const QString& name, bool bold, bool on)
+{
+    if (m_lights)
+        m_lights->addLightItem(name, bold, on);
+    else
+        PanelContent::addLightItem(name, bold, on);
+}
+
+void WindowPanels::removeLightItem(const QString& name)
+{
+    if (m_lights)
+        m_lights->removeLightItem(name);
+    else
+        PanelContent::removeLightItem(name);
+}
+
+void WindowPanels::resetLightTree()
+{
+    if (m_lights)
+        m_lights->resetLightTree();
+    else
+        PanelContent::resetLightTree();
+}
+
+bool WindowPanels::isLightDrag(const QObject* source) const
+{
+    if (!m_lights)
+        return PanelContent::isLightDrag(source);
+    // The drag starts on the light icon's list (or its viewport).
+    for (const QObject* at = source; at; at = at->parent())
+        if (at == m_lights->lightIcons())
+            return true;
+    return false;
+}
+
+void WindowPanels::fillSkins(const std::vector<std::string>& skins)
+{
+    if (m_skins)
+        m_skins->fillSkins(skins);
+    else
+        PanelContent::fillSkins(skins);
 }
 
 void WindowPanels::requestQuote()

@@ -14,7 +14,9 @@
 namespace Zel {
 
 class EffectCopyView;
+class ObjectViewWidget;
 class PropertiesView;
+class RecentFloorWallSkin;
 
 class WindowPanels : public PanelContent
 {
@@ -25,6 +27,8 @@ public:
 
     void setPropertiesView(PropertiesView* view);
     void setCopyPalette(EffectCopyView* palette);
+    void setLightList(ObjectViewWidget* lights);
+    void setRecentSkins(RecentFloorWallSkin* skins);
 
     // Property panel.
     void setPageType(PropertyPage page) override;
@@ -38,6 +42,15 @@ public:
     void removeFromPalette(const QString& entityName) override;
     void clearCopies() override;
     bool paletteCurrent(QString& entityName, int& subIndex) const override;
+    // Light list.
+    void showLightProperties(Ogre::Light* light) override;
+    void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights) override;
+    void addLightItem(const QString& name, bool bold, bool on) override;
+    void removeLightItem(const QString& name) override;
+    void resetLightTree() override;
+    bool isLightDrag(const QObject* source) const override;
+    // Recent skins.
+    void fillSkins(const std::vector<std::string>& skins) override;
     // House library.
     void setHouseLibrary(HouseUnitView* library) { m_houseLibrary = library; }
     void houseListBackToHome() override;
@@ -51,6 +64,8 @@ public:
 private:
     QPointer<PropertiesView> m_properties;
     QPointer<EffectCopyView> m_palette;
+    QPointer<ObjectViewWidget> m_lights;
+    QPointer<RecentFloorWallSkin> m_skins;
     QPointer<HouseUnitView> m_houseLibrary;
     QPointer<CSpreadSheet> m_shoppingList;
     QPointer<EntityViewWidget> m_productPanel;

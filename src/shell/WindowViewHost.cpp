@@ -191,8 +191,19 @@ void WindowViewHost::rememberMultiSelect(bool on) { m_window.rememberMultiSelect
 void WindowViewHost::showInfo(const QString& text) { showInfoMessage(text); }
 void WindowViewHost::showMessage(const QString& text, int kind) { m_window.showMessage(text, kind); }
 
-void WindowViewHost::addLightItem(const QString&, bool, bool) { ZelCore::notAvailableYetOnce("addLightItem"); }
-void WindowViewHost::deleteLightItem(const QString&) { ZelCore::notAvailableYetOnce("deleteLightItem"); }
+void WindowViewHost::fillLightTree(const std::vector<ZelCore::ZelLight*>& lights)
+{
+    m_window.panelContent().fillLightTree(lights);
+}
+
+void WindowViewHost::addLightItem(const QString& name, bool bold, bool on)
+{
+    m_window.panelContent().addLightItem(name, bold, on);
+}
+
+void WindowViewHost::deleteLightItem(const QString& name) { m_window.panelContent().removeLightItem(name); }
+
+void WindowViewHost::fillSkins(const std::vector<std::string>& skins) { m_window.panelContent().fillSkins(skins); }
 
 void WindowViewHost::showLightProperties(Ogre::Light* light)
 {
@@ -252,6 +263,8 @@ bool WindowViewHost::productDetailShown() const
 
 DragSource WindowViewHost::dragSource(const QObject* source) const
 {
+    if (source && m_window.panelContent().isLightDrag(source))
+        return DragSource::LightList;
     EntityViewWidget* products = m_window.productPanel();
     if (source && products && source == static_cast<const QObject*>(products->listWidget()))
         return DragSource::ProductPanel;

@@ -52,7 +52,9 @@ public:
     void showInfo(const QString& text) override;
     void showMessage(const QString& text, int kind) override;
 
+    void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights) override;
     void addLightItem(const QString& name, bool bold, bool on) override;
+    void fillSkins(const std::vector<std::string>& skins) override;
     void deleteLightItem(const QString& name) override;
     void showLightProperties(Ogre::Light* light) override;
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;

@@ -3,6 +3,7 @@
 #include "OrthoViewLight.h"
 
 #include "CameraPose.h"
+#include "CHouseSkin.h"
 #include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "EntityViewWidget.h"
@@ -294,6 +295,13 @@ void EventHandlingOgreWidget::endSceneLoad()
         m_contextLent = false;
     }
     applyWindowSize();
+    // The panels that show what the loaded scene holds: its lights and the
+    // house's skin schemes.
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
+        m_host->fillLightTree(loader->sceneInfo.lights);
+    if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
+        m_host->fillSkins(skins->getSkinAlias());
 }
 
 void EventHandlingOgreWidget::sceneReplaced()

@@ -69,7 +69,9 @@ void StandaloneViewHost::showMessage(const QString& text, int)
     QMessageBox::information(nullptr, QString::fromUtf8("信息"), text);
 }
 
+void StandaloneViewHost::fillLightTree(const std::vector<ZelCore::ZelLight*>&) { notAvailable("fillLightTree"); }
 void StandaloneViewHost::addLightItem(const QString&, bool, bool) { notAvailable("addLightItem"); }
+void StandaloneViewHost::fillSkins(const std::vector<std::string>&) { notAvailable("fillSkins"); }
 void StandaloneViewHost::deleteLightItem(const QString&) { notAvailable("deleteLightItem"); }
 void StandaloneViewHost::showLightProperties(Ogre::Light*) { notAvailable("showLightProperties"); }
 void StandaloneViewHost::buildObjectPage(Ogre::Entity*, int) { notAvailable("buildObjectPage"); }

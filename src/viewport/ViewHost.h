@@ -11,6 +11,9 @@
 
 #include "EditorModes.h"
 
+#include <string>
+#include <vector>
+
 class QObject;
 class QSize;
 class QString;
@@ -22,6 +25,7 @@ class Light;
 
 namespace ZelCore {
 struct ZelEntityEffect;
+struct ZelLight;
 }
 
 namespace Zel {
@@ -82,8 +86,14 @@ public:
     virtual void showMessage(const QString& text, int kind) = 0;
 
     // ---- Panels --------------------------------------------------------------------
+    // Light list: filled from the scene's light records once a load has
+    // finished; a row added (a dropped, cloned or restored light); a light's
+    // row and record removed.
+    virtual void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights) = 0;
     virtual void addLightItem(const QString& name, bool bold, bool on) = 0;
     virtual void deleteLightItem(const QString& name) = 0;
+    // Recent skins: the house's skin schemes once a load has finished.
+    virtual void fillSkins(const std::vector<std::string>& skins) = 0;
     virtual void showLightProperties(Ogre::Light* light) = 0;
     virtual void buildObjectPage(Ogre::Entity* entity, int subIndex) = 0;
     virtual void clearProperties() = 0;

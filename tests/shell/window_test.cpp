@@ -94,6 +94,9 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
         // places it.
         if (i == static_cast<int>(Zel::ShellPanel::HouseList))
             EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(600, 435))) << "house library";
+        // The light list keeps the size of its 442 by 272 picture.
+        else if (i == static_cast<int>(Zel::ShellPanel::LightList))
+            EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(442, 272))) << "light list";
         // The product panel keeps the size of its picture, 488 by 557.
         else if (i == static_cast<int>(Zel::ShellPanel::ProductPanel))
             EXPECT_EQ(panel->geometry(), QRect(e.panels[i].topLeft(), QSize(488, 557))) << "product panel";

@@ -1,0 +1,68 @@
+#include "ProductTreeWidget.h"
+
+#include "PanelPictures.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+namespace Zel {
+
+ProductTreeWidget::ProductTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    initPanelPictures();
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setDragDropOverwriteMode(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    QFile style(QStringLiteral(":/Qss/treeview.qss"));
+    if (style.open(QIODevice::ReadOnly)) {
+        setStyleSheet(QString::fromUtf8(style.readAll()));
+        style.close();
+    }
+}
+
+bool ProductTreeWidget::isFixedRow(const QTreeWidgetItem* item) const
+{
+    const QTreeWidgetItem* top = topRow();
+    if (!item || !top)
+        return false;
+    return item == top || (item->parent() == top && top->indexOfChild(const_cast<QTreeWidgetItem*>(item)) < 2);
+}
+
+void ProductTreeWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F || event->key() == Qt::Key_Delete)
+        return;
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ProductTreeWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F)
+        return;
+    if (event->key() != Qt::Key_Delete) {
+        QTreeWidget::keyReleaseEvent(event);
+        return;
+    }
+    QStringList names;
+    QTreeWidgetItem* top = topRow();
+    for (QTreeWidgetItem* item : selectedItems()) {
+        // The top row and its command rows are never deleted.
+        if (!top || isFixedRow(item) || item->parent() != top)
+            continue;
+        names << item->text(0);
+        delete top->takeChild(top->indexOfChild(item));
+    }
+    emit rowsDeleted(names);
+}
+
+void ProductTreeWidget::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit rowDoubleClicked(currentItem());
+    clearSelection();
+}
+
+} // namespace Zel

@@ -1,0 +1,171 @@
+// The recent skins panel on the demo house: its grid, the pictures of the
+// schemes, a scheme laid on the house by a double-click (and not while a
+// scene loads), and Delete taking a scheme out of the house's records.
+#include "LightListFixture.h"
+
+#include "CHouseSkin.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <QFile>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace zeltest {
+namespace {
+
+using RecentSkins = LightListPanel;
+
+const QString kScheme = QStringLiteral("演示皮肤");
+
+std::string floorPicture(ZelCore::OgreEditorSystem* engine)
+{
+    Ogre::Entity* house = engine->getOgreSceneManager()->getEntity("house_house");
+    Ogre::Pass* pass = house->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+    return pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0)->getTextureName() : std::string();
+}
+
+std::vector<std::string> schemeNames(ZelCore::OgreEditorSystem* engine)
+{
+    return engine->getHouseSkin()->getSkinAlias();
+}
+
+// The user's double-click: its first click makes the picture current.
+void doubleClickScheme(QListWidget* list, int index)
+{
+    const QPoint at = list->visualItemRect(list->item(index)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Pixels of the two pictures whose colour differs by more than a little.
+int changedPixels(const QImage& a, const QImage& b)
+{
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24)
+                ++changed;
+        }
+    return changed;
+}
+
+TEST_F(RecentSkins, APanelOf400By300GetsCellsOf180By130)
+{
+    QListWidget* list = skins->list();
+    EXPECT_EQ(list->gridSize(), QSize(180, 130));
+    EXPECT_EQ(list->iconSize(), QSize(180, 130));
+    EXPECT_EQ(list->viewMode(), QListView::IconMode);
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(list->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(list->parentWidget(), skins.get());
+    // A later size keeps the cells of the size at set-up.
+    skins->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    skins->resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return skins->size() == QSize(640, 480); }, 5000));
+    EXPECT_EQ(list->gridSize(), QSize(180, 130));
+}
+
+TEST_F(RecentSkins, EachSchemeShowsItsPictureOrTheMissingPicture)
+{
+    const QString drawn = QStringLiteral("绿色方案_%1").arg(::getpid());
+    const QString path = skins->picturePath(drawn);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/Module/House/DemoHouse/DemoHouse_") + drawn + ".jpg")) << path.toStdString();
+    QImage green(128, 96, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(green.save(path, "JPG"));
+
+    skins->fillSkins({kScheme.toStdString(), drawn.toStdString()});
+    QFile::remove(path);
+    QListWidget* list = skins->list();
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list->item(i)->toolTip(), list->item(i)->text());
+        EXPECT_EQ(list->item(i)->statusTip(), list->item(i)->text());
+    }
+    EXPECT_EQ(list->item(0)->text(), kScheme);
+    EXPECT_EQ(list->item(1)->text(), drawn);
+    // The demo scheme has no picture of its own.
+    const QImage missing = QImage(QStringLiteral(":/icons/picError.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(missing.isNull());
+    EXPECT_EQ(list->item(0)->icon().pixmap(missing.size()).toImage().convertToFormat(QImage::Format_RGB32), missing);
+    const QColor centre = list->item(1)->icon().pixmap(QSize(128, 96)).toImage().pixelColor(64, 48);
+    EXPECT_LT(centre.red(), 30);
+    EXPECT_GT(centre.green(), 170);
+
+    // An empty list gives an empty grid.
+    skins->fillSkins({});
+    EXPECT_EQ(list->count(), 0);
+}
+
+// The house opens with its current scheme laid; the house's own pictures
+// come back first.
+void houseOwnPictures(ZelCore::OgreEditorSystem* engine)
+{
+    engine->getHouseSkin()->initSkin();
+    ASSERT_NE(floorPicture(engine), "DemoOakFloor.jpg");
+}
+
+TEST_F(RecentSkins, DoubleClickLaysTheSchemeOnTheHouse)
+{
+    houseOwnPictures(engine);
+    skins->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    const QImage before = grab(4);
+    doubleClickScheme(skins->list(), 0);
+    EXPECT_EQ(floorPicture(engine), "DemoOakFloor.jpg");
+    EXPECT_EQ(engine->getHouseSkin()->getCurrentSkinName(), kScheme.toStdString());
+    const QImage after = grab(4);
+    saveToGallery(before, "recentskins_before");
+    saveToGallery(after, "recentskins_applied");
+    // The floor fills a good part of the picture: a good part changes.
+    EXPECT_GT(changedPixels(before, after), before.width() * before.height() / 20);
+}
+
+TEST_F(RecentSkins, ADoubleClickWhileASceneLoadsChangesNothing)
+{
+    houseOwnPictures(engine);
+    const std::string pictureBefore = floorPicture(engine);
+    // The request is made; the loading thread starts from the event loop.
+    ASSERT_TRUE(session->open(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm")));
+    ASSERT_TRUE(session->isLoading());
+    skins->list()->setCurrentRow(0);
+    skins->DoubleClick(skins->list()->item(0));
+    EXPECT_EQ(floorPicture(engine), pictureBefore);
+    ASSERT_TRUE(waitForSceneLoaded(*session, widget.get()));
+    // Once loaded, the same double-click applies it.
+    houseOwnPictures(engine);
+    skins->list()->setCurrentRow(0);
+    skins->DoubleClick(nullptr);
+    EXPECT_EQ(floorPicture(engine), "DemoOakFloor.jpg");
+}
+
+TEST_F(RecentSkins, DeleteRemovesTheCurrentSchemeFromTheHouseAtOnce)
+{
+    QListWidget* list = skins->list();
+    list->setCurrentRow(0);
+    // Any other key changes nothing.
+    QTest::keyClick(skins.get(), Qt::Key_A);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(schemeNames(engine), (std::vector<std::string>{kScheme.toStdString()}));
+    QTest::keyClick(skins.get(), Qt::Key_Delete);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(schemeNames(engine).empty());
+    // Nothing current: Delete does nothing more.
+    QTest::keyClick(skins.get(), Qt::Key_Delete);
+    EXPECT_TRUE(schemeNames(engine).empty());
+}
+
+} // namespace
+} // namespace zeltest

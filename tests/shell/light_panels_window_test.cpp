@@ -1,0 +1,130 @@
+// The light list, the recent skins and the scene tree in the signed-in main
+// window: the window's own load of the demo house fills them, a click on a
+// light shows its set on the property panel's light page, the 3D view's
+// deletions reach the light list, and a drag from the light icon is told
+// apart from the product panel's drags.
+#include "ShellWindowFixture.h"
+
+#include "EditorSession.h"
+#include "EntityViewWidget.h"
+#include "ObjectViewWidget.h"
+#include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "PanelContent.h"
+#include "ProductTreeWidget.h"
+#include "PropertiesView.h"
+#include "RecentFloorWallSkin.h"
+#include "SceneSession.h"
+#include "SceneTreeWidget.h"
+#include "SceneViewWidget.h"
+#include "WindowViewHost.h"
+
+#include <qtvariantproperty.h>
+
+#include <OgreLight.h>
+#include <OgreSceneManager.h>
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using Zel::ShellPanel;
+
+class LightPanelsWindow : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        shell = &zeltest::ShellWindow::get();
+        ASSERT_TRUE(shell->startError().isEmpty()) << shell->startError().toStdString();
+        w = shell->window();
+        lights = qobject_cast<Zel::ObjectViewWidget*>(w->panel(ShellPanel::LightList));
+        ASSERT_NE(lights, nullptr);
+        const QString path = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
+        ASSERT_TRUE(w->session()->open(path));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    }
+
+    QStringList lightRows() const
+    {
+        QStringList names;
+        QTreeWidgetItem* top = lights->tree()->topLevelItem(0);
+        for (int i = 2; top && i < top->childCount(); ++i)
+            names << top->child(i)->text(0);
+        return names;
+    }
+    ZelCore::OperateObject* ctl() const { return w->session()->controller(); }
+    Ogre::SceneManager* scene() const { return w->engine()->getOgreSceneManager(); }
+
+    zeltest::ShellWindow* shell = nullptr;
+    Zel::OgreMainWindow* w = nullptr;
+    Zel::ObjectViewWidget* lights = nullptr;
+};
+
+TEST_F(LightPanelsWindow, TheWindowsLoadFillsTheLightListAndTheRecentSkins)
+{
+    EXPECT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
+    auto* skins = qobject_cast<Zel::RecentFloorWallSkin*>(w->panel(ShellPanel::RecentSkins));
+    ASSERT_NE(skins, nullptr);
+    ASSERT_EQ(skins->list()->count(), 1);
+    EXPECT_EQ(skins->list()->item(0)->text(), QStringLiteral("演示皮肤"));
+    EXPECT_EQ(skins->windowTitle(), QStringLiteral("配色方案"));
+    EXPECT_EQ(lights->windowTitle(), QStringLiteral("灯光管理"));
+    // The scene tree stays an empty, hidden panel.
+    auto* sceneTree = qobject_cast<Zel::SceneViewWidget*>(w->panel(ShellPanel::SceneTree));
+    ASSERT_NE(sceneTree, nullptr);
+    EXPECT_EQ(sceneTree->sceneTree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(sceneTree->isVisible());
+    // Closing the scene leaves the fixed rows only.
+    ASSERT_TRUE(w->session()->close());
+    EXPECT_TRUE(lightRows().isEmpty());
+    EXPECT_EQ(lights->tree()->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(LightPanelsWindow, AClickedLightShowsItsSetOnThePropertyPanelsLightPage)
+{
+    QTreeWidgetItem* row = lights->tree()->topLevelItem(0)->child(3);
+    ASSERT_EQ(row->text(0), QStringLiteral("light_3"));
+    lights->treeItemClicked(row, 0);
+    auto* properties = qobject_cast<Zel::PropertiesView*>(w->panel(ShellPanel::Properties));
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->getPageType(), Zel::PropertiesView::LightPage);
+    QtVariantProperty* range = properties->propertyOfKey(QStringLiteral("LightRange"));
+    ASSERT_NE(range, nullptr);
+    // An edit on the property panel is the light list's edit.
+    range->setValue(8.0);
+    EXPECT_FLOAT_EQ(scene()->getLight("light_3")->getAttenuationRange(), 8.0f);
+    EXPECT_FLOAT_EQ(scene()->getLight("light_3")->getAttenuationLinear(), float(4.5 / 8.0));
+    // Another page takes the light page's rows away.
+    w->panelContent().clearProperties();
+    EXPECT_EQ(lights->propertyOfKey(QStringLiteral("LightRange")), nullptr);
+}
+
+TEST_F(LightPanelsWindow, ALightDeletedInTheViewLeavesTheList)
+{
+    ctl()->selectObjects({"light_3"});
+    QTest::keyPress(w->view(), Qt::Key_Delete);
+    QTest::keyRelease(w->view(), Qt::Key_Delete);
+    EXPECT_FALSE(scene()->hasLight("light_3"));
+    EXPECT_EQ(lightRows(), QStringList{"light_2"});
+    // Undo in the view brings its row back.
+    QTest::keyPress(w->view(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyRelease(w->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(scene()->hasLight("light_3"));
+    EXPECT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
+}
+
+TEST_F(LightPanelsWindow, ADragFromTheLightIconIsALightDrag)
+{
+    Zel::WindowViewHost host(*w);
+    EXPECT_EQ(host.dragSource(lights->lightIcons()), Zel::DragSource::LightList);
+    EXPECT_EQ(host.dragSource(lights->lightIcons()->viewport()), Zel::DragSource::LightList);
+    EXPECT_EQ(host.dragSource(lights->tree()), Zel::DragSource::Other);
+    EXPECT_EQ(host.dragSource(w->view()), Zel::DragSource::Other);
+    EXPECT_EQ(host.dragSource(nullptr), Zel::DragSource::Other);
+    ASSERT_NE(w->productPanel(), nullptr);
+    EXPECT_EQ(host.dragSource(w->productPanel()->listWidget()), Zel::DragSource::ProductPanel);
+}
+
+} // namespace

@@ -14,8 +14,9 @@
 
 #include "HousePageCommand.h"
 
-#include "PageFrameDialog.h"
-
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QPushButton;
@@ -25,7 +26,7 @@ namespace Zel {
 class CMyWebBrowser;
 class HouseLibraryHost;
 
-class HouseUnitView : public PageFrameDialog {
+class HouseUnitView : public QDialog {
     Q_OBJECT
 public:
     HouseUnitView(HouseLibraryHost& host, QWidget* parent = nullptr);
@@ -74,6 +75,9 @@ public slots:
     void backToHome();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The values the page's commands leave for the operations.
@@ -100,6 +104,8 @@ private:
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
     QString m_homeUrl;
 };
 

@@ -4,8 +4,9 @@
 // reads nothing from the pages it shows.
 #pragma once
 
-#include "PageFrameDialog.h"
-
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -16,7 +17,7 @@ namespace Zel {
 
 class CMyWebBrowser;
 
-class CustomerServiceView : public PageFrameDialog {
+class CustomerServiceView : public QDialog {
     Q_OBJECT
 public:
     // `address` gives the page's address as the settings hold it now.
@@ -30,11 +31,16 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     std::function<QString()> m_address;
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
 };
 
 } // namespace Zel

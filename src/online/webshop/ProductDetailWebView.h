@@ -7,8 +7,9 @@
 // shows nothing and says so in the log.
 #pragma once
 
-#include "PageFrameDialog.h"
-
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QPushButton;
@@ -36,7 +37,7 @@ QString detailProductList(const Ogre::Entity& entity, int subIndex);
 // entity is not read).
 bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity);
 
-class ProductDetailWebView : public PageFrameDialog {
+class ProductDetailWebView : public QDialog {
     Q_OBJECT
 public:
     ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session, QWidget* parent = nullptr);
@@ -56,6 +57,9 @@ public slots:
     void setForUI(const QString& address);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     // Plain widget handling: Escape and Return do not close the page.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -66,6 +70,8 @@ private:
     SceneSession& m_session;
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
     QString m_detailUrl;
 };
 

@@ -10,8 +10,9 @@
 // file names only when they are plain names.
 #pragma once
 
-#include "PageFrameDialog.h"
-
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QPushButton;
@@ -23,7 +24,7 @@ class SceneSession;
 class ShellServices;
 struct ProductLink;
 
-class WebViewer : public PageFrameDialog {
+class WebViewer : public QDialog {
     Q_OBJECT
 public:
     WebViewer(ShellServices& account, SceneSession& session, QWidget* parent = nullptr);
@@ -58,6 +59,9 @@ public slots:
     void backToHome();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     ShellServices& m_account;
@@ -65,6 +69,8 @@ private:
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
+    QPixmap m_background;
+    QPoint m_dragOffset;
     QString m_homeUrl;
     bool m_dragFromWeb = false;
 };

@@ -16,13 +16,26 @@ namespace {
 // manager nothing else would re-activate its window.
 class FocusReturn {
 public:
-    FocusReturn() : m_widget(QApplication::focusWidget()) {}
+    // A box that opens right after another (two in one command) finds no
+    // widget with the keyboard yet: it returns the keyboard to where the
+    // first box would have.
+    FocusReturn() : m_widget(QApplication::focusWidget())
+    {
+        if (!m_widget)
+            m_widget = pending();
+    }
     // From the event loop, once the box is gone for good.
     ~FocusReturn()
     {
         if (!m_widget)
             return;
+        pending() = m_widget;
         QTimer::singleShot(0, m_widget.data(), [widget = m_widget] {
+            // Another box is up by now: it gives the keyboard back when it goes.
+            if (QApplication::activeModalWidget())
+                return;
+            if (pending() == widget)
+                pending() = nullptr;
             if (!widget || !widget->isVisible())
                 return;
             if (!widget->window()->isActiveWindow())
@@ -34,6 +47,12 @@ public:
     FocusReturn& operator=(const FocusReturn&) = delete;
 
 private:
+    static QPointer<QWidget>& pending()
+    {
+        static QPointer<QWidget> widget;
+        return widget;
+    }
+
     QPointer<QWidget> m_widget;
 };
 

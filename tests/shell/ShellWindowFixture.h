@@ -26,11 +26,16 @@ class ShellWindow {
 public:
     static ShellWindow& get()
     {
-        static ShellWindow instance;
-        return instance;
+        if (!slot())
+            slot().reset(new ShellWindow);
+        return *slot();
     }
+    // Deletes the window (if one was made) and puts the program folder's
+    // settings back; the test program's main calls it before the
+    // application goes.
+    static void release() { slot().reset(); }
 
-    Zel::OgreMainWindow* window() const { return m_window; }
+    Zel::OgreMainWindow* window() const { return m_window.get(); }
     const QString& startError() const { return m_error; }
 
     // Every line logged since the last call, the log window's list included.
@@ -48,7 +53,11 @@ public:
     }
     void forgetLogRows() { m_seenRows = m_window && m_window->logView() ? m_window->logView()->list()->count() : 0; }
 
-    ~ShellWindow() { restoreSettings(); }
+    ~ShellWindow()
+    {
+        m_window.reset();
+        restoreSettings();
+    }
 
     void restoreSettings()
     {
@@ -58,6 +67,12 @@ public:
     }
 
 private:
+    static std::unique_ptr<ShellWindow>& slot()
+    {
+        static std::unique_ptr<ShellWindow> instance;
+        return instance;
+    }
+
     ShellWindow()
     {
         guiApp();
@@ -67,14 +82,14 @@ private:
         QFile file(settingsPath());
         if (file.open(QIODevice::ReadOnly))
             m_settings = file.readAll();
-        m_window = new Zel::OgreMainWindow;
+        m_window = std::make_unique<Zel::OgreMainWindow>();
         m_window->setUserName(QStringLiteral("demo"));
         if (!m_window->init()) {
             m_error = m_window->view() ? m_window->view()->startError() : QStringLiteral("no 3D view");
             return;
         }
         m_window->showStartWindow();
-        if (!QTest::qWaitForWindowExposed(m_window))
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
             m_error = QStringLiteral("the main window was never shown");
     }
 
@@ -83,7 +98,7 @@ private:
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.cfg"));
     }
 
-    Zel::OgreMainWindow* m_window = nullptr;
+    std::unique_ptr<Zel::OgreMainWindow> m_window;
     QString m_error;
     QByteArray m_settings;
     int m_seenRows = 0;

@@ -5,10 +5,7 @@
 #include "ImageButton.h"
 #include "OnlineResources.h"
 
-#include <QBitmap>
 #include <QFile>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 namespace Zel {
@@ -18,20 +15,19 @@ namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 435;
 
-} // namespace
-
-HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent) : QDialog(parent), m_host(host)
+// The dialog's picture comes from the online resources, made known first.
+PageFrameLook frameLook()
 {
     initOnlineResources();
+    return {QStringLiteral(":/hxlb.png"), QSize(kWidth, kHeight), 25, QRect(8, 0, 60, 25)};
+}
+
+} // namespace
+
+HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent)
+    : PageFrameDialog(frameLook(), parent), m_host(host)
+{
     setWindowTitle(QStringLiteral("户型列表"));
-    m_background = QPixmap(QStringLiteral(":/hxlb.png"));
-    if (!m_background.isNull()) {
-        setFixedSize(m_background.size());
-        if (m_background.hasAlphaChannel())
-            setMask(m_background.mask());
-    } else {
-        setFixedSize(kWidth, kHeight);
-    }
 
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -136,32 +132,6 @@ void HouseUnitView::openPersonalSite(const QString& role)
 {
     m_host.openInDesktopBrowser(
         QUrl(m_host.serverUrl() + personalSitePath(role) + addressValue(m_host.userName())));
-}
-
-void HouseUnitView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!m_background.isNull()) {
-        painter.drawPixmap(0, 0, m_background);
-        return;
-    }
-    // The frame drawn here: a title band over the page.
-    painter.fillRect(rect(), QColor(232, 236, 241));
-    painter.fillRect(QRect(0, 0, width(), 25), QColor(44, 62, 86));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, 60, 25), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
-}
-
-void HouseUnitView::mousePressEvent(QMouseEvent* event)
-{
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void HouseUnitView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
 }
 
 } // namespace Zel

@@ -14,9 +14,8 @@
 
 #include "HousePageCommand.h"
 
-#include <QDialog>
-#include <QPixmap>
-#include <QPoint>
+#include "PageFrameDialog.h"
+
 #include <QString>
 
 class QPushButton;
@@ -26,7 +25,7 @@ namespace Zel {
 class CMyWebBrowser;
 class HouseLibraryHost;
 
-class HouseUnitView : public QDialog {
+class HouseUnitView : public PageFrameDialog {
     Q_OBJECT
 public:
     HouseUnitView(HouseLibraryHost& host, QWidget* parent = nullptr);
@@ -75,9 +74,6 @@ public slots:
     void backToHome();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The values the page's commands leave for the operations.
@@ -104,8 +100,6 @@ private:
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
-    QPixmap m_background;
-    QPoint m_dragOffset;
     QString m_homeUrl;
 };
 

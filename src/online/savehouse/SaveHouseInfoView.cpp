@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -29,18 +27,25 @@ namespace {
 
 constexpr int kWidth = 290;
 constexpr int kHeight = 360;
+
+// The dialog has no picture: a plain frame. Its buttons' pictures come from
+// the online resources, made known first.
+PageFrameLook frameLook()
+{
+    initOnlineResources();
+    return {QString(), QSize(kWidth, kHeight), 25, QRect(8, 0, 80, 25)};
+}
+
 const char* const kUntitled = "未命名场景";
 const char* const kGeneratedHouse = "MyHouse";
 
 } // namespace
 
 SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags), m_host(host)
+    : PageFrameDialog(frameLook(), parent, flags), m_host(host)
 {
-    initOnlineResources();
     setObjectName(QStringLiteral("SaveHouseDialog"));
     setWindowTitle(QString::fromUtf8("保存户型"));
-    setFixedSize(kWidth, kHeight);
     buildForm();
 
     m_closeButton = new QPushButton(this);
@@ -218,27 +223,6 @@ bool SaveHouseInfoView::moveHouseForSaveAs(const QString& currentScene, const QS
     m_host.setSceneTitle(m_savedHouseName);
     reattachHouseEntities(m_sceneFileName);
     return true;
-}
-
-void SaveHouseInfoView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(rect(), QColor(232, 236, 241));
-    painter.fillRect(QRect(0, 0, width(), 25), QColor(44, 62, 86));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, 80, 25), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
-}
-
-void SaveHouseInfoView::mousePressEvent(QMouseEvent* event)
-{
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void SaveHouseInfoView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
 }
 
 } // namespace Zel

@@ -15,8 +15,8 @@
 // saves) and SaveHouseRelocation.cpp (the save as's move of the house).
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include "PageFrameDialog.h"
+
 #include <QString>
 
 #include <map>
@@ -33,7 +33,7 @@ namespace Zel {
 class CMyWebBrowser;
 class SaveHouseHost;
 
-class SaveHouseInfoView : public QDialog {
+class SaveHouseInfoView : public PageFrameDialog {
     Q_OBJECT
 public:
     explicit SaveHouseInfoView(SaveHouseHost& host, QWidget* parent = nullptr,
@@ -78,9 +78,6 @@ public slots:
     void setForUI(const QString& address);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // What a save as keeps of one house entity between its detaching and
@@ -105,7 +102,6 @@ private:
     SaveHouseHost& m_host;
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QPoint m_dragOffset;
     QString m_saveAsName;
     QString m_savedHouseName;
     QString m_sceneFileName;

@@ -5,10 +5,7 @@
 #include "OnlineResources.h"
 #include "WebShopLog.h"
 
-#include <QBitmap>
 #include <QFile>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 namespace Zel {
@@ -18,21 +15,18 @@ namespace {
 constexpr int kWidth = 380;
 constexpr int kHeight = 290;
 
+// The dialog's picture comes from the online resources, made known first.
+PageFrameLook frameLook()
+{
+    initOnlineResources();
+    return {QStringLiteral(":/duihuakuang.png"), QSize(kWidth, kHeight), 20, QRect(8, 0, 200, 20)};
+}
+
 } // namespace
 
 CustomerServiceView::CustomerServiceView(std::function<QString()> address, QWidget* parent)
-    : QDialog(parent), m_address(std::move(address))
+    : PageFrameDialog(frameLook(), parent), m_address(std::move(address))
 {
-    initOnlineResources();
-    m_background = QPixmap(QStringLiteral(":/duihuakuang.png"));
-    if (!m_background.isNull()) {
-        setFixedSize(m_background.size());
-        if (m_background.hasAlphaChannel())
-            setMask(m_background.mask());
-    } else {
-        setFixedSize(kWidth, kHeight);
-    }
-
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 20, 380, 260);
 
@@ -60,31 +54,6 @@ void CustomerServiceView::openServicePage()
         return;
     }
     m_browser->navigate(address);
-}
-
-void CustomerServiceView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!m_background.isNull()) {
-        painter.drawPixmap(0, 0, m_background);
-        return;
-    }
-    painter.fillRect(rect(), QColor(232, 236, 241));
-    painter.fillRect(QRect(0, 0, width(), 20), QColor(44, 62, 86));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, 200, 20), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
-}
-
-void CustomerServiceView::mousePressEvent(QMouseEvent* event)
-{
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void CustomerServiceView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
 }
 
 } // namespace Zel

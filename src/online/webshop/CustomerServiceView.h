@@ -4,9 +4,8 @@
 // reads nothing from the pages it shows.
 #pragma once
 
-#include <QDialog>
-#include <QPixmap>
-#include <QPoint>
+#include "PageFrameDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,7 +16,7 @@ namespace Zel {
 
 class CMyWebBrowser;
 
-class CustomerServiceView : public QDialog {
+class CustomerServiceView : public PageFrameDialog {
     Q_OBJECT
 public:
     // `address` gives the page's address as the settings hold it now.
@@ -31,16 +30,11 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     std::function<QString()> m_address;
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QPixmap m_background;
-    QPoint m_dragOffset;
 };
 
 } // namespace Zel

@@ -17,11 +17,8 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
-#include <QBitmap>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -31,6 +28,13 @@ namespace {
 
 constexpr int kWidth = 602;
 constexpr int kHeight = 410;
+
+// The dialog's picture comes from the online resources, made known first.
+PageFrameLook frameLook()
+{
+    initOnlineResources();
+    return {QStringLiteral(":/clxx.png"), QSize(kWidth, kHeight), 26, QRect(8, 0, 300, 26)};
+}
 
 bool showsNoTexture(Ogre::Technique* technique)
 {
@@ -75,18 +79,8 @@ bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity)
 
 ProductDetailWebView::ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session,
                                            QWidget* parent)
-    : QDialog(parent), m_shop(shop), m_account(account), m_session(session)
+    : PageFrameDialog(frameLook(), parent), m_shop(shop), m_account(account), m_session(session)
 {
-    initOnlineResources();
-    m_background = QPixmap(QStringLiteral(":/clxx.png"));
-    if (!m_background.isNull()) {
-        setFixedSize(m_background.size());
-        if (m_background.hasAlphaChannel())
-            setMask(m_background.mask());
-    } else {
-        setFixedSize(kWidth, kHeight);
-    }
-
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setGeometry(583, 3, 15, 15);
@@ -132,31 +126,6 @@ void ProductDetailWebView::setForUI(const QString& address)
         return;
     if (m_shop.openProductLink(address))
         m_shop.replaceSelectedProducts();
-}
-
-void ProductDetailWebView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!m_background.isNull()) {
-        painter.drawPixmap(0, 0, m_background);
-        return;
-    }
-    painter.fillRect(rect(), QColor(232, 236, 241));
-    painter.fillRect(QRect(0, 0, width(), 26), QColor(44, 62, 86));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, 300, 26), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
-}
-
-void ProductDetailWebView::mousePressEvent(QMouseEvent* event)
-{
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void ProductDetailWebView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
 }
 
 void ProductDetailWebView::keyPressEvent(QKeyEvent* event)

@@ -7,9 +7,8 @@
 // shows nothing and says so in the log.
 #pragma once
 
-#include <QDialog>
-#include <QPixmap>
-#include <QPoint>
+#include "PageFrameDialog.h"
+
 #include <QString>
 
 class QPushButton;
@@ -37,7 +36,7 @@ QString detailProductList(const Ogre::Entity& entity, int subIndex);
 // entity is not read).
 bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity);
 
-class ProductDetailWebView : public QDialog {
+class ProductDetailWebView : public PageFrameDialog {
     Q_OBJECT
 public:
     ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session, QWidget* parent = nullptr);
@@ -57,9 +56,6 @@ public slots:
     void setForUI(const QString& address);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     // Plain widget handling: Escape and Return do not close the page.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -70,8 +66,6 @@ private:
     SceneSession& m_session;
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QPixmap m_background;
-    QPoint m_dragOffset;
     QString m_detailUrl;
 };
 

@@ -15,10 +15,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <QBitmap>
 #include <QFile>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -29,21 +26,18 @@ namespace {
 constexpr int kWidth = 415;
 constexpr int kHeight = 670;
 
+// The dialog's picture comes from the online resources, made known first.
+PageFrameLook frameLook()
+{
+    initOnlineResources();
+    return {QStringLiteral(":/ui3.png"), QSize(kWidth, kHeight), 25, QRect(90, 0, 200, 25)};
+}
+
 } // namespace
 
 WebViewer::WebViewer(ShellServices& account, SceneSession& session, QWidget* parent)
-    : QDialog(parent), m_account(account), m_session(session)
+    : PageFrameDialog(frameLook(), parent), m_account(account), m_session(session)
 {
-    initOnlineResources();
-    m_background = QPixmap(QStringLiteral(":/ui3.png"));
-    if (!m_background.isNull()) {
-        setFixedSize(m_background.size());
-        if (m_background.hasAlphaChannel())
-            setMask(m_background.mask());
-    } else {
-        setFixedSize(kWidth, kHeight);
-    }
-
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setGeometry(390, 3, 15, 15);
@@ -150,32 +144,6 @@ void WebViewer::replaceSelectedProducts()
         controller->setSingleObject(position, scale, orientation);
         controller->dropObject();
     }
-}
-
-void WebViewer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!m_background.isNull()) {
-        painter.drawPixmap(0, 0, m_background);
-        return;
-    }
-    // The frame drawn here: a title band over the page.
-    painter.fillRect(rect(), QColor(232, 236, 241));
-    painter.fillRect(QRect(0, 0, width(), 25), QColor(44, 62, 86));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(90, 0, 200, 25), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
-}
-
-void WebViewer::mousePressEvent(QMouseEvent* event)
-{
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void WebViewer::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
 }
 
 } // namespace Zel

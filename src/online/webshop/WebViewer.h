@@ -10,9 +10,8 @@
 // file names only when they are plain names.
 #pragma once
 
-#include <QDialog>
-#include <QPixmap>
-#include <QPoint>
+#include "PageFrameDialog.h"
+
 #include <QString>
 
 class QPushButton;
@@ -24,7 +23,7 @@ class SceneSession;
 class ShellServices;
 struct ProductLink;
 
-class WebViewer : public QDialog {
+class WebViewer : public PageFrameDialog {
     Q_OBJECT
 public:
     WebViewer(ShellServices& account, SceneSession& session, QWidget* parent = nullptr);
@@ -59,9 +58,6 @@ public slots:
     void backToHome();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     ShellServices& m_account;
@@ -69,8 +65,6 @@ private:
     CMyWebBrowser* m_browser = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
-    QPixmap m_background;
-    QPoint m_dragOffset;
     QString m_homeUrl;
     bool m_dragFromWeb = false;
 };

@@ -1,13 +1,38 @@
 // The catalogue library through its factory and object table: the input is
 // both cat_list/list.xml and cat_list/file.xml. Whatever it holds, loading,
 // the queries and recording a number neither crash nor rewrite a file.xml
-// that could not be read.
+// that could not be read. A file.xml that was read and saved reads back,
+// still records the number, and saves again to the same bytes: nothing
+// drifts from one save to the next.
 #include "FuzzSupport.h"
 #include "ZelDataInterface.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+namespace {
+
+const char* const kNumber = "FUZZ-1";
+
+Zel::ZelDataInterface* newCatalog()
+{
+    Zel::ZelDataInterface* catalog = nullptr;
+    if (!CreateZelDataInterface(&catalog) || !catalog)
+        std::abort();
+    catalog->init();
+    return catalog;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& first, const std::string& second)
+{
+    std::fprintf(stderr, "%s\n--- first save (%zu bytes)\n%s\n--- second save (%zu bytes)\n%s\n", what,
+                 first.size(), first.c_str(), second.size(), second.c_str());
+    std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,14 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::setenv(ZEL_CATALOG_FOLDER_ENV, f.c_str(), 1);
         return f;
     }();
+    const std::string listPath = folder + "cat_list/list.xml";
+    const std::string recordPath = folder + "cat_list/file.xml";
     const auto* bytes = reinterpret_cast<const char*>(data);
-    zelfuzz::writeFile(folder + "cat_list/list.xml", bytes, size);
-    zelfuzz::writeFile(folder + "cat_list/file.xml", bytes, size);
+    zelfuzz::writeFile(listPath, bytes, size);
+    zelfuzz::writeFile(recordPath, bytes, size);
 
-    Zel::ZelDataInterface* catalog = nullptr;
-    if (!CreateZelDataInterface(&catalog) || !catalog)
-        std::abort();
-    catalog->init();
+    Zel::ZelDataInterface* catalog = newCatalog();
     const int loaded = catalog->loadCatalog();
     catalog->loadTags();
     for (char* level1 : catalog->getCategoryNames(nullptr, nullptr)) {
@@ -37,12 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catalog->searchProducts("a 1", 0.0f, 100.0f, 0);
     catalog->getHouses("a");
     catalog->findProduct("1");
-    const int recorded = catalog->recordProduct("FUZZ-1");
-    const std::string after = zelfuzz::readFile(folder + "cat_list/file.xml");
+    const int recorded = catalog->recordProduct(kNumber);
+    const std::string firstSave = zelfuzz::readFile(recordPath);
     // A file.xml the library refused to read stays byte for byte.
-    if (!recorded && after != std::string(bytes, size))
+    if (!recorded && firstSave != std::string(bytes, size))
         std::abort();
     (void)loaded;
     catalog->release();
+    if (!recorded)
+        return 0;
+
+    // Round trip: the saved file is read by a new object, which must find the
+    // number recorded and save the very same bytes.
+    Zel::ZelDataInterface* again = newCatalog();
+    again->loadCatalog();
+    if (!again->isProductRecorded(kNumber))
+        fail("the saved file.xml lost the recorded number", firstSave, firstSave);
+    if (!again->recordProduct(kNumber))
+        fail("the saved file.xml could not be read again", firstSave, firstSave);
+    const std::string secondSave = zelfuzz::readFile(recordPath);
+    again->release();
+    if (secondSave != firstSave)
+        fail("saving the read-back file.xml changed its bytes", firstSave, secondSave);
     return 0;
 }

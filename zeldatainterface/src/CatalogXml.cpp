@@ -1,5 +1,6 @@
 #include "CatalogXml.h"
 
+#include "CatalogDeclaration.h"
 #include "XmlNestingCheck.h"
 #include "ZelAtomicFile.h"
 #include "ZelPlatform.h"
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace ZelCatalog {
 
@@ -43,6 +46,56 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+// The length of the valid UTF-8 character at `at`, 0 when there is none.
+std::size_t utf8CharacterLength(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    std::size_t length;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+        length = 2;
+    else if ((c & 0xF0) == 0xE0)
+        length = 3;
+    else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// The parser steps over as many bytes as a lead byte announces, whatever they
+// are: a stray lead byte before a quote would swallow the quote. Each byte
+// that starts no valid character becomes U+FFFD instead.
+std::string repairUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8CharacterLength(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+void refuse(const std::string& path, const std::string& reason)
+{
+    std::fprintf(stderr, "ZelDataInterface: %s refused: %s\n", path.c_str(), reason.c_str());
+}
+
 } // namespace
 
 bool readXmlFile(const std::string& path, XmlFile& file)
@@ -51,10 +104,24 @@ bool readXmlFile(const std::string& path, XmlFile& file)
     if (!readWholeFile(path, bytes) || bytes.empty())
         return false;
     file.byteOrderMark = ZelText::hasUtf8ByteOrderMark(bytes);
-    file.utf8 = ZelText::declaresUtf8(bytes);
+    const std::string_view afterMark = std::string_view(bytes).substr(file.byteOrderMark ? 3 : 0);
+    // The file is saved with the declaration as it was read and in the
+    // encoding it names: a declaration that would not read back the same, or
+    // that names an encoding other than the byte-order mark's, is refused.
+    Declaration declaration;
+    std::string reason;
+    if (!readDeclaration(afterMark, declaration, reason)) {
+        refuse(path, reason);
+        return false;
+    }
+    if (file.byteOrderMark && !declaration.encoding.empty() && !namesUtf8(declaration.encoding)) {
+        refuse(path, "a UTF-8 byte-order mark before a declaration of " + declaration.encoding);
+        return false;
+    }
+    file.utf8 = file.byteOrderMark || namesUtf8(declaration.encoding);
     std::string text;
     if (file.utf8)
-        text = file.byteOrderMark ? bytes.substr(3) : bytes;
+        text = repairUtf8(std::string(afterMark));
     else
         text = ZelPlatform::gbToUtf8(bytes);
     // A NUL inside the file would end the parse early and pass a cut document.
@@ -64,9 +131,8 @@ bool readXmlFile(const std::string& path, XmlFile& file)
     // before it can exhaust the stack.
     ZelXml::NestingLimits limits;
     limits.maxDepth = kMaxCatalogDepth;
-    std::string reason;
     if (!ZelXml::checkNesting(text, ZelXml::ParseMode::Utf8, limits, &reason)) {
-        std::fprintf(stderr, "ZelDataInterface: %s refused: %s\n", path.c_str(), reason.c_str());
+        refuse(path, reason);
         return false;
     }
     // In UTF-8 mode the parser steps over a lead byte's continuation bytes
@@ -76,7 +142,13 @@ bool readXmlFile(const std::string& path, XmlFile& file)
     file.document.Clear();
     file.document.ClearError();
     file.document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !file.document.Error();
+    if (file.document.Error())
+        return false;
+    if (!documentMatches(file.document, declaration, reason)) {
+        refuse(path, reason);
+        return false;
+    }
+    return true;
 }
 
 bool writeXmlFile(const std::string& path, const XmlFile& file)

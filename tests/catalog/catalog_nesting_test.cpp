@@ -36,9 +36,15 @@ std::vector<DeepCase> deepFiles()
         {"plain", kUtf8Declaration + std::string("<Zel>") + repeat("<Levl_1 Name=\"a\">", n)
                       + repeat("</Levl_1>", n) + "</Zel>"},
         {"stray end tags first", repeat("</Zel>", n) + "<Zel>" + repeat("<a>", n) + repeat("</a>", n) + "</Zel>"},
-        {"lead bytes swallowing end tags",
-         kUtf8Declaration + std::string("<Zel>") + repeat("<a>\xE0</a>", n) + "</Zel>"},
     };
+}
+
+// A lead byte before "</a>" would have taken the end tag along, nesting every
+// <a> in the one before. It reads as U+FFFD now, so the list stays flat.
+const int kFlatCount = 100000;
+std::string leadBytesBeforeEndTags()
+{
+    return kUtf8Declaration + std::string("<Zel>") + repeat("<a>\xE0</a>", kFlatCount) + "</Zel>";
 }
 
 } // namespace
@@ -72,6 +78,22 @@ TEST_F(CatalogFixture, ADeeplyNestedRecordFileIsNeverRewritten)
         EXPECT_EQ(c.bytes, readBytes(recordPath())) << "the refused file is left as it was";
         EXPECT_EQ(0, catalog->isProductRecorded("NEW-1"));
     }
+}
+
+TEST_F(CatalogFixture, LeadBytesBeforeEndTagsNoLongerNestAndTheFlatFileSaves)
+{
+    writeBytes(listPath(), leadBytesBeforeEndTags());
+    EXPECT_EQ(1, catalog->loadCatalog());
+
+    writeBytes(recordPath(), leadBytesBeforeEndTags());
+    ASSERT_EQ(1, catalog->recordProduct("NEW-1"));
+    const std::string saved = readBytes(recordPath());
+    const std::string element = "\t<a>\xEF\xBF\xBD</a>\n";
+    std::size_t count = 0;
+    for (std::size_t at = saved.find(element); at != std::string::npos; at = saved.find(element, at + 1))
+        ++count;
+    EXPECT_EQ(static_cast<std::size_t>(kFlatCount), count);
+    EXPECT_NE(std::string::npos, saved.find("\t<File Numbers=\"NEW-1\" />\n</Zel>"));
 }
 
 TEST_F(CatalogFixture, NestingUpToTheLimitStillLoads)

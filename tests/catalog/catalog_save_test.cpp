@@ -126,6 +126,8 @@ TEST_F(CatalogFixture, BytesThatAreNotUtf8ReadAsReplacementCharacters)
                                  "</Zel>\n";
     EXPECT_EQ(readBytes(recordPath()), expected);
     catalog->clear();
+    ASSERT_EQ(catalog->loadCatalog(), 0); // no list.xml; the numbers are read all the same
+    EXPECT_EQ(catalog->isProductRecorded("A\xEF\xBF\xBD"), 1);
     ASSERT_EQ(catalog->recordProduct("C"), 1);
     EXPECT_EQ(readBytes(recordPath()), expected);
 }

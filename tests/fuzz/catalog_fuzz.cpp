@@ -3,14 +3,17 @@
 // the queries and recording a number neither crash nor rewrite a file.xml
 // that could not be read. A file.xml that was read and saved reads back,
 // still records the number, and saves again to the same bytes: nothing
-// drifts from one save to the next.
+// drifts from one save to the next. Read as list.xml, the saved file gives
+// the very categories, products and tags the input gave.
 #include "FuzzSupport.h"
 #include "ZelDataInterface.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -23,6 +26,52 @@ Zel::ZelDataInterface* newCatalog()
         std::abort();
     catalog->init();
     return catalog;
+}
+
+void appendField(std::string& out, const char* text)
+{
+    out += text;
+    out += '\x1f';
+}
+
+// Everything a loaded list.xml gives through the interface, in one text.
+std::string listData(Zel::ZelDataInterface* catalog)
+{
+    std::string out;
+    for (char* level1 : catalog->getCategoryNames(nullptr, nullptr)) {
+        appendField(out, level1);
+        for (char* level2 : catalog->getCategoryNames(level1, nullptr)) {
+            appendField(out, level2);
+            for (char* level3 : catalog->getCategoryNames(level1, level2)) {
+                appendField(out, level3);
+                for (CatalogProduct* p : catalog->getProducts(level1, level2, level3)) {
+                    for (const char* field :
+                         {p->FileName, p->ProductName, p->Levl_1, p->Levl_2, p->Levl_3, p->Supplier,
+                          p->Numbers, p->Specifications, p->Thumbnail, p->Description, p->pinpai,
+                          p->miancengcaizhi, p->leixing, p->fengge, p->shiyongfanwei, p->chandi,
+                          p->xinghao, p->yanse, p->miancenggongyi, p->huawen})
+                        appendField(out, field);
+                    char numbers[64];
+                    std::uint32_t priceBits = 0;
+                    std::memcpy(&priceBits, &p->UnitPrice, sizeof priceBits);
+                    std::snprintf(numbers, sizeof numbers, "%08x %d %d", priceBits, p->State, p->Attribute);
+                    appendField(out, numbers);
+                }
+            }
+        }
+    }
+    if (CatalogTags* tags = catalog->loadTags()) {
+        for (const auto* group : {&tags->pinpai, &tags->fengge, &tags->fanwei, &tags->secai, &tags->huawen,
+                                  &tags->miancengcaizhi, &tags->miancenggongyi, &tags->chandi, &tags->leixing,
+                                  &tags->jiage, &tags->jiajuleixing, &tags->dengjuleixing,
+                                  &tags->zhuangshipinleixing, &tags->qitaleixing, &tags->mudibanleixing,
+                                  &tags->buliaoleixing, &tags->guahualeixing}) {
+            for (const std::string& word : *group)
+                appendField(out, word.c_str());
+            out += '\x1e';
+        }
+    }
+    return out;
 }
 
 [[noreturn]] void fail(const char* what, const std::string& first, const std::string& second)
@@ -61,20 +110,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catalog->searchProducts("a 1", 0.0f, 100.0f, 0);
     catalog->getHouses("a");
     catalog->findProduct("1");
+    const std::string firstData = loaded ? listData(catalog) : std::string();
     const int recorded = catalog->recordProduct(kNumber);
     const std::string firstSave = zelfuzz::readFile(recordPath);
     // A file.xml the library refused to read stays byte for byte.
     if (!recorded && firstSave != std::string(bytes, size))
         std::abort();
-    (void)loaded;
     catalog->release();
     if (!recorded)
         return 0;
 
     // Round trip: the saved file is read by a new object, which must find the
     // number recorded and save the very same bytes.
+    // The saved file stands for list.xml too: the File element added is no
+    // part of what a list gives.
+    zelfuzz::writeFile(listPath, firstSave.data(), firstSave.size());
     Zel::ZelDataInterface* again = newCatalog();
-    again->loadCatalog();
+    const int loadedAgain = again->loadCatalog();
+    if (loaded && (!loadedAgain || listData(again) != firstData))
+        fail("the saved file does not read as the list the input gave", std::string(bytes, size), firstSave);
     if (!again->isProductRecorded(kNumber))
         fail("the saved file.xml lost the recorded number", firstSave, firstSave);
     if (!again->recordProduct(kNumber))

@@ -132,7 +132,7 @@ void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Resp
           "<p>户型类型 <select name=\"kind\">" + options(kKinds, std::size(kKinds)) + "</select></p>"
           "<p>设计风格 <select name=\"style\">" + options(kStyles, std::size(kStyles)) + "</select></p>"
           "<p>设计颜色 <select name=\"colour\">" + options(kColours, std::size(kColours)) + "</select></p>"
-          "<p>设计说明<br><textarea name=\"description\" rows=\"4\" cols=\"30\" maxlength=\"500\"></textarea></p>"
+          "<p>设计说明<br><textarea name=\"description\" rows=\"4\" maxlength=\"500\" style=\"width:95%;box-sizing:border-box\"></textarea></p>"
           "<p><button type=\"submit\" id=\"save\">保存</button></p></form>";
     sendPage(res, "保存户型", body);
 }

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QWebEngineView>
 
 namespace Zel {
 
@@ -113,6 +114,15 @@ void SaveHouseInfoView::loadAddWorkPage(const QString& name)
         m_saveAsName = name;
     m_browser->setServiceOrigin(QUrl(m_host.serverUrl()));
     m_browser->navigate(m_pageAddress);
+}
+
+void SaveHouseInfoView::showEvent(QShowEvent* event)
+{
+    PageFrameDialog::showEvent(event);
+    raise();
+    activateWindow();
+    if (QWidget* page = m_browser ? m_browser->view() : nullptr)
+        page->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void SaveHouseInfoView::setForUI(const QString& address)

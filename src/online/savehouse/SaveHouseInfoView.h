@@ -78,6 +78,9 @@ public slots:
     void setForUI(const QString& address);
 
 protected:
+    // Shown, the dialog takes the keyboard: the page's name field is the
+    // first thing the user types into.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What a save as keeps of one house entity between its detaching and

@@ -14,6 +14,7 @@
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -187,6 +188,11 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
     const auto before = filesBelow(host.house("Old"));
     host.listed = QStringLiteral("alice_0101.zip");
     EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
+    // The 3D view's window has the keyboard when the dialog opens.
+    QWidget mainWindow;
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     openPage(QStringLiteral("Old"));
     EXPECT_EQ(dialog->pageAddress(), service.serverUrl()
                                          + "softapp/works_x/AddMywork?UserName=alice&housepic=Old.jpg"
@@ -195,9 +201,12 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
     EXPECT_EQ(runScript("document.activeElement ? document.activeElement.id : ''").toString(), QStringLiteral("name"));
     EXPECT_TRUE(host.skinSaves.isEmpty()) << "loading the page saves nothing";
 
-    // Typed into the focused field, then Enter.
+    // Typed where the keyboard is, then Enter: the dialog took it.
     QWidget* keys = dialog->browser()->view()->focusProxy();
     ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->isActiveWindow() && QApplication::focusWidget() == keys; }, 15000))
+        << "the dialog did not take the keyboard";
     QTest::keyClicks(keys, QStringLiteral("Flat 1"));
     QTest::keyClick(keys, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty(); }, 30000)) << "the page never reported";

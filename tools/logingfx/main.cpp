@@ -4,6 +4,7 @@
 //   login1/2/3.png, reg1/2/3.png,     three-state button pictures
 //   find_pw1/2/3.png
 //   OpenButton/btn_close{,2,3}.png    close button of the skinned dialogs
+//   OpenButton/3-{2,1,3}.png          home button of the house list and web shop
 //   button/11-2.png                   the full-screen button's hover picture, which
 //                                     the hidden connection indicator names
 //   icons/icon.ico                    program icon
@@ -171,6 +172,32 @@ QImage closeButton(State state)
     return image;
 }
 
+// The home button of the house list and the web shop: a small white house
+// on the dialogs' title band.
+QImage homeButton(State state)
+{
+    QImage image = blank(13, 13);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor back = state == State::Normal ? QColor(255, 255, 255, 60)
+        : state == State::Hover                ? QColor(64, 150, 226)
+                                               : QColor(24, 84, 150);
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(0, 0, 13, 13), 3, 3);
+    QPainterPath roof;
+    roof.moveTo(6.5, 2);
+    roof.lineTo(11, 6.5);
+    roof.lineTo(2, 6.5);
+    roof.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(roof);
+    p.drawRect(QRectF(3.5, 6.5, 6, 4.5));
+    p.setBrush(back.alpha() < 255 ? QColor(40, 70, 110) : back);
+    p.drawRect(QRectF(5.6, 8, 1.8, 3));
+    return image;
+}
+
 QImage programIcon()
 {
     QImage image = blank(32, 32);
@@ -214,6 +241,9 @@ int main(int argc, char** argv)
     pictures.append({QStringLiteral("OpenButton/btn_close.png"), closeButton(State::Normal), "png"});
     pictures.append({QStringLiteral("OpenButton/btn_close2.png"), closeButton(State::Hover), "png"});
     pictures.append({QStringLiteral("OpenButton/btn_close3.png"), closeButton(State::Pressed), "png"});
+    pictures.append({QStringLiteral("OpenButton/3-2.png"), homeButton(State::Normal), "png"});
+    pictures.append({QStringLiteral("OpenButton/3-1.png"), homeButton(State::Hover), "png"});
+    pictures.append({QStringLiteral("OpenButton/3-3.png"), homeButton(State::Pressed), "png"});
     // The hidden connection indicator names the full-screen button's hover
     // picture: both resource lists hold that one picture.
     pictures.append({QStringLiteral("button/11-2.png"),

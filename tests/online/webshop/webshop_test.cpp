@@ -6,6 +6,8 @@
 // change nothing.
 #include "WebShopFixture.h"
 
+#include <QImage>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,6 +50,14 @@ TEST_F(WebShopTest, TheShopPageListsTheCataloguesProductsForTheSignedInUser)
     shown.sort();
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(runScript(shop->browser(), "document.querySelector('.user').textContent").toString(), "demo");
+    // The home button shows its pictures: every one its style names is there.
+    const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+    int pictures = 0;
+    for (auto m = url.globalMatch(shop->homeButton()->styleSheet()); m.hasNext(); ++pictures) {
+        const QString path = m.next().captured(1);
+        EXPECT_EQ(QImage(path).size(), QSize(13, 13)) << path.toStdString();
+    }
+    EXPECT_EQ(pictures, 3) << "normal, hover and pressed";
     // The close button hides the dialog; the home button loads the home page again.
     shopMovesTo(service.serverUrl() + "softapp/pro/detail?UserName=demo&w=none.zip");
     const int before = reported.size();

@@ -45,6 +45,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -214,6 +215,8 @@ int runChild(const std::string& osm, const std::string& manifest)
     // The editor's view has the keyboard: its camera and editing steps run.
     widget->activateWindow();
     widget->setFocus();
+    // The pointer rests outside the view: no object under it is highlighted.
+    QCursor::setPos(widget->mapToGlobal(QPoint(kWidth + 100, kHeight + 100)));
     zeltest::scanLocalLibrary(*engine);
     widget->renderFrame();   // the empty scene, before the open
 

@@ -5,7 +5,7 @@
 // describes it (its archives, meshes, the materials the file gives them,
 // its lights) in a plain scene manager with texture shadows of the same
 // size and number, drawn with the same frame steps along the same camera
-// path. No engine, no editing, no effects library. Run from the program
+// path, over the program's sky dome and floor grid. No engine, no editing, no effects library. Run from the program
 // folder:
 //   bench_house_reference <manifest> [frames]
 // prints
@@ -13,6 +13,7 @@
 //   frame_ms=<median time of one frame along the camera path>
 #include "BenchMedian.h"
 #include "HouseManifest.h"
+#include "ReferenceGrid.h"
 
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
         for (const auto& setting : section.second)
             groups.addResourceLocation(setting.second, setting.first, section.first);
     groups.initialiseAllResourceGroups();
+    // The program's empty scene: its sky dome and floor grid.
+    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                      Ogre::RGN_DEFAULT);
+    zelbench::addGrid(scene);
 
     const auto frame = [&] {
         Ogre::RenderSystem* rs = root.getRenderSystem();

@@ -12,7 +12,9 @@
 // Where our frame's time goes, from variants in the same process:
 //   draw_only_ms the scene drawn as it stands (no frame services, no
 //                effects update, no frame listeners);
-//   effects_ms   the effects library's per-frame update alone.
+//   effects_ms   the effects library's per-frame update alone;
+//   ours_loaded_ms the open until the scene is back in the view, before
+//                its first frame.
 // And what the open loaded: textures, meshes and scripts loaded or parsed
 // more than once (should all be 0).
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_house
@@ -66,10 +68,10 @@
 
 namespace {
 
-constexpr int kFrames = 60;
+constexpr int kFrames = 40;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kRuns = 5;
+constexpr int kRuns = 3;
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -231,6 +233,7 @@ int runChild(const std::string& osm, const std::string& manifest)
         std::fprintf(stderr, "the house did not open: %s\n", osm.c_str());
         return 1;
     }
+    const double loadedMs = msSince(start);
     // As the window does once a scene is in: the shadows follow the scene.
     engine->setShadowUpdate(true);
     // The description for the reference is not part of the open.
@@ -251,6 +254,11 @@ int runChild(const std::string& osm, const std::string& manifest)
         std::fprintf(stderr, "the opened house has no objects\n");
         return 1;
     }
+    for (const zelbench::ManifestEntity& e : house.entities)
+        if (e.mesh == "DownLoadBox.mesh") {
+            std::fprintf(stderr, "%s stands in for a package that was not found\n", e.name.c_str());
+            return 1;
+        }
     if (!manifest.empty() && !zelbench::writeManifest(house, manifest)) {
         std::fprintf(stderr, "cannot write %s\n", manifest.c_str());
         return 1;
@@ -282,6 +290,7 @@ int runChild(const std::string& osm, const std::string& manifest)
     engine->setShadowUpdate(true);
     const double liveMs = fly([&] { widget->renderFrame(); });
 
+    std::printf("loaded_ms=%.6f\n", loadedMs);
     std::printf("open_ms=%.6f\nframe_ms=%.6f\nlive_ms=%.6f\ndraw_only_ms=%.6f\neffects_ms=%.6f\n"
                 "textures=%d\ntextures_twice=%d\nmeshes=%d\nmeshes_twice=%d\nscripts=%d\nscripts_twice=%d\n"
                 "entities=%d\nlights=%d\n",
@@ -395,6 +404,9 @@ void compare(benchmark::State& state, const QString& osm)
     state.counters["ours_open_ms"] = open;
     state.counters["ref_open_ms"] = refOpen;
     state.counters["open_ratio"] = refOpen > 0 ? open / refOpen : 0;
+    // Of our open: the part until the scene is back in the view (the rest
+    // is the first frame: programs compiled, textures sent).
+    state.counters["ours_loaded_ms"] = medianOf(mine, "loaded_ms");
     state.counters["ours_frame_ms"] = frame;
     state.counters["ref_frame_ms"] = refFrame;
     state.counters["frame_ratio"] = refFrame > 0 ? frame / refFrame : 0;
@@ -414,16 +426,22 @@ BENCHMARK(BM_DemoHouse)->Iterations(kRuns)->Unit(benchmark::kSecond);
 
 void BM_GeneratedHouse50(benchmark::State& state)
 {
-    const QString folder = g_work->filePath("MyHouse");
+    // Where the save-house dialog puts a generated house: its own folder in
+    // the library, so that the open finds the package. Removed afterwards.
+    const QString folder = QCoreApplication::applicationDirPath() + "/Module/House/BenchGenerated50";
+    if (QFileInfo::exists(folder)) {
+        state.SkipWithError("Module/House/BenchGenerated50 is in the way");
+        return;
+    }
     QDir().mkpath(folder);
     QProcess make;
     make.setProcessChannelMode(QProcess::ForwardedChannels);
     make.start(QCoreApplication::applicationFilePath(), {"--make-house", folder, "50"});
-    if (!make.waitForFinished(600000) || make.exitCode() != 0) {
+    if (!make.waitForFinished(600000) || make.exitCode() != 0)
         state.SkipWithError("the 50-room house was not generated");
-        return;
-    }
-    compare(state, folder + "/MyHouse.osm");
+    else
+        compare(state, folder + "/MyHouse.osm");
+    QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_GeneratedHouse50)->Iterations(kRuns)->Unit(benchmark::kSecond);
 

@@ -8,12 +8,12 @@
 //   idle_frame_ms=<median time of one idle frame>
 // Argument: the number of idle frames to time (default 60). With
 // ZEL_BENCH_PICTURE set, the first frame is also written to that file.
+#include "ReferenceGrid.h"
 #include "StartupTiming.h"
 
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>
 #include <OgreLogManager.h>
-#include <OgreManualObject.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
@@ -46,25 +46,6 @@ public:
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 };
-
-// The floor grid: 100 units wide, a line every 2 units, both ways.
-void addGrid(Ogre::SceneManager* scene)
-{
-    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
-    const int size = 100, spacing = 2, n = size / spacing, h = size / 2;
-    const float half = static_cast<float>(h);
-    for (int axis = 0; axis < 2; ++axis) {
-        for (int i = 1; i < n; ++i) {
-            const float at = static_cast<float>(spacing - h + (i - 1) * spacing);
-            Ogre::ManualObject* line = scene->createManualObject();
-            line->begin("Axes/grid", Ogre::RenderOperation::OT_LINE_LIST);
-            line->position(axis ? Ogre::Vector3(at, 0, -half) : Ogre::Vector3(-half, 0, at));
-            line->position(axis ? Ogre::Vector3(at, 0, half) : Ogre::Vector3(half, 0, at));
-            line->end();
-            node->attachObject(line);
-        }
-    }
-}
 
 } // namespace
 
@@ -120,7 +101,7 @@ int main(int argc, char** argv)
 
     scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
                       Ogre::RGN_DEFAULT);
-    addGrid(scene);
+    zelbench::addGrid(scene);
 
     const auto frame = [&] {
         Ogre::RenderSystem* rs = root.getRenderSystem();

@@ -179,6 +179,46 @@ TEST_F(PlanEngine, ExportWritesOnePackageAndRegistersIt)
     EXPECT_FALSE(QFile::exists("houseManualMesh_Polygon_2_0.mesh"));
 }
 
+TEST_F(PlanEngine, SavedGeneratedHouseKeepsEveryRoom)
+{
+    // Three rooms side by side, generated, packed and saved as the
+    // save-house dialog does it, then read back from the file.
+    const std::vector<DiagramItems*> rooms = {
+        drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}),
+        drawRoom(*scene, {{400, 100}, {650, 100}, {650, 300}, {400, 300}}),
+        drawRoom(*scene, {{100, 400}, {300, 400}, {300, 550}, {100, 550}}),
+    };
+    scene->generationHouse();
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    std::vector<std::string> names;
+    for (const DiagramItems* room : rooms) {
+        ASSERT_NE(room, nullptr);
+        names.push_back(room->getName().toStdString() + "_0");
+        ASSERT_TRUE(sm->hasEntity(names.back())) << names.back();
+    }
+    ASSERT_EQ(std::set<std::string>(names.begin(), names.end()).size(), rooms.size());
+
+    QTemporaryDir dir;
+    // Packing twice must not list a room twice.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(scene->exportHouseModel("MyHouse", dir.filePath("MyHouse.zip"))) << round;
+    const std::string saved = dir.filePath("MyHouse.osm").toStdString();
+    ASSERT_TRUE(widget->saveSceneFile(saved, false));
+
+    ZelCore::ZelFileAccess back;
+    ASSERT_TRUE(back.readSceneFile(saved)) << back.lastError();
+    const ZelCore::ZelSingleResource* package = back.sceneInfo.findResource("MyHouse.zip");
+    ASSERT_NE(package, nullptr);
+    ASSERT_EQ(package->entityNames.size(), rooms.size());
+    ASSERT_EQ(package->meshNames.size(), rooms.size());
+    for (const std::string& name : names) {
+        const auto at = std::find(package->entityNames.begin(), package->entityNames.end(), name);
+        ASSERT_NE(at, package->entityNames.end()) << name << " is not in the package's list";
+        EXPECT_EQ(package->meshNames[at - package->entityNames.begin()], name + ".mesh");
+        EXPECT_NE(back.sceneInfo.findEntity(name), nullptr) << name << " has no object record";
+    }
+}
+
 TEST_F(PlanEngine, NoHouseNoPackage)
 {
     QTemporaryDir dir;

@@ -250,6 +250,9 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         record.entityNames = {g};
         record.meshNames = {g + ".mesh"};
         record.fileName = house + ".zip";
+        // A package of meshes: every room after the first joins the package's
+        // list instead of being left out of the saved file.
+        record.kind = 1;
         if (loader->sceneInfo.updateResource(&record))
             loader->sceneInfo.addEntity(sm->getEntity(g));
     }

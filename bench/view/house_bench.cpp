@@ -1,0 +1,462 @@
+// Opening a house and flying through it, against a bare OGRE program that
+// loads the same meshes, materials and lights (bench_house_reference,
+// house_reference.cpp). Two houses: the demo house and a house of 50 rooms
+// generated from a floor plan and saved as the save-house dialog saves one.
+// Every run is a fresh process; ours and the reference alternate, and the
+// medians and their ratios are reported:
+//   open_ratio   from the open command to the first complete frame;
+//   frame_ratio  one frame along the same camera path, shadows brought up
+//                to date once (the editor's steady state);
+//   live_ratio   the same with the shadows drawn every frame, as the
+//                reference draws them.
+// Where our frame's time goes, from variants in the same process:
+//   draw_only_ms the scene drawn as it stands (no frame services, no
+//                effects update, no frame listeners);
+//   effects_ms   the effects library's per-frame update alone;
+//   ours_loaded_ms the open until the scene is back in the view, before
+//                its first frame.
+// And what the open loaded: textures, meshes and scripts loaded or parsed
+// more than once (should all be 0).
+// Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_house
+#include "BenchMedian.h"
+#include "CameraPose.h"
+#include "DiagramScene.h"
+#include "HouseManifest.h"
+#include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "PlanSceneDriver.h"
+#include "SceneSession.h"
+#include "ViewTestSupport.h"
+#include "ZelFileAccess.h"
+#include "ZelSceneRecords.h"
+
+#include <IZelEffectManager.h>
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreFrameListener.h>
+#include <OgreLight.h>
+#include <OgreLog.h>
+#include <OgreLogManager.h>
+#include <OgreMesh.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 40;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kRuns = 3;
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Counts what OGRE reports loading and parsing in its log, by name:
+// "Texture 'name': Loading ...", "Mesh: Loading name.", "Parsing script name".
+class LoadCounter : public Ogre::LogListener {
+public:
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                       bool&) override
+    {
+        static const std::string texture = "Texture '", mesh = "Mesh: Loading ", script = "Parsing script ";
+        // The scene loads on its own thread.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (message.compare(0, texture.size(), texture) == 0) {
+            const std::size_t end = message.find("': Loading", texture.size());
+            if (end != std::string::npos)
+                ++m_counts["Texture"][message.substr(texture.size(), end - texture.size())];
+        } else if (message.compare(0, mesh.size(), mesh) == 0) {
+            ++m_counts["Mesh"][message.substr(mesh.size())];
+        } else if (message.compare(0, script.size(), script) == 0) {
+            ++m_counts["Script"][message.substr(script.size())];
+        }
+    }
+    // Names of the kind loaded more than once.
+    int twice(const std::string& kind) const
+    {
+        int n = 0;
+        const auto it = m_counts.find(kind);
+        if (it != m_counts.end())
+            for (const auto& e : it->second)
+                n += e.second > 1;
+        return n;
+    }
+    int loaded(const std::string& kind) const
+    {
+        const auto it = m_counts.find(kind);
+        return it == m_counts.end() ? 0 : static_cast<int>(it->second.size());
+    }
+
+private:
+    std::map<std::string, std::map<std::string, int>> m_counts;
+    std::mutex m_mutex;
+};
+
+using Locations = std::set<std::pair<std::string, std::string>>;   // (group, archive)
+
+Locations locations()
+{
+    Locations out;
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& g : groups.getResourceGroups())
+        for (const auto& l : groups.getResourceLocationList(g))
+            out.emplace(g, l.archive->getName());
+    return out;
+}
+
+// What a bare program needs to rebuild the opened house.
+zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locations& before)
+{
+    zelbench::HouseManifest m;
+    Ogre::SceneManager* scene = engine.getOgreSceneManager();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& g : groups.getResourceGroups())
+        for (const auto& l : groups.getResourceLocationList(g))
+            if (!before.count({g, l.archive->getName()}))
+                m.locations.push_back({g, l.archive->getName(), l.archive->getType()});
+    ZelCore::ZelSceneInfo& info = engine.getSceneLoader()->sceneInfo;
+    for (const auto& pair : scene->getMovableObjects("Entity")) {
+        auto* entity = static_cast<Ogre::Entity*>(pair.second);
+        if (!entity->isInScene() || !info.findEntity(entity->getName()))
+            continue;
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        zelbench::ManifestEntity e;
+        e.name = entity->getName();
+        e.mesh = entity->getMesh()->getName();
+        e.group = entity->getMesh()->getGroup();
+        e.position = node->_getDerivedPosition();
+        e.orientation = node->_getDerivedOrientation();
+        e.scale = node->_getDerivedScale();
+        e.castShadows = entity->getCastShadows();
+        e.visible = entity->isVisible();
+        for (const ZelCore::ZelEntityEffect* effect : info.findEffects(entity->getName(), -1))
+            if (!effect->material.empty())
+                e.materials.emplace_back(static_cast<unsigned>(effect->index), effect->material);
+        m.bounds.merge(entity->getWorldBoundingBox(true));
+        m.entities.push_back(e);
+    }
+    for (const auto& pair : scene->getMovableObjects("Light")) {
+        auto* light = static_cast<Ogre::Light*>(pair.second);
+        if (!light->isInScene())
+            continue;
+        zelbench::ManifestLight l;
+        l.type = light->getType();
+        l.position = light->getDerivedPosition();
+        l.direction = light->getDerivedDirection();
+        l.diffuse = light->getDiffuseColour();
+        l.specular = light->getSpecularColour();
+        l.range = light->getAttenuationRange();
+        l.constant = light->getAttenuationConstant();
+        l.linear = light->getAttenuationLinear();
+        l.quadratic = light->getAttenuationQuadric();
+        l.inner = light->getSpotlightInnerAngle().valueDegrees();
+        l.outer = light->getSpotlightOuterAngle().valueDegrees();
+        l.falloff = light->getSpotlightFalloff();
+        l.castShadows = light->getCastShadows();
+        l.visible = light->isVisible();
+        m.lights.push_back(l);
+    }
+    m.ambient = scene->getAmbientLight();
+    const Ogre::ShadowTextureConfigList& shadows = scene->getShadowTextureConfigList();
+    m.shadowCount = static_cast<unsigned>(shadows.size());
+    if (!shadows.empty()) {
+        m.shadowSize = shadows.front().width;
+        m.shadowFormat = shadows.front().format;
+    }
+    Ogre::Camera* camera = engine.getOgreCamera();
+    m.fovyDegrees = camera->getFOVy().valueDegrees();
+    m.nearClip = camera->getNearClipDistance();
+    m.farClip = camera->getFarClipDistance();
+    return m;
+}
+
+// The program's side, in a child process: the 3D view as the editor starts
+// it, the open of `osm`, the camera path. Prints its figures; writes the
+// manifest when `manifest` is not empty.
+int runChild(const std::string& osm, const std::string& manifest)
+{
+    zeltest::guiApp();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    zeltest::TestPorter porter;
+    auto session = std::make_unique<Zel::SceneSession>(&porter);
+    ZelCore::OgreEditorSystem* engine = &session->engine();
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
+    widget->resize(kWidth, kHeight);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
+        std::fprintf(stderr, "the view or OGRE did not start\n");
+        return 1;
+    }
+    // The editor's view has the keyboard: its camera and editing steps run.
+    widget->activateWindow();
+    widget->setFocus();
+    // The pointer rests outside the view: no object under it is highlighted.
+    QCursor::setPos(widget->mapToGlobal(QPoint(kWidth + 100, kHeight + 100)));
+    zeltest::scanLocalLibrary(*engine);
+    widget->renderFrame();   // the empty scene, before the open
+
+    LoadCounter counter;
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&counter);
+    const Locations before = locations();
+    QSignalSpy loaded(session.get(), &Zel::SceneSession::sceneLoaded);
+
+    // ---- The open, to the first complete frame -----------------------------------
+    const auto start = std::chrono::steady_clock::now();
+    if (!session->open(QString::fromStdString(osm)) || !(loaded.count() > 0 || loaded.wait(300000))) {
+        std::fprintf(stderr, "the house did not open: %s\n", osm.c_str());
+        return 1;
+    }
+    const double loadedMs = msSince(start);
+    // As the window does once a scene is in: the shadows follow the scene.
+    engine->setShadowUpdate(true);
+    // The description for the reference is not part of the open.
+    const auto describing = std::chrono::steady_clock::now();
+    zelbench::HouseManifest house = describe(*engine, before);
+    const double describeMs = msSince(describing);
+    const std::vector<zelbench::CameraPose> path = zelbench::cameraPath(house.bounds, kFrames);
+    Ogre::Camera* camera = engine->getOgreCamera();
+    const auto pose = [&](const zelbench::CameraPose& p) {
+        ZelCore::setCameraPosition(camera, p.position);
+        ZelCore::setCameraOrientation(camera, p.orientation);
+    };
+    pose(path.front());
+    widget->renderFrame();
+    const double openMs = msSince(start) - describeMs;
+    Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&counter);
+    if (house.entities.empty()) {
+        std::fprintf(stderr, "the opened house has no objects\n");
+        return 1;
+    }
+    for (const zelbench::ManifestEntity& e : house.entities)
+        if (e.mesh == "DownLoadBox.mesh") {
+            std::fprintf(stderr, "%s stands in for a package that was not found\n", e.name.c_str());
+            return 1;
+        }
+    if (!manifest.empty() && !zelbench::writeManifest(house, manifest)) {
+        std::fprintf(stderr, "cannot write %s\n", manifest.c_str());
+        return 1;
+    }
+    if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
+        engine->getOgreRenderWindow()->writeContentsToFile(picture);
+
+    // ---- Frames along the path -----------------------------------------------------
+    const auto fly = [&](const std::function<void()>& draw) {
+        std::vector<double> each;
+        for (const zelbench::CameraPose& p : path) {
+            const auto begin = std::chrono::steady_clock::now();
+            pose(p);
+            draw();
+            each.push_back(msSince(begin));
+            QCoreApplication::processEvents();
+        }
+        return zelbench::median(each);
+    };
+    // Shadows brought up to date once, then kept.
+    engine->setShadowUpdate(false);
+    for (int i = 0; i < 4; ++i)
+        widget->renderFrame();
+    const double frameMs = fly([&] { widget->renderFrame(); });
+    const double drawOnlyMs = fly([&] { widget->redrawScene(); });
+    IZelEffectManager* effects = engine->getEffectsManager();
+    Ogre::FrameEvent event{0.016f, 0.016f};
+    const double effectsMs = effects ? fly([&] { effects->updateEffects(&event); }) : 0;
+    engine->setShadowUpdate(true);
+    const double liveMs = fly([&] { widget->renderFrame(); });
+
+    std::printf("loaded_ms=%.6f\n", loadedMs);
+    std::printf("open_ms=%.6f\nframe_ms=%.6f\nlive_ms=%.6f\ndraw_only_ms=%.6f\neffects_ms=%.6f\n"
+                "textures=%d\ntextures_twice=%d\nmeshes=%d\nmeshes_twice=%d\nscripts=%d\nscripts_twice=%d\n"
+                "entities=%d\nlights=%d\n",
+                openMs, frameMs, liveMs, drawOnlyMs, effectsMs, counter.loaded("Texture"), counter.twice("Texture"),
+                counter.loaded("Mesh"), counter.twice("Mesh"), counter.loaded("Script"), counter.twice("Script"),
+                static_cast<int>(house.entities.size()), static_cast<int>(house.lights.size()));
+    std::fflush(stdout);
+    widget.reset();
+    session.reset();
+    return 0;
+}
+
+// A house of `rooms` rooms (4 m x 3 m, ten to a row) drawn in the plan
+// editor, generated and saved as "MyHouse" in `folder`, as the save-house
+// dialog saves a generated house.
+int makeHouse(const std::string& folder, int rooms)
+{
+    zeltest::guiApp();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    zeltest::TestPorter porter;
+    auto session = std::make_unique<Zel::SceneSession>(&porter);
+    ZelCore::OgreEditorSystem* engine = &session->engine();
+    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
+    widget->resize(320, 240);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
+        std::fprintf(stderr, "the view or OGRE did not start\n");
+        return 1;
+    }
+    auto plan = std::make_unique<Zel::DiagramScene>(engine, nullptr);
+    plan->confirm = [](const QString&) { return true; };
+    for (int k = 0; k < rooms; ++k) {
+        const double x = 100 + 450.0 * (k % 10), y = 100 + 350.0 * (k / 10);
+        plantest::drawRoom(*plan, {{x, y}, {x + 400, y}, {x + 400, y + 300}, {x, y + 300}});
+    }
+    plan->generationHouse();
+    const QString zip = QString::fromStdString(folder) + "/MyHouse.zip";
+    if (!plan->exportHouseModel("MyHouse", zip)
+        || !widget->saveSceneFile(folder + "/MyHouse.osm", false)) {
+        std::fprintf(stderr, "the generated house was not saved in %s\n", folder.c_str());
+        return 1;
+    }
+    plan.reset();
+    widget.reset();
+    session.reset();
+    return 0;
+}
+
+using Figures = std::map<std::string, double>;
+
+// Runs a program and reads its name=value lines; false when it failed.
+bool runOnce(const QString& program, const QStringList& args, Figures& figures)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return false;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        bool ok = false;
+        const double value = line.mid(eq + 1).toDouble(&ok);
+        if (eq > 0 && ok)
+            figures[line.left(eq).toStdString()] = value;
+    }
+    return figures.count("open_ms") && figures.count("frame_ms");
+}
+
+double medianOf(const std::vector<Figures>& runs, const std::string& key)
+{
+    std::vector<double> v;
+    for (const Figures& f : runs)
+        if (f.count(key))
+            v.push_back(f.at(key));
+    return zelbench::median(v);
+}
+
+std::unique_ptr<QTemporaryDir> g_work;
+
+void compare(benchmark::State& state, const QString& osm)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString ours = QCoreApplication::applicationFilePath();
+    const QString reference = dir + "/bench_house_reference";
+    const QString manifest = g_work->filePath(QFileInfo(osm).completeBaseName() + ".manifest");
+    Figures first;
+    if (!runOnce(ours, {"--child", osm, manifest}, first)) {
+        state.SkipWithError("the program's side failed (is the display there?)");
+        return;
+    }
+    const QStringList referenceArgs{manifest, QString::number(kFrames), QString::number(kWidth),
+                                    QString::number(kHeight)};
+    std::vector<Figures> mine, theirs;
+    bool oursFirst = false;
+    for (auto _ : state) {
+        Figures a, b;
+        const bool ok = oursFirst ? runOnce(ours, {"--child", osm, QString()}, a) && runOnce(reference, referenceArgs, b)
+                                  : runOnce(reference, referenceArgs, b) && runOnce(ours, {"--child", osm, QString()}, a);
+        oursFirst = !oursFirst;
+        if (!ok) {
+            state.SkipWithError("a run failed (is bench_house_reference built?)");
+            return;
+        }
+        mine.push_back(a);
+        theirs.push_back(b);
+    }
+    const double open = medianOf(mine, "open_ms"), refOpen = medianOf(theirs, "open_ms");
+    const double frame = medianOf(mine, "frame_ms"), refFrame = medianOf(theirs, "frame_ms");
+    const double live = medianOf(mine, "live_ms");
+    state.counters["ours_open_ms"] = open;
+    state.counters["ref_open_ms"] = refOpen;
+    state.counters["open_ratio"] = refOpen > 0 ? open / refOpen : 0;
+    // Of our open: the part until the scene is back in the view (the rest
+    // is the first frame: programs compiled, textures sent).
+    state.counters["ours_loaded_ms"] = medianOf(mine, "loaded_ms");
+    state.counters["ours_frame_ms"] = frame;
+    state.counters["ref_frame_ms"] = refFrame;
+    state.counters["frame_ratio"] = refFrame > 0 ? frame / refFrame : 0;
+    state.counters["live_ratio"] = refFrame > 0 ? live / refFrame : 0;
+    state.counters["draw_only_ms"] = medianOf(mine, "draw_only_ms");
+    state.counters["effects_ms"] = medianOf(mine, "effects_ms");
+    for (const char* key : {"textures", "textures_twice", "meshes", "meshes_twice", "scripts", "scripts_twice",
+                            "entities", "lights"})
+        state.counters[key] = first.count(key) ? first.at(key) : -1;
+}
+
+void BM_DemoHouse(benchmark::State& state)
+{
+    compare(state, QCoreApplication::applicationDirPath() + "/Module/House/DemoHouse/DemoHouse.osm");
+}
+BENCHMARK(BM_DemoHouse)->Iterations(kRuns)->Unit(benchmark::kSecond);
+
+void BM_GeneratedHouse50(benchmark::State& state)
+{
+    // Where the save-house dialog puts a generated house: its own folder in
+    // the library, so that the open finds the package. Removed afterwards.
+    const QString folder = QCoreApplication::applicationDirPath() + "/Module/House/BenchGenerated50";
+    if (QFileInfo::exists(folder)) {
+        state.SkipWithError("Module/House/BenchGenerated50 is in the way");
+        return;
+    }
+    QDir().mkpath(folder);
+    QProcess make;
+    make.setProcessChannelMode(QProcess::ForwardedChannels);
+    make.start(QCoreApplication::applicationFilePath(), {"--make-house", folder, "50"});
+    if (!make.waitForFinished(600000) || make.exitCode() != 0)
+        state.SkipWithError("the 50-room house was not generated");
+    else
+        compare(state, folder + "/MyHouse.osm");
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_GeneratedHouse50)->Iterations(kRuns)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--make-house") == 0)
+        return makeHouse(argv[2], std::atoi(argv[3]));
+    QCoreApplication app(argc, argv);
+    g_work = std::make_unique<QTemporaryDir>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_work.reset();
+    return 0;
+}

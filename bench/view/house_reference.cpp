@@ -1,0 +1,219 @@
+// The yardstick of the house benchmark: the least a Qt 5 + OGRE 1.12
+// program does to show an opened house and fly through it. A native Qt
+// window of the same size, OGRE with the GL render system, the program's
+// media (resources.cfg), then, timed from here, the house as the manifest
+// describes it (its archives, meshes, the materials the file gives them,
+// its lights) in a plain scene manager with texture shadows of the same
+// size and number, drawn with the same frame steps along the same camera
+// path, over the program's sky dome and floor grid. No engine, no editing, no effects library. Run from the program
+// folder:
+//   bench_house_reference <manifest> [frames]
+// prints
+//   open_ms=<from the first archive added to the first frame shown>
+//   frame_ms=<median time of one frame along the camera path>
+#include "BenchMedian.h"
+#include "HouseManifest.h"
+#include "ReferenceGrid.h"
+
+#include <OgreCamera.h>
+#include <OgreConfigFile.h>
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreLogManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+#include <OgreSubEntity.h>
+#include <OgreViewport.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+class NativeView : public QWidget {
+public:
+    NativeView()
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+};
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_house_reference <manifest> [frames]\n");
+        return 2;
+    }
+    zelbench::HouseManifest house;
+    std::string why;
+    if (!zelbench::readManifest(argv[1], house, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    const int frames = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
+    const int width = argc > 3 ? std::atoi(argv[3]) : 800;
+    const int height = argc > 4 ? std::atoi(argv[4]) : 600;
+
+    NativeView view;
+    view.resize(width, height);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
+
+    Ogre::LogManager logs;
+    logs.createLog("bench_house_reference.log", true, false, true);
+    Ogre::Root root("plugins.cfg", "", "");
+    Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
+    if (!system) {
+        std::fprintf(stderr, "no GL render system\n");
+        return 1;
+    }
+    root.setRenderSystem(system);
+    root.initialise(false);
+    const qreal ratio = view.devicePixelRatioF();
+    const unsigned w = static_cast<unsigned>(qRound(view.width() * ratio));
+    const unsigned h = static_cast<unsigned>(qRound(view.height() * ratio));
+    Ogre::NameValuePairList params;
+    params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
+    Ogre::RenderWindow* window = root.createRenderWindow("Reference", w, h, false, &params);
+
+    Ogre::SceneManager* scene = root.createSceneManager();
+    Ogre::Camera* camera = scene->createCamera("Camera");
+    Ogre::SceneNode* cameraNode = scene->getRootSceneNode()->createChildSceneNode();
+    cameraNode->attachObject(camera);
+    Ogre::Viewport* viewport = window->addViewport(camera);
+
+    Ogre::ConfigFile config;
+    config.load("resources.cfg", "\t:=", true);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const auto& section : config.getSettingsBySection())
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first);
+    groups.initialiseAllResourceGroups();
+    // The program's empty scene: its sky dome and floor grid.
+    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                      Ogre::RGN_DEFAULT);
+    zelbench::addGrid(scene);
+
+    const auto frame = [&] {
+        Ogre::RenderSystem* rs = root.getRenderSystem();
+        root._fireFrameStarted();
+        rs->_setViewport(viewport);
+        rs->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL, Ogre::ColourValue::Black,
+                             1.0f, 0);
+        window->update(false);
+        window->swapBuffers();
+        root._fireFrameRenderingQueued();
+        root._fireFrameEnded();
+    };
+    const std::vector<zelbench::CameraPose> path = zelbench::cameraPath(house.bounds, frames);
+    const auto pose = [&](const zelbench::CameraPose& p) {
+        cameraNode->setPosition(p.position);
+        cameraNode->setOrientation(p.orientation);
+    };
+    frame();   // the empty scene, as the program shows before the open
+
+    // ---- The open: archives, meshes, materials, lights, first frame --------------
+    const auto start = std::chrono::steady_clock::now();
+    std::set<std::string> fresh;
+    for (const zelbench::ManifestLocation& l : house.locations) {
+        if (!groups.resourceGroupExists(l.group))
+            fresh.insert(l.group);
+        groups.addResourceLocation(l.archive, l.type, l.group);
+    }
+    for (const std::string& g : fresh)
+        groups.initialiseResourceGroup(g);
+
+    scene->setAmbientLight(house.ambient);
+    bool casting = false;
+    for (const zelbench::ManifestLight& l : house.lights)
+        casting = casting || (l.castShadows && l.visible);
+    if (casting && house.shadowCount > 0) {
+        scene->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+        scene->setShadowTextureSettings(house.shadowSize, static_cast<unsigned short>(house.shadowCount),
+                                        static_cast<Ogre::PixelFormat>(house.shadowFormat));
+    }
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const zelbench::ManifestEntity& e : house.entities) {
+        Ogre::Entity* entity = scene->createEntity(e.name, e.mesh, e.group);
+        for (const auto& sub : e.materials)
+            if (sub.first < entity->getNumSubEntities() && materials.resourceExists(sub.second, e.group))
+                entity->getSubEntity(sub.first)->setMaterialName(sub.second, e.group);
+        entity->setCastShadows(e.castShadows);
+        entity->setVisible(e.visible);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(e.position, e.orientation);
+        node->setScale(e.scale);
+        node->attachObject(entity);
+    }
+    for (const zelbench::ManifestLight& l : house.lights) {
+        Ogre::Light* light = scene->createLight();
+        light->setType(static_cast<Ogre::Light::LightTypes>(l.type));
+        light->setDiffuseColour(l.diffuse);
+        light->setSpecularColour(l.specular);
+        light->setAttenuation(l.range, l.constant, l.linear, l.quadratic);
+        if (l.type == Ogre::Light::LT_SPOTLIGHT)
+            light->setSpotlightRange(Ogre::Degree(l.inner), Ogre::Degree(l.outer), l.falloff);
+        light->setCastShadows(l.castShadows);
+        light->setVisible(l.visible);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(l.position);
+        node->setDirection(l.direction, Ogre::Node::TS_WORLD);
+        node->attachObject(light);
+    }
+    camera->setFOVy(Ogre::Degree(house.fovyDegrees));
+    camera->setNearClipDistance(house.nearClip);
+    camera->setFarClipDistance(house.farClip);
+    camera->setAspectRatio(static_cast<Ogre::Real>(w) / static_cast<Ogre::Real>(h));
+    pose(path.front());
+    frame();
+    const double openMs = msSince(start);
+    if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
+        window->writeContentsToFile(picture);
+
+    // As the program's side: a few frames in place before the path.
+    for (int i = 0; i < 4; ++i)
+        frame();
+
+    // ---- The camera path ---------------------------------------------------------
+    std::vector<double> each;
+    for (const zelbench::CameraPose& p : path) {
+        const auto begin = std::chrono::steady_clock::now();
+        pose(p);
+        frame();
+        each.push_back(msSince(begin));
+        QCoreApplication::processEvents();
+    }
+    std::printf("open_ms=%.6f\nframe_ms=%.6f\n", openMs, zelbench::median(each));
+    std::fflush(stdout);
+    root.shutdown();
+    return 0;
+}

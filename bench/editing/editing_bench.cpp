@@ -1,11 +1,15 @@
 // Editing speed, each figure against a reference measured in the same run:
 //   picking among 200 objects of 5,000 triangles, with the mesh triangles
 //     kept between casts, against gathering world triangles per cast;
+//   the same picking against picking by the objects' bounding boxes alone
+//     (the scene's ray query, nearest box first), in interleaved rounds:
+//     medians of the time per pick and their ratio;
 //   deleting 500 objects then undoing and redoing the delete, against
 //     placing the 500 objects;
 //   a finished download replacing 100 placeholders, against placing them.
 // Run under Xvfb from the program folder:
 //   xvfb-run -a build/bin/bench_editing
+#include "BenchMedian.h"
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
 #include "OgreWidget.h"
@@ -23,12 +27,14 @@
 #include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSceneQuery.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 
 #include <filesystem>
+#include <time.h>
 #include <memory>
 
 namespace {
@@ -192,6 +198,85 @@ void BM_Pick200Objects_KeptMeshTriangles(benchmark::State& state)
     pickBenchmark(state, true);
 }
 BENCHMARK(BM_Pick200Objects_KeptMeshTriangles)->Unit(benchmark::kMillisecond);
+
+// Processor time of the calling thread: time spent waiting for a processor
+// on a shared machine stays out of the figures.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The nearest object along each ray by bounding box alone.
+std::vector<Ogre::MovableObject*> pickBoxes(Ogre::RaySceneQuery& query, const std::vector<Ogre::Ray>& rays)
+{
+    std::vector<Ogre::MovableObject*> picks;
+    for (const Ogre::Ray& ray : rays) {
+        query.setRay(ray);
+        query.setSortByDistance(true, 0);
+        query.setQueryMask(256);
+        Ogre::MovableObject* nearest = nullptr;
+        for (const Ogre::RaySceneQueryResultEntry& entry : query.execute()) {
+            if (entry.movable && entry.movable->getMovableType() == "Entity") {
+                nearest = entry.movable;
+                break;
+            }
+        }
+        picks.push_back(nearest);
+    }
+    return picks;
+}
+
+void BM_Pick200Objects_AgainstBoxes(benchmark::State& state)
+{
+    if (!startView()) {
+        state.SkipWithError("OGRE did not start");
+        return;
+    }
+    placeSheets();
+    const std::vector<Ogre::Ray> rays = pickRays();
+    ZelCore::RayCollision collision(scene());
+    Ogre::RaySceneQuery* query = scene()->createRayQuery(Ogre::Ray(), 256);
+    // Every ray must pick an object, and boxes alone must find one too.
+    const std::vector<Pick> picks = castAll(collision, rays);
+    const std::vector<Ogre::MovableObject*> boxes = pickBoxes(*query, rays);
+    int hits = 0, boxHits = 0, sameAsBoxes = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        hits += picks[i].entity ? 1 : 0;
+        boxHits += boxes[i] ? 1 : 0;
+        sameAsBoxes += picks[i].entity && picks[i].entity == boxes[i] ? 1 : 0;
+    }
+    if (hits == 0 || boxHits == 0) {
+        scene()->destroyQuery(query);
+        state.SkipWithError("the rays miss the objects");
+        return;
+    }
+    castAll(collision, rays);  // the mesh triangles are kept from here on
+    std::vector<double> pickTimes, boxTimes;
+    bool picksFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool runPicks = (side == 0) == picksFirst;
+            const double start = threadSeconds();
+            if (runPicks)
+                benchmark::DoNotOptimize(castAll(collision, rays));
+            else
+                benchmark::DoNotOptimize(pickBoxes(*query, rays));
+            (runPicks ? pickTimes : boxTimes).push_back((threadSeconds() - start) / rays.size());
+        }
+        picksFirst = !picksFirst;
+    }
+    scene()->destroyQuery(query);
+    const double pick = zelbench::median(pickTimes);
+    const double box = zelbench::median(boxTimes);
+    state.counters["pick_ms"] = 1e3 * pick;
+    state.counters["boxes_ms"] = 1e3 * box;
+    state.counters["ratio"] = box > 0.0 ? pick / box : 0.0;
+    state.counters["hits"] = hits;
+    state.counters["same_as_boxes"] = sameAsBoxes;
+}
+BENCHMARK(BM_Pick200Objects_AgainstBoxes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Small boxes recorded in the scene, as placed products are.
 std::vector<std::string> placeBoxes(int count, const std::string& mesh)

@@ -14,18 +14,33 @@
 // to build and free the output list alone (as many triangles, no work), the
 // least any operation with this interface can take.
 //
+// MonotoneVsEarcut/<shape>/<points> does the same with the monotone
+// triangulation on our side. Both comparisons report medians of the
+// alternating batches, in processor time of the thread: "ratio" is our
+// median batch time over earcut's.
+// "star2r" is a star whose corners alternate between two radii, the inner a
+// third of the outer: every other corner reflex and deep.
+//
+// CombGrowth times the monotone triangulation of combs of 1e3, 1e4, 2e4,
+// 5e4 and 1e5 points in interleaved rounds (one call per size per round,
+// the sizes taking turns) and reports the median processor time at each size and the
+// growth exponents between neighbouring sizes and over 1e3 to 1e5
+// (counter "e_1e3_1e5").
+//
 // MonotoneGrowth/<shape>/<points> times the monotone triangulation from 1,000
 // to 100,000 points; the table after the run gives the exponent fitted over
 // all sizes of a shape (least squares on log time against log points).
 //
 // The optimal partitions are cubic in time and quadratic in memory; they run
 // up to 1,024 points unless the program is started with --full.
+#include "BenchMedian.h"
 #include "PolygonGenerators.h"
 
 #include <benchmark/benchmark.h>
 #include <mapbox/earcut.hpp>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <array>
 #include <chrono>
@@ -205,6 +220,7 @@ struct Comparison
     const char* shape;
     int size;
     std::function<PartitionPolygonList(int size, polygen::Rng&)> make;
+    bool monotone = false;  // our side: the monotone triangulation instead of the ear clipping
 };
 
 std::vector<Comparison> comparisons()
@@ -216,12 +232,24 @@ std::vector<Comparison> comparisons()
         {"comb", 1000, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::comb(n, rng)}; }},
         {"circle", 1000, [](int n, polygen::Rng&) { return PartitionPolygonList{polygen::circle(n)}; }},
         {"room+windows", 16, [](int w, polygen::Rng& rng) { return polygen::roomWithWindows(w, rng); }},
+        {"star2r", 1000, [](int n, polygen::Rng&) { return PartitionPolygonList{polygen::twoRadiusStar(n)}; }},
+        {"star2r", 1000, [](int n, polygen::Rng&) { return PartitionPolygonList{polygen::twoRadiusStar(n)}; }, true},
+        {"comb", 1000, [](int n, polygen::Rng& rng) { return PartitionPolygonList{polygen::comb(n, rng)}; }, true},
     };
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of the calling thread: on a machine shared with other work
+// the time the thread waits for a processor stays out of the figures.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 void compareWithEarcut(benchmark::State& state, const Comparison& c)
@@ -232,7 +260,7 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
     bool ok = true;
     auto ours = [&] {
         PartitionPolygonList out;
-        ok = PP::Triangulate_EC(region, out) && ok;
+        ok = (c.monotone ? PP::Triangulate_Monotone(region, out) : PP::Triangulate_EC(region, out)) && ok;
         benchmark::DoNotOptimize(out);
     };
     auto earcut = [&] {
@@ -256,34 +284,35 @@ void compareWithEarcut(benchmark::State& state, const Comparison& c)
     ours();
     const int batch = std::max(1, static_cast<int>(50e-6 / std::max(secondsSince(probe), 1e-9)));
     state.counters["batch"] = batch;
-    double oursTime = 0.0, earcutTime = 0.0, listTime = 0.0;
+    std::vector<double> oursTimes, earcutTimes, listTimes;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             const bool runOurs = (side == 0) == oursFirst;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
             for (int i = 0; i < batch; ++i) {
                 if (runOurs)
                     ours();
                 else
                     earcut();
             }
-            (runOurs ? oursTime : earcutTime) += secondsSince(start);
+            (runOurs ? oursTimes : earcutTimes).push_back((threadSeconds() - start) / batch);
         }
         oursFirst = !oursFirst;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (int i = 0; i < batch; ++i)
             listOnly();
-        listTime += secondsSince(start);
+        listTimes.push_back((threadSeconds() - start) / batch);
     }
-    const double calls = double(state.iterations()) * batch;
+    const double oursTime = zelbench::median(oursTimes);
+    const double earcutTime = zelbench::median(earcutTimes);
     state.counters["points"] = polygen::totalPoints(region);
-    state.counters["ours_us"] = 1e6 * oursTime / calls;
-    state.counters["earcut_us"] = 1e6 * earcutTime / calls;
+    state.counters["ours_us"] = 1e6 * oursTime;
+    state.counters["earcut_us"] = 1e6 * earcutTime;
     state.counters["ratio"] = earcutTime > 0.0 ? oursTime / earcutTime : 0.0;
-    state.counters["list_us"] = 1e6 * listTime / calls;
+    state.counters["list_us"] = 1e6 * zelbench::median(listTimes);
     if (!ok)
-        state.SkipWithError("the ear clipping failed on this polygon");
+        state.SkipWithError("our triangulation failed on this polygon");
 }
 
 // --- growth of the monotone triangulation ----------------------------------
@@ -326,6 +355,84 @@ void monotoneGrowth(benchmark::State& state, const Family& family, int size)
     gResults["MonotoneGrowth"][family.name][size].points = points;
     if (!ok)
         state.SkipWithError("the monotone triangulation failed on this polygon");
+}
+
+// --- growth on combs, interleaved ------------------------------------------
+
+const std::vector<int> kCombSizes{1000, 10000, 20000, 50000, 100000};
+
+struct CombGrowthFigures
+{
+    std::vector<int> points;
+    std::vector<double> medianMs;
+};
+CombGrowthFigures gCombGrowth;
+
+double exponentBetween(double t0, int n0, double t1, int n1)
+{
+    return std::log(t1 / t0) / std::log(double(n1) / n0);
+}
+
+void combGrowth(benchmark::State& state)
+{
+    std::vector<PartitionPolygonList> combs;
+    std::vector<int> points;
+    for (int size : kCombSizes) {
+        polygen::Rng rng(static_cast<unsigned>(size * 7 + 1));
+        combs.push_back(PartitionPolygonList{polygen::comb(size, rng)});
+        points.push_back(polygen::totalPoints(combs.back()));
+    }
+    bool ok = true;
+    auto triangulate = [&](const PartitionPolygonList& comb) {
+        PartitionPolygonList out;
+        ok = PP::Triangulate_Monotone(comb, out) && ok;
+        benchmark::DoNotOptimize(out);
+    };
+    for (const PartitionPolygonList& comb : combs)
+        triangulate(comb);  // untimed: fresh memory is touched once
+    std::vector<std::vector<double>> times(combs.size());
+    int round = 0;
+    for (auto _ : state) {
+        // The sizes take turns, starting from a different one each round.
+        for (size_t k = 0; k < combs.size(); ++k) {
+            const size_t i = (k + static_cast<size_t>(round)) % combs.size();
+            const double start = threadSeconds();
+            triangulate(combs[i]);
+            times[i].push_back(threadSeconds() - start);
+        }
+        ++round;
+    }
+    gCombGrowth.points = points;
+    gCombGrowth.medianMs.clear();
+    for (size_t i = 0; i < combs.size(); ++i) {
+        const double ms = 1e3 * zelbench::median(times[i]);
+        gCombGrowth.medianMs.push_back(ms);
+        state.counters["ms_" + std::to_string(points[i])] = ms;
+    }
+    const std::vector<double>& t = gCombGrowth.medianMs;
+    if (t.front() > 0.0)
+        state.counters["e_1e3_1e5"] = exponentBetween(t.front(), points.front(), t.back(), points.back());
+    if (!ok)
+        state.SkipWithError("the monotone triangulation failed on a comb");
+}
+
+void printCombGrowth()
+{
+    const CombGrowthFigures& g = gCombGrowth;
+    if (g.medianMs.size() != kCombSizes.size())
+        return;
+    std::printf("\nMonotone triangulation of combs, medians of interleaved rounds\n");
+    std::printf("%8s %12s %8s\n", "points", "ms", "e");
+    for (size_t i = 0; i < g.points.size(); ++i) {
+        char growth[32] = "";
+        if (i > 0 && g.medianMs[i - 1] > 0.0)
+            std::snprintf(growth, sizeof growth, "%.2f",
+                          exponentBetween(g.medianMs[i - 1], g.points[i - 1], g.medianMs[i], g.points[i]));
+        std::printf("%8d %12.3f %8s\n", g.points[i], g.medianMs[i], growth);
+    }
+    if (g.medianMs.front() > 0.0)
+        std::printf("exponent over %d to %d points: %.2f\n", g.points.front(), g.points.back(),
+                    exponentBetween(g.medianMs.front(), g.points.front(), g.medianMs.back(), g.points.back()));
 }
 
 void printFittedGrowth(const Collector& collector)
@@ -379,11 +486,12 @@ int main(int argc, char** argv)
     static const std::vector<Comparison> compared = comparisons();
     for (const Comparison& c : compared) {
         benchmark::RegisterBenchmark(
-            (std::string("EarClipVsEarcut/") + c.shape + "/" + std::to_string(c.size)).c_str(),
+            (std::string(c.monotone ? "MonotoneVsEarcut/" : "EarClipVsEarcut/") + c.shape + "/" + std::to_string(c.size)).c_str(),
             [&c](benchmark::State& s) { compareWithEarcut(s, c); })
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.5);
     }
+    benchmark::RegisterBenchmark("CombGrowth", combGrowth)->Unit(benchmark::kMillisecond)->Iterations(21);
     static const std::vector<Family> grown = growthShapes();
     for (const Family& family : grown) {
         for (int size : family.sizes) {
@@ -416,6 +524,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     printGrowth(collector);
     printFittedGrowth(collector);
+    printCombGrowth();
     if (!full)
         std::printf("\nThe optimal partitions stop at 1,024 points; run with --full for 4,096.\n");
     benchmark::Shutdown();

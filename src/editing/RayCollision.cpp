@@ -21,6 +21,8 @@
 #include <OgreSubMesh.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ZelCore {
 
@@ -29,6 +31,37 @@ void MeshTriangles::clear()
     positions.clear();
     indices.clear();
     subMeshEnds.clear();
+    blocks.clear();
+    blockedIndices = 0;
+}
+
+void MeshTriangles::buildBlocks()
+{
+    blocks.clear();
+    const std::size_t runIndices = 3 * kBlockTriangles;
+    for (std::size_t first = 0; first + 2 < indices.size(); first += runIndices) {
+        const std::size_t end = std::min(first + runIndices, indices.size() - indices.size() % 3);
+        Ogre::Vector3 low(std::numeric_limits<float>::max());
+        Ogre::Vector3 high(-std::numeric_limits<float>::max());
+        for (std::size_t i = first; i < end; ++i) {
+            if (indices[i] < positions.size()) {
+                low.makeFloor(positions[indices[i]]);
+                high.makeCeil(positions[indices[i]]);
+            }
+        }
+        // The triangle test accepts points a hair outside a triangle and
+        // rounds on its own: the box is widened well beyond both.
+        if (low.x <= high.x) {
+            const Ogre::Vector3 size = high - low;
+            const float reach = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                          std::fabs(high.y), std::fabs(high.z)});
+            const float margin = 1e-3f * std::max({size.x, size.y, size.z}) + 1e-5f * reach + 1e-30f;
+            low -= Ogre::Vector3(margin);
+            high += Ogre::Vector3(margin);
+        }
+        blocks.push_back(Block{low, high});
+    }
+    blockedIndices = indices.size();
 }
 
 int MeshTriangles::subMeshAt(std::size_t indexPosition) const
@@ -40,11 +73,50 @@ int MeshTriangles::subMeshAt(std::size_t indexPosition) const
     return -1;
 }
 
+namespace {
+
+// Whether the ray (from its origin on) meets the box, by the slab test in
+// double precision. A box with low above high holds nothing.
+bool rayMeetsBox(const Ogre::Ray& ray, const Ogre::Vector3& low, const Ogre::Vector3& high)
+{
+    double enter = 0.0;
+    double leave = std::numeric_limits<double>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        const double origin = ray.getOrigin()[axis];
+        const double direction = ray.getDirection()[axis];
+        const double lo = low[axis], hi = high[axis];
+        if (lo > hi)
+            return false;
+        if (direction == 0.0) {
+            if (origin < lo || origin > hi)
+                return false;
+            continue;
+        }
+        double t0 = (lo - origin) / direction;
+        double t1 = (hi - origin) / direction;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MeshTriangles::nearestHit(const Ogre::Ray& ray, bool bothFaces, float& nearest, std::size_t& at) const
 {
     const std::vector<Ogre::Vector3>& v = positions;
     bool taken = false;
+    const bool useBlocks = !blocks.empty() && blockedIndices == indices.size();
+    const std::size_t runIndices = 3 * kBlockTriangles;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (useBlocks && i % runIndices == 0 && !rayMeetsBox(ray, blocks[i / runIndices].low, blocks[i / runIndices].high)) {
+            i += runIndices - 3;
+            continue;
+        }
         const std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a >= v.size() || b >= v.size() || c >= v.size())
             continue;
@@ -118,6 +190,7 @@ const MeshTriangles* RayCollision::localTriangles(const Ogre::Entity* entity)
             m_localMeshes.erase(mesh);
             return nullptr;
         }
+        cached.triangles.buildBlocks();
         cached.name = mesh->getName();
         cached.state = mesh->getStateCount();
     }

@@ -23,14 +23,27 @@ struct MeshTriangles {
     // For each gathered sub-mesh: end of its indices in `indices` and its
     // number in the mesh.
     std::vector<std::pair<std::size_t, int>> subMeshEnds;
+    // Boxes around runs of kBlockTriangles consecutive triangles, made by
+    // buildBlocks for triangles that are kept; a ray that misses a run's box
+    // cannot hit one of its triangles, so nearestHit skips the run.
+    struct Block {
+        Ogre::Vector3 low;
+        Ogre::Vector3 high;
+    };
+    static const std::size_t kBlockTriangles = 64;
+    std::vector<Block> blocks;
+    std::size_t blockedIndices = 0;  // indices.size() when the blocks were made
 
     void clear();
+    // Makes the boxes of the triangle runs for the current triangles.
+    void buildBlocks();
     // Number of the sub-mesh that holds the index position (-1 when none).
     int subMeshAt(std::size_t indexPosition) const;
     // Tests every triangle against the ray (front faces only unless
     // bothFaces). A hit nearer than `nearest` (or any hit while it is below
     // 0) becomes the new nearest, and `at` its first index position. True
-    // when a triangle was taken.
+    // when a triangle was taken. The result is the same with or without the
+    // run boxes.
     bool nearestHit(const Ogre::Ray& ray, bool bothFaces, float& nearest, std::size_t& at) const;
     // Face normal of the triangle whose first index position is `at`.
     Ogre::Vector3 faceNormal(std::size_t at) const;

@@ -1,10 +1,16 @@
 // Triangulation through y-monotone pieces: a plane sweep from the highest
 // point down adds diagonals at split and merge vertices, then every piece is
 // triangulated with a stack in one pass.
+//
+// Memory layout matters on large boundaries: the sweep order is sorted on
+// copies of the coordinates (no indirect reads per comparison), the edges
+// crossing the sweep line hold x and y only and live in one node pool, and
+// each vertex keeps its sweep state in one record.
 #include "PolygonPartition.h"
 #include "PartitionSweep.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <set>
 
@@ -29,12 +35,24 @@ struct SweepVertex
     int next = -1;
 };
 
+struct XY
+{
+    double x;
+    double y;
+};
+
+// PolygonPartition::isConvex on x and y, with the same arithmetic.
+inline bool convex(const XY& p1, const XY& p2, const XY& p3)
+{
+    return (p3.y - p1.y) * (p2.x - p1.x) - (p3.x - p1.x) * (p2.y - p1.y) > 0.0;
+}
+
 // An edge crossing the sweep line, named by the vertex it was inserted with.
 struct SweepEdge
 {
     int index;
-    PartitionPoint p1;
-    PartitionPoint p2;
+    XY p1;
+    XY p2;
 };
 
 bool isHorizontal(const SweepEdge& e)
@@ -50,25 +68,122 @@ struct EdgeOrder
         if (isHorizontal(f)) {
             if (isHorizontal(e))
                 return e.p1.y < f.p1.y;
-            return PP::isConvex(e.p1, e.p2, f.p1);
+            return convex(e.p1, e.p2, f.p1);
         }
         if (isHorizontal(e))
-            return !PP::isConvex(f.p1, f.p2, e.p1);
+            return !convex(f.p1, f.p2, e.p1);
         if (e.p1.y < f.p1.y)
-            return !PP::isConvex(f.p1, f.p2, e.p1);
-        return PP::isConvex(e.p1, e.p2, f.p1);
+            return !convex(f.p1, f.p2, e.p1);
+        return convex(e.p1, e.p2, f.p1);
     }
+};
+
+// Nodes of one size handed out from large blocks and reused last freed
+// first, so the edge set stays in a few contiguous stretches of memory.
+// Requests of another size or count go to the heap.
+class NodePool
+{
+public:
+    void* allocate(std::size_t bytes)
+    {
+        if (mNodeSize == 0)
+            mNodeSize = std::max(bytes, sizeof(Free));
+        if (bytes != mNodeSize)
+            return ::operator new(bytes);
+        if (mFree) {
+            Free* node = mFree;
+            mFree = node->next;
+            return node;
+        }
+        if (mUsed == mBlockNodes) {
+            mBlockNodes = mBlocks.empty() ? 256 : mBlockNodes * 2;
+            mBlocks.emplace_back(new char[mBlockNodes * mNodeSize]);
+            mUsed = 0;
+        }
+        return mBlocks.back().get() + mNodeSize * mUsed++;
+    }
+    void deallocate(void* p, std::size_t bytes) noexcept
+    {
+        if (bytes != mNodeSize) {
+            ::operator delete(p);
+            return;
+        }
+        Free* node = static_cast<Free*>(p);
+        node->next = mFree;
+        mFree = node;
+    }
+
+private:
+    struct Free
+    {
+        Free* next;
+    };
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    std::size_t mNodeSize = 0;
+    std::size_t mBlockNodes = 0;
+    std::size_t mUsed = 0;
+    Free* mFree = nullptr;
+};
+
+template <class T>
+struct PoolAllocator
+{
+    typedef T value_type;
+
+    explicit PoolAllocator(NodePool& pool) noexcept : pool(&pool) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& o) noexcept : pool(o.pool)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "nodes come from plain new blocks");
+        return n == 1 ? static_cast<T*>(pool->allocate(sizeof(T))) : static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n == 1)
+            pool->deallocate(p, sizeof(T));
+        else
+            ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& o) const noexcept
+    {
+        return pool == o.pool;
+    }
+    template <class U>
+    bool operator!=(const PoolAllocator<U>& o) const noexcept
+    {
+        return pool != o.pool;
+    }
+
+    NodePool* pool;
 };
 
 class MonotoneSweep
 {
 public:
-    bool run(const std::vector<PartitionPolygon>& polys, PartitionPolygonList& pieces);
+    MonotoneSweep() : mEdges(EdgeOrder(), PoolAllocator<SweepEdge>(mPool)) {}
+    bool run(const PartitionPolygonList& polys, PartitionPolygonList& pieces);
 
 private:
     // A multiset: edges the order holds equivalent (edges from a shared
     // corner) still get an entry each, so erasing one never frees another's.
-    typedef std::multiset<SweepEdge, EdgeOrder> EdgeSet;
+    typedef std::multiset<SweepEdge, EdgeOrder, PoolAllocator<SweepEdge>> EdgeSet;
+
+    // The sweep state of a vertex. The edge fields belong to the edge that
+    // starts at the vertex when it was inserted with it.
+    struct VertexState
+    {
+        int kind;
+        // The index naming the edge that starts at the vertex (-1 for none);
+        // copies made by a diagonal share the edge of their original.
+        int edgeOf;
+        int anchor;
+        bool live;  // the edge named by this vertex is in the set
+        EdgeSet::iterator entry;
+    };
 
     // Adds the diagonal a-b and returns the new copy of a, or -1 when it cannot.
     int addDiagonal(int a, int b);
@@ -76,17 +191,16 @@ private:
     bool removeEdgeOf(int v);
     bool anchorOfEdgeOf(int v, int& anchor) const;
     bool edgeLeftOf(int v, int& edgeIndex) const;
-    bool isMergeVertex(int v) const { return v >= 0 && mKind[static_cast<size_t>(v)] == Merge; }
+    bool isMergeVertex(int v) const { return v >= 0 && mState[static_cast<size_t>(v)].kind == Merge; }
+    XY xyOf(int v) const
+    {
+        const PartitionPoint& p = mVerts[static_cast<size_t>(v)].p;
+        return XY{p.x, p.y};
+    }
 
+    NodePool mPool;  // before the set: the set's nodes go back to it
     std::vector<SweepVertex> mVerts;
-    std::vector<int> mKind;
-    // Per vertex: the index naming the edge that starts at it (-1 for none);
-    // copies made by a diagonal share the edge of their original.
-    std::vector<int> mEdgeOf;
-    // Per edge index: its anchor, its set entry and whether it is still in the set.
-    std::vector<int> mAnchor;
-    std::vector<EdgeSet::iterator> mEntry;
-    std::vector<char> mLive;
+    std::vector<VertexState> mState;
     EdgeSet mEdges;
 };
 
@@ -101,13 +215,8 @@ int MonotoneSweep::addDiagonal(int a, int b)
     mVerts.push_back(mVerts[static_cast<size_t>(a)]);
     mVerts.push_back(mVerts[static_cast<size_t>(b)]);
     for (int copy : {a, b}) {
-        const int kind = mKind[static_cast<size_t>(copy)];
-        const int edge = mEdgeOf[static_cast<size_t>(copy)];
-        mKind.push_back(kind);
-        mEdgeOf.push_back(edge);
-        mAnchor.push_back(-1);
-        mEntry.push_back(mEdges.end());
-        mLive.push_back(0);
+        const VertexState& original = mState[static_cast<size_t>(copy)];
+        mState.push_back(VertexState{original.kind, original.edgeOf, -1, false, mEdges.end()});
     }
 
     SweepVertex& va = mVerts[static_cast<size_t>(a)];
@@ -128,36 +237,38 @@ int MonotoneSweep::addDiagonal(int a, int b)
 void MonotoneSweep::insertEdge(int from, int anchor)
 {
     const size_t f = static_cast<size_t>(from);
-    SweepEdge e{from, mVerts[f].p, mVerts[static_cast<size_t>(mVerts[f].next)].p};
-    mEntry[f] = mEdges.insert(e);
-    mLive[f] = 1;
-    mAnchor[f] = anchor;
-    mEdgeOf[f] = from;
+    const SweepEdge e{from, xyOf(from), xyOf(mVerts[f].next)};
+    VertexState& state = mState[f];
+    state.entry = mEdges.insert(e);
+    state.live = true;
+    state.anchor = anchor;
+    state.edgeOf = from;
 }
 
 bool MonotoneSweep::anchorOfEdgeOf(int v, int& anchor) const
 {
-    const int e = mEdgeOf[static_cast<size_t>(v)];
-    if (e < 0 || !mLive[static_cast<size_t>(e)])
+    const int e = mState[static_cast<size_t>(v)].edgeOf;
+    if (e < 0 || !mState[static_cast<size_t>(e)].live)
         return false;
-    anchor = mAnchor[static_cast<size_t>(e)];
+    anchor = mState[static_cast<size_t>(e)].anchor;
     return true;
 }
 
 bool MonotoneSweep::removeEdgeOf(int v)
 {
-    const int e = mEdgeOf[static_cast<size_t>(v)];
-    if (e < 0 || !mLive[static_cast<size_t>(e)])
+    const int e = mState[static_cast<size_t>(v)].edgeOf;
+    if (e < 0 || !mState[static_cast<size_t>(e)].live)
         return false;
-    mEdges.erase(mEntry[static_cast<size_t>(e)]);
-    mEntry[static_cast<size_t>(e)] = mEdges.end();  // never keep an erased entry's iterator
-    mLive[static_cast<size_t>(e)] = 0;
+    VertexState& state = mState[static_cast<size_t>(e)];
+    mEdges.erase(state.entry);
+    state.entry = mEdges.end();  // never keep an erased entry's iterator
+    state.live = false;
     return true;
 }
 
 bool MonotoneSweep::edgeLeftOf(int v, int& edgeIndex) const
 {
-    const PartitionPoint& p = mVerts[static_cast<size_t>(v)].p;
+    const XY p = xyOf(v);
     auto it = mEdges.lower_bound(SweepEdge{-1, p, p});
     if (it == mEdges.begin())
         return false;
@@ -166,12 +277,15 @@ bool MonotoneSweep::edgeLeftOf(int v, int& edgeIndex) const
     return true;
 }
 
-bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPolygonList& pieces)
+bool MonotoneSweep::run(const PartitionPolygonList& polys, PartitionPolygonList& pieces)
 {
     size_t total = 0;
     for (const PartitionPolygon& poly : polys)
         total += poly.points().size();
+    // Every diagonal adds two vertices; a simple region gets fewer than
+    // one diagonal per vertex.
     mVerts.reserve(3 * total);
+    mState.reserve(3 * total);
     for (const PartitionPolygon& poly : polys) {
         const int base = static_cast<int>(mVerts.size());
         const int n = poly.getNumPoints();
@@ -184,25 +298,36 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
         }
     }
     const int inputCount = static_cast<int>(mVerts.size());
-    mKind.assign(total, Regular);
-    mEdgeOf.assign(total, -1);
-    mAnchor.assign(total, -1);
-    mEntry.assign(total, mEdges.end());
-    mLive.assign(total, 0);
+    mState.assign(total, VertexState{Regular, -1, -1, false, mEdges.end()});
 
-    std::vector<int> order(total);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
-        const PartitionPoint& pa = mVerts[static_cast<size_t>(a)].p;
-        const PartitionPoint& pb = mVerts[static_cast<size_t>(b)].p;
-        return below(pb, pa);
+    // The sweep order, from the top down. The keys carry their coordinates;
+    // the comparisons are those of the vertices themselves, so the order
+    // (ties included) is the one sorting vertex numbers would give.
+    struct Key
+    {
+        double y;
+        double x;
+        int vertex;
+    };
+    std::vector<Key> keys(total);
+    for (size_t i = 0; i < total; ++i)
+        keys[i] = Key{mVerts[i].p.y, mVerts[i].p.x, static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        // below(b, a)
+        if (b.y < a.y)
+            return true;
+        return b.y == a.y && b.x < a.x;
     });
+    std::vector<int> order(total);
+    for (size_t i = 0; i < total; ++i)
+        order[i] = keys[i].vertex;
+    std::vector<Key>().swap(keys);
 
     for (int v = 0; v < inputCount; ++v) {
         const SweepVertex& sv = mVerts[static_cast<size_t>(v)];
         const PartitionPoint& prev = mVerts[static_cast<size_t>(sv.previous)].p;
         const PartitionPoint& next = mVerts[static_cast<size_t>(sv.next)].p;
-        int& kind = mKind[static_cast<size_t>(v)];
+        int& kind = mState[static_cast<size_t>(v)].kind;
         if (below(prev, sv.p) && below(next, sv.p))
             kind = PP::isConvex(next, prev, sv.p) ? Start : Split;
         else if (below(sv.p, prev) && below(sv.p, next))
@@ -216,7 +341,7 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
         const int prev = mVerts[static_cast<size_t>(v)].previous;
         int anchor = -1;
         int left = -1;
-        switch (mKind[static_cast<size_t>(v)]) {
+        switch (mState[static_cast<size_t>(v)].kind) {
         case Start:
             insertEdge(v, v);
             break;
@@ -230,10 +355,10 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
         case Split:
             if (!edgeLeftOf(v, left))
                 return false;
-            w = addDiagonal(v, mAnchor[static_cast<size_t>(left)]);
+            w = addDiagonal(v, mState[static_cast<size_t>(left)].anchor);
             if (w < 0)
                 return false;
-            mAnchor[static_cast<size_t>(left)] = v;
+            mState[static_cast<size_t>(left)].anchor = v;
             insertEdge(w, w);
             break;
         case Merge:
@@ -244,10 +369,10 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
             removeEdgeOf(prev);
             if (!edgeLeftOf(v, left))
                 return false;
-            anchor = mAnchor[static_cast<size_t>(left)];
+            anchor = mState[static_cast<size_t>(left)].anchor;
             if (isMergeVertex(anchor) && addDiagonal(w, anchor) < 0)
                 return false;
-            mAnchor[static_cast<size_t>(left)] = w;
+            mState[static_cast<size_t>(left)].anchor = w;
             break;
         default:
             if (below(mVerts[static_cast<size_t>(v)].p, mVerts[static_cast<size_t>(prev)].p)) {
@@ -263,37 +388,40 @@ bool MonotoneSweep::run(const std::vector<PartitionPolygon>& polys, PartitionPol
             } else {
                 if (!edgeLeftOf(v, left))
                     return false;
-                anchor = mAnchor[static_cast<size_t>(left)];
+                anchor = mState[static_cast<size_t>(left)].anchor;
                 if (isMergeVertex(anchor) && addDiagonal(v, anchor) < 0)
                     return false;
-                mAnchor[static_cast<size_t>(left)] = v;
+                mState[static_cast<size_t>(left)].anchor = v;
             }
             break;
         }
     }
 
-    // Every cycle of next links is one piece.
+    // Every cycle of next links is one piece, built in place in its list node.
     PartitionPolygonList found;
     std::vector<char> used(mVerts.size(), 0);
     for (size_t start = 0; start < mVerts.size(); ++start) {
         if (used[start])
             continue;
-        std::vector<PartitionPoint> points;
+        size_t count = 0;
         size_t v = start;
         do {
-            if (used[v] || points.size() > mVerts.size())
+            if (used[v] || count > mVerts.size())
                 return false;
             used[v] = 1;
-            points.push_back(mVerts[v].p);
+            ++count;
             v = static_cast<size_t>(mVerts[v].next);
         } while (v != start);
-        PartitionPolygon piece;
-        piece.init(static_cast<int>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-            piece[static_cast<int>(i)] = points[i];
-        found.push_back(piece);
+        found.emplace_back();
+        PartitionPolygon& piece = found.back();
+        piece.init(static_cast<int>(count));
+        v = start;
+        for (size_t i = 0; i < count; ++i) {
+            piece[static_cast<int>(i)] = mVerts[v].p;
+            v = static_cast<size_t>(mVerts[v].next);
+        }
     }
-    pieces.insert(pieces.end(), found.begin(), found.end());
+    pieces.splice(pieces.end(), found);
     return true;
 }
 
@@ -304,23 +432,30 @@ namespace {
 // The split, telling whether two corners of the region are the same point.
 bool splitRegion(const PartitionPolygonList& polys, PartitionPolygonList& pieces, bool& sharedCorners)
 {
-    std::vector<PartitionPolygon> cleaned;
+    PartitionPolygonList region;
     for (const PartitionPolygon& poly : polys) {
         if (!PP::hasFiniteCoordinates(poly))
             return false;
-        cleaned.push_back(PP::withoutRepeatedPoints(poly));
-        if (cleaned.back().getNumPoints() < 3)
+        region.push_back(PP::withoutRepeatedPoints(poly));
+        if (region.back().getNumPoints() < 3)
             return false;
     }
-    PartitionPolygonList region(cleaned.begin(), cleaned.end());
     if (!partition_sweep::validRegion(region, sharedCorners))
         return false;
     MonotoneSweep sweep;
-    return sweep.run(cleaned, pieces);
+    return sweep.run(region, pieces);
 }
 
+// Working lists of the stack triangulation, reused from piece to piece.
+struct PieceScratch
+{
+    std::vector<int> order;
+    std::vector<int> side;
+    std::vector<int> stack;
+};
+
 // Triangulates a piece without repeated points, when it is monotone in y.
-bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles);
+bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles, PieceScratch& scratch);
 
 }  // namespace
 
@@ -339,7 +474,8 @@ bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, P
     if (piece.front().getNumPoints() < 3 || !partition_sweep::validRegion(piece, sharedCorners))
         return false;
     PartitionPolygonList found;
-    if (!triangulatePiece(piece.front(), found))
+    PieceScratch scratch;
+    if (!triangulatePiece(piece.front(), found, scratch))
         return false;
     // Corners touching each other can mislead the stack: only then the
     // triangles are checked to tile the piece.
@@ -351,7 +487,7 @@ bool PolygonPartition::triangulateMonotonePiece(const PartitionPolygon& input, P
 
 namespace {
 
-bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles)
+bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& triangles, PieceScratch& scratch)
 {
     const int n = piece.getNumPoints();
     if (n == 3) {
@@ -380,8 +516,10 @@ bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& trian
     }
 
     // Both chains merged into one order from top to bottom.
-    std::vector<int> order(static_cast<size_t>(n));
-    std::vector<int> side(static_cast<size_t>(n), 0);
+    std::vector<int>& order = scratch.order;
+    std::vector<int>& side = scratch.side;
+    order.assign(static_cast<size_t>(n), 0);
+    side.assign(static_cast<size_t>(n), 0);
     order[0] = top;
     int left = (top + 1) % n;
     int right = (top + n - 1) % n;
@@ -406,14 +544,11 @@ bool triangulatePiece(const PartitionPolygon& piece, PartitionPolygonList& trian
     order[static_cast<size_t>(n - 1)] = bottom;
 
     PartitionPolygonList found;
-    auto emit = [&](int a, int b, int c) {
-        PartitionPolygon t;
-        t.triangle(piece[a], piece[b], piece[c]);
-        found.push_back(t);
-    };
+    auto emit = [&](int a, int b, int c) { found.emplace_back(piece[a], piece[b], piece[c]); };
     auto sideOf = [&](int v) { return side[static_cast<size_t>(v)]; };
 
-    std::vector<int> stack{order[0], order[1]};
+    std::vector<int>& stack = scratch.stack;
+    stack.assign({order[0], order[1]});
     for (int i = 2; i < n - 1; ++i) {
         const int v = order[static_cast<size_t>(i)];
         if (sideOf(v) != sideOf(stack.back())) {
@@ -461,10 +596,14 @@ bool PolygonPartition::Triangulate_Monotone(const PartitionPolygonList& polys, P
     if (!splitRegion(polys, pieces, sharedCorners))
         return false;
     PartitionPolygonList found;
+    PieceScratch scratch;
     for (const PartitionPolygon& split : pieces) {
         const bool repeats = partition_sweep::pointsWithoutRepeats(split) != split.getNumPoints();
-        const PartitionPolygon piece = repeats ? withoutRepeatedPoints(split) : split;
-        if (piece.getNumPoints() < 3 || !triangulatePiece(piece, found)) {
+        PartitionPolygon cleaned;
+        if (repeats)
+            cleaned = withoutRepeatedPoints(split);
+        const PartitionPolygon& piece = repeats ? cleaned : split;
+        if (piece.getNumPoints() < 3 || !triangulatePiece(piece, found, scratch)) {
             triangles.splice(triangles.end(), found);  // earlier pieces' triangles stay
             return false;
         }

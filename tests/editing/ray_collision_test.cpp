@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -56,6 +57,85 @@ protected:
 
     std::unique_ptr<ZelCore::RayCollision> collision;
 };
+
+// Kept mesh triangles skip runs whose box the ray misses: the nearest hit
+// must be the one a test of every triangle finds, to the same triangle and
+// distance, also for rays through corners and along edges.
+TEST(MeshTrianglesRuns, NearestHitIsTheSameAsTestingEveryTriangle)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    struct Mesh {
+        const char* name;
+        ZelCore::MeshTriangles triangles;
+    };
+    std::vector<Mesh> meshes;
+    {
+        // A wavy sheet of 40 x 40 cells.
+        Mesh sheet{"sheet", {}};
+        const int n = 40;
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x)
+                sheet.triangles.positions.emplace_back(x / float(n) - 0.5f, y / float(n) - 0.5f,
+                                                       0.05f * std::sin(x * 0.7f + y * 0.3f));
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const std::uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
+                sheet.triangles.indices.insert(sheet.triangles.indices.end(), {a, b, c, a, c, d});
+            }
+        meshes.push_back(std::move(sheet));
+    }
+    {
+        // A soup of 1,000 small scattered triangles, some indices out of
+        // range and a last triangle cut short.
+        Mesh soup{"soup", {}};
+        for (int i = 0; i < 1000; ++i) {
+            const Ogre::Vector3 centre(unit(rng), unit(rng), unit(rng));
+            for (int k = 0; k < 3; ++k)
+                soup.triangles.positions.push_back(centre + 0.08f * Ogre::Vector3(unit(rng), unit(rng), unit(rng)));
+        }
+        for (std::uint32_t i = 0; i < 3000; ++i)
+            soup.triangles.indices.push_back(i % 97 == 0 ? 5000 : i);
+        soup.triangles.indices.push_back(1);
+        meshes.push_back(std::move(soup));
+    }
+    for (Mesh& mesh : meshes) {
+        SCOPED_TRACE(mesh.name);
+        ZelCore::MeshTriangles plain = mesh.triangles;
+        ZelCore::MeshTriangles runs = mesh.triangles;
+        runs.buildBlocks();
+        ASSERT_FALSE(runs.blocks.empty());
+        std::vector<Ogre::Ray> rays;
+        for (int i = 0; i < 400; ++i) {
+            const Ogre::Vector3 from(unit(rng) * 3, unit(rng) * 3, 3 + unit(rng));
+            const Ogre::Vector3 to(unit(rng) * 0.6f, unit(rng) * 0.6f, unit(rng) * 0.2f);
+            rays.emplace_back(from, to - from);
+        }
+        // Through corners, along an edge and from inside the mesh.
+        for (std::uint32_t k = 0; k < 60; ++k) {
+            const Ogre::Vector3& corner = mesh.triangles.positions[mesh.triangles.indices[k * 7 % 1000]];
+            rays.emplace_back(Ogre::Vector3(corner.x, corner.y, 5), Ogre::Vector3::NEGATIVE_UNIT_Z);
+            rays.emplace_back(corner + Ogre::Vector3(2, 0, 0), Ogre::Vector3::NEGATIVE_UNIT_X);
+            rays.emplace_back(Ogre::Vector3(corner.x * 0.5f, corner.y * 0.5f, 0), Ogre::Vector3(unit(rng), unit(rng), unit(rng)));
+        }
+        int hits = 0;
+        for (bool bothFaces : {false, true}) {
+            for (std::size_t r = 0; r < rays.size(); ++r) {
+                float expectedNearest = -1.0f, nearest = -1.0f;
+                std::size_t expectedAt = 0, at = 0;
+                const bool expected = plain.nearestHit(rays[r], bothFaces, expectedNearest, expectedAt);
+                const bool got = runs.nearestHit(rays[r], bothFaces, nearest, at);
+                ASSERT_EQ(got, expected) << "ray " << r;
+                ASSERT_EQ(nearest, expectedNearest) << "ray " << r;
+                ASSERT_EQ(at, expectedAt) << "ray " << r;
+                hits += expected ? 1 : 0;
+            }
+        }
+        // Enough rays hit and enough miss for the comparison to mean something.
+        EXPECT_GT(hits, 100);
+        EXPECT_LT(hits, 2 * static_cast<int>(rays.size()) - 100);
+    }
+}
 
 TEST_F(RayCast, HitsTheFrontFaceWithPointNormalAndDistance)
 {

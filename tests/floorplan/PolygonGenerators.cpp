@@ -60,6 +60,19 @@ PartitionPolygon star(int n, Rng& rng, double r, double cx, double cy)
     return fromXY(xy);
 }
 
+PartitionPolygon twoRadiusStar(int n, double r)
+{
+    n = std::max(6, n - n % 2);
+    std::vector<double> xy;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const double radius = i % 2 == 0 ? r : r / 3.0;
+        xy.push_back(radius * std::cos(a));
+        xy.push_back(radius * std::sin(a));
+    }
+    return fromXY(xy);
+}
+
 PartitionPolygon circle(int n, double r)
 {
     std::vector<double> xy;

@@ -19,6 +19,11 @@ PartitionPolygon fromXY(const std::vector<double>& xy, bool hole = false);
 // radii between 0.35 r and r.
 PartitionPolygon star(int n, Rng& rng, double r = 1000.0, double cx = 0.0, double cy = 0.0);
 
+// Star of n points (n even, at least 6) on equal angles whose corners
+// alternate between radius r and radius r / 3: n / 2 spikes, every other
+// corner reflex.
+PartitionPolygon twoRadiusStar(int n, double r = 1000.0);
+
 // Regular polygon of n points on a circle of radius r around the origin.
 PartitionPolygon circle(int n, double r = 1000.0);
 

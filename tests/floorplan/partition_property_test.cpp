@@ -1,6 +1,7 @@
 // Property tests over generated simple polygons, with and without holes.
 #include "PartitionChecks.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -132,6 +133,53 @@ TEST(PartitionProperty, RotatedStartPointKeepsEveryTriangulationValid)
         ASSERT_TRUE(PP::Triangulate_Monotone(rotated, monotone));
         EXPECT_TRUE(checks::isTriangulation(rotated, monotone));
     });
+}
+
+// The large shapes the benchmark times: a star whose corners alternate
+// between two radii and combs of thousands of points. Both triangulations
+// cover each of them exactly, with no triangle outside.
+TEST(PartitionProperty, LargeStarsAndCombsAreTiledByBothTriangulations)
+{
+    struct Shape
+    {
+        const char* name;
+        PartitionPolygonList region;
+    };
+    polygen::Rng rng(2024);
+    const Shape shapes[] = {
+        {"two-radius star 1000", checks::single(polygen::twoRadiusStar(1000))},
+        {"two-radius star 6", checks::single(polygen::twoRadiusStar(6))},
+        {"comb 2000", checks::single(polygen::comb(2000, rng))},
+        {"comb 4", checks::single(polygen::comb(4, rng))},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ASSERT_EQ(polygen::totalPoints(shape.region), shape.region.front().getNumPoints());
+        PartitionPolygonList monotone, ears;
+        ASSERT_TRUE(PP::Triangulate_Monotone(shape.region, monotone));
+        EXPECT_TRUE(checks::isTriangulation(shape.region, monotone));
+        EXPECT_TRUE(PP::isTilingOf(shape.region, monotone));
+        ASSERT_TRUE(PP::Triangulate_EC(shape.region, ears));
+        EXPECT_TRUE(checks::isTriangulation(shape.region, ears));
+        EXPECT_TRUE(PP::isTilingOf(shape.region, ears));
+    }
+}
+
+// The two-radius star itself: corners alternate between the two radii on
+// equal angles, every inner corner reflex.
+TEST(PartitionProperty, TwoRadiusStarAlternatesBetweenItsRadii)
+{
+    const PartitionPolygon star = polygen::twoRadiusStar(12, 300.0);
+    ASSERT_EQ(star.getNumPoints(), 12);
+    EXPECT_EQ(star.getOrientation(), 1);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::hypot(star[i].x, star[i].y), i % 2 == 0 ? 300.0 : 100.0, 1e-9);
+        EXPECT_NEAR(std::atan2(star[i].y, star[i].x), std::remainder(i * 3.14159265358979323846 / 6, 6.283185307179586),
+                    1e-9);
+        EXPECT_EQ(PP::isReflex(star[(i + 11) % 12], star[i], star[(i + 1) % 12]), i % 2 == 1);
+    }
+    EXPECT_EQ(polygen::twoRadiusStar(7).getNumPoints(), 6);
 }
 
 }  // namespace

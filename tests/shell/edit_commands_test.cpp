@@ -17,6 +17,7 @@
 #include "SceneSession.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
+#include "PClickedLabel.h"
 #include "PFXSSAO.h"
 #include "PropertiesView.h"
 #include "ThumbnailLoader.h"
@@ -410,16 +411,21 @@ TEST_F(EditCommandsTest, ClickingThePropertyPanelsLabelOpensTheProductPanel)
     EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
     EXPECT_EQ(panels.pages.back(), Zel::PropertyPage::None);
 
-    // While a scene loads the label changes nothing.
+    // Once a scene load has started the label opens nothing.
     products->hide();
-    action("materialPropertiesAction")->trigger();
-    ASSERT_TRUE(shown(ShellPanel::Properties));
+    bool ran = false;
+    const QMetaObject::Connection started =
+        QObject::connect(w->session(), &Zel::SceneSession::loadStarted, [&] {
+            ran = true;
+            panels.calls.clear();
+            QTest::mouseClick(properties->productLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+            EXPECT_FALSE(shown(ShellPanel::ProductPanel));
+            EXPECT_TRUE(panels.calls.empty());
+        });
     requestDemoHouse();
-    panels.calls.clear();
-    QTest::mouseClick(properties->productLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-    EXPECT_FALSE(shown(ShellPanel::ProductPanel));
-    EXPECT_TRUE(panels.calls.empty());
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    QObject::disconnect(started);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)

@@ -108,6 +108,12 @@ bool OgreMainWindow::saveSceneWithSkins()
         return failed(QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house));
     const QString folder =
         QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
+    // With no house open and no file named there is nothing to save: no
+    // folder is made for the unsaved scene's name.
+    if (!QDir(folder).exists() && scenePath.isEmpty() && e->getFilePath().empty()) {
+        logError(QStringLiteral("skin scheme not saved: no house is open"));
+        return false;
+    }
     // A house folder that went missing is made again.
     if (!QDir().mkpath(folder))
         return failed(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(folder));

@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
+#include "OgreWidget.h"
 #include "OperateObject.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
@@ -21,8 +22,18 @@ namespace Zel {
 
 namespace {
 
+// The dialog calls in after its web page has drawn with a context of its
+// own: OGRE's is made current again before anything reads or fills a GL
+// buffer (a mesh export would otherwise fail with "Out of memory").
+void claimRenderContext(OgreMainWindow& window)
+{
+    if (EventHandlingOgreWidget* view = window.view())
+        view->claimRenderContext();
+}
+
 MergeScene houseScene(OgreMainWindow& window)
 {
+    claimRenderContext(window);
     MergeScene scene;
     ZelCore::OgreEditorSystem* e = window.engine();
     if (!e)
@@ -52,7 +63,11 @@ QString WindowSaveHouse::listedHouseFileName() const
     return library ? library->houseFileName() : QString();
 }
 
-ZelCore::OgreEditorSystem* WindowSaveHouse::engine() const { return m_window.engine(); }
+ZelCore::OgreEditorSystem* WindowSaveHouse::engine() const
+{
+    claimRenderContext(m_window);
+    return m_window.engine();
+}
 
 void WindowSaveHouse::setSceneOpen(bool on)
 {
@@ -70,6 +85,7 @@ bool WindowSaveHouse::saveSkin(bool ask, const QString& scenePath)
 
 bool WindowSaveHouse::exportGeneratedHouse(const QString& houseName, const QString& zipPath)
 {
+    claimRenderContext(m_window);
     DiagramScene* plan = m_window.planScene();
     return plan && plan->exportHouseModel(houseName, zipPath);
 }
@@ -84,6 +100,7 @@ void WindowSaveHouse::removeHouseEntities(const std::vector<std::string>& names,
 bool WindowSaveHouse::movePackage(const std::string& group, const std::string& oldPackage,
                                   const std::string& newPackage, std::string* error)
 {
+    claimRenderContext(m_window);
     // Archives another resource group still reads stay loaded.
     releaseHousePackage(group, oldPackage);
     if (attachHousePackage(group, newPackage, error))

@@ -111,6 +111,10 @@ class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView
 {
     Q_OBJECT
 public:
+    // Web pages draw with GL contexts of their own on this thread: OGRE's is
+    // made current again before OGRE reads or writes its buffers outside a
+    // frame (the placement under a drag reads meshes, a save exports them).
+    void claimRenderContext();
     // The camera's move and rotate speeds the view handlers read every frame.
     float moveSpeed() const { return m_moveSpeed; }
     float rotateSpeed() const { return m_rotateSpeed; }
@@ -259,10 +263,6 @@ private:
         Ogre::Viewport* viewport = nullptr;
     };
     bool drawTargets(DrawTargets* targets);
-    // Web pages draw with GL contexts of their own on this thread: OGRE's is
-    // made current again before OGRE reads or writes its buffers outside a
-    // frame (the placement under a drag reads meshes).
-    void claimRenderContext();
     // The viewport cleared, the scene rendered and shown.
     static void drawAndSwap(const DrawTargets& targets);
     quint64 m_framesRendered = 0;

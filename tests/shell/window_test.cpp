@@ -618,6 +618,8 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
 {
     QObject* const receivers[] = {w, w->sceneFiles(), w->editCommands(), w->cameraCommands(), w->planCommands()};
+    const QDir houses(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House")));
+    const std::string housesBefore = houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     int slotCount = 0;
     for (QObject* receiver : receivers) {
     ASSERT_NE(receiver, nullptr);
@@ -686,6 +688,11 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
     EXPECT_TRUE(w->menuBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
+    // The skin save asked for on the way ran in a frame without a house
+    // open: it made no house folder for the unsaved scene's name.
+    const quint64 frames = w->view()->framesRendered();
+    QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 2, 30000);
+    EXPECT_EQ(houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), housesBefore);
 }
 
 // Closing while the loading thread works on the engine waits for the load:

@@ -534,8 +534,12 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
             loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, 0, 0.0f, 0.0f, 1.0f, 10, -1,
                                         Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                         Ogre::ColourValue::ZERO);
+        // The flags before an edit carry the highlight bits beside the
+        // surface effect; the library takes one effect a request, so the
+        // surface effect is the one asked back.
+        const int exclusive = b & ZEL_EXCLUSIVE_EFFECTS;
         EffectRequest request;
-        request.kind = b;
+        request.kind = exclusive ? exclusive : b;
         request.subEntity = sub;
         request.camera = m_engine.getOgreCamera();
         manager->applyEffect(&request);

@@ -152,7 +152,9 @@ public:
     bool writeXmlFile(const char* path) override;
     // The same with the live scene given by a probe.
     bool writeXmlFile(const char* path, SceneProbe& probe);
-    // Builds the document of the whole scene without saving it.
+    // Builds the document of the whole scene without saving it; the model
+    // stays as it was. (A save also brings the model's glow flags in line
+    // with the live scene.)
     void buildSceneDocument(TiXmlDocument& doc, SceneProbe& probe);
 
     bool writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
@@ -232,8 +234,7 @@ private:
     CHouseSkin* m_houseSkin = nullptr;
     ResourceCheck m_resourceCheck;
     GroupFileCheck m_groupFileCheck;
-    SceneProbe* m_probe = nullptr;              // the live scene while a write runs
-    std::unique_ptr<SceneProbe> m_defaultProbe; // the engine's scene otherwise
+    std::unique_ptr<SceneProbe> m_defaultProbe; // the engine's scene, for writes given none
     ZelSceneInfo* m_readInto = nullptr;         // model the reading pieces fill
     std::string m_lastError;
 };

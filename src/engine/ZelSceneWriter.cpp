@@ -1,6 +1,7 @@
 // Writing the scene model as a scene document, asking the live scene (a
 // SceneProbe) about what only OGRE and the effects library know, and saving
 // it through a temporary file that replaces the old one once complete. The
+// writing pieces read the model and never change it. The
 // writing pieces run over an output: TinyXML elements (for callers that
 // want a document) or the document's text written directly (saving a whole
 // scene), which gives the bytes TinyXML would print.
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ZelCore {
 
@@ -102,6 +105,17 @@ const char* lightTypeName(int type)
     }
 }
 
+// The glow each written effect record had in the live scene, as the
+// writer saw it: a save brings the model's records in line with it
+// afterwards (undo snapshots read them).
+using GlowSeen = std::vector<std::pair<ZelEntityEffect*, bool>>;
+
+void recordGlowAsWritten(const GlowSeen& seen)
+{
+    for (const auto& record : seen)
+        record.first->halo = record.second;
+}
+
 } // namespace
 
 bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::string* error)
@@ -112,13 +126,16 @@ bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::s
 template <class Out>
 class ZelFileAccess::Writer {
 public:
-    Writer(ZelFileAccess& owner, Out& out) : m_owner(owner), m_out(out) {}
+    Writer(ZelFileAccess& owner, Out& out) : Writer(owner, out, owner.probe()) {}
+    Writer(ZelFileAccess& owner, Out& out, SceneProbe& liveScene) : m_owner(owner), m_scene(liveScene), m_out(out) {}
 
-    void document(SceneProbe& liveScene)
+    // The live glow of every effect record written so far.
+    const GlowSeen& glowSeen() const { return m_glowSeen; }
+
+    void document()
     {
-        SceneProbe* previous = m_owner.m_probe;
-        m_owner.m_probe = &liveScene;
-        ZelSceneInfo& info = m_owner.sceneInfo;
+        SceneProbe& liveScene = m_scene;
+        const ZelSceneInfo& info = m_owner.sceneInfo;
 
         m_out.open("oe_scene");
         m_out.word("verison", "1.0");
@@ -135,7 +152,6 @@ public:
             m_out.real("soft", liveScene.shadowSoft());
             m_out.close();
         }
-        m_owner.selectedNames.clear();
 
         SceneLog::normal("NORMAL:\nWrite resgroup!");
         resources(info.resources, m_owner.currentSkins());
@@ -149,8 +165,6 @@ public:
         SceneLog::normal("NORMAL:\nWrite camera!");
         cameras();
         m_out.close();
-
-        m_owner.m_probe = previous;
     }
 
     // Products with the objects of theirs that the scene still has, and
@@ -158,7 +172,7 @@ public:
     void resources(const std::vector<ZelSingleResource*>& list, const std::vector<House*>& skins)
     {
         m_out.open("resourcesgroup");
-        SceneProbe& scene = m_owner.probe();
+        SceneProbe& scene = m_scene;
         for (const ZelSingleResource* res : list) {
             if (isZipName(res->name) && !res->entityNames.empty()) {
                 const std::size_t count = res->entityNames.size();
@@ -192,9 +206,9 @@ public:
     // model).
     void entities(const std::vector<ZelEntityNode*>& list)
     {
-        ZelSceneInfo& info = m_owner.sceneInfo;
+        const ZelSceneInfo& info = m_owner.sceneInfo;
         m_out.open("entities");
-        SceneProbe& scene = m_owner.probe();
+        SceneProbe& scene = m_scene;
         // The effect records of each object, in list order (one pass over the
         // records instead of one search per object).
         std::unordered_map<std::string, std::vector<ZelEntityEffect*>> effectsOf;
@@ -234,7 +248,7 @@ public:
     // each sub-entity is asked of the scene.
     void effects(const std::vector<ZelEntityEffect*>& list, const std::string& elementName)
     {
-        SceneProbe& scene = m_owner.probe();
+        SceneProbe& scene = m_scene;
         const bool named = elementName == "effectsingle";
         for (ZelEntityEffect* fx : list) {
             m_out.open(elementName.c_str());
@@ -246,7 +260,7 @@ public:
             m_out.integer("type", fx->type);
             SubEntityLook look;
             if (scene.subEntityLook(fx->name, fx->index, look)) {
-                fx->halo = look.halo;
+                m_glowSeen.emplace_back(fx, look.halo);
                 m_out.word("halo", yesNo(look.halo));
                 m_out.integer("lighttype", look.lighttype);
                 m_out.integer("coltex", fx->coltex);
@@ -414,15 +428,16 @@ private:
     }
 
     ZelFileAccess& m_owner;
+    SceneProbe& m_scene;
     // The light records entities() gathered from the live scene.
     std::vector<ZelLight> m_gatheredLights;
+    // What effects() saw of each record's glow.
+    GlowSeen m_glowSeen;
     Out& m_out;
 };
 
 SceneProbe& ZelFileAccess::probe()
 {
-    if (m_probe)
-        return *m_probe;
     if (!m_defaultProbe)
         m_defaultProbe.reset(new OgreSceneProbe(sceneMgr, m_effects.get()));
     return *m_defaultProbe;
@@ -472,7 +487,9 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     text.reserve(4096 + 1024 * (sceneInfo.entities.size() + sceneInfo.effects.size())
                  + 256 * sceneInfo.resources.size());
     TextOut out(text);
-    Writer<TextOut>(*this, out).document(liveScene);
+    Writer<TextOut> writer(*this, out, liveScene);
+    writer.document();
+    recordGlowAsWritten(writer.glowSeen());
     SceneLog::normal("NORMAL:\n" + std::string(32, '*'));
     SceneLog::normal("**     end write xml        **");
     SceneLog::normal(std::string(32, '*') + "\n");
@@ -493,7 +510,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
 void ZelFileAccess::buildSceneDocument(TiXmlDocument& doc, SceneProbe& liveScene)
 {
     NodeOut out(&doc);
-    Writer<NodeOut>(*this, out).document(liveScene);
+    Writer<NodeOut>(*this, out, liveScene).document();
 }
 
 bool ZelFileAccess::writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
@@ -507,7 +524,9 @@ bool ZelFileAccess::writeResGroup(TiXmlElement* parent, std::vector<ZelSingleRes
 bool ZelFileAccess::writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode*> entities)
 {
     NodeOut out(parent);
-    Writer<NodeOut>(*this, out).entities(entities);
+    Writer<NodeOut> writer(*this, out);
+    writer.entities(entities);
+    recordGlowAsWritten(writer.glowSeen());
     return true;
 }
 
@@ -515,7 +534,9 @@ bool ZelFileAccess::writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffe
                                  std::string elementName)
 {
     NodeOut out(parent);
-    Writer<NodeOut>(*this, out).effects(effects, elementName);
+    Writer<NodeOut> writer(*this, out);
+    writer.effects(effects, elementName);
+    recordGlowAsWritten(writer.glowSeen());
     return true;
 }
 

@@ -147,17 +147,16 @@ bool OgreMainWindow::saveSceneWithSkins()
     if (SaveHouseInfoView* dialog = saveHouseDialog())
         dialog->setHousePicturePath(schemePicture);
     logNormal("writeSkinInfo");
-    QStringList schemes;
     if (skins) {
         skins->writeSkinInfo(schemeName.toStdString().c_str(), records);
-        for (const std::string& alias : skins->getSkinAlias())
-            schemes << QString::fromStdString(alias);
     } else {
         for (ZelCore::FloorWallSkin* record : records)
             delete record;
     }
     logNormal("createHouseSkinPic");
-    panelContent().fillSkins(schemes);
+    // The recent-skins panel lists the house's schemes, the new one included.
+    if (skins)
+        panelContent().fillSkins(skins->getSkinAlias());
     logNormal("saveScene");
     if (HttpUpload* upload = m_ui.httpUpload)
         upload->upload(house + QStringLiteral(".jpg"), picture, QStringLiteral("/home/UpHousePic"), QString(), false);

@@ -38,7 +38,6 @@ void PanelContent::webProductsBackToHome() { ZelCore::notAvailableYet("the web p
 void PanelContent::houseListBackToHome() { ZelCore::notAvailableYet("the house list's start page"); }
 void PanelContent::requestQuote() { ZelCore::notAvailableYet("the shopping list"); }
 void PanelContent::scanUserFolders() { ZelCore::notAvailableYet("the user's own folders in the product panel"); }
-void PanelContent::fillSkins(const QStringList&) { ZelCore::notAvailableYet("the recent skins panel"); }
 HousePictureRequest PanelContent::housePictureRequest() const
 {
     ZelCore::notAvailableYet("the house library's picture request");

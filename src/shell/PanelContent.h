@@ -83,8 +83,6 @@ public:
     virtual void requestQuote();
     // Product panel: the user's own folders listed.
     virtual void scanUserFolders();
-    // Recent skins: the house's skin schemes with their pictures.
-    virtual void fillSkins(const QStringList& schemes);
     // House library: the picture request its page made last.
     virtual HousePictureRequest housePictureRequest() const;
 };

@@ -647,6 +647,46 @@ TEST(SceneFileWrite, SavedTextIsWhatTinyXmlPrintsOfTheSameDocument)
     EXPECT_NE(std::string::npos, saved.find("<position x=\"-0.000000\" y=\"0.000000\" z=\"123456.789062\" />"));
 }
 
+// Writing reads the model and never changes it: the document shows the live
+// glow while the model's record keeps its own, the selection and the record
+// lists stay. A save then brings the model's glow in line with the scene.
+TEST(SceneFileWriter, BuildingTheDocumentLeavesTheModelAloneAndASaveTakesTheLiveGlow)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("in"));
+    writeBytes(dir.file("in/demo_house.osm"), readBytes(dataPath("full_scene_in.osm")));
+    Loader loader;
+    ASSERT_TRUE(loader.read(dir.file("in/demo_house.osm"))) << loader.access.lastError();
+    loader.buildGoldenScene();
+    ZelSceneInfo& info = loader.access.sceneInfo;
+    const std::vector<ZelEntityEffect*> chair = info.findEffects("10001_2", 0);
+    ASSERT_FALSE(chair.empty());
+    chair.front()->halo = false; // the live scene has a glow on it
+    loader.access.selectedNames = {"10001_2", "pic_1"};
+    const std::size_t lights = info.lights.size();
+    const std::size_t entities = info.entities.size();
+    const std::size_t effects = info.effects.size();
+
+    TiXmlDocument doc;
+    loader.access.buildSceneDocument(doc, loader.scene);
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    const std::string printed = printer.CStr();
+    EXPECT_NE(std::string::npos, printed.find("material=\"10001_mat0\" clone=\"yes\" type=\"3\" halo=\"yes\""))
+        << "the document shows the live glow";
+    EXPECT_FALSE(chair.front()->halo) << "building the document changed the model";
+    EXPECT_EQ(loader.access.selectedNames, (std::vector<std::string>{"10001_2", "pic_1"}));
+    EXPECT_EQ(info.lights.size(), lights);
+    EXPECT_EQ(info.entities.size(), entities);
+    EXPECT_EQ(info.effects.size(), effects);
+
+    std::filesystem::create_directories(dir.file("out"));
+    ASSERT_TRUE(loader.write(dir.file("out/demo_house.osm"))) << loader.access.lastError();
+    EXPECT_TRUE(chair.front()->halo) << "a save takes the glow the scene shows";
+    EXPECT_EQ(loader.access.selectedNames, (std::vector<std::string>{"10001_2", "pic_1"}));
+    EXPECT_EQ(info.lights.size(), lights);
+}
+
 // ---- Saving safely --------------------------------------------------------------------
 
 TEST(SceneFileSave, FailedSavesReportFailureAndLeaveTheTargetAlone)

@@ -17,8 +17,10 @@
 #include "SceneSession.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
+#include "PClickedLabel.h"
 #include "PFXSSAO.h"
 #include "PropertiesView.h"
+#include "ThumbnailLoader.h"
 #include "ViewHost.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
@@ -38,6 +40,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSlider>
@@ -378,6 +381,51 @@ TEST_F(EditCommandsTest, PanelCommandsShowTheirPanels)
     ASSERT_TRUE(QMetaObject::invokeMethod(w->editCommands(), "openNetProducts"));
     EXPECT_TRUE(shown(ShellPanel::WebProducts));
     EXPECT_EQ(panels.calls.back(), "openNet");
+}
+
+// The property panel's label above the page hands over to the product panel:
+// its list emptied, the thumbnail worker running, the user folders read, the
+// property panel closed with the select tool back.
+TEST_F(EditCommandsTest, ClickingThePropertyPanelsLabelOpensTheProductPanel)
+{
+    auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
+    Zel::EntityViewWidget* products = w->productPanel();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_NE(products, nullptr);
+    products->hide();
+    products->thumbnailLoader().stop();
+    products->listWidget()->addItem(QStringLiteral("left over"));
+    select(product(), 0);
+    action("materialPropertiesAction")->trigger();
+    ASSERT_TRUE(shown(ShellPanel::Properties));
+    ASSERT_EQ(ctl()->GetEditorTool(), 0u);
+    panels.calls.clear();
+
+    QTest::mouseClick(properties->productLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_TRUE(shown(ShellPanel::ProductPanel));
+    EXPECT_FALSE(shown(ShellPanel::Properties));
+    EXPECT_EQ(products->listWidget()->count(), 0);
+    EXPECT_TRUE(products->thumbnailLoader().hasThread());
+    EXPECT_EQ(panels.calls, std::vector<std::string>{"scanUserFolders"});
+    EXPECT_EQ(ctl()->GetEditorTool(), 1u);
+    EXPECT_EQ(w->editCommands()->state().propertyPage, Zel::PropertyPage::None);
+    EXPECT_EQ(panels.pages.back(), Zel::PropertyPage::None);
+
+    // Once a scene load has started the label opens nothing.
+    products->hide();
+    bool ran = false;
+    const QMetaObject::Connection started =
+        QObject::connect(w->session(), &Zel::SceneSession::loadStarted, [&] {
+            ran = true;
+            panels.calls.clear();
+            QTest::mouseClick(properties->productLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+            EXPECT_FALSE(shown(ShellPanel::ProductPanel));
+            EXPECT_TRUE(panels.calls.empty());
+        });
+    requestDemoHouse();
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    QObject::disconnect(started);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)

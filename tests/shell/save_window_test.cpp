@@ -14,6 +14,7 @@
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "RecentFloorWallSkin.h"
 #include "PlanDesignCommands.h"
 #include "PlanSceneDriver.h"
 #include "SaveHouseInfoView.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -435,6 +437,15 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
 TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
 {
     openCopy(QStringLiteral("SaveParts"));
+    auto* recent = qobject_cast<Zel::RecentFloorWallSkin*>(w->panel(Zel::ShellPanel::RecentSkins));
+    ASSERT_NE(recent, nullptr);
+    const auto recentNames = [recent] {
+        QStringList names;
+        for (int i = 0; i < recent->list()->count(); ++i)
+            names << recent->list()->item(i)->text();
+        return names;
+    };
+    ASSERT_EQ(recentNames(), QStringList{QString::fromUtf8("演示皮肤")}) << "the loaded house's one scheme";
     // The scheme under a name the user gives.
     w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
@@ -446,6 +457,10 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
     EXPECT_NE(std::find(schemes.begin(), schemes.end(), std::string("晨光")), schemes.end());
     EXPECT_TRUE(QFileInfo::exists(house("SaveParts") + QString::fromUtf8("/SaveParts_晨光.jpg")));
+    // The recent-skins panel shows the new scheme beside the old one, with
+    // the picture the save took.
+    EXPECT_EQ(recentNames(), (QStringList{QString::fromUtf8("演示皮肤"), QString::fromUtf8("晨光")}));
+    EXPECT_EQ(recent->picturePath(QString::fromUtf8("晨光")), house("SaveParts") + QString::fromUtf8("/SaveParts_晨光.jpg"));
     const auto scene = readScene(house("SaveParts") + "/DemoHouse.osm");
     bool listed = false;
     for (const ZelCore::House* h : engine->getHouseSkin()->getHouseInfo())

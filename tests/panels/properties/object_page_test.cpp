@@ -270,6 +270,51 @@ TEST_F(ObjectPageTest, EffectTypeShowsTheChosenEffectAndNoEffectLeavesNoUndoEntr
     settle();
 }
 
+// A mirror has no name among the panel's effects: the page shows the
+// highest named bit, "无效果" for a mirror alone. A glow joins it and goes
+// again without touching it; choosing another effect replaces it, and one
+// Ctrl+Z brings the mirror back.
+TEST_F(ObjectPageTest, AMirrorShowsAsNoNamedEffectKeepsItsGlowAndComesBackOnUndo)
+{
+    EffectRequest mirror;
+    mirror.kind = 0x8;
+    mirror.subEntity = subEntity(kChair, 0);
+    mirror.camera = engine->getOgreCamera();
+    engine->getEffectsManager()->applyEffect(&mirror);
+    ASSERT_NE(flags(kChair, 0) & 0x8, 0) << "the effects library made the mirror";
+
+    showObject(kChair, 0);
+    ASSERT_NE(row("EffectType"), nullptr);
+    EXPECT_EQ(row("EffectType")->valueText(), QString::fromUtf8("无效果"));
+    const QStringList named{QString::fromUtf8("无效果"), QString::fromUtf8("玻璃"), QString::fromUtf8("不锈钢"),
+                            QString::fromUtf8("陶瓷"),   QString::fromUtf8("透明"), QString::fromUtf8("反射"),
+                            QString::fromUtf8("仿玻璃"), QString::fromUtf8("暗光效果")};
+    EXPECT_EQ(row("EffectType")->attributeValue(QStringLiteral("enumNames")).toStringList(), named);
+
+    // Glow beside the mirror, and off again by undo.
+    row("halo")->setValue(true);
+    EXPECT_EQ(flags(kChair, 0) & (0x8 | 0x1000000), 0x8 | 0x1000000);
+    EXPECT_EQ(lastRecord()->kind, OPERATE_HALO);
+    showObject(kChair, 0);
+    EXPECT_TRUE(row("halo")->value().toBool());
+    EXPECT_EQ(row("EffectType")->valueText(), QString::fromUtf8("无效果")) << "glow has no place in the list";
+    undoByKey();
+    EXPECT_EQ(flags(kChair, 0) & (0x8 | 0x1000000), 0x8) << "the glow went, the mirror stayed";
+
+    // "反射" in place of the mirror; Ctrl+Z gives the mirror back.
+    showObject(kChair, 0);
+    const std::size_t expectedCount = sizeAfterOneRecord();
+    row("EffectType")->setValue(5);
+    EXPECT_EQ(flags(kChair, 0) & (0x8 | 0x100), 0x100);
+    ASSERT_EQ(lastRecord()->kind, OPERATE_EFFECTTYPE);
+    EXPECT_EQ(undoCount(), expectedCount);
+    settle();
+    undoByKey();
+    EXPECT_EQ(flags(kChair, 0) & (0x8 | 0x100), 0x8) << "one Ctrl+Z restores the mirror";
+    showObject(kChair, 0);
+    EXPECT_EQ(row("EffectType")->valueText(), QString::fromUtf8("无效果"));
+}
+
 TEST_F(ObjectPageTest, NormalLightOnAnUntexturedBlackMaterialGetsAGreyColourTexture)
 {
     Ogre::SceneManager* scene = engine->getOgreSceneManager();

@@ -8,6 +8,7 @@
 //   idle_frame_ms=<median time of one idle frame>
 // Argument: the number of idle frames to time (default 60). With
 // ZEL_BENCH_PICTURE set, the first frame is also written to that file.
+#include "BareOgreWindow.h"
 #include "ReferenceGrid.h"
 #include "StartupTiming.h"
 
@@ -33,22 +34,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-// A widget OGRE draws into, as the program's own view is set up.
-class NativeView : public QWidget {
-public:
-    NativeView()
-    {
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    QPaintEngine* paintEngine() const override { return nullptr; }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -56,7 +41,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const int idleFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 
-    NativeView view;
+    zelbench::NativeView view;
     view.resize(1024, 768);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view)) {
@@ -67,25 +52,15 @@ int main(int argc, char** argv)
     Ogre::LogManager logs;
     logs.createLog("bench_reference.log", true, false, true);
     Ogre::Root root("plugins.cfg", "", "");
-    Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
-    if (!system) {
-        std::fprintf(stderr, "no GL render system\n");
+    Ogre::RenderWindow* window = zelbench::createBareRenderWindow(root, view, "Reference");
+    if (!window)
         return 1;
-    }
-    root.setRenderSystem(system);
-    root.initialise(false);
-    const qreal ratio = view.devicePixelRatioF();
-    const unsigned width = static_cast<unsigned>(qRound(view.width() * ratio));
-    const unsigned height = static_cast<unsigned>(qRound(view.height() * ratio));
-    Ogre::NameValuePairList params;
-    params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
-    Ogre::RenderWindow* window = root.createRenderWindow("Reference", width, height, false, &params);
 
     Ogre::SceneManager* scene = root.createSceneManager();
     Ogre::Camera* camera = scene->createCamera("Camera");
     camera->setNearClipDistance(0.01f);
     camera->setFOVy(Ogre::Degree(60));
-    camera->setAspectRatio(static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height));
+    camera->setAspectRatio(static_cast<Ogre::Real>(window->getWidth()) / static_cast<Ogre::Real>(window->getHeight()));
     // The program's walking camera: at the origin, half a unit above the
     // floor, looking along -Z.
     scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0.5f, 0))->attachObject(camera);

@@ -13,6 +13,7 @@
 //   frame_ms=<median time of one frame along the camera path>
 #include "BenchMedian.h"
 #include "HouseManifest.h"
+#include "BareOgreWindow.h"
 #include "ReferenceGrid.h"
 
 #include <OgreCamera.h>
@@ -45,17 +46,6 @@
 
 namespace {
 
-class NativeView : public QWidget {
-public:
-    NativeView()
-    {
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    QPaintEngine* paintEngine() const override { return nullptr; }
-};
-
 double msSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -82,7 +72,7 @@ int main(int argc, char** argv)
     const int width = argc > 3 ? std::atoi(argv[3]) : 800;
     const int height = argc > 4 ? std::atoi(argv[4]) : 600;
 
-    NativeView view;
+    zelbench::NativeView view;
     view.resize(width, height);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view)) {
@@ -93,19 +83,9 @@ int main(int argc, char** argv)
     Ogre::LogManager logs;
     logs.createLog("bench_house_reference.log", true, false, true);
     Ogre::Root root("plugins.cfg", "", "");
-    Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
-    if (!system) {
-        std::fprintf(stderr, "no GL render system\n");
+    Ogre::RenderWindow* window = zelbench::createBareRenderWindow(root, view, "Reference");
+    if (!window)
         return 1;
-    }
-    root.setRenderSystem(system);
-    root.initialise(false);
-    const qreal ratio = view.devicePixelRatioF();
-    const unsigned w = static_cast<unsigned>(qRound(view.width() * ratio));
-    const unsigned h = static_cast<unsigned>(qRound(view.height() * ratio));
-    Ogre::NameValuePairList params;
-    params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
-    Ogre::RenderWindow* window = root.createRenderWindow("Reference", w, h, false, &params);
 
     Ogre::SceneManager* scene = root.createSceneManager();
     Ogre::Camera* camera = scene->createCamera("Camera");
@@ -192,7 +172,7 @@ int main(int argc, char** argv)
     camera->setFOVy(Ogre::Degree(house.fovyDegrees));
     camera->setNearClipDistance(house.nearClip);
     camera->setFarClipDistance(house.farClip);
-    camera->setAspectRatio(static_cast<Ogre::Real>(w) / static_cast<Ogre::Real>(h));
+    camera->setAspectRatio(static_cast<Ogre::Real>(window->getWidth()) / static_cast<Ogre::Real>(window->getHeight()));
     pose(path.front());
     frame();
     const double openMs = msSince(start);

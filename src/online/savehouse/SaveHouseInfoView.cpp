@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QWindow>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace Zel {
@@ -119,10 +121,27 @@ void SaveHouseInfoView::loadAddWorkPage(const QString& name)
 void SaveHouseInfoView::showEvent(QShowEvent* event)
 {
     PageFrameDialog::showEvent(event);
-    raise();
-    activateWindow();
-    if (QWidget* page = m_browser ? m_browser->view() : nullptr)
+    takeKeyboard(200);
+}
+
+void SaveHouseInfoView::takeKeyboard(int triesLeft)
+{
+    if (!isVisible())
+        return;
+    QWidget* page = m_browser ? m_browser->view() : nullptr;
+    if (page)
         page->setFocus(Qt::ActiveWindowFocusReason);
+    if (isActiveWindow() && (!page || page->hasFocus()))
+        return;
+    // The window system refuses the keyboard to a window not on screen
+    // yet: asked again until the window is shown and has it (at most ten
+    // seconds).
+    if (windowHandle() && windowHandle()->isExposed()) {
+        raise();
+        activateWindow();
+    }
+    if (triesLeft > 0)
+        QTimer::singleShot(50, this, [this, triesLeft] { takeKeyboard(triesLeft - 1); });
 }
 
 void SaveHouseInfoView::setForUI(const QString& address)

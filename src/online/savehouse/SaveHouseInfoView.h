@@ -95,6 +95,9 @@ private:
     };
 
     void buildForm();
+    // Gives the dialog's window and its page the keyboard, asking again
+    // while the window is not on screen yet.
+    void takeKeyboard(int triesLeft);
     void saveHouse();
     void saveGeneratedHouse();
     // The save as's part before the skin save: false when the house could

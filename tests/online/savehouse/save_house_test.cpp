@@ -206,7 +206,8 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
     ASSERT_NE(keys, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return dialog->isActiveWindow() && QApplication::focusWidget() == keys; }, 15000))
-        << "the dialog did not take the keyboard";
+        << "the dialog did not take the keyboard: active " << dialog->isActiveWindow() << ", keyboard at "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     QTest::keyClicks(keys, QStringLiteral("Flat 1"));
     QTest::keyClick(keys, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty(); }, 30000)) << "the page never reported";

@@ -13,11 +13,9 @@
 #include "StartupTiming.h"
 
 #include <OgreCamera.h>
-#include <OgreConfigFile.h>
 #include <OgreLogManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -66,17 +64,8 @@ int main(int argc, char** argv)
     scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0.5f, 0))->attachObject(camera);
     Ogre::Viewport* viewport = window->addViewport(camera);
 
-    Ogre::ConfigFile config;
-    config.load("resources.cfg", "\t:=", true);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const auto& section : config.getSettingsBySection())
-        for (const auto& setting : section.second)
-            groups.addResourceLocation(setting.second, setting.first, section.first);
-    groups.initialiseAllResourceGroups();
-
-    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
-                      Ogre::RGN_DEFAULT);
-    zelbench::addGrid(scene);
+    // The program's empty scene: its sky dome and floor grid.
+    zelbench::loadMediaAndEmptyScene(scene);
 
     const auto frame = [&] {
         Ogre::RenderSystem* rs = root.getRenderSystem();

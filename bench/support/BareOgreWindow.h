@@ -3,10 +3,15 @@
 // system started inside it, with nothing of the program's own.
 #pragma once
 
+#include <OgreConfigFile.h>
 #include <OgreRenderSystem.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreStringConverter.h>
+
+#include "ReferenceGrid.h"
 
 #include <QWidget>
 
@@ -43,6 +48,22 @@ inline Ogre::RenderWindow* createBareRenderWindow(Ogre::Root& root, const Native
     Ogre::NameValuePairList params;
     params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
     return root.createRenderWindow(name, width, height, false, &params);
+}
+
+// The program's media (resources.cfg in the program folder) and its empty
+// scene: the sky dome and the floor grid.
+inline void loadMediaAndEmptyScene(Ogre::SceneManager* scene)
+{
+    Ogre::ConfigFile config;
+    config.load("resources.cfg", "\t:=", true);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const auto& section : config.getSettingsBySection())
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first);
+    groups.initialiseAllResourceGroups();
+    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
+                      Ogre::RGN_DEFAULT);
+    addGrid(scene);
 }
 
 } // namespace zelbench

@@ -93,17 +93,9 @@ int main(int argc, char** argv)
     cameraNode->attachObject(camera);
     Ogre::Viewport* viewport = window->addViewport(camera);
 
-    Ogre::ConfigFile config;
-    config.load("resources.cfg", "\t:=", true);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const auto& section : config.getSettingsBySection())
-        for (const auto& setting : section.second)
-            groups.addResourceLocation(setting.second, setting.first, section.first);
-    groups.initialiseAllResourceGroups();
     // The program's empty scene: its sky dome and floor grid.
-    scene->setSkyDome(true, "CloudySky", 5, 5, 4000, true, Ogre::Quaternion::IDENTITY, 16, 16, -1,
-                      Ogre::RGN_DEFAULT);
-    zelbench::addGrid(scene);
+    zelbench::loadMediaAndEmptyScene(scene);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
 
     const auto frame = [&] {
         Ogre::RenderSystem* rs = root.getRenderSystem();

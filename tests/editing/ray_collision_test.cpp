@@ -113,7 +113,7 @@ TEST(MeshTrianglesRuns, NearestHitIsTheSameAsTestingEveryTriangle)
         }
         // Through corners, along an edge and from inside the mesh.
         for (std::uint32_t k = 0; k < 60; ++k) {
-            const Ogre::Vector3& corner = mesh.triangles.positions[mesh.triangles.indices[k * 7 % 1000]];
+            const Ogre::Vector3& corner = mesh.triangles.positions[k * 7 % mesh.triangles.positions.size()];
             rays.emplace_back(Ogre::Vector3(corner.x, corner.y, 5), Ogre::Vector3::NEGATIVE_UNIT_Z);
             rays.emplace_back(corner + Ogre::Vector3(2, 0, 0), Ogre::Vector3::NEGATIVE_UNIT_X);
             rays.emplace_back(Ogre::Vector3(corner.x * 0.5f, corner.y * 0.5f, 0), Ogre::Vector3(unit(rng), unit(rng), unit(rng)));

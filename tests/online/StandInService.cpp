@@ -127,9 +127,10 @@ QByteArray StandInService::log()
     return m_log;
 }
 
-ScriptedServer::ScriptedServer(QByteArray response, int delayMs)
+ScriptedServer::ScriptedServer(QByteArray response, int delayMs, bool keepOpen)
     : m_response(std::move(response))
     , m_delayMs(delayMs)
+    , m_keepOpen(keepOpen)
 {
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection()) {
@@ -149,7 +150,8 @@ ScriptedServer::ScriptedServer(QByteArray response, int delayMs)
                         return;
                     ++m_answered;
                     socket->write(m_response);
-                    socket->disconnectFromHost();
+                    if (!m_keepOpen)
+                        socket->disconnectFromHost();
                 });
             });
         }

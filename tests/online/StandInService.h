@@ -68,10 +68,12 @@ private:
 };
 
 // A loopback TCP server that counts requests and answers them as told: with
-// `response` after `delayMs`, or never when `response` is empty.
+// `response` after `delayMs`, or never when `response` is empty. With
+// `keepOpen` the connection stays open after the answer (an answer cut short
+// then never ends).
 class ScriptedServer : public QTcpServer {
 public:
-    explicit ScriptedServer(QByteArray response = QByteArray(), int delayMs = 0);
+    explicit ScriptedServer(QByteArray response = QByteArray(), int delayMs = 0, bool keepOpen = false);
     QString serverUrl() const;
     int requestCount() const { return m_requests; }
     // Connections the client closed before the answer went out.
@@ -82,6 +84,7 @@ public:
 private:
     QByteArray m_response;
     int m_delayMs;
+    bool m_keepOpen;
     int m_requests = 0;
     int m_dropped = 0;
     int m_answered = 0;

@@ -117,8 +117,9 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
         EXPECT_EQ(sm->hasEntity(g), a.kept) << a.answer;
         // The door and window records go with the room they were placed in.
         EXPECT_EQ(plan->records().size(), a.kept ? 3u : 0u) << a.answer;
-        if (a.kept)
+        if (a.kept) {
             EXPECT_TRUE(plan->items().contains(room));
+        }
     }
     w->planCommands()->generateH();
     EXPECT_FALSE(sm->hasEntity(g));

@@ -126,8 +126,12 @@ TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
 
 TEST_F(DownloadTest, CancellingHalfWayLeavesNoTemporaryOrPartialFile)
 {
-    serve("Products/file/12/big.zip", patternBytes(40 << 20, 3));
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/big.zip"), "Module/Mesh/"));
+    // A service that sends the first megabyte of a 40 MB file and then
+    // nothing more: the download is half way for as long as the test needs.
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: "
+        + QByteArray::number(40 << 20) + "\r\n\r\n";
+    ScriptedServer stalled(head + patternBytes(1 << 20, 3), 0, true);
+    host.server = stalled.serverUrl();
     bool cancelledHalfWay = false;
     QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) {
         if (!cancelledHalfWay && value > 0 && value < dialog->progressBar()->maximum()) {
@@ -135,6 +139,7 @@ TEST_F(DownloadTest, CancellingHalfWayLeavesNoTemporaryOrPartialFile)
             dialog->cancelDownload();
         }
     });
+    ASSERT_TRUE(dialog->startDownload(QUrl(stalled.serverUrl() + "UploadFiles/Products/file/12/big.zip"), "Module/Mesh/"));
     ASSERT_TRUE(finished());
     ASSERT_TRUE(cancelledHalfWay) << "the download finished before it could be cancelled";
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/big.zip"});

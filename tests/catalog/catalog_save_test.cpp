@@ -61,6 +61,40 @@ TEST_F(CatalogFixture, ADeclarationInsideTheDocumentIsRefused)
     EXPECT_EQ(readBytes(recordPath()), bytes);
 }
 
+// Text after the last element ends the parser's reading without an error:
+// a save would drop it, so the file is refused and left as it was. A
+// comment or a second element after the root is read and saved.
+TEST_F(CatalogFixture, TextAfterTheLastElementIsRefusedAndTheFileKept)
+{
+    const struct {
+        const char* label;
+        std::string tail;
+        bool refused;
+    } cases[] = {
+        {"a word", "trailing words\n", true},
+        {"an ampersand", "&amp;\n", true},
+        {"text between two elements", "text<Zel/>\n", true},
+        {"blanks only", " \t\r\n\n", false},
+        {"a comment", "<!-- kept -->\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kRecords + c.tail;
+        writeBytes(recordPath(), bytes);
+        if (c.refused) {
+            EXPECT_EQ(catalog->recordProduct("B"), 0);
+            EXPECT_EQ(readBytes(recordPath()), bytes);
+            EXPECT_EQ(catalog->isProductRecorded("B"), 0);
+        } else {
+            EXPECT_EQ(catalog->recordProduct("B"), 1);
+            EXPECT_EQ(catalog->isProductRecorded("B"), 1);
+            if (c.tail.find("kept") != std::string::npos)
+                EXPECT_NE(readBytes(recordPath()).find("<!-- kept -->"), std::string::npos);
+        }
+        catalog->clear();
+    }
+}
+
 TEST_F(CatalogFixture, AListWithADeclarationThatWouldNotReadBackIsNotLoaded)
 {
     CatalogBuilder b;

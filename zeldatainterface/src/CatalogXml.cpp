@@ -141,9 +141,17 @@ bool readXmlFile(const std::string& path, XmlFile& file)
     text.append(4, '\0');
     file.document.Clear();
     file.document.ClearError();
-    file.document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const char* end = file.document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (file.document.Error())
         return false;
+    // The parser stops without an error at text after the last element; the
+    // file would lose it at the next save.
+    while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n'))
+        ++end;
+    if (end && *end != '\0') {
+        refuse(path, "text after the document's last element");
+        return false;
+    }
     if (!documentMatches(file.document, declaration, reason)) {
         refuse(path, reason);
         return false;

@@ -99,7 +99,7 @@ public:
     Ogre::SceneNode* getFirstObj() const;
     // Nothing in the editor hides objects for this to show again.
     void ShowAllHiddenObject() {}
-    void setMuliSelect(bool on) { m_multiSelect = on; }
+    void setMultiSelect(bool on) { m_multiSelect = on; }
     void setSingleObject(Ogre::Vector3 position, Ogre::Vector3 scale, Ogre::Quaternion orientation);
     void setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add) override;
     Ogre::Vector3 getRotateAngle(std::string name) const override;
@@ -227,7 +227,7 @@ public:
 
     // ---- Clone and delete ----------------------------------------------------------------
     // Clones every selected object; with own materials each clone gets copies.
-    bool cloneModle(bool ownMaterials);
+    bool cloneModel(bool ownMaterials);
     // Deletes the named objects (never the house's own parts), one undo record.
     void removeSelectObj(Ogre::StringVector names);
     // Removes one object from the scene without an undo record.
@@ -242,7 +242,7 @@ public:
     // Records the state at the start of a gizmo drag.
     void recordInfo(Ogre::Vector2 mouse);
     // Puts a sub-entity's material and effects back from a snapshot.
-    void creatUnReEffect(std::string entityName, OSM_Effect_Info info);
+    void createUndoRedoEffect(std::string entityName, OSM_Effect_Info info);
     bool getLastWasUndo() const { return m_lastWasUndo; }
     // The record the next undo reverts (or the last one redone); null when none.
     const Operate* getUndoCursorRecord() const

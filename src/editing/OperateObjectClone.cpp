@@ -28,7 +28,7 @@ namespace {
 
 } // namespace
 
-bool OperateObject::cloneModle(bool ownMaterials)
+bool OperateObject::cloneModel(bool ownMaterials)
 {
     const std::vector<std::string> sources = getAllSelVector();
     clearVector();

@@ -132,7 +132,7 @@ void OperateObject::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& 
     }
 }
 
-void OperateObject::creatUnReEffect(std::string entityName, OSM_Effect_Info info)
+void OperateObject::createUndoRedoEffect(std::string entityName, OSM_Effect_Info info)
 {
     Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, entityName, info.index);
     if (!sub)
@@ -827,7 +827,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
             auto found = record->effects.find(name);
             if (found != record->effects.end())
                 for (const OSM_Effect_Info& info : found->second)
-                    creatUnReEffect(name, info);
+                    createUndoRedoEffect(name, info);
         }
         placed.push_back(name);
     }

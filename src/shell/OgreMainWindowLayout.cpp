@@ -470,7 +470,7 @@ void OgreMainWindow::restoreViewEditingState()
     ZelCore::OperateObject* controller = session() ? session()->controller() : nullptr;
     if (m_ui.resumeMultiSelect) {
         if (controller)
-            controller->setMuliSelect(true);
+            controller->setMultiSelect(true);
         m_ui.resumeMultiSelect = false;
     }
     if (m_ui.resumeLock) {

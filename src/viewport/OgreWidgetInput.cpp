@@ -80,7 +80,7 @@ void EventHandlingOgreWidget::refreshShadows()
 void EventHandlingOgreWidget::setMultiSelectOff()
 {
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setMuliSelect(false);
+        ctl->setMultiSelect(false);
 }
 
 void EventHandlingOgreWidget::setLockObject(bool locked)
@@ -153,7 +153,7 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Control:
         if (ctl)
-            ctl->setMuliSelect(true);
+            ctl->setMultiSelect(true);
         break;
     case Qt::Key_C:
         setLockObject(false);
@@ -441,9 +441,9 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
             ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
             bool cloned = false;
             if (m_keys.value(Qt::Key_Shift, 0) == 1)
-                cloned = ctl->cloneModle(true);
+                cloned = ctl->cloneModel(true);
             else if (m_keys.value(Qt::Key_Alt, 0) == 1)
-                cloned = ctl->cloneModle(false);
+                cloned = ctl->cloneModel(false);
             if (cloned) {
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
                 if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
@@ -667,7 +667,7 @@ void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
         host().rememberLock(true);
     if (ctl->getIsMulSel())
         host().rememberMultiSelect(true);
-    ctl->setMuliSelect(false);
+    ctl->setMultiSelect(false);
     setLockObject(false);
 }
 

@@ -84,7 +84,7 @@ TEST_F(MouseEditing, AClickSelectsTheObjectUnderTheMouseNotItsNeighbour)
 
 TEST_F(MouseEditing, ControlClicksAddAndToggle)
 {
-    op()->setMuliSelect(true);
+    op()->setMultiSelect(true);
     click(screenPoint(Ogre::Vector3(-3, 0, 1)));
     click(screenPoint(Ogre::Vector3(3, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"left", "right"}));
@@ -94,7 +94,7 @@ TEST_F(MouseEditing, ControlClicksAddAndToggle)
     click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"right"}));
     // ...and empties it without.
-    op()->setMuliSelect(false);
+    op()->setMultiSelect(false);
     click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_TRUE(op()->getAllSelVector().empty());
 }

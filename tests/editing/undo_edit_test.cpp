@@ -41,7 +41,7 @@ protected:
     void cloneObject(const std::string& name, bool ownMaterials)
     {
         select(name);
-        op()->cloneModle(ownMaterials);
+        op()->cloneModel(ownMaterials);
         // The end of the clone's drag writes no move record.
         int result = 0;
         op()->mousePressLeftBtn(result);

@@ -638,7 +638,7 @@ TEST_F(EditCommandsTest, IndoorPlayWithoutATrackStillTogglesItsLabel)
     ASSERT_EQ(cameraRecord("CameraTrack"), nullptr) << "the demo house has no camera track";
     QAction* indoor = action("indoorPlayAction");
     QAction* outdoor = action("outdoorPlayAction");
-    ctl()->setMuliSelect(true);
+    ctl()->setMultiSelect(true);
     indoor->trigger();
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内停止播放   F1"));
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));

@@ -196,7 +196,7 @@ TEST_F(DemoView, FocusLossRemembersAndReleasesLockAndMultiSelection)
     openDemoHouse();
     ZelCore::OperateObject* controller = session->controller();
     widget->setLockObject(true);
-    controller->setMuliSelect(true);
+    controller->setMultiSelect(true);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(widget.get(), &out);
     EXPECT_TRUE(commands.rememberedLock());

@@ -1,6 +1,6 @@
 #include "ObjectEditContext.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "Operate.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
@@ -17,7 +17,7 @@
 
 namespace Zel {
 
-bool ObjectEditContext::bind(ZelCore::MaterialAttibuteInfo& material, SceneSession& session)
+bool ObjectEditContext::bind(ZelCore::MaterialAttributeInfo& material, SceneSession& session)
 {
     info = &material;
     sub = material.getSubEntity();

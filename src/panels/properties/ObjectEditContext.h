@@ -18,7 +18,7 @@ class SubEntity;
 }
 
 namespace ZelCore {
-class MaterialAttibuteInfo;
+class MaterialAttributeInfo;
 class OgreEditorSystem;
 class OperateObject;
 class ZelSceneInfo;
@@ -35,7 +35,7 @@ class ObjectEditContext
 public:
     // False when the shown sub-entity is gone (deleted, undone, or its scene
     // replaced) or the scene lacks its effects library or controller.
-    bool bind(ZelCore::MaterialAttibuteInfo& info, SceneSession& session);
+    bool bind(ZelCore::MaterialAttributeInfo& info, SceneSession& session);
 
     // A fresh attribute record with one value set, applied to the sub-entity.
     int apply(const EffectAttribInfo& attributes) const;
@@ -53,7 +53,7 @@ public:
     // Anisotropy of the first texture unit of that pass (0 keeps the stored one).
     int anisotropy() const;
 
-    ZelCore::MaterialAttibuteInfo* info = nullptr;
+    ZelCore::MaterialAttributeInfo* info = nullptr;
     ZelCore::OgreEditorSystem* engine = nullptr;
     IZelEffectManager* effects = nullptr;
     ZelCore::OperateObject* controller = nullptr;

@@ -1,6 +1,6 @@
 #include "PropertiesView.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "OgreEditorSystem.h"
 #include "PClickedLabel.h"
 #include "PropertyRules.h"
@@ -24,7 +24,7 @@ PropertiesView::PropertiesView(SceneSession& scene, QWidget* parent, Qt::WindowF
     objectManager = new QtVariantPropertyManager(this);
     cameraManager = new QtVariantPropertyManager(this);
     sceneSettingsManager = new QtVariantPropertyManager(this);
-    materialInfo = std::make_unique<ZelCore::MaterialAttibuteInfo>();
+    materialInfo = std::make_unique<ZelCore::MaterialAttributeInfo>();
 
     connect(objectManager, &QtVariantPropertyManager::valueChanged, this, &PropertiesView::valueChanged);
     connect(cameraManager, &QtVariantPropertyManager::valueChanged, this, &PropertiesView::cameraChanged);

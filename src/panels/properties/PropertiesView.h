@@ -28,7 +28,7 @@ class SceneManager;
 }
 
 namespace ZelCore {
-class MaterialAttibuteInfo;
+class MaterialAttributeInfo;
 }
 
 namespace Zel {
@@ -113,7 +113,7 @@ private:
     PClickedLabel* clickLabel = nullptr;
     Ogre::Camera* camera = nullptr;
     Ogre::SceneManager* sceneManager = nullptr;
-    std::unique_ptr<ZelCore::MaterialAttibuteInfo> materialInfo;
+    std::unique_ptr<ZelCore::MaterialAttributeInfo> materialInfo;
     QtVariantEditorFactory* editorFactory = nullptr;
     QtVariantPropertyManager* objectManager = nullptr;
     QtVariantPropertyManager* cameraManager = nullptr;

@@ -3,7 +3,7 @@
 // model's effect record in step, so that saving writes the edited state.
 #include "PropertiesView.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "ObjectEditContext.h"
 #include "Operate.h"
 #include "OgreEditorSystem.h"
@@ -235,7 +235,7 @@ void PropertiesView::editTransform(ObjectEditContext& edit, const QString& key, 
     if (!node)
         return;
     const float v = static_cast<float>(value);
-    ZelCore::MaterialAttibuteInfo& info = *edit.info;
+    ZelCore::MaterialAttributeInfo& info = *edit.info;
     const QChar axis = key.at(0);
     const QString what = key.mid(1);
     std::unique_ptr<Operate> record;

@@ -2,7 +2,7 @@
 // lighting mode and the surface effect. Both build the page again.
 #include "PropertiesView.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "ObjectEditContext.h"
 #include "Operate.h"
 #include "OgreEditorSystem.h"

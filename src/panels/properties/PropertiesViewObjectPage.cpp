@@ -2,7 +2,7 @@
 // placement and transform of one sub-entity.
 #include "PropertiesView.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "OgreEditorSystem.h"
 #include "PropertyRules.h"
 #include "SceneSession.h"

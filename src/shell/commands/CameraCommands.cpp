@@ -179,7 +179,7 @@ void CameraCommands::animationControl(QAction* play)
         uncheckPlayActions();
     }
     if (ZelCore::OperateObject* ctl = m_session.controller())
-        ctl->setMuliSelect(false);
+        ctl->setMultiSelect(false);
 }
 
 // ---- Axes, collision, shadows, labels ----------------------------------------------------------

@@ -4,7 +4,7 @@
 // no undo entry).
 #include "PropertiesFixture.h"
 
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 #include "OperateObject.h"
 #include "PropertyRules.h"
 #include "ZelFileAccess.h"

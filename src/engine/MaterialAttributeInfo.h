@@ -20,11 +20,11 @@ class SceneNode;
 
 namespace ZelCore {
 
-class MaterialAttibuteInfo
+class MaterialAttributeInfo
 {
 public:
-    MaterialAttibuteInfo() = default;
-    virtual ~MaterialAttibuteInfo() = default;
+    MaterialAttributeInfo() = default;
+    virtual ~MaterialAttributeInfo() = default;
 
     // Binds sub-entity `index` of the entity; 1, or 0 when its technique has
     // no pass (or the entity or index is not usable).

@@ -1,4 +1,4 @@
-#include "MaterialAttibuteInfo.h"
+#include "MaterialAttributeInfo.h"
 
 #include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
@@ -37,7 +37,7 @@ Ogre::Technique* techniqueOf(Ogre::SubEntity* sub)
 
 } // namespace
 
-int MaterialAttibuteInfo::initSubEntInfo(Ogre::Entity* entity, int index)
+int MaterialAttributeInfo::initSubEntInfo(Ogre::Entity* entity, int index)
 {
     m_xRoll = m_yRoll = m_zRoll = 0;
     drop();
@@ -66,7 +66,7 @@ int MaterialAttibuteInfo::initSubEntInfo(Ogre::Entity* entity, int index)
     return 1;
 }
 
-void MaterialAttibuteInfo::drop()
+void MaterialAttributeInfo::drop()
 {
     m_entity = nullptr;
     m_pass = nullptr;
@@ -74,7 +74,7 @@ void MaterialAttibuteInfo::drop()
     m_texUnit = nullptr;
 }
 
-bool MaterialAttibuteInfo::isBound() const
+bool MaterialAttributeInfo::isBound() const
 {
     if (!m_entity)
         return false;
@@ -93,74 +93,74 @@ bool MaterialAttibuteInfo::isBound() const
         && m_entity->getSubEntity(static_cast<unsigned>(m_subidx)) == m_subEntity;
 }
 
-Ogre::Entity* MaterialAttibuteInfo::getEntity() const
+Ogre::Entity* MaterialAttributeInfo::getEntity() const
 {
     return isBound() ? m_entity : nullptr;
 }
 
-Ogre::TextureUnitState* MaterialAttibuteInfo::getTexUnit() const
+Ogre::TextureUnitState* MaterialAttributeInfo::getTexUnit() const
 {
     return isBound() ? m_texUnit : nullptr;
 }
 
-Ogre::SubEntity* MaterialAttibuteInfo::getSubEntity() const
+Ogre::SubEntity* MaterialAttributeInfo::getSubEntity() const
 {
     return isBound() ? m_subEntity : nullptr;
 }
 
-Ogre::SceneNode* MaterialAttibuteInfo::node() const
+Ogre::SceneNode* MaterialAttributeInfo::node() const
 {
     return isBound() ? m_entity->getParentSceneNode() : nullptr;
 }
 
-Ogre::Pass* MaterialAttibuteInfo::pass() const
+Ogre::Pass* MaterialAttributeInfo::pass() const
 {
     return isBound() ? m_pass : nullptr;
 }
 
-float MaterialAttibuteInfo::getUScale() const
+float MaterialAttributeInfo::getUScale() const
 {
     const Ogre::TextureUnitState* unit = getTexUnit();
     return unit ? unit->getTextureUScale() : 1.0f;
 }
 
-float MaterialAttibuteInfo::getVScale() const
+float MaterialAttributeInfo::getVScale() const
 {
     const Ogre::TextureUnitState* unit = getTexUnit();
     return unit ? unit->getTextureVScale() : 1.0f;
 }
 
-float MaterialAttibuteInfo::getUScroll() const
+float MaterialAttributeInfo::getUScroll() const
 {
     const Ogre::TextureUnitState* unit = getTexUnit();
     return unit ? unit->getTextureUScroll() : 0.0f;
 }
 
-float MaterialAttibuteInfo::getVScroll() const
+float MaterialAttributeInfo::getVScroll() const
 {
     const Ogre::TextureUnitState* unit = getTexUnit();
     return unit ? unit->getTextureVScroll() : 0.0f;
 }
 
-float MaterialAttibuteInfo::getUVRotate() const
+float MaterialAttributeInfo::getUVRotate() const
 {
     const Ogre::TextureUnitState* unit = getTexUnit();
     return unit ? unit->getTextureRotate().valueDegrees() : 0.0f;
 }
 
-float MaterialAttibuteInfo::getXPos() const { return node() ? node()->getPosition().x : 0.0f; }
-float MaterialAttibuteInfo::getYPos() const { return node() ? node()->getPosition().y : 0.0f; }
-float MaterialAttibuteInfo::getZPos() const { return node() ? node()->getPosition().z : 0.0f; }
-float MaterialAttibuteInfo::getXScale() const { return node() ? node()->getScale().x : 1.0f; }
-float MaterialAttibuteInfo::getYScale() const { return node() ? node()->getScale().y : 1.0f; }
-float MaterialAttibuteInfo::getZScale() const { return node() ? node()->getScale().z : 1.0f; }
+float MaterialAttributeInfo::getXPos() const { return node() ? node()->getPosition().x : 0.0f; }
+float MaterialAttributeInfo::getYPos() const { return node() ? node()->getPosition().y : 0.0f; }
+float MaterialAttributeInfo::getZPos() const { return node() ? node()->getPosition().z : 0.0f; }
+float MaterialAttributeInfo::getXScale() const { return node() ? node()->getScale().x : 1.0f; }
+float MaterialAttributeInfo::getYScale() const { return node() ? node()->getScale().y : 1.0f; }
+float MaterialAttributeInfo::getZScale() const { return node() ? node()->getScale().z : 1.0f; }
 
-float MaterialAttibuteInfo::getShininess() const
+float MaterialAttributeInfo::getShininess() const
 {
     return pass() ? pass()->getShininess() : 0.0f;
 }
 
-int MaterialAttibuteInfo::getAnisotropy() const
+int MaterialAttributeInfo::getAnisotropy() const
 {
     Ogre::Pass* p = pass();
     return p && p->getNumTextureUnitStates() > 0
@@ -168,27 +168,27 @@ int MaterialAttibuteInfo::getAnisotropy() const
         : 1;
 }
 
-Ogre::ColourValue MaterialAttibuteInfo::getEmissive() const
+Ogre::ColourValue MaterialAttributeInfo::getEmissive() const
 {
     return pass() ? pass()->getSelfIllumination() : Ogre::ColourValue::Black;
 }
 
-Ogre::ColourValue MaterialAttibuteInfo::getDiffuse() const
+Ogre::ColourValue MaterialAttributeInfo::getDiffuse() const
 {
     return pass() ? pass()->getDiffuse() : Ogre::ColourValue::Black;
 }
 
-Ogre::ColourValue MaterialAttibuteInfo::getAmbient() const
+Ogre::ColourValue MaterialAttributeInfo::getAmbient() const
 {
     return pass() ? pass()->getAmbient() : Ogre::ColourValue::Black;
 }
 
-Ogre::ColourValue MaterialAttibuteInfo::getSpecular() const
+Ogre::ColourValue MaterialAttributeInfo::getSpecular() const
 {
     return pass() ? pass()->getSpecular() : Ogre::ColourValue::Black;
 }
 
-float MaterialAttibuteInfo::getBrightness() const
+float MaterialAttributeInfo::getBrightness() const
 {
     if (!isBound())
         return 1.0f;
@@ -205,7 +205,7 @@ float MaterialAttibuteInfo::getBrightness() const
     return *params->getFloatPointer(def->physicalIndex);
 }
 
-void MaterialAttibuteInfo::setPositionAxis(int axis, float value)
+void MaterialAttributeInfo::setPositionAxis(int axis, float value)
 {
     if (Ogre::SceneNode* n = node()) {
         Ogre::Vector3 p = n->getPosition();
@@ -214,7 +214,7 @@ void MaterialAttibuteInfo::setPositionAxis(int axis, float value)
     }
 }
 
-void MaterialAttibuteInfo::setScaleAxis(int axis, float value)
+void MaterialAttributeInfo::setScaleAxis(int axis, float value)
 {
     if (Ogre::SceneNode* n = node()) {
         Ogre::Vector3 s = n->getScale();
@@ -223,14 +223,14 @@ void MaterialAttibuteInfo::setScaleAxis(int axis, float value)
     }
 }
 
-void MaterialAttibuteInfo::setXPos(float value) { setPositionAxis(0, value); }
-void MaterialAttibuteInfo::setYPos(float value) { setPositionAxis(1, value); }
-void MaterialAttibuteInfo::setZPos(float value) { setPositionAxis(2, value); }
-void MaterialAttibuteInfo::setXScale(float value) { setScaleAxis(0, value); }
-void MaterialAttibuteInfo::setYScale(float value) { setScaleAxis(1, value); }
-void MaterialAttibuteInfo::setZScale(float value) { setScaleAxis(2, value); }
+void MaterialAttributeInfo::setXPos(float value) { setPositionAxis(0, value); }
+void MaterialAttributeInfo::setYPos(float value) { setPositionAxis(1, value); }
+void MaterialAttributeInfo::setZPos(float value) { setPositionAxis(2, value); }
+void MaterialAttributeInfo::setXScale(float value) { setScaleAxis(0, value); }
+void MaterialAttributeInfo::setYScale(float value) { setScaleAxis(1, value); }
+void MaterialAttributeInfo::setZScale(float value) { setScaleAxis(2, value); }
 
-void MaterialAttibuteInfo::turn(float& kept, float degrees, int axis)
+void MaterialAttributeInfo::turn(float& kept, float degrees, int axis)
 {
     Ogre::SceneNode* n = node();
     if (!n)
@@ -251,11 +251,11 @@ void MaterialAttibuteInfo::turn(float& kept, float degrees, int axis)
         n->setOrientation(Ogre::Quaternion::IDENTITY);
 }
 
-void MaterialAttibuteInfo::setXRoll(float degrees) { turn(m_xRoll, degrees, 0); }
-void MaterialAttibuteInfo::setYRoll(float degrees) { turn(m_yRoll, degrees, 1); }
-void MaterialAttibuteInfo::setZRoll(float degrees) { turn(m_zRoll, degrees, 2); }
+void MaterialAttributeInfo::setXRoll(float degrees) { turn(m_xRoll, degrees, 0); }
+void MaterialAttributeInfo::setYRoll(float degrees) { turn(m_yRoll, degrees, 1); }
+void MaterialAttributeInfo::setZRoll(float degrees) { turn(m_zRoll, degrees, 2); }
 
-void MaterialAttibuteInfo::setAnisotropy(int value)
+void MaterialAttributeInfo::setAnisotropy(int value)
 {
     Ogre::SubEntity* sub = getSubEntity();
     ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
@@ -263,7 +263,7 @@ void MaterialAttibuteInfo::setAnisotropy(int value)
         loader->setEffectValue(sub, static_cast<float>(value), EK_ANISOTROPY);
 }
 
-void MaterialAttibuteInfo::setLightCount(int count)
+void MaterialAttributeInfo::setLightCount(int count)
 {
     if (!isBound() || count < 0)
         return;

@@ -82,7 +82,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
             product = new ZelSingleResource;
             setName(product->name, "p" + std::to_string(i / 10) + ".zip");
             setName(product->path, "Module/Mesh/");
-            info.resources.push_back(product);
+            info.resources.adopt(product);
         }
         product->entityNames.push_back(name);
         product->meshNames.push_back("p" + std::to_string(i / 10) + ".mesh");
@@ -95,7 +95,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
         node->entity->castShadows = true;
         node->entity->position = Ogre::Vector3(i * 0.5f, 0, -i * 0.25f);
         node->entity->scale = Ogre::Vector3::UNIT_SCALE;
-        info.entities.push_back(node);
+        info.entities.adopt(node);
         for (int s = 0; s < 2; ++s)
             info.addEffect(name, name + "_m" + std::to_string(s), s, s ? 3 : -1, s, 0.3f, 20, 1.2f, 4,
                            s ? 1 : -1, Ogre::ColourValue::ZERO, Ogre::ColourValue(0.5f, 0.4f, 0.3f, 1),
@@ -123,7 +123,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
         key.rotation = Ogre::Quaternion::IDENTITY;
         track->animation->keys.push_back(key);
     }
-    info.cameras.push_back(track);
+    info.cameras.adopt(track);
 }
 
 // Writes the generated scene once and returns its path.
@@ -215,7 +215,7 @@ void BM_ReadScene(benchmark::State& state)
         [&] {
             access.clear();
             refused = !access.readSceneFile(path) || refused;
-            benchmark::DoNotOptimize(access.sceneInfo.entities.data());
+            benchmark::DoNotOptimize(&access.sceneInfo.entities);
         },
         [&] {
             TiXmlDocument doc;

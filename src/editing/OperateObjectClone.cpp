@@ -107,13 +107,13 @@ bool OperateObject::cloneModel(bool ownMaterials)
             m_curEntity = clone;
             Ogre::Light* sourceLight = m_sceneMgr->hasLight(sourceName) ? m_sceneMgr->getLight(sourceName) : nullptr;
             Ogre::Light* light = nullptr;
-            ZelLight* lightRecord = nullptr;
+            std::unique_ptr<ZelLight> lightRecord;
             if (m_sceneMgr->hasLight(cloneName)) {
                 light = m_sceneMgr->getLight(cloneName);
                 light->detachFromParent();
             } else {
                 light = m_sceneMgr->createLight(cloneName);
-                lightRecord = new ZelLight;
+                lightRecord = std::make_unique<ZelLight>();
             }
             Ogre::SceneNode* child = m_sceneMgr->getSceneNode(cloneName)->createChildSceneNode(
                 cloneName + "_child", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
@@ -152,9 +152,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
                 setNameCut(lightRecord->name, cloneName);
                 setNameCut(lightRecord->nodeName, child->getName());
                 if (loader)
-                    loader->sceneInfo.lights.push_back(lightRecord);
-                else
-                    delete lightRecord;
+                    loader->sceneInfo.lights.push_back(std::move(lightRecord));
             }
         }
 

@@ -53,7 +53,7 @@ void OperateObject::loadSceneOsm()
     ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
-    createEntityList(loader->sceneInfo.resources, true, false);
+    createEntityList(loader->sceneInfo.resources.view(), true, false);
 
     logLine("NORMAL:\n设置全局光");
     for (ZelEntityNode* node : loader->sceneInfo.entities) {
@@ -71,7 +71,7 @@ void OperateObject::loadSceneOsm()
     engine.setIsInitEffect(loader->createEffect(m_sceneMgr, loader->sceneInfo.effects));
 
     logLine("NORMAL:\n创建皮肤");
-    createEntityList(loader->sceneInfo.resources, true, true);
+    createEntityList(loader->sceneInfo.resources.view(), true, true);
 
     if (engine.getAddEffect())
         loader->setImprotSceneEffect(m_sceneMgr);

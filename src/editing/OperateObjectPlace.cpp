@@ -479,7 +479,7 @@ bool OperateObject::createLight()
     child->attachObject(light);
 
     if (ZelFileAccess* loader = sceneLoader()) {
-        auto* record = new ZelLight;
+        auto record = std::make_unique<ZelLight>();
         record->on = true;
         record->castShadows = true;
         record->type = 0;
@@ -494,7 +494,7 @@ bool OperateObject::createLight()
         record->scale = child->getScale();
         setNameCut(record->name, name);
         setNameCut(record->nodeName, child->getName());
-        loader->sceneInfo.lights.push_back(record);
+        loader->sceneInfo.lights.push_back(std::move(record));
     }
     if (IZelEffectManager* manager = effects()) {
         manager->addShadowLight(light);

@@ -92,19 +92,16 @@ void restoreEffectRecord(ZelSceneInfo& scene, const std::string& name, int index
     auto it = std::find_if(scene.effects.begin(), scene.effects.end(),
                            [&](const ZelEntityEffect* e) { return e->name == name && e->index == index; });
     if (!info) {
-        if (it != scene.effects.end()) {
-            delete *it;
+        if (it != scene.effects.end())
             scene.effects.erase(it);
-        }
         return;
     }
     ZelEntityEffect* record = nullptr;
     if (it != scene.effects.end()) {
         record = *it;
     } else {
-        record = new ZelEntityEffect;
+        record = scene.effects.emplace_back();
         record->name = name;
-        scene.effects.push_back(record);
     }
     setEffectRecordFrom(*record, *info);
 }
@@ -644,8 +641,8 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
         return;
     // Every record goes back to the place it had before any of them left:
     // inserting in ascending order of those places restores the list.
-    std::vector<std::pair<std::size_t, ZelEntityNode*>> entries;
-    std::vector<std::pair<std::size_t, ZelEntityEffect*>> effectEntries;
+    std::vector<std::pair<std::size_t, std::unique_ptr<ZelEntityNode>>> entries;
+    std::vector<std::pair<std::size_t, std::unique_ptr<ZelEntityEffect>>> effectEntries;
     for (const std::string& name : names) {
         auto item = record->entities.find(name);
         if (item == record->entities.end() || !m_sceneMgr->hasEntity(name))
@@ -656,7 +653,7 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
         loader->sceneInfo.removeEntity(name);
         loader->sceneInfo.removeEffects(name, -1);
         if (snapshot.hasSceneRecord) {
-            auto* entry = new ZelEntityNode;
+            auto entry = std::make_unique<ZelEntityNode>();
             entry->entity = new ZelEntityFix(snapshot.sceneRecord);
             if (node) {
                 entry->entity->position = node->getPosition();
@@ -665,26 +662,27 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
             }
             const std::size_t at = snapshot.recordIndex < 0 ? static_cast<std::size_t>(-1)
                                                             : static_cast<std::size_t>(snapshot.recordIndex);
-            entries.push_back({at, entry});
+            entries.emplace_back(at, std::move(entry));
         } else {
             loader->sceneInfo.addEntity(entity);
         }
         auto kept = record->sceneEffects.find(name);
         if (kept != record->sceneEffects.end())
             for (const PlacedEffectRecord& placed : kept->second)
-                effectEntries.push_back({placed.position, new ZelEntityEffect(placed.record)});
+                effectEntries.emplace_back(placed.position, std::make_unique<ZelEntityEffect>(placed.record));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::stable_sort(effectEntries.begin(), effectEntries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     auto& list = loader->sceneInfo.entities;
-    for (const auto& entry : entries)
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, list.size())), entry.second);
+    for (auto& entry : entries)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, list.size())),
+                    std::move(entry.second));
     auto& effectList = loader->sceneInfo.effects;
-    for (const auto& entry : effectEntries)
+    for (auto& entry : effectEntries)
         effectList.insert(effectList.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, effectList.size())),
-                          entry.second);
+                          std::move(entry.second));
 }
 
 void OperateObject::takeOutEntities(OperateEntities* record)
@@ -779,7 +777,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
 
         if (isLightName(name)) {
             Ogre::Light* light = nullptr;
-            ZelLight* lightRecord = nullptr;
+            std::unique_ptr<ZelLight> lightRecord;
             if (m_sceneMgr->hasLight(name)) {
                 light = m_sceneMgr->getLight(name);
                 light->setVisible(true);
@@ -788,7 +786,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
                 light = m_sceneMgr->createLight(name);
                 if (m_sceneMgr->hasLight("mainlight"))
                     m_sceneMgr->getLight("mainlight")->setVisible(false);
-                lightRecord = new ZelLight;
+                lightRecord = std::make_unique<ZelLight>();
             }
             Ogre::SceneNode* child = node->createChildSceneNode(name + "_child", Ogre::Vector3::ZERO,
                                                                 Ogre::Quaternion::IDENTITY);
@@ -810,9 +808,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
                 setNameCut(lightRecord->nodeName, name + "_child");
                 setNameCut(lightRecord->name, name);
                 if (loader)
-                    loader->sceneInfo.lights.push_back(lightRecord);
-                else
-                    delete lightRecord;
+                    loader->sceneInfo.lights.push_back(std::move(lightRecord));
             }
             if (manager)
                 manager->refreshShadows(0);

@@ -22,6 +22,15 @@ namespace ZelCore {
 
 class ZelSceneInfo;
 
+// Destroys the records of a list and empties it.
+template <class T>
+void destroyAll(std::vector<T*>& list)
+{
+    for (T* item : list)
+        delete item;
+    list.clear();
+}
+
 // The finish of one sub-entity.
 struct FloorWallSkin {
     int subidx = 0;

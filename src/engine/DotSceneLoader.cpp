@@ -307,17 +307,16 @@ void DotSceneLoader::processNode(TiXmlElement* element, Ogre::SceneNode* parent)
 {
     if (!child(element, "entity"))
         return;
-    auto* record = new ZelEntityNode;
-    record->entity = new ZelEntityFix;
-    record->entity->flags = ENTITY_READ;
     const std::string name = m_prependNode + text(element, "name");
-    setName(record->entity->name, name);
     ZelFileAccess* model = records();
-    if (model)
-        model->sceneInfo.entities.push_back(record);
-    else
-        delete record;
-    ZelEntityFix* fix = model ? record->entity : nullptr;
+    ZelEntityFix* fix = nullptr;
+    if (model) {
+        ZelEntityNode* record = model->sceneInfo.entities.emplace_back();
+        record->entity = new ZelEntityFix;
+        record->entity->flags = ENTITY_READ;
+        setName(record->entity->name, name);
+        fix = record->entity;
+    }
 
     Ogre::SceneNode* under = parent ? parent : m_attachNode;
     Ogre::SceneNode* node = name.empty() || text(element, "name").empty()
@@ -595,7 +594,7 @@ void DotSceneLoader::recordPackage(ZelEntityFix* record)
     const std::string mesh = record->meshFile;
     if (!model || mesh.empty())
         return;
-    std::vector<ZelSingleResource*>& resources = model->sceneInfo.resources;
+    OwnedList<ZelSingleResource>& resources = model->sceneInfo.resources;
     bool inPackage = false;
     try {
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -624,14 +623,13 @@ void DotSceneLoader::recordPackage(ZelEntityFix* record)
             const std::size_t dot = mesh.rfind('.');
             name = (dot == std::string::npos ? mesh + "." : mesh.substr(0, dot + 1)) + "zip";
         }
-        owner = new ZelSingleResource;
-        if (!setName(owner->name, name)) {
-            delete owner;
+        auto made = std::make_unique<ZelSingleResource>();
+        if (!setName(made->name, name))
             return;
-        }
-        owner->present = inPackage || packagePresent(name);
-        owner->noPath = true;
-        resources.push_back(owner);
+        made->present = inPackage || packagePresent(name);
+        made->noPath = true;
+        owner = made.get();
+        resources.push_back(std::move(made));
     }
     owner->entityNames.push_back(record->name);
     owner->meshNames.push_back(mesh);

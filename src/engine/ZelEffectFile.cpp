@@ -105,24 +105,22 @@ bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityNam
     // checked, never stored.
     if (!root || !root->Attribute("verison"))
         return false;
-    std::vector<ZelEntityEffect*> read;
+    OwnedList<ZelEntityEffect> read;
     if (TiXmlElement* effects = root->FirstChildElement("effects")) {
         if (!parseEffects(effects, read, std::string()))
             return false;
     }
+    // Records of the model; the ones read are dropped when it has some.
     std::vector<ZelEntityEffect*> apply = sceneInfo.findEffects(entityName, -1);
-    if (!apply.empty()) {
-        destroyAll(read);
-    } else {
+    if (apply.empty()) {
         Ogre::Entity* entity = sceneMgr && sceneMgr->hasEntity(entityName) ? sceneMgr->getEntity(entityName) : nullptr;
         for (ZelEntityEffect* record : read) {
             record->name = entityName;
             if (entity && record->index >= 0 && static_cast<unsigned>(record->index) < entity->getNumSubEntities())
                 record->material = entity->getSubEntity(static_cast<unsigned>(record->index))->getMaterialName();
-            sceneInfo.effects.push_back(record);
             apply.push_back(record);
         }
-        read.clear();
+        sceneInfo.effects.append(std::move(read));
     }
     createEffect(sceneMgr, apply);
     return true;

@@ -135,11 +135,11 @@ public:
     // taken from the path.
     bool readSceneFile(const std::string& path);
 
-    bool parseResGroup(TiXmlElement* element, std::vector<ZelSingleResource*>& out);
-    bool parseEntity(TiXmlElement* element, std::vector<ZelEntityNode*>& nodes,
-                     std::vector<ZelEntityEffect*>& effects, Ogre::Vector3 offset);
-    bool parseEffects(TiXmlElement* element, std::vector<ZelEntityEffect*>& out, std::string name);
-    bool parseLights(TiXmlElement* element, std::vector<ZelLight*>& out);
+    bool parseResGroup(TiXmlElement* element, OwnedList<ZelSingleResource>& out);
+    bool parseEntity(TiXmlElement* element, OwnedList<ZelEntityNode>& nodes,
+                     OwnedList<ZelEntityEffect>& effects, Ogre::Vector3 offset);
+    bool parseEffects(TiXmlElement* element, OwnedList<ZelEntityEffect>& out, std::string name);
+    bool parseLights(TiXmlElement* element, OwnedList<ZelLight>& out);
     bool parseSkins(TiXmlElement* element);
     bool parseCamera(TiXmlElement* element);
     bool createAnimation(ZelNodeAnimation* animation, TiXmlElement* element);
@@ -208,6 +208,9 @@ public:
     // given by setSceneMgr (the argument only when none was). Records of
     // missing entities or sub-entities are destroyed and leave the model and
     // the list; records of objects that still show the placeholder stay.
+    bool createEffect(Ogre::SceneManager* sceneManager, OwnedList<ZelEntityEffect>& records);
+    // The same for records the model owns: a dropped record leaves this list
+    // and is destroyed by the model.
     bool createEffect(Ogre::SceneManager* sceneManager, std::vector<ZelEntityEffect*>& records);
     // createEffect on the records of one entity; false when it has none.
     bool createSingleEffect(std::string name);

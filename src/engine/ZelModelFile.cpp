@@ -134,7 +134,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
     const std::vector<House*> skins{&skin};
 
     SceneLog::normal("NORMAL:\nWrite resgroup!");
-    writeModelResGroup(root, sceneInfo.resources, skins);
+    writeModelResGroup(root, sceneInfo.resources.view(), skins);
 
     std::vector<ZelEntityNode*> entities;
     for (const std::string& name : selectedNames)
@@ -176,16 +176,11 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     }
 
     // Everything is read and checked before the scene changes.
-    std::vector<ZelSingleResource*> resources;
-    std::vector<ZelEntityNode*> objects;
-    std::vector<ZelEntityEffect*> effectRecords;
+    OwnedList<ZelSingleResource> resources;
+    OwnedList<ZelEntityNode> objects;
+    OwnedList<ZelEntityEffect> effectRecords;
     std::vector<FloorWallSkin*> skins;
-    auto dropAll = [&]() {
-        destroyAll(resources);
-        destroyAll(objects);
-        destroyAll(effectRecords);
-        destroyAll(skins);
-    };
+    auto dropAll = [&]() { destroyAll(skins); };
     bool ok = true;
     if (TiXmlElement* e = root->FirstChildElement("resourcesgroup"))
         ok = parseResGroup(e, resources);
@@ -303,10 +298,13 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         renameObject(old, freeName(light ? std::string("light") : mesh.substr(0, mesh.find('.')), counter));
     }
 
-    sceneInfo.entities.insert(sceneInfo.entities.end(), objects.begin(), objects.end());
-    sceneInfo.effects.insert(sceneInfo.effects.end(), effectRecords.begin(), effectRecords.end());
+    // The model takes the merged records; these views keep pointing at them.
+    const std::vector<ZelEntityNode*> mergedObjects = objects.view();
+    std::vector<ZelEntityEffect*> mergedEffects = effectRecords.view();
+    sceneInfo.entities.append(std::move(objects));
+    sceneInfo.effects.append(std::move(effectRecords));
 
-    for (const ZelEntityNode* node : objects) {
+    for (const ZelEntityNode* node : mergedObjects) {
         const ZelEntityFix* fix = node->entity;
         if (!sceneMgr || sceneMgr->hasEntity(fix->name))
             continue;
@@ -326,23 +324,22 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
 
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     if (editing) {
-        editing->createEntityList(resources, true, false);
+        editing->createEntityList(resources.view(), true, false);
         engine->setInitScene(true);
-        createEffect(sceneMgr, effectRecords);
-        editing->createEntityList(resources, true, true);
+        createEffect(sceneMgr, mergedEffects);
+        editing->createEntityList(resources.view(), true, true);
     } else {
-        createEffect(sceneMgr, effectRecords);
+        createEffect(sceneMgr, mergedEffects);
     }
     if (m_houseSkin && !skins.empty())
         m_houseSkin->changeSkinPic(skins);
 
     if (editing) {
         std::vector<std::string> merged;
-        for (const ZelEntityNode* node : objects)
+        for (const ZelEntityNode* node : mergedObjects)
             merged.push_back(node->entity->name);
         editing->selectObjects(merged);
     }
-    destroyAll(resources);
     destroyAll(skins);
     m_lastError.clear();
     return true;

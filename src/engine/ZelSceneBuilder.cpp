@@ -121,12 +121,6 @@ bool isBlack(const Ogre::ColourValue& c)
         && std::fabs(c.b) <= kBlackLimit;
 }
 
-template <class T>
-void eraseValue(std::vector<T*>& list, T* value)
-{
-    list.erase(std::remove(list.begin(), list.end(), value), list.end());
-}
-
 // Talks to the effects library for the scene builder. Every call is skipped
 // when no library is bound, and an exception the library lets through (the
 // highlight set-up can raise one) counts as a refused request.
@@ -534,12 +528,22 @@ bool ZelFileAccess::createNode(Ogre::SceneManager* sm, const char* name, const c
 // Effects
 // ============================================================================
 
+bool ZelFileAccess::createEffect(Ogre::SceneManager* given, OwnedList<ZelEntityEffect>& records)
+{
+    std::vector<ZelEntityEffect*> kept = records.view();
+    const bool done = createEffect(given, kept);
+    if (&records != &sceneInfo.effects)
+        records.removeIf([&](ZelEntityEffect* rec) {
+            return std::find(kept.begin(), kept.end(), rec) == kept.end();
+        });
+    return done;
+}
+
 bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntityEffect*>& records)
 {
     Ogre::SceneManager* sm = sceneMgr ? sceneMgr : given;
     if (!sm)
         return false;
-    const bool modelList = &records == &sceneInfo.effects;
     bool dropped = false;
     for (std::size_t i = 0; i < records.size();) {
         ZelEntityEffect* rec = records[i];
@@ -550,10 +554,8 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntit
         }
         if (!entity || rec->index < 0
             || static_cast<std::size_t>(rec->index) >= entity->getNumSubEntities()) {
-            eraseValue(sceneInfo.effects, rec);
-            if (!modelList)
-                records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-            delete rec;
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            sceneInfo.effects.remove(rec);
             dropped = true;
             continue;
         }

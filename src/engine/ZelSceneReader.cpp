@@ -145,11 +145,9 @@ private:
 
 // Forgets what a failed read appended to a list.
 template <class T>
-void rollBack(std::vector<T*>& list, std::size_t size)
+void rollBack(OwnedList<T>& list, std::size_t size)
 {
-    for (std::size_t i = size; i < list.size(); ++i)
-        delete list[i];
-    list.resize(size);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(size), list.end());
 }
 
 using SkinSet = std::pair<std::string, std::vector<FloorWallSkin*>>;
@@ -181,13 +179,12 @@ class ZelFileAccess::Reader {
 public:
     explicit Reader(ZelFileAccess& owner) : m_owner(owner) {}
 
-    void resources(const TiXmlElement* element, std::vector<ZelSingleResource*>& out)
+    void resources(const TiXmlElement* element, OwnedList<ZelSingleResource>& out)
     {
         m_owner.setFileContent(CONTENT_RESOURCES);
         for (const TiXmlElement* r = element->FirstChildElement(); r; r = r->NextSiblingElement()) {
             In in(r);
-            auto* res = new ZelSingleResource;
-            out.push_back(res);
+            ZelSingleResource* res = out.emplace_back();
             const std::string path = in.fitting("path", kLongNameStored);
             if (!path.empty()) {
                 if (!isRelativeFolder(path))
@@ -209,8 +206,8 @@ public:
         }
     }
 
-    void entities(const TiXmlElement* element, std::vector<ZelEntityNode*>& nodes,
-                  std::vector<ZelEntityEffect*>& effects, const Ogre::Vector3& offset)
+    void entities(const TiXmlElement* element, OwnedList<ZelEntityNode>& nodes,
+                  OwnedList<ZelEntityEffect>& effects, const Ogre::Vector3& offset)
     {
         m_owner.setFileContent(CONTENT_ENTITIES);
         ZelSceneInfo& model = *m_owner.m_readInto;
@@ -248,9 +245,8 @@ public:
                 fix = new ZelEntityDes;
             else
                 fix = new ZelEntityFix;
-            auto* node = new ZelEntityNode;
+            ZelEntityNode* node = nodes.emplace_back();
             node->entity = fix;
-            nodes.push_back(node);
 
             fix->flags = ENTITY_READ | (billboard ? ENTITY_BILLBOARD : 0u)
                        | (areades ? ENTITY_DESCRIPTION : 0u);
@@ -278,14 +274,13 @@ public:
         }
     }
 
-    void effectRecords(const TiXmlElement* element, std::vector<ZelEntityEffect*>& out,
+    void effectRecords(const TiXmlElement* element, OwnedList<ZelEntityEffect>& out,
                        const std::string& name)
     {
         m_owner.setFileContent(CONTENT_EFFECTS);
         for (const TiXmlElement* s = element->FirstChildElement(); s; s = s->NextSiblingElement()) {
             In in(s);
-            auto* fx = new ZelEntityEffect;
-            out.push_back(fx);
+            ZelEntityEffect* fx = out.emplace_back();
             fx->name = name.empty() ? in.fitting("name", kLongNameStored) : name;
             const char* indexAttr = in.has("index") ? "index" : "subidx";
             fx->index = in.integerIn(indexAttr, 0, 0, INT_MAX);
@@ -312,13 +307,12 @@ public:
         }
     }
 
-    void lights(const TiXmlElement* element, std::vector<ZelLight*>& out)
+    void lights(const TiXmlElement* element, OwnedList<ZelLight>& out)
     {
         m_owner.setFileContent(CONTENT_LIGHTS);
         for (const TiXmlElement* l = element->FirstChildElement(); l; l = l->NextSiblingElement()) {
             In in(l);
-            auto* light = new ZelLight;
-            out.push_back(light);
+            ZelLight* light = out.emplace_back();
             in.name(light->nodeName, "name");
             in.name(light->name, "parent");
             if (in.is("type", "spot"))
@@ -371,13 +365,12 @@ public:
         }
     }
 
-    void cameras(const TiXmlElement* element, std::vector<ZelCamera*>& out)
+    void cameras(const TiXmlElement* element, OwnedList<ZelCamera>& out)
     {
         m_owner.setFileContent(CONTENT_CAMERAS);
         for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
             In in(c);
-            auto* cam = new ZelCamera;
-            out.push_back(cam);
+            ZelCamera* cam = out.emplace_back();
             in.name(cam->name, "name");
             in.name(cam->parent, "parent");
             cam->fovY = in.real("FOV", 0.0f);
@@ -474,8 +467,7 @@ private:
         if (!nameFits(name, kLongNameStored))
             throw SceneFileError("product name made from the mesh of " + at(e) + " is too long");
         checkResourceName(name, e);
-        auto* res = new ZelSingleResource;
-        model.resources.push_back(res);
+        ZelSingleResource* res = model.resources.emplace_back();
         setName(res->name, name);
         setName(res->path, "Module/Mesh/");
         res->entityNames.push_back(entity);
@@ -489,7 +481,7 @@ public:
     // the piece appended to them and the reason is logged.
     template <class Piece, class... T>
     static bool guarded(ZelFileAccess& owner, const TiXmlElement* element, Piece piece,
-                        std::vector<T*>&... lists)
+                        OwnedList<T>&... lists)
     {
         if (!element)
             return false;
@@ -512,15 +504,10 @@ private:
 // What parseXml reads before anything of it reaches the model.
 struct ZelFileAccess::Staged {
     ZelSceneInfo info;
-    std::vector<ZelEntityEffect*> entityEffects;
-    std::vector<ZelEntityEffect*> effects;
+    OwnedList<ZelEntityEffect> entityEffects;
+    OwnedList<ZelEntityEffect> effects;
     std::vector<SkinSet> skins;
-    ~Staged()
-    {
-        destroyAll(entityEffects);
-        destroyAll(effects);
-        destroySkinSets(skins);
-    }
+    ~Staged() { destroySkinSets(skins); }
 };
 
 bool ZelFileAccess::readSceneFile(const std::string& path)
@@ -584,7 +571,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
             reader.resources(resGroup, staged.info.resources);
         } else {
             for (ZelSingleResource* r : sceneInfo.resources)
-                staged.info.resources.push_back(new ZelSingleResource(*r));
+                staged.info.resources.push_back(std::make_unique<ZelSingleResource>(*r));
         }
         if (entities)
             reader.entities(entities, staged.info.entities, staged.entityEffects,
@@ -626,8 +613,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         std::swap(sceneInfo.resources, staged.info.resources);
     if (entities) {
         std::swap(sceneInfo.entities, staged.info.entities);
-        destroyAll(sceneInfo.effects);
-        std::swap(sceneInfo.effects, staged.entityEffects);
+        sceneInfo.effects = std::move(staged.entityEffects);
     }
     if (lights)
         std::swap(sceneInfo.lights, staged.info.lights);
@@ -639,12 +625,9 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         }
     }
     if (effects) {
-        destroyAll(sceneInfo.effects);
-        std::swap(sceneInfo.effects, staged.effects);
+        sceneInfo.effects = std::move(staged.effects);
     }
-    sceneInfo.cameras.insert(sceneInfo.cameras.end(), staged.info.cameras.begin(),
-                             staged.info.cameras.end());
-    staged.info.cameras.clear();
+    sceneInfo.cameras.append(std::move(staged.info.cameras));
 
     SceneLog::normal(SceneLog::banner("end parse xml", 29));
     rebuildSharedMaterials();
@@ -653,25 +636,25 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
 }
 
 
-bool ZelFileAccess::parseResGroup(TiXmlElement* element, std::vector<ZelSingleResource*>& out)
+bool ZelFileAccess::parseResGroup(TiXmlElement* element, OwnedList<ZelSingleResource>& out)
 {
     return Reader::guarded(*this, element, [&](Reader& r) { r.resources(element, out); }, out);
 }
 
-bool ZelFileAccess::parseEntity(TiXmlElement* element, std::vector<ZelEntityNode*>& nodes,
-                                std::vector<ZelEntityEffect*>& effects, Ogre::Vector3 offset)
+bool ZelFileAccess::parseEntity(TiXmlElement* element, OwnedList<ZelEntityNode>& nodes,
+                                OwnedList<ZelEntityEffect>& effects, Ogre::Vector3 offset)
 {
     return Reader::guarded(
         *this, element, [&](Reader& r) { r.entities(element, nodes, effects, offset); }, nodes, effects);
 }
 
-bool ZelFileAccess::parseEffects(TiXmlElement* element, std::vector<ZelEntityEffect*>& out,
+bool ZelFileAccess::parseEffects(TiXmlElement* element, OwnedList<ZelEntityEffect>& out,
                                  std::string name)
 {
     return Reader::guarded(*this, element, [&](Reader& r) { r.effectRecords(element, out, name); }, out);
 }
 
-bool ZelFileAccess::parseLights(TiXmlElement* element, std::vector<ZelLight*>& out)
+bool ZelFileAccess::parseLights(TiXmlElement* element, OwnedList<ZelLight>& out)
 {
     return Reader::guarded(*this, element, [&](Reader& r) { r.lights(element, out); }, out);
 }
@@ -692,7 +675,7 @@ bool ZelFileAccess::parseSkins(TiXmlElement* element)
 
 bool ZelFileAccess::parseCamera(TiXmlElement* element)
 {
-    std::vector<ZelCamera*>& cameras = m_readInto->cameras;
+    OwnedList<ZelCamera>& cameras = m_readInto->cameras;
     return Reader::guarded(*this, element, [&](Reader& r) { r.cameras(element, cameras); }, cameras);
 }
 

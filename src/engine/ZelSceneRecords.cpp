@@ -16,13 +16,11 @@ namespace {
 
 // Destroys the first record of the list that matches and removes it.
 template <class T, class Match>
-void destroyFirst(std::vector<T*>& list, Match match)
+void destroyFirst(OwnedList<T>& list, Match match)
 {
     auto it = std::find_if(list.begin(), list.end(), match);
-    if (it != list.end()) {
-        delete *it;
+    if (it != list.end())
         list.erase(it);
-    }
 }
 
 // The colours that are given (not ZERO) replace the record's.
@@ -65,11 +63,11 @@ void ZelSceneInfo::clear()
     sceneName.clear();
     sceneManager = nullptr;
     selfIllumination = ambient = diffuse = specular = Ogre::ColourValue::ZERO;
-    destroyAll(lights);
-    destroyAll(entities);
-    destroyAll(cameras);
-    destroyAll(resources);
-    destroyAll(effects);
+    lights.clear();
+    entities.clear();
+    cameras.clear();
+    resources.clear();
+    effects.clear();
 }
 
 ZelEntityNode* ZelSceneInfo::findEntity(const std::string& name) const
@@ -109,9 +107,9 @@ bool ZelSceneInfo::addEntity(Ogre::Entity* entity)
         fix->orientation = node->getOrientation();
         fix->scale = node->getScale();
     }
-    auto* record = new ZelEntityNode;
+    auto record = std::make_unique<ZelEntityNode>();
     record->entity = fix;
-    entities.push_back(record);
+    entities.push_back(std::move(record));
     return true;
 }
 
@@ -184,7 +182,8 @@ bool ZelSceneInfo::addEffect(std::string name, std::string material, int index, 
                              Ogre::ColourValue diffuseColour, Ogre::ColourValue ambientColour,
                              Ogre::ColourValue specularColour)
 {
-    auto* e = new ZelEntityEffect;
+    auto owned = std::make_unique<ZelEntityEffect>();
+    ZelEntityEffect* e = owned.get();
     e->name = name;
     e->material = material;
     e->index = index;
@@ -197,17 +196,13 @@ bool ZelSceneInfo::addEffect(std::string name, std::string material, int index, 
     if (lighttype != -1)
         e->lighttype = lighttype;
     takeGivenColours(e, emissive, diffuseColour, ambientColour, specularColour);
-    effects.push_back(e);
+    effects.push_back(std::move(owned));
     return true;
 }
 
 bool ZelSceneInfo::removeEffects(std::string name, int /*index*/)
 {
-    auto keep = std::stable_partition(effects.begin(), effects.end(),
-                                      [&](ZelEntityEffect* e) { return e->name != name; });
-    for (auto it = keep; it != effects.end(); ++it)
-        delete *it;
-    effects.erase(keep, effects.end());
+    effects.removeIf([&](ZelEntityEffect* e) { return e->name == name; });
     return true;
 }
 
@@ -297,10 +292,9 @@ bool ZelSceneInfo::updateResource(SDownLoadedQueue* download)
         return true;
     }
 
-    auto* res = new ZelSingleResource;
+    auto res = std::make_unique<ZelSingleResource>();
     if (!setName(res->name, download->fileName)) {
         SceneLog::critical("ERROR:downloaded file name too long: " + download->fileName);
-        delete res;
         return false;
     }
     res->entityNames = download->entityNames;
@@ -309,7 +303,7 @@ bool ZelSceneInfo::updateResource(SDownLoadedQueue* download)
     res->loaded = true;
     setName(res->path, folder);
     res->resourceText = download->resourceText;
-    resources.push_back(res);
+    resources.push_back(std::move(res));
     if (!download->entityNames.empty() && sceneManager
         && sceneManager->hasEntity(download->entityNames.front()))
         addEntity(sceneManager->getEntity(download->entityNames.front()));

@@ -1,9 +1,9 @@
 // The scene model: the in-memory form of a scene file. Every record is a
-// plain structure created with new and owned by the ZelSceneInfo whose list
-// holds it. Names are UTF-8 in memory; the fixed-size name fields are sized
+// plain structure owned by the ZelSceneInfo list (OwnedList) that holds it. Names are UTF-8 in memory; the fixed-size name fields are sized
 // so that every name that fits the stored format fits (ZelSceneText.h).
 #pragma once
 
+#include "OwnedList.h"
 #include "ZelSceneText.h"
 
 #include <OgreColourValue.h>
@@ -231,11 +231,11 @@ public:
     Ogre::ColourValue ambient = Ogre::ColourValue::ZERO;
     Ogre::ColourValue diffuse = Ogre::ColourValue::ZERO;
     Ogre::ColourValue specular = Ogre::ColourValue::ZERO;
-    std::vector<ZelLight*> lights;
-    std::vector<ZelEntityNode*> entities;
-    std::vector<ZelCamera*> cameras;
-    std::vector<ZelSingleResource*> resources;
-    std::vector<ZelEntityEffect*> effects;
+    OwnedList<ZelLight> lights;
+    OwnedList<ZelEntityNode> entities;
+    OwnedList<ZelCamera> cameras;
+    OwnedList<ZelSingleResource> resources;
+    OwnedList<ZelEntityEffect> effects;
 
     // Empties the texts, forgets the scene manager, zeroes the colours and
     // destroys every record.
@@ -275,14 +275,5 @@ public:
     ZelEntityNode* findEntity(const std::string& name) const;
     ZelSingleResource* findResource(const std::string& name) const;
 };
-
-// Destroys the records of a list and empties it.
-template <class T>
-void destroyAll(std::vector<T*>& list)
-{
-    for (T* item : list)
-        delete item;
-    list.clear();
-}
 
 } // namespace ZelCore

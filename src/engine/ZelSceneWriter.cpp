@@ -169,7 +169,9 @@ public:
 
     // Products with the objects of theirs that the scene still has, and
     // pictures that a skin uses; the rest is left out.
-    void resources(const std::vector<ZelSingleResource*>& list, const std::vector<House*>& skins)
+    // The list is the model's own or a non-owning one.
+    template <class List>
+    void resources(const List& list, const std::vector<House*>& skins)
     {
         m_out.open("resourcesgroup");
         SceneProbe& scene = m_scene;
@@ -204,7 +206,8 @@ public:
     // The placed objects with their effect records; gathers the light
     // records of light objects on the way (for lights(), never into the
     // model).
-    void entities(const std::vector<ZelEntityNode*>& list)
+    template <class List>
+    void entities(const List& list)
     {
         const ZelSceneInfo& info = m_owner.sceneInfo;
         m_out.open("entities");

@@ -307,7 +307,7 @@ void EventHandlingOgreWidget::endSceneLoad()
     // house's skin schemes.
     ZelCore::OgreEditorSystem& engine = m_session.engine();
     if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
-        m_host->fillLightTree(loader->sceneInfo.lights);
+        m_host->fillLightTree(loader->sceneInfo.lights.view());
     if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
         m_host->fillSkins(skins->getSkinAlias());
 }

@@ -43,7 +43,7 @@ ZelCore::ZelCamera* findCameraRecord(ZelCore::ZelSceneInfo* model, const char* n
 // A new camera record of the engine camera's values with an empty animation.
 ZelCore::ZelCamera* appendCameraRecord(ZelCore::ZelSceneInfo* model, const char* name, Ogre::Camera* camera)
 {
-    auto* record = new ZelCore::ZelCamera;
+    ZelCore::ZelCamera* record = model->cameras.emplace_back();
     ZelCore::setName(record->name, name);
     record->fovY = camera->getFOVy().valueRadians();
     record->nearClip = camera->getNearClipDistance();
@@ -55,7 +55,6 @@ ZelCore::ZelCamera* appendCameraRecord(ZelCore::ZelSceneInfo* model, const char*
     ZelCore::setName(record->animation->name, name);
     record->animation->loop = true;
     record->animation->length = kRecordLength;
-    model->cameras.push_back(record);
     return record;
 }
 

@@ -62,11 +62,11 @@ protected:
         std::snprintf(resource->path, sizeof resource->path, "%s", "Module/Mesh/");
         resource->entityNames = {entity};
         resource->meshNames = {"ModelTest.mesh"};
-        model().resources.push_back(resource);
+        model().resources.adopt(resource);
         auto* picture = new ZelCore::ZelSingleResource;
         std::snprintf(picture->name, sizeof picture->name, "%s", "ModelTest.jpg");
         std::snprintf(picture->path, sizeof picture->path, "%s", "Module/Pic/");
-        model().resources.push_back(picture);
+        model().resources.adopt(picture);
     }
 
     std::vector<std::string> written;   // library files a test wrote, removed afterwards

@@ -267,7 +267,7 @@ TEST(ResourceRegistration, NewEntitiesJoinTheHousePackageOnce)
         ZelCore::setName(r->name, name);
         r->entityNames = std::move(entities);
         r->meshNames = std::move(meshes);
-        info.resources.push_back(r);
+        info.resources.adopt(r);
     };
     add("20001.zip", {"20001_2"}, {"20001.mesh"});
     add("House.zip", {"walls", "old_part"}, {"House.mesh", "Old.mesh"});

@@ -56,7 +56,7 @@ TEST_F(SceneBuild, RecordsThatCannotBeAppliedAreDroppedAndPlaceholdersWait)
 
     // The model's own list, as the scene loading passes it.
     ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
-    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects));
+    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects.view()));
     EXPECT_EQ(0u, access.sharedMaterials.count("shared")) << "a material named by one record left";
 
     Ogre::Entity* box = sm->getEntity("box_2");
@@ -69,7 +69,7 @@ TEST_F(SceneBuild, RecordsThatCannotBeAppliedAreDroppedAndPlaceholdersWait)
     std::vector<ZelEntityEffect*> mine = {access.sceneInfo.effects[0], access.sceneInfo.effects.back()};
     ASSERT_TRUE(access.createEffect(sm, mine));
     EXPECT_EQ((Names{"chair_2/0"}), recordKeys(mine));
-    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects));
+    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects.view()));
 }
 
 TEST_F(SceneBuild, ExclusiveEffectIsOneShiftedByTheType)

@@ -512,15 +512,13 @@ TEST(SceneFileRead, ParsePiecesOffsetAGroupOntoAPoint)
                                    "</entity></entities>",
                                    doc, nullptr));
     ZelFileAccess access;
-    std::vector<ZelEntityNode*> nodes;
-    std::vector<ZelEntityEffect*> effects;
+    OwnedList<ZelEntityNode> nodes;
+    OwnedList<ZelEntityEffect> effects;
     access.sceneInfo.version = "1.0";
     ASSERT_TRUE(access.parseEntity(doc.RootElement(), nodes, effects, Ogre::Vector3(1, 2, 3)));
     ASSERT_EQ(2u, nodes.size());
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), nodes[0]->entity->position);
     EXPECT_EQ(Ogre::Vector3(3, 3, 3), nodes[1]->entity->position);
-    destroyAll(nodes);
-    destroyAll(effects);
 }
 
 // ---- Writing ------------------------------------------------------------------------
@@ -622,7 +620,7 @@ TEST(SceneFileWrite, SavedTextIsWhatTinyXmlPrintsOfTheSameDocument)
         ASSERT_TRUE(setName(node->entity->name, name));
         ASSERT_TRUE(setName(node->entity->meshFile, std::string(name) + ".mesh"));
         node->entity->position = Ogre::Vector3(-0.0f, 1e-7f, 123456.789f);
-        loader.access.sceneInfo.entities.push_back(node);
+        loader.access.sceneInfo.entities.adopt(node);
         loader.access.sceneInfo.addEffect(name, std::string("mat ") + name, 1, 2, 0, 0.5f, 3.0f, 2.0f, 8,
                                           1, Ogre::ColourValue(0.1f, 0.2f, 0.3f, 0.4f),
                                           Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,

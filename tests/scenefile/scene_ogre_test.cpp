@@ -367,7 +367,7 @@ TEST_F(SkinScene, TilingScaleIsLaidExceptOnRugsAndPictures)
     setName(res->name, "photo.jpg");
     res->entityNames = {"pic_1"};
     res->resourceText = "100x50";
-    info.resources.push_back(res);
+    info.resources.adopt(res);
 
     skins.writeSkinInfo("S", {record("house_house", 0, "w.jpg", 2, 3), record("Ditan_1", 0, "rug.jpg", 4, 4),
                               record("pic_1", 0, "photo.jpg", 5, 5)});
@@ -410,7 +410,7 @@ TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
 {
     auto* res = new ZelSingleResource;
     setName(res->name, "w.jpg");
-    info.resources.push_back(res);
+    info.resources.adopt(res);
     skins.writeSkinInfo("S", {record("house_house", 1, "w.jpg")});
     skins.setImgSkin("w.jpg");
     EXPECT_EQ((std::vector<std::string>{"house_house"}), res->entityNames);

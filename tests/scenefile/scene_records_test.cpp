@@ -124,16 +124,16 @@ TEST(SceneRecords, RemoveLightsCamerasAndEntitiesByName)
         auto* l = new ZelLight;
         setName(l->name, n);
         setName(l->nodeName, "node");
-        info.lights.push_back(l);
+        info.lights.adopt(l);
     }
     auto* cam = new ZelCamera;
     setName(cam->name, "CameraTrack");
     cam->animation = new ZelNodeAnimation;
-    info.cameras.push_back(cam);
+    info.cameras.adopt(cam);
     auto* node = new ZelEntityNode;
     node->entity = new ZelEntityFix;
     setName(node->entity->name, "e");
-    info.entities.push_back(node);
+    info.entities.adopt(node);
 
     EXPECT_TRUE(info.removeLight("node")) << "lights are found by their own name";
     EXPECT_EQ(2u, info.lights.size());
@@ -154,7 +154,7 @@ TEST(SceneRecords, FinishedDownloadsUpdateOrAddTheirResource)
     setName(res->name, "10001.zip");
     res->entityNames = {"10001_2"};
     res->meshNames = {"10001.mesh"};
-    info.resources.push_back(res);
+    info.resources.adopt(res);
 
     SDownLoadedQueue d;
     d.fileName = "10001.zip";
@@ -222,8 +222,8 @@ TEST(SceneRecords, ClearEmptiesEverything)
     info.sceneName = "s";
     info.ambient = Red;
     info.addEffect("a", "m", 0, 0, 0, 0, 0, 1, 1, -1, Z, Z, Z, Z);
-    info.resources.push_back(new ZelSingleResource);
-    info.lights.push_back(new ZelLight);
+    info.resources.adopt(new ZelSingleResource);
+    info.lights.adopt(new ZelLight);
     info.clear();
     EXPECT_TRUE(info.version.empty());
     EXPECT_TRUE(info.sceneName.empty());

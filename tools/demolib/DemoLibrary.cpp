@@ -216,7 +216,7 @@ ZelCore::ZelSingleResource* addResource(ZelCore::ZelSceneInfo& info, const std::
                                         const std::string& name)
 {
     auto* res = new ZelCore::ZelSingleResource;
-    info.resources.push_back(res);
+    info.resources.adopt(res);
     setField(res->path, path);
     setField(res->name, name);
     res->noPath = path.empty();
@@ -229,7 +229,7 @@ void addObject(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std
                bool receiveShadows)
 {
     auto* node = new ZelCore::ZelEntityNode;
-    info.entities.push_back(node);
+    info.entities.adopt(node);
     node->entity = new ZelCore::ZelEntityFix;
     ZelCore::ZelEntityFix& fix = *node->entity;
     setField(fix.name, name);
@@ -273,7 +273,7 @@ void writeScene(const fs::path& path)
         fx->lighttype = surface.look.lighttype;
         fx->brightness = surface.look.brightness;
         fx->emissive = surface.emissive;
-        info.effects.push_back(fx);
+        info.effects.adopt(fx);
         scene.setLook(kHouseEntity, surface.subEntity, surface.look);
     }
 
@@ -310,7 +310,7 @@ void writeScene(const fs::path& path)
     }
 
     auto* camera = new ZelCore::ZelCamera;
-    info.cameras.push_back(camera);
+    info.cameras.adopt(camera);
     setField(camera->name, "CameraViewPoint");
     camera->fovY = Ogre::Degree(60).valueRadians();
     camera->nearClip = 0.01f;

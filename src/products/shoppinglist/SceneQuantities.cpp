@@ -61,7 +61,7 @@ SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::Scen
 {
     SceneQuantities q;
     const std::string house = housePackageName(scene.filePath);
-    const std::vector<ZelCore::ZelSingleResource*> resources = scene.resources;
+    const std::vector<ZelCore::ZelSingleResource*> resources = scene.resources.view();
     for (const ZelCore::ZelSingleResource* resource : resources) {
         if (!resource)
             continue;

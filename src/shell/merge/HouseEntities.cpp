@@ -300,9 +300,7 @@ EffectList carryEffectsTo(MergeScene& scene, Ogre::Entity* entity, const EffectL
     if (scene.records && !carried.records.empty()) {
         std::vector<ZelCore::ZelEntityEffect*> added;
         for (const ZelCore::ZelEntityEffect& record : carried.records) {
-            auto* owned = new ZelCore::ZelEntityEffect(record);
-            scene.records->sceneInfo.effects.push_back(owned);
-            added.push_back(owned);
+            added.push_back(scene.records->sceneInfo.effects.emplace_back(record));
         }
         scene.records->createEffect(scene.sceneManager, added);
     }

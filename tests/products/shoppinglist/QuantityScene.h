@@ -79,7 +79,7 @@ protected:
         std::strncpy(resource->name, name.c_str(), sizeof resource->name - 1);
         for (int i = 0; i < objects; ++i)
             resource->entityNames.push_back(name + "_" + std::to_string(i + 2));
-        engine->getSceneLoader()->sceneInfo.resources.push_back(resource);
+        engine->getSceneLoader()->sceneInfo.resources.adopt(resource);
     }
 
     std::map<std::string, int> handCount;

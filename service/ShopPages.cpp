@@ -36,7 +36,9 @@ std::string productItem(const StoredProduct& p, const std::string& user)
     const std::string detail = "/softapp/pro/detail?UserName=" + urlEncode(user) + "&w=" + urlEncode(p.package)
         + "&" + markers(p);
     std::string out = "<div class=\"item product\" data-file=\"" + htmlEscape(p.package) + "\">";
-    out += "<a class=\"drag\" href=\"" + htmlEscape(detail) + "\"><img src=\"" + htmlEscape(picturePath(p))
+    // The picture itself is not draggable: a drag then carries the link, where
+    // an image drag would hand the editor a temporary copy of the picture.
+    out += "<a class=\"drag\" href=\"" + htmlEscape(detail) + "\"><img draggable=\"false\" src=\"" + htmlEscape(picturePath(p))
         + "\" alt=\"\"></a><br>";
     out += "<b>" + htmlEscape(p.name) + "</b><br><span class=\"price\">￥" + priceText(p.priceCents) + "</span> ";
     out += "<a class=\"replace\" href=\"" + htmlEscape("#?type=replace&" + markers(p)) + "\">替换</a>";

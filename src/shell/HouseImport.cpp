@@ -104,7 +104,7 @@ HouseImport importHouseFolder(const QString& scenePath, const QString& userName,
     if (!QDir().mkpath(houseLibrary))
         return failed(result, HouseImport::Status::NoHouseFolder,
                       QStringLiteral("the house library \"%1\" cannot be created").arg(houseLibrary));
-    const QString base = userName + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString base = userName + QLatin1Char('_') + when.toString(QStringLiteral("MMddhhmmss"));
     result.houseFolder = claimFolder(houseLibrary, base, &result.houseName);
     if (result.houseFolder.isEmpty())
         return failed(result, HouseImport::Status::NoHouseFolder,

@@ -1,7 +1,7 @@
 // Importing a foreign scene as a new house: the scene file's folder is
 // copied into a new house folder of the library, never changed itself.
 //
-// The house folder "<user>_<yyyyMMddhhmmss>" (with "_2", "_3", ... when
+// The house folder "<user>_<MMddhhmmss>" (with "_2", "_3", ... when
 // that name is taken) holds "house.zip", the package of every file of the
 // source folder except scene files, sub-folders under their relative path,
 // and the copy of the scene file "house.osm" or "house.scene". The folder is
@@ -18,7 +18,7 @@ namespace Zel {
 struct HouseImport {
     enum class Status { Done, BadUserName, NotASceneFile, NoHouseFolder, PackageNotWritten, SceneNotCopied };
     Status status = Status::Done;
-    // "<user>_<yyyyMMddhhmmss>", with a numeric suffix when taken.
+    // "<user>_<MMddhhmmss>", with a numeric suffix when taken.
     QString houseName;
     QString houseFolder;
     // The scene file in the house folder.

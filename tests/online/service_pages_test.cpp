@@ -225,6 +225,18 @@ TEST_F(ServicePagesTest, TheShopDetailAndShoppingListComeFromTheCatalogue)
     EXPECT_NE(shop->body.find("3980.00"), std::string::npos);
     const QStringList replace = linksNamed(shop->body, "替换");
     ASSERT_EQ(replace.size(), 3);
+    // Each product is dragged into the room by its link; its picture is not
+    // draggable of its own, or the browser would hand the view a temporary
+    // copy of the picture in place of the link.
+    const QString page = QString::fromStdString(shop->body);
+    const QRegularExpression dragLink(QStringLiteral("<a class=\"drag\" href=\"([^\"]+)\"><img ([^>]*)>"));
+    int dragLinks = 0;
+    for (auto it = dragLink.globalMatch(page); it.hasNext(); ++dragLinks) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_TRUE(m.captured(1).contains(QStringLiteral("/softapp/pro/detail?"))) << m.captured(1).toStdString();
+        EXPECT_TRUE(m.captured(2).contains(QStringLiteral("draggable=\"false\""))) << m.captured(0).toStdString();
+    }
+    EXPECT_EQ(dragLinks, 3);
     // The shop window cuts class, file and laid size out of the link.
     struct Expected {
         const char* cls;

@@ -371,8 +371,8 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
 
     const QString houseName = QString::fromStdString(engine->getCurrentScene());
     ASSERT_TRUE(houseName.startsWith(QStringLiteral("demo_"))) << houseName.toStdString();
-    // "demo_" and the year, month, day, hour, minute and second.
-    EXPECT_EQ(houseName.size(), 5 + 14);
+    // "demo_" and the month, day, hour, minute and second.
+    EXPECT_EQ(houseName.size(), 5 + 10);
     const QString folder = programFolder + QStringLiteral("/Module/House/") + houseName;
     EXPECT_EQ(engine->getFilePath(), (folder + QStringLiteral("/house.osm")).toStdString());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),

@@ -252,8 +252,8 @@ TEST_F(HouseImportTest, TheHouseFolderHoldsThePackageAndTheSceneCopyAndTheOrigin
     const Zel::HouseImport result =
         Zel::importHouseFolder(source + QStringLiteral("/a.osm"), QStringLiteral("demo"), library, when);
     ASSERT_TRUE(result.done()) << result.error.toStdString();
-    EXPECT_EQ(result.houseName, QStringLiteral("demo_20260304050607"));
-    EXPECT_EQ(result.houseFolder, library + QStringLiteral("/demo_20260304050607"));
+    EXPECT_EQ(result.houseName, QStringLiteral("demo_0304050607"));
+    EXPECT_EQ(result.houseFolder, library + QStringLiteral("/demo_0304050607"));
     EXPECT_EQ(result.target, result.houseFolder + QStringLiteral("/house.osm"));
 
     // The house folder: the package and the scene copy, nothing else.
@@ -314,9 +314,9 @@ TEST_F(HouseImportTest, TwoImportsInTheSameSecondEachGetAFolderOfTheirOwn)
     const Zel::HouseImport second = Zel::importHouseFolder(scene, QStringLiteral("demo"), library, when);
     const Zel::HouseImport third = Zel::importHouseFolder(scene, QStringLiteral("demo"), library, when);
     ASSERT_TRUE(first.done() && second.done() && third.done());
-    EXPECT_EQ(first.houseName, QStringLiteral("demo_20260304050607"));
-    EXPECT_EQ(second.houseName, QStringLiteral("demo_20260304050607_2"));
-    EXPECT_EQ(third.houseName, QStringLiteral("demo_20260304050607_3"));
+    EXPECT_EQ(first.houseName, QStringLiteral("demo_0304050607"));
+    EXPECT_EQ(second.houseName, QStringLiteral("demo_0304050607_2"));
+    EXPECT_EQ(third.houseName, QStringLiteral("demo_0304050607_3"));
     for (const Zel::HouseImport* r : {&first, &second, &third}) {
         SCOPED_TRACE(r->houseName.toStdString());
         EXPECT_EQ(r->target, r->houseFolder + QStringLiteral("/house.scene"));

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -42,6 +44,23 @@ CMyWebBrowser::CMyWebBrowser(QWidget* parent) : QWidget(parent)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+
+    // The page's command links are "#..." addresses, taken when the address
+    // changes. A click on the link to the address the page is at would change
+    // nothing and so be lost: the document first goes back to its address
+    // without the fragment, and the click then moves it there again.
+    QWebEngineScript relink;
+    relink.setName(QStringLiteral("zel-same-link-again"));
+    relink.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    relink.setWorldId(QWebEngineScript::MainWorld);
+    relink.setRunsOnSubFrames(false);
+    relink.setSourceCode(QStringLiteral(
+        "document.addEventListener('click', function (e) {"
+        "  var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;"
+        "  if (a && location.hash && a.href === location.href)"
+        "    history.replaceState(history.state, '', location.pathname + location.search);"
+        "}, true);"));
+    m_view->page()->scripts().insert(relink);
 
     connect(m_view, &QWebEngineView::loadStarted, this, &CMyWebBrowser::onLoadStarted);
     connect(m_view, &QWebEngineView::loadFinished, this, &CMyWebBrowser::onLoadFinished);
@@ -112,11 +131,19 @@ void CMyWebBrowser::onLoadFinished(bool ok)
 
 void CMyWebBrowser::onUrlChanged(const QUrl& address)
 {
+    if (!m_lastReported.isValid() || withoutFragment(address) != withoutFragment(m_lastReported))
+        return;
+    if (!address.hasFragment()) {
+        // The document back at its own address before a link to where it was
+        // is followed again (see the constructor): nothing to report.
+        m_lastReported = address;
+        return;
+    }
     // A change of the fragment alone is a navigation inside the document:
     // no load reports it.
-    if (m_lastReported.isValid() && address != m_lastReported
-        && withoutFragment(address) == withoutFragment(m_lastReported) && address.hasFragment())
-        report(address);
+    if (address == m_lastReported)
+        return;
+    report(address);
 }
 
 void CMyWebBrowser::watchFocusProxy()

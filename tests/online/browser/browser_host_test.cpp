@@ -86,6 +86,30 @@ TEST_F(BrowserHostTest, EveryLoadedAddressIncludingInPageNavigationIsReportedExa
     EXPECT_EQ(fromService, reported);
 }
 
+// A command link clicked twice is two commands: the second click goes to
+// the address the page is already at, and is reported all the same. Other
+// links and the page's own address changes are reported as before.
+TEST_F(BrowserHostTest, TheSameCommandLinkClickedAgainIsReportedAgain)
+{
+    const QString reg = service.serverUrl() + "member/reg";
+    const QString command = reg + "#?type=replace&ClassID=12";
+    const QString other = reg + "#?ID=7";
+    load(reg);
+    runScript(QStringLiteral("document.body.insertAdjacentHTML('beforeend',"
+                             " '<a id=\"c\" href=\"#?type=replace&amp;ClassID=12\">c</a><a id=\"o\" href=\"#?ID=7\">o</a>'); 1"));
+    const auto click = [&](const char* id, int expectedReports) {
+        runScript(QStringLiteral("document.getElementById('%1').click(); 1").arg(QLatin1String(id)));
+        ASSERT_TRUE(waitUntil([&] { return fromService.size() == expectedReports; }, 10000))
+            << "click " << expectedReports - 1 << " on #" << id << " was not reported";
+    };
+    click("c", 2);
+    click("c", 3);
+    click("o", 4);
+    click("c", 5);
+    click("c", 6);
+    EXPECT_EQ(fromService, (QStringList{reg, command, command, other, command, command}));
+}
+
 TEST_F(BrowserHostTest, DocumentsFromAnotherOriginAreReportedButIssueNoCommands)
 {
     const QByteArray page = "<html><body><a href=#x>x</a></body></html>";

@@ -73,7 +73,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
     ZelSceneInfo& info = access.sceneInfo;
     info.sceneName = "bench_house";
     info.ambient = Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1);
-    std::vector<FloorWallSkin*> skin;
+    OwnedList<FloorWallSkin> skin;
     ZelSingleResource* product = nullptr;
     for (int i = 0; i < objects; ++i) {
         const bool light = i % 50 == 0;
@@ -106,11 +106,11 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
             setName(rec->name, name);
             setName(rec->texture, "wall.jpg");
             rec->uscale = rec->vscale = 2;
-            skin.push_back(rec);
+            skin.adopt(rec);
         }
     }
     skins.clearHouseInfo();
-    skins.writeSkinInfo("bench skin", skin);
+    skins.writeSkinInfo("bench skin", std::move(skin));
     auto* track = new ZelCamera;
     setName(track->name, "CameraTrack");
     track->hasAnimation = true;

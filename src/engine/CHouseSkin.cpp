@@ -55,11 +55,6 @@ Ogre::SubEntity* subEntityAt(Ogre::Entity* entity, int index)
 
 } // namespace
 
-House::~House()
-{
-    destroyAll(skins);
-}
-
 CHouseSkin::~CHouseSkin()
 {
     clearHouseInfo();
@@ -73,7 +68,7 @@ Ogre::Entity* CHouseSkin::sceneEntity(const std::string& name) const
     return m_sceneMgr->getEntity(name);
 }
 
-std::vector<House*>::iterator& CHouseSkin::getSkinInfo(const char* skinName)
+OwnedList<House>::iterator& CHouseSkin::getSkinInfo(const char* skinName)
 {
     m_skinIter = m_houseInfo.end();
     if (!skinName)
@@ -89,36 +84,30 @@ House* CHouseSkin::currentSkin()
     return it == m_houseInfo.end() ? nullptr : *it;
 }
 
-bool CHouseSkin::writeSkinInfo(const char* skinName, std::vector<FloorWallSkin*> records)
+bool CHouseSkin::writeSkinInfo(const char* skinName, OwnedList<FloorWallSkin> records)
 {
     const std::string name = skinName ? skinName : "";
     auto& it = getSkinInfo(name.c_str());
     if (it != m_houseInfo.end()) {
-        House* house = *it;
-        // Records present in both lists stay; the others of the old list go.
-        for (FloorWallSkin* old : house->skins)
-            if (std::find(records.begin(), records.end(), old) == records.end())
-                delete old;
-        house->skins = std::move(records);
+        (*it)->skins = std::move(records);
         return true;
     }
-    auto* house = new House;
+    House* house = m_houseInfo.emplace_back();
     if (!setNameCut(house->name, name))
         SceneLog::critical("ERROR:skin name too long, cut: " + name);
     house->skins = std::move(records);
-    m_houseInfo.push_back(house);
     m_skinIter = m_houseInfo.end();
     m_currentSkinName = house->name;
     return false;
 }
 
-void CHouseSkin::entityToSkin(Ogre::Entity* entity, std::vector<FloorWallSkin*>& records)
+void CHouseSkin::entityToSkin(Ogre::Entity* entity, OwnedList<FloorWallSkin>& records)
 {
     if (!entity)
         return;
     for (std::size_t i = 0; i < entity->getNumSubEntities(); ++i) {
         Ogre::TextureUnitState* unit = firstUnit(entity->getSubEntity(i));
-        auto* rec = new FloorWallSkin;
+        FloorWallSkin* rec = records.emplace_back();
         rec->subidx = static_cast<int>(i);
         setNameCut(rec->name, entity->getName());
         if (unit) {
@@ -129,7 +118,6 @@ void CHouseSkin::entityToSkin(Ogre::Entity* entity, std::vector<FloorWallSkin*>&
             rec->vscroll = unit->getTextureVScroll();
             rec->uvrotate = unit->getTextureRotate().valueDegrees();
         }
-        records.push_back(rec);
     }
 }
 
@@ -156,17 +144,18 @@ bool CHouseSkin::replaceFloorWall(std::string skinName)
     return true;
 }
 
-void CHouseSkin::changeSkinPic(std::vector<FloorWallSkin*> records)
+void CHouseSkin::changeSkinPic(const std::vector<FloorWallSkin*>& given)
 {
     // Without a scene there is nothing to lay the records on, and no reason
     // to drop any of them.
     if (!m_sceneMgr)
         return;
     House* skin = m_skinIter != m_houseInfo.end() ? *m_skinIter : nullptr;
+    std::vector<FloorWallSkin*> records = given;
     if (records.empty()) {
         if (!skin)
             return;
-        records = skin->skins;
+        records = skin->skins.view();
     }
     // Records of a skin of the list may be dropped from it; records the
     // caller owns are only skipped.
@@ -191,9 +180,12 @@ void CHouseSkin::changeSkinPic(std::vector<FloorWallSkin*> records)
             ++i;
             continue;
         }
+        // The skin destroys the gone object's records; its others stay.
         const std::string gone = rec->name;
-        removeEntitySkin(records, gone, -1);
-        skin->skins = records;
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [&](FloorWallSkin* r) { return gone == r->name; }),
+                      records.end());
+        removeEntitySkin(skin->skins, gone, -1);
     }
 }
 
@@ -202,10 +194,9 @@ void CHouseSkin::setSkin(std::string entityName)
     House* skin = currentSkin();
     if (!skin)
         return;
-    std::vector<FloorWallSkin*> copy = skin->skins;
-    auto rec = std::find_if(copy.begin(), copy.end(),
+    auto rec = std::find_if(skin->skins.begin(), skin->skins.end(),
                             [&](FloorWallSkin* r) { return entityName == r->name; });
-    if (rec == copy.end())
+    if (rec == skin->skins.end())
         return;
     Ogre::Entity* entity = sceneEntity(entityName);
     if (!entity)
@@ -214,8 +205,7 @@ void CHouseSkin::setSkin(std::string entityName)
     if (!sub) {
         SceneLog::normal("NORMAL:\n删除该子物体皮肤");
         SceneLog::normal(entityName);
-        removeEntitySkin(copy, entityName, -1);
-        skin->skins = copy;
+        removeEntitySkin(skin->skins, entityName, -1);
         return;
     }
     Ogre::Pass* pass = firstPass(sub);
@@ -295,14 +285,13 @@ void CHouseSkin::scaleImage(Ogre::Entity* entity, Ogre::SubEntity* sub, FloorWal
 
 bool CHouseSkin::saveChangePic(std::string entityName, std::string textureName, int index)
 {
-    std::vector<ChangedPic*>& pics = m_changedPics[entityName];
+    OwnedList<ChangedPic>& pics = m_changedPics[entityName];
     const bool known = std::any_of(pics.begin(), pics.end(),
                                    [&](ChangedPic* p) { return p->index == index; });
     if (!known) {
-        auto* pic = new ChangedPic;
+        ChangedPic* pic = pics.emplace_back();
         pic->index = index;
         pic->texture = textureName;
-        pics.push_back(pic);
     }
     return true;
 }
@@ -330,8 +319,8 @@ void CHouseSkin::initSkin()
     }
 }
 
-std::vector<FloorWallSkin*>::iterator CHouseSkin::removeEntitySkin(
-    std::vector<FloorWallSkin*>& records, std::string entityName, int index)
+OwnedList<FloorWallSkin>::iterator CHouseSkin::removeEntitySkin(
+    OwnedList<FloorWallSkin>& records, std::string entityName, int index)
 {
     auto it = records.begin();
     auto after = records.end();
@@ -341,7 +330,6 @@ std::vector<FloorWallSkin*>::iterator CHouseSkin::removeEntitySkin(
             ++it;
             continue;
         }
-        delete *it;
         it = records.erase(it);
         after = it;
         removed = true;
@@ -356,54 +344,44 @@ void CHouseSkin::removeHouseSkin(std::string skinName)
     auto& it = getSkinInfo(skinName.c_str());
     if (it == m_houseInfo.end())
         return;
-    House* house = *it;
     if (!m_currentSkinName.empty()) {
         initSkin();
         m_currentSkinName.clear();
     }
     m_houseInfo.erase(it);
-    delete house;
     m_skinIter = m_houseInfo.end();
 }
 
 void CHouseSkin::clearHouseInfo()
 {
     m_currentSkinName.clear();
-    destroyAll(m_houseInfo);
+    m_houseInfo.clear();
     m_skinIter = m_houseInfo.end();
 }
 
 void CHouseSkin::setChangedPics(const std::string& entityName, const std::vector<ChangedPic>& pictures)
 {
-    std::vector<ChangedPic*>& list = m_changedPics[entityName];
-    destroyAll(list);
+    OwnedList<ChangedPic>& list = m_changedPics[entityName];
+    list.clear();
     for (const ChangedPic& pic : pictures)
-        list.push_back(new ChangedPic(pic));
+        list.emplace_back(pic);
 }
 
 void CHouseSkin::keepChangedPics(const std::function<int(const std::string&)>& subEntityCount)
 {
     for (auto entry = m_changedPics.begin(); entry != m_changedPics.end();) {
         const int count = subEntityCount(entry->first);
-        std::vector<ChangedPic*>& list = entry->second;
         if (count < 0) {
-            destroyAll(list);
             entry = m_changedPics.erase(entry);
             continue;
         }
-        const auto gone = std::stable_partition(list.begin(), list.end(),
-                                                [&](const ChangedPic* p) { return p->index < count; });
-        for (auto it = gone; it != list.end(); ++it)
-            delete *it;
-        list.erase(gone, list.end());
+        entry->second.removeIf([&](const ChangedPic* p) { return p->index >= count; });
         ++entry;
     }
 }
 
 void CHouseSkin::clearChangedPics()
 {
-    for (auto& entry : m_changedPics)
-        destroyAll(entry.second);
     m_changedPics.clear();
 }
 

@@ -3,6 +3,7 @@
 // own pictures.
 #pragma once
 
+#include "OwnedList.h"
 #include "ZelSceneEffects.h"
 #include "ZelSceneText.h"
 
@@ -22,15 +23,6 @@ namespace ZelCore {
 
 class ZelSceneInfo;
 
-// Destroys the records of a list and empties it.
-template <class T>
-void destroyAll(std::vector<T*>& list)
-{
-    for (T* item : list)
-        delete item;
-    list.clear();
-}
-
 // The finish of one sub-entity.
 struct FloorWallSkin {
     int subidx = 0;
@@ -45,13 +37,8 @@ struct FloorWallSkin {
 
 // One skin: a name and its finishes, which it owns.
 struct House {
-    House() = default;
-    ~House();
-    House(const House&) = delete;
-    House& operator=(const House&) = delete;
-
     char name[kShortNameRoom] = {};
-    std::vector<FloorWallSkin*> skins;
+    OwnedList<FloorWallSkin> skins;
 };
 
 // The picture a sub-entity showed before a skin changed it.
@@ -77,26 +64,30 @@ public:
     void setSceneEffects(std::unique_ptr<SceneEffects> effects) { m_effects = std::move(effects); }
 
     std::string getCurrentSkinName() const { return m_currentSkinName; }
-    std::vector<House*>& getHouseInfo() { return m_houseInfo; }
+    OwnedList<House>& getHouseInfo() { return m_houseInfo; }
 
     // Moves the skin iterator to the first skin of that name (or the end).
-    std::vector<House*>::iterator& getSkinInfo(const char* skinName);
+    OwnedList<House>::iterator& getSkinInfo(const char* skinName);
     // Replaces the records of the skin of that name and returns true, or
     // appends a new skin (which becomes current) and returns false. Takes
     // ownership of the records either way.
-    bool writeSkinInfo(const char* skinName, std::vector<FloorWallSkin*> records);
+    bool writeSkinInfo(const char* skinName, OwnedList<FloorWallSkin> records);
     // Appends one record per sub-entity from its current material.
-    void entityToSkin(Ogre::Entity* entity, std::vector<FloorWallSkin*>& records);
+    void entityToSkin(Ogre::Entity* entity, OwnedList<FloorWallSkin>& records);
     std::vector<std::string> getSkinAlias() const;
 
     bool replaceFloorWall(std::string skinName);
-    void changeSkinPic(std::vector<FloorWallSkin*> records);
+    // Lays the records (the current skin's when none are given) on the
+    // scene. Records of the current skin whose object is gone are dropped
+    // from it; records the caller owns are only skipped.
+    void changeSkinPic(const std::vector<FloorWallSkin*>& records);
+    void changeSkinPic(const OwnedList<FloorWallSkin>& records) { changeSkinPic(records.view()); }
     void setSkin(std::string entityName);
     void setImgSkin(std::string textureName);
     void scaleImage(Ogre::Entity* entity, Ogre::SubEntity* sub, FloorWallSkin* record);
     bool saveChangePic(std::string entityName, std::string textureName, int index);
     void initSkin();
-    std::vector<FloorWallSkin*>::iterator removeEntitySkin(std::vector<FloorWallSkin*>& records,
+    OwnedList<FloorWallSkin>::iterator removeEntitySkin(OwnedList<FloorWallSkin>& records,
                                                           std::string entityName, int index);
     void removeHouseSkin(std::string skinName);
     void clearHouseInfo();
@@ -104,7 +95,7 @@ public:
     // they belonged to is gone).
     void clearChangedPics();
 
-    const std::map<std::string, std::vector<ChangedPic*>>& changedPics() const
+    const std::map<std::string, OwnedList<ChangedPic>>& changedPics() const
     {
         return m_changedPics;
     }
@@ -119,10 +110,10 @@ private:
     House* currentSkin();
     Ogre::Entity* sceneEntity(const std::string& name) const;
 
-    std::map<std::string, std::vector<ChangedPic*>> m_changedPics;
+    std::map<std::string, OwnedList<ChangedPic>> m_changedPics;
     std::string m_currentSkinName;
-    std::vector<House*> m_houseInfo;
-    std::vector<House*>::iterator m_skinIter = m_houseInfo.end();
+    OwnedList<House> m_houseInfo;
+    OwnedList<House>::iterator m_skinIter = m_houseInfo.end();
 
     Ogre::SceneManager* m_sceneMgr = nullptr;
     ZelSceneInfo* m_sceneInfo = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -57,6 +58,14 @@ public:
     using size_type = std::size_t;
 
     OwnedList() = default;
+    // A list taking ownership of records made with new.
+    static OwnedList adopting(std::initializer_list<T*> made)
+    {
+        OwnedList list;
+        for (T* item : made)
+            list.adopt(item);
+        return list;
+    }
     OwnedList(OwnedList&&) noexcept = default;
     OwnedList& operator=(OwnedList&&) noexcept = default;
     OwnedList(const OwnedList&) = delete;

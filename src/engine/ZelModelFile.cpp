@@ -34,14 +34,13 @@ float realAttribute(const TiXmlElement* e, const char* name)
 }
 
 // The floor and wall skin records of the first skin set of a "skins" element.
-bool readFirstSkinSet(const TiXmlElement* skins, std::vector<FloorWallSkin*>& out, std::string* error)
+bool readFirstSkinSet(const TiXmlElement* skins, OwnedList<FloorWallSkin>& out, std::string* error)
 {
     const TiXmlElement* house = skins ? skins->FirstChildElement() : nullptr;
     if (!house)
         return true;
     for (const TiXmlElement* e = house->FirstChildElement("entity"); e; e = e->NextSiblingElement("entity")) {
-        auto* record = new FloorWallSkin;
-        out.push_back(record);
+        FloorWallSkin* record = out.emplace_back();
         const std::string name = storedToUtf8(e->Attribute("name") ? e->Attribute("name") : "");
         const std::string texture = storedToUtf8(e->Attribute("texture") ? e->Attribute("texture") : "");
         if (!setName(record->name, name) || !setName(record->texture, texture)) {
@@ -179,8 +178,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     OwnedList<ZelSingleResource> resources;
     OwnedList<ZelEntityNode> objects;
     OwnedList<ZelEntityEffect> effectRecords;
-    std::vector<FloorWallSkin*> skins;
-    auto dropAll = [&]() { destroyAll(skins); };
+    OwnedList<FloorWallSkin> skins;
     bool ok = true;
     if (TiXmlElement* e = root->FirstChildElement("resourcesgroup"))
         ok = parseResGroup(e, resources);
@@ -196,13 +194,11 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
             ok = parseEffects(e, effectRecords, std::string());
     if (!ok) {
         SceneLog::critical("ERROR:Merge refused: " + m_lastError);
-        dropAll();
         return false;
     }
     if (objects.empty()) {
         m_lastError = "the file holds no objects to merge";
         SceneLog::critical(std::string("ERROR:Nothing merged from \"") + path + "\": " + m_lastError);
-        dropAll();
         return false;
     }
     sceneInfo.version = root->Attribute("verison");
@@ -340,7 +336,6 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
             merged.push_back(node->entity->name);
         editing->selectObjects(merged);
     }
-    destroyAll(skins);
     m_lastError.clear();
     return true;
 }

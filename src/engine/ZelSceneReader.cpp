@@ -150,14 +150,7 @@ void rollBack(OwnedList<T>& list, std::size_t size)
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(size), list.end());
 }
 
-using SkinSet = std::pair<std::string, std::vector<FloorWallSkin*>>;
-
-void destroySkinSets(std::vector<SkinSet>& sets)
-{
-    for (SkinSet& s : sets)
-        destroyAll(s.second);
-    sets.clear();
-}
+using SkinSet = std::pair<std::string, OwnedList<FloorWallSkin>>;
 
 const TiXmlElement* firstChild(const TiXmlElement* e, const char* name)
 {
@@ -347,12 +340,11 @@ public:
         m_owner.setFileContent(CONTENT_SKINS);
         for (const TiXmlElement* h = element->FirstChildElement(); h; h = h->NextSiblingElement()) {
             In in(h);
-            out.emplace_back(in.fitting("name", kShortNameStored), std::vector<FloorWallSkin*>());
-            std::vector<FloorWallSkin*>& records = out.back().second;
+            out.emplace_back(in.fitting("name", kShortNameStored), OwnedList<FloorWallSkin>());
+            OwnedList<FloorWallSkin>& records = out.back().second;
             for (const TiXmlElement* e = h->FirstChildElement(); e; e = e->NextSiblingElement()) {
                 In ei(e);
-                auto* rec = new FloorWallSkin;
-                records.push_back(rec);
+                FloorWallSkin* rec = records.emplace_back();
                 ei.name(rec->name, "name");
                 setName(rec->texture, ei.fileName("texture"));
                 rec->subidx = ei.integerIn("subidx", 0, 0, INT_MAX);
@@ -507,7 +499,6 @@ struct ZelFileAccess::Staged {
     OwnedList<ZelEntityEffect> entityEffects;
     OwnedList<ZelEntityEffect> effects;
     std::vector<SkinSet> skins;
-    ~Staged() { destroySkinSets(skins); }
 };
 
 bool ZelFileAccess::readSceneFile(const std::string& path)
@@ -619,10 +610,8 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         std::swap(sceneInfo.lights, staged.info.lights);
     if (skins && m_houseSkin) {
         m_houseSkin->clearHouseInfo();
-        for (SkinSet& set : staged.skins) {
-            m_houseSkin->writeSkinInfo(set.first.c_str(), set.second);
-            set.second.clear();
-        }
+        for (SkinSet& set : staged.skins)
+            m_houseSkin->writeSkinInfo(set.first.c_str(), std::move(set.second));
     }
     if (effects) {
         sceneInfo.effects = std::move(staged.effects);
@@ -664,12 +653,9 @@ bool ZelFileAccess::parseSkins(TiXmlElement* element)
     std::vector<SkinSet> sets;
     const bool read = Reader::guarded(*this, element, [&](Reader& r) { r.skinSets(element, sets); });
     if (read && m_houseSkin) {
-        for (SkinSet& set : sets) {
-            m_houseSkin->writeSkinInfo(set.first.c_str(), set.second);
-            set.second.clear();
-        }
+        for (SkinSet& set : sets)
+            m_houseSkin->writeSkinInfo(set.first.c_str(), std::move(set.second));
     }
-    destroySkinSets(sets);
     return read;
 }
 

@@ -448,7 +448,7 @@ SceneProbe& ZelFileAccess::probe()
 
 std::vector<House*> ZelFileAccess::currentSkins() const
 {
-    return m_houseSkin ? m_houseSkin->getHouseInfo() : std::vector<House*>();
+    return m_houseSkin ? m_houseSkin->getHouseInfo().view() : std::vector<House*>();
 }
 
 bool ZelFileAccess::writeXmlFile(const char* path)

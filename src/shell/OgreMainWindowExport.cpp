@@ -33,11 +33,11 @@ void OgreMainWindow::recordCurrentSkins()
     Ogre::SceneManager* scene = engine()->getOgreSceneManager();
     if (!skins || !scene || skins->changedPics().empty())
         return;
-    std::vector<ZelCore::FloorWallSkin*> records;
+    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
     for (const auto& changed : skins->changedPics())
         if (scene->hasEntity(changed.first))
             skins->entityToSkin(scene->getEntity(changed.first), records);
-    skins->writeSkinInfo("tempSkin", records);
+    skins->writeSkinInfo("tempSkin", std::move(records));
 }
 
 void OgreMainWindow::exportSceneToExe()

@@ -138,7 +138,7 @@ bool OgreMainWindow::saveSceneWithSkins()
 
     ZelCore::CHouseSkin* skins = e->getHouseSkin();
     Ogre::SceneManager* scene = e->getOgreSceneManager();
-    std::vector<ZelCore::FloorWallSkin*> records;
+    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
     if (skins)
         for (const auto& changed : skins->changedPics())
             if (scene && scene->hasEntity(changed.first))
@@ -147,12 +147,8 @@ bool OgreMainWindow::saveSceneWithSkins()
     if (SaveHouseInfoView* dialog = saveHouseDialog())
         dialog->setHousePicturePath(schemePicture);
     logNormal("writeSkinInfo");
-    if (skins) {
-        skins->writeSkinInfo(schemeName.toStdString().c_str(), records);
-    } else {
-        for (ZelCore::FloorWallSkin* record : records)
-            delete record;
-    }
+    if (skins)
+        skins->writeSkinInfo(schemeName.toStdString().c_str(), std::move(records));
     logNormal("createHouseSkinPic");
     // The recent-skins panel lists the house's schemes, the new one included.
     if (skins)

@@ -209,10 +209,10 @@ TEST(SkinRegistration, SkinsFollowTheMaterials)
                               {"gone", {saved("floor", 0)}}};
 
     ZelCore::CHouseSkin skins;
-    skins.writeSkinInfo("first", {skinRecord("house", 0, "oak.jpg"), skinRecord("house", 1, "paper.jpg"),
+    skins.writeSkinInfo("first", ZelCore::OwnedList<ZelCore::FloorWallSkin>::adopting({skinRecord("house", 0, "oak.jpg"), skinRecord("house", 1, "paper.jpg"),
                                   skinRecord("house", 2, "board.jpg"), skinRecord("house", 7, "far.jpg"),
-                                  skinRecord("gone", 0, "g.jpg"), skinRecord("sofa", 0, "s.jpg")});
-    skins.writeSkinInfo("second", {skinRecord("house", 1, "stripe.jpg")});
+                                  skinRecord("gone", 0, "g.jpg"), skinRecord("sofa", 0, "s.jpg")}));
+    skins.writeSkinInfo("second", ZelCore::OwnedList<ZelCore::FloorWallSkin>::adopting({skinRecord("house", 1, "stripe.jpg")}));
     skins.saveChangePic("house", "floor_original.jpg", 1);
     skins.saveChangePic("house", "beyond.jpg", 3);
     skins.saveChangePic("gone", "g_original.jpg", 0);

@@ -171,7 +171,7 @@ protected:
         ZelCore::setName(wall->texture, "DemoWallPaper.jpg");
         wall->subidx = 1;
         wall->uscale = wall->vscale = 1.0f;
-        skins->getHouseInfo()[0]->skins.push_back(wall);
+        skins->getHouseInfo()[0]->skins.adopt(wall);
         ASSERT_TRUE(skins->replaceFloorWall(kSkin));
         ASSERT_TRUE(records()->writeXmlFile(kScene));
     }

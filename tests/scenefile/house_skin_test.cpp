@@ -17,17 +17,23 @@ FloorWallSkin* record(const char* entity, int subidx, const char* texture = "t.j
     return r;
 }
 
+// The records as a list that owns them.
+OwnedList<FloorWallSkin> owned(std::initializer_list<FloorWallSkin*> made)
+{
+    return OwnedList<FloorWallSkin>::adopting(made);
+}
+
 } // namespace
 
 TEST(HouseSkinList, WriteSkinInfoAddsOrReplaces)
 {
     CHouseSkin skins;
-    EXPECT_FALSE(skins.writeSkinInfo("A", {record("e", 0)}));
+    EXPECT_FALSE(skins.writeSkinInfo("A", owned({record("e", 0)})));
     EXPECT_EQ("A", skins.getCurrentSkinName());
-    EXPECT_FALSE(skins.writeSkinInfo("B", {record("e", 1)}));
+    EXPECT_FALSE(skins.writeSkinInfo("B", owned({record("e", 1)})));
     EXPECT_EQ("B", skins.getCurrentSkinName());
 
-    EXPECT_TRUE(skins.writeSkinInfo("A", {record("f", 0), record("f", 1)}));
+    EXPECT_TRUE(skins.writeSkinInfo("A", owned({record("f", 0), record("f", 1)})));
     EXPECT_EQ("B", skins.getCurrentSkinName()) << "replacing a skin leaves the current one";
     EXPECT_EQ((std::vector<std::string>{"A", "B"}), skins.getSkinAlias());
     auto& it = skins.getSkinInfo("A");
@@ -40,7 +46,7 @@ TEST(HouseSkinList, WriteSkinInfoAddsOrReplaces)
 TEST(HouseSkinList, RemoveEntitySkinByIndexOrAll)
 {
     CHouseSkin skins;
-    std::vector<FloorWallSkin*> list = {record("a", 0), record("b", 0), record("a", 1), record("a", 2)};
+    OwnedList<FloorWallSkin> list = owned({record("a", 0), record("b", 0), record("a", 1), record("a", 2)});
 
     auto after = skins.removeEntitySkin(list, "a", 1);
     ASSERT_EQ(3u, list.size());
@@ -51,7 +57,6 @@ TEST(HouseSkinList, RemoveEntitySkinByIndexOrAll)
     skins.removeEntitySkin(list, "a", -1);
     ASSERT_EQ(1u, list.size());
     EXPECT_STREQ("b", list[0]->name);
-    destroyAll(list);
 }
 
 TEST(HouseSkinList, FirstRememberedPictureStays)
@@ -72,8 +77,8 @@ TEST(HouseSkinList, FirstRememberedPictureStays)
 TEST(HouseSkinList, RemoveAndClearSkins)
 {
     CHouseSkin skins;
-    skins.writeSkinInfo("A", {record("e", 0)});
-    skins.writeSkinInfo("B", {record("e", 0)});
+    skins.writeSkinInfo("A", owned({record("e", 0)}));
+    skins.writeSkinInfo("B", owned({record("e", 0)}));
     skins.removeHouseSkin("nothing");
     EXPECT_EQ(2u, skins.getHouseInfo().size());
     skins.removeHouseSkin("A");
@@ -87,7 +92,7 @@ TEST(HouseSkinList, RemoveAndClearSkins)
 TEST(HouseSkinList, WithoutASceneNothingIsAppliedOrDropped)
 {
     CHouseSkin skins;
-    skins.writeSkinInfo("A", {record("gone", 0), record("gone", 1)});
+    skins.writeSkinInfo("A", owned({record("gone", 0), record("gone", 1)}));
     EXPECT_TRUE(skins.replaceFloorWall("A"));
     EXPECT_EQ("A", skins.getCurrentSkinName());
     EXPECT_EQ(2u, skins.getHouseInfo()[0]->skins.size());

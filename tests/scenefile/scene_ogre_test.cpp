@@ -135,6 +135,12 @@ FloorWallSkin* record(const char* entity, int subidx, const char* texture, float
     return r;
 }
 
+// The records as a list that owns them.
+OwnedList<FloorWallSkin> owned(std::initializer_list<FloorWallSkin*> made)
+{
+    return OwnedList<FloorWallSkin>::adopting(made);
+}
+
 } // namespace
 
 // ---- Records from the live scene --------------------------------------------------------
@@ -342,8 +348,8 @@ protected:
 
 TEST_F(SkinScene, RemovingTheAppliedSkinRestoresTheHousesOwnPictures)
 {
-    skins.writeSkinInfo("A", {record("house_house", 0, "a0.jpg"), record("house_house", 1, "a1.jpg")});
-    skins.writeSkinInfo("B", {record("house_house", 0, "b0.jpg")});
+    skins.writeSkinInfo("A", owned({record("house_house", 0, "a0.jpg"), record("house_house", 1, "a1.jpg")}));
+    skins.writeSkinInfo("B", owned({record("house_house", 0, "b0.jpg")}));
 
     ASSERT_TRUE(skins.replaceFloorWall("A"));
     EXPECT_EQ("a0.jpg", textureOf(house, 0));
@@ -369,8 +375,8 @@ TEST_F(SkinScene, TilingScaleIsLaidExceptOnRugsAndPictures)
     res->resourceText = "100x50";
     info.resources.adopt(res);
 
-    skins.writeSkinInfo("S", {record("house_house", 0, "w.jpg", 2, 3), record("Ditan_1", 0, "rug.jpg", 4, 4),
-                              record("pic_1", 0, "photo.jpg", 5, 5)});
+    skins.writeSkinInfo("S", owned({record("house_house", 0, "w.jpg", 2, 3), record("Ditan_1", 0, "rug.jpg", 4, 4),
+                              record("pic_1", 0, "photo.jpg", 5, 5)}));
     ASSERT_TRUE(skins.replaceFloorWall("S"));
     ASSERT_EQ(3u, effects->layouts.size());
     EXPECT_EQ((std::vector<std::pair<float, float>>{{2.0f, 3.0f}}), effects->scales);
@@ -385,7 +391,7 @@ TEST_F(SkinScene, TilingScaleIsLaidExceptOnRugsAndPictures)
 TEST_F(SkinScene, ARecordWithoutAPictureLeavesItsSubEntityAsItIs)
 {
     // A scheme saved from a sub-entity whose unit shows no picture.
-    skins.writeSkinInfo("S", {record("house_house", 0, ""), record("house_house", 1, "v.jpg")});
+    skins.writeSkinInfo("S", owned({record("house_house", 0, ""), record("house_house", 1, "v.jpg")}));
     ASSERT_TRUE(skins.replaceFloorWall("S"));
     EXPECT_EQ(1u, effects->layouts.size()) << "nothing is laid for the record without a picture";
     EXPECT_EQ("house_house_0.jpg", textureOf(house, 0));
@@ -394,16 +400,31 @@ TEST_F(SkinScene, ARecordWithoutAPictureLeavesItsSubEntityAsItIs)
 
 TEST_F(SkinScene, RecordsOfMissingObjectsAndSubEntitiesAreDropped)
 {
-    skins.writeSkinInfo("S", {record("gone", 0, "x.jpg"), record("house_house", 0, "w.jpg"),
-                              record("house_house", 5, "w.jpg"), record("gone", 1, "y.jpg")});
+    skins.writeSkinInfo("S", owned({record("gone", 0, "x.jpg"), record("house_house", 0, "w.jpg"),
+                              record("house_house", 5, "w.jpg"), record("gone", 1, "y.jpg")}));
     ASSERT_TRUE(skins.replaceFloorWall("S"));
     House* s = skins.getHouseInfo()[0];
     ASSERT_EQ(2u, s->skins.size()) << "records of an object not in the scene go";
     EXPECT_EQ(5, s->skins[1]->subidx) << "an index out of range is only skipped when applied";
 
-    skins.writeSkinInfo("T", {record("house_house", 7, "w.jpg"), record("house_house", 1, "v.jpg")});
+    skins.writeSkinInfo("T", owned({record("house_house", 7, "w.jpg"), record("house_house", 1, "v.jpg")}));
     skins.setSkin("house_house");
     EXPECT_TRUE(skins.getHouseInfo()[1]->skins.empty()) << "setSkin drops the object's records";
+}
+
+TEST_F(SkinScene, LayingSomeOfTheSkinsRecordsKeepsItsOthers)
+{
+    skins.writeSkinInfo("S", owned({record("house_house", 0, "w.jpg"), record("gone", 0, "x.jpg"),
+                                    record("house_house", 1, "v.jpg")}));
+    ASSERT_NE(skins.getHouseInfo().end(), skins.getSkinInfo("S"));
+    House* s = skins.getHouseInfo()[0];
+    FloorWallSkin* kept = s->skins[2];
+    skins.changeSkinPic(std::vector<FloorWallSkin*>{s->skins[0], s->skins[1]});
+    EXPECT_EQ("w.jpg", textureOf(house, 0));
+    ASSERT_EQ(2u, s->skins.size()) << "only the record of the object not in the scene leaves the skin";
+    EXPECT_EQ(0, s->skins[0]->subidx);
+    EXPECT_EQ(kept, s->skins[1]) << "a record not laid this time stays in the skin";
+    EXPECT_EQ("house_house_1.jpg", textureOf(house, 1));
 }
 
 TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
@@ -411,7 +432,7 @@ TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
     auto* res = new ZelSingleResource;
     setName(res->name, "w.jpg");
     info.resources.adopt(res);
-    skins.writeSkinInfo("S", {record("house_house", 1, "w.jpg")});
+    skins.writeSkinInfo("S", owned({record("house_house", 1, "w.jpg")}));
     skins.setImgSkin("w.jpg");
     EXPECT_EQ((std::vector<std::string>{"house_house"}), res->entityNames);
     EXPECT_EQ("w.jpg", textureOf(house, 1));
@@ -420,7 +441,7 @@ TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
     unit->setTextureScale(2, 3);
     unit->setTextureScroll(0.25f, 0.5f);
     unit->setTextureRotate(Ogre::Degree(90));
-    std::vector<FloorWallSkin*> made;
+    OwnedList<FloorWallSkin> made;
     skins.entityToSkin(house, made);
     ASSERT_EQ(2u, made.size());
     EXPECT_STREQ("house_house", made[0]->name);
@@ -431,7 +452,6 @@ TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
     EXPECT_FLOAT_EQ(0.5f, made[0]->vscroll);
     EXPECT_NEAR(90.0f, made[0]->uvrotate, 1e-3);
     EXPECT_EQ(1, made[1]->subidx);
-    destroyAll(made);
 }
 
 // ---- Scrambled pictures as textures ----------------------------------------------------------

@@ -338,7 +338,7 @@ void writeScene(const fs::path& path)
     setField(floor->texture, kSkinPicture);
     floor->uscale = 1.0f;
     floor->vscale = 1.0f;
-    skins.writeSkinInfo(kSkinName, {floor});
+    skins.writeSkinInfo(kSkinName, ZelCore::OwnedList<ZelCore::FloorWallSkin>::adopting({floor}));
 
     fs::create_directories(path.parent_path());
     if (!file.writeXmlFile(path.string().c_str(), scene))

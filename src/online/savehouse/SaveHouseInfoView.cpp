@@ -236,12 +236,12 @@ bool SaveHouseInfoView::moveHouseForSaveAs(const QString& currentScene, const QS
     // so the copy keeps them.
     if (ZelCore::CHouseSkin* skins = engine->getHouseSkin()) {
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
-        std::vector<ZelCore::FloorWallSkin*> records;
+        ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
         for (const auto& changed : skins->changedPics())
             if (scene && scene->hasEntity(changed.first))
                 skins->entityToSkin(scene->getEntity(changed.first), records);
         const std::string current = skins->getCurrentSkinName();
-        skins->writeSkinInfo(current.empty() ? "tempSkin" : current.c_str(), records);
+        skins->writeSkinInfo(current.empty() ? "tempSkin" : current.c_str(), std::move(records));
     }
     detachHouseEntities(m_sceneFileName);
     const QString newPackage = QStringLiteral("Module/House/") + m_saveAsName + QLatin1Char('/') + base

@@ -8,13 +8,13 @@ namespace Zel {
 
 void registerSkins(ZelCore::CHouseSkin& skins, const SavedEffects& byOldIndex, const SceneMaterials& scene)
 {
-    std::vector<ZelCore::House*>& houses = skins.getHouseInfo();
+    const ZelCore::OwnedList<ZelCore::House>& houses = skins.getHouseInfo();
     if (houses.empty())
         return;
     const std::string lastSkin = houses.back()->name;
 
     for (ZelCore::House* house : houses) {
-        std::vector<ZelCore::FloorWallSkin*>& records = house->skins;
+        ZelCore::OwnedList<ZelCore::FloorWallSkin>& records = house->skins;
         for (auto it = records.begin(); it != records.end();) {
             ZelCore::FloorWallSkin* record = *it;
             const auto entry = byOldIndex.find(record->name);
@@ -28,7 +28,6 @@ void registerSkins(ZelCore::CHouseSkin& skins, const SavedEffects& byOldIndex, c
             const auto found = materials ? std::find(materials->begin(), materials->end(), material)
                                          : std::vector<std::string>::const_iterator();
             if (!materials || found == materials->end()) {
-                delete record;
                 it = records.erase(it);
                 continue;
             }

@@ -197,23 +197,40 @@ zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locati
     return m;
 }
 
+// The editor's 3D view on its own scene session, started as the program
+// starts it, from the program folder; the view goes before its session.
+struct EditorView {
+    zeltest::TestPorter porter;
+    std::unique_ptr<Zel::SceneSession> session;
+    std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
+
+    bool start(int width, int height)
+    {
+        zeltest::guiApp();
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        session = std::make_unique<Zel::SceneSession>(&porter);
+        widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
+        widget->resize(width, height);
+        widget->show();
+        if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
+            std::fprintf(stderr, "the view or OGRE did not start\n");
+            return false;
+        }
+        return true;
+    }
+};
+
 // The program's side, in a child process: the 3D view as the editor starts
 // it, the open of `osm`, the camera path. Prints its figures; writes the
 // manifest when `manifest` is not empty.
 int runChild(const std::string& osm, const std::string& manifest)
 {
-    zeltest::guiApp();
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    zeltest::TestPorter porter;
-    auto session = std::make_unique<Zel::SceneSession>(&porter);
-    ZelCore::OgreEditorSystem* engine = &session->engine();
-    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
-    widget->resize(kWidth, kHeight);
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
-        std::fprintf(stderr, "the view or OGRE did not start\n");
+    EditorView view;
+    if (!view.start(kWidth, kHeight))
         return 1;
-    }
+    Zel::SceneSession* session = view.session.get();
+    Zel::EventHandlingOgreWidget* widget = view.widget.get();
+    ZelCore::OgreEditorSystem* engine = &session->engine();
     // The editor's view has the keyboard: its camera and editing steps run.
     widget->activateWindow();
     widget->setFocus();
@@ -225,7 +242,7 @@ int runChild(const std::string& osm, const std::string& manifest)
     LoadCounter counter;
     Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&counter);
     const Locations before = locations();
-    QSignalSpy loaded(session.get(), &Zel::SceneSession::sceneLoaded);
+    QSignalSpy loaded(session, &Zel::SceneSession::sceneLoaded);
 
     // ---- The open, to the first complete frame -----------------------------------
     const auto start = std::chrono::steady_clock::now();
@@ -298,8 +315,9 @@ int runChild(const std::string& osm, const std::string& manifest)
                 counter.loaded("Mesh"), counter.twice("Mesh"), counter.loaded("Script"), counter.twice("Script"),
                 static_cast<int>(house.entities.size()), static_cast<int>(house.lights.size()));
     std::fflush(stdout);
-    widget.reset();
-    session.reset();
+    // OGRE goes while the load counter still listens to its log.
+    view.widget.reset();
+    view.session.reset();
     return 0;
 }
 
@@ -308,18 +326,11 @@ int runChild(const std::string& osm, const std::string& manifest)
 // dialog saves a generated house.
 int makeHouse(const std::string& folder, int rooms)
 {
-    zeltest::guiApp();
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    zeltest::TestPorter porter;
-    auto session = std::make_unique<Zel::SceneSession>(&porter);
-    ZelCore::OgreEditorSystem* engine = &session->engine();
-    auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
-    widget->resize(320, 240);
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget.get()) || !widget->initOgre()) {
-        std::fprintf(stderr, "the view or OGRE did not start\n");
+    EditorView view;
+    if (!view.start(320, 240))
         return 1;
-    }
+    Zel::EventHandlingOgreWidget* widget = view.widget.get();
+    ZelCore::OgreEditorSystem* engine = &view.session->engine();
     auto plan = std::make_unique<Zel::DiagramScene>(engine, nullptr);
     plan->confirm = [](const QString&) { return true; };
     for (int k = 0; k < rooms; ++k) {
@@ -334,8 +345,6 @@ int makeHouse(const std::string& folder, int rooms)
         return 1;
     }
     plan.reset();
-    widget.reset();
-    session.reset();
     return 0;
 }
 

@@ -88,7 +88,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
         product->meshNames.push_back("p" + std::to_string(i / 10) + ".mesh");
 
         auto* node = new ZelEntityNode;
-        node->entity = new ZelEntityFix;
+        node->entity = std::make_unique<ZelEntityFix>();
         setName(node->entity->name, name);
         setName(node->entity->meshFile, light ? "scbLight_Direct.mesh" : "p.mesh");
         node->entity->visible = true;
@@ -114,7 +114,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
     auto* track = new ZelCamera;
     setName(track->name, "CameraTrack");
     track->hasAnimation = true;
-    track->animation = new ZelNodeAnimation;
+    track->animation = std::make_unique<ZelNodeAnimation>();
     setName(track->animation->name, "track");
     for (int k = 0; k < 100; ++k) {
         ZelNodeKey key;

@@ -174,7 +174,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
             }
             loader->sceneInfo.addEntity(clone);
             if (ZelEntityNode* entry = loader->sceneInfo.findEntity(cloneName))
-                saveEntityInfo(entry->entity, record->entities[cloneName]);
+                saveEntityInfo(entry->entity.get(), record->entities[cloneName]);
         } else {
             record->entities[cloneName].meshName = mesh;
         }
@@ -200,7 +200,7 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
         OSM_Entity_Info& snapshot = record->entities[name];
         if (loader) {
             if (ZelEntityNode* entry = loader->sceneInfo.findEntity(name))
-                saveEntityInfo(entry->entity, snapshot);
+                saveEntityInfo(entry->entity.get(), snapshot);
         }
         if (m_sceneMgr->hasEntity(name)) {
             Ogre::Entity* entity = m_sceneMgr->getEntity(name);

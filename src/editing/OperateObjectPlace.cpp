@@ -384,7 +384,7 @@ std::unique_ptr<OperateEntities> OperateObject::addedRecord(const std::string& n
         OSM_Entity_Info& snapshot = record->entities[entityName];
         if (loader)
             if (ZelEntityNode* entry = loader->sceneInfo.findEntity(entityName))
-                saveEntityInfo(entry->entity, snapshot);
+                saveEntityInfo(entry->entity.get(), snapshot);
     }
     return record;
 }

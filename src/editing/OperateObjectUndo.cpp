@@ -654,7 +654,7 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
         loader->sceneInfo.removeEffects(name, -1);
         if (snapshot.hasSceneRecord) {
             auto entry = std::make_unique<ZelEntityNode>();
-            entry->entity = new ZelEntityFix(snapshot.sceneRecord);
+            entry->entity = std::make_unique<ZelEntityFix>(snapshot.sceneRecord);
             if (node) {
                 entry->entity->position = node->getPosition();
                 entry->entity->orientation = node->getOrientation();

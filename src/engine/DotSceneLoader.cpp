@@ -1,6 +1,5 @@
 #include "DotSceneLoader.h"
 
-#include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
@@ -207,20 +206,12 @@ DotSceneLoader::~DotSceneLoader() = default;
 
 ZelFileAccess* DotSceneLoader::records() const
 {
-    if (m_records)
-        return m_records;
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    return engine ? engine->getSceneLoader() : nullptr;
+    return m_records;
 }
 
 bool DotSceneLoader::packagePresent(const std::string& name) const
 {
-    if (m_packageCheck)
-        return m_packageCheck(name);
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
-    if (!engine)
-        return false;
-    return engine->isDownloaded(name);
+    return m_packageCheck && m_packageCheck(name);
 }
 
 bool DotSceneLoader::parseScene(const std::string& path, const std::string& groupName,
@@ -312,10 +303,10 @@ void DotSceneLoader::processNode(TiXmlElement* element, Ogre::SceneNode* parent)
     ZelEntityFix* fix = nullptr;
     if (model) {
         ZelEntityNode* record = model->sceneInfo.entities.emplace_back();
-        record->entity = new ZelEntityFix;
+        record->entity = std::make_unique<ZelEntityFix>();
         record->entity->flags = ENTITY_READ;
         setName(record->entity->name, name);
-        fix = record->entity;
+        fix = record->entity.get();
     }
 
     Ogre::SceneNode* under = parent ? parent : m_attachNode;

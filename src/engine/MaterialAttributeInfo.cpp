@@ -20,11 +20,6 @@ namespace {
 
 const char* const kBindMarkKey = "zel.materialInfo";
 
-OgreEditorSystem* engine()
-{
-    return OgreEditorSystem::getSingletonPtr();
-}
-
 Ogre::Technique* techniqueOf(Ogre::SubEntity* sub)
 {
     if (!sub)
@@ -47,7 +42,7 @@ int MaterialAttributeInfo::initSubEntInfo(Ogre::Entity* entity, int index)
     m_subEntity = entity->getSubEntity(static_cast<unsigned>(index));
     m_subidx = index;
     m_objName = entity->getName();
-    m_sceneGeneration = engine() ? engine()->getSceneGeneration() : 0;
+    m_sceneGeneration = m_engine.getSceneGeneration();
     static unsigned long marks = 0;
     m_bindMark = ++marks;
     entity->getUserObjectBindings().setUserAny(kBindMarkKey, Ogre::Any(m_bindMark));
@@ -57,7 +52,7 @@ int MaterialAttributeInfo::initSubEntInfo(Ogre::Entity* entity, int index)
     m_pass = technique->getPass(0);
     m_texUnit = m_pass->getNumTextureUnitStates() > 0 ? m_pass->getTextureUnitState(0)
                                                       : m_pass->createTextureUnitState();
-    if (SceneEditing* controller = engine() ? engine()->getSceneEditing() : nullptr) {
+    if (SceneEditing* controller = m_engine.getSceneEditing()) {
         const Ogre::Vector3 angles = controller->getRotateAngle(m_objName);
         m_xRoll = angles.x;
         m_yRoll = angles.y;
@@ -78,10 +73,9 @@ bool MaterialAttributeInfo::isBound() const
 {
     if (!m_entity)
         return false;
-    OgreEditorSystem* e = engine();
-    if (!e || e->getSceneGeneration() != m_sceneGeneration)
+    if (m_engine.getSceneGeneration() != m_sceneGeneration)
         return false;
-    Ogre::SceneManager* scene = e->getOgreSceneManager();
+    Ogre::SceneManager* scene = m_engine.getOgreSceneManager();
     if (!scene || !scene->hasEntity(m_objName) || scene->getEntity(m_objName) != m_entity)
         return false;
     // An entity made again under the same name, even at the same address,
@@ -238,7 +232,7 @@ void MaterialAttributeInfo::turn(float& kept, float degrees, int axis)
     static const Ogre::Vector3 axes[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
     const float change = degrees - kept;
     const Ogre::Quaternion turned = n->getOrientation() * Ogre::Quaternion(Ogre::Degree(change), axes[axis]);
-    SceneEditing* controller = engine() ? engine()->getSceneEditing() : nullptr;
+    SceneEditing* controller = m_engine.getSceneEditing();
     if (controller)
         controller->setDerivedOrientation(turned);
     kept = degrees;
@@ -258,7 +252,7 @@ void MaterialAttributeInfo::setZRoll(float degrees) { turn(m_zRoll, degrees, 2);
 void MaterialAttributeInfo::setAnisotropy(int value)
 {
     Ogre::SubEntity* sub = getSubEntity();
-    ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
+    ZelFileAccess* loader = m_engine.getSceneLoader();
     if (sub && loader)
         loader->setEffectValue(sub, static_cast<float>(value), EK_ANISOTROPY);
 }

@@ -20,10 +20,12 @@ class SceneNode;
 
 namespace ZelCore {
 
+class OgreEditorSystem;
+
 class MaterialAttributeInfo
 {
 public:
-    MaterialAttributeInfo() = default;
+    explicit MaterialAttributeInfo(OgreEditorSystem& engine) : m_engine(engine) {}
     virtual ~MaterialAttributeInfo() = default;
 
     // Binds sub-entity `index` of the entity; 1, or 0 when its technique has
@@ -75,6 +77,7 @@ public:
     void setLightCount(int count);
 
 private:
+    OgreEditorSystem& m_engine;
     Ogre::SceneNode* node() const;
     Ogre::Pass* pass() const;
     void turn(float& kept, float degrees, int axis);

@@ -38,7 +38,7 @@ OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
 {
     m_zipArchive = std::make_unique<ZelZipArchive>();
     m_houseSkin = std::make_unique<CHouseSkin>();
-    m_SceneLoader = std::make_unique<ZelFileAccess>();
+    m_SceneLoader = std::make_unique<ZelFileAccess>(this);
     m_SceneLoader->setHouseSkin(m_houseSkin.get());
     m_SceneLoader->setResourceCheck(
         [this](const std::string& name, bool known) { return known || isDownloaded(name); });
@@ -459,7 +459,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         else
             buildParsedScene();
     } else {
-        DotSceneLoader loader(m_SceneLoader.get());
+        DotSceneLoader loader(m_SceneLoader.get(), [this](const std::string& name) { return isDownloaded(name); });
         loader.parseScene(path, group, m_sceneMgr, root, nullptr, std::string());
     }
     m_initScene = false;

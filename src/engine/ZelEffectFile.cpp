@@ -30,7 +30,7 @@ bool hasFolderSeparator(const std::string& folder)
 bool ZelFileAccess::writeXmlEffect()
 {
     SceneLog::normal(SceneLog::banner("begin Effect xml", 30));
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
     if (selectedNames.empty())

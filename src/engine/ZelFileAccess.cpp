@@ -14,7 +14,7 @@
 
 namespace ZelCore {
 
-ZelFileAccess::ZelFileAccess()
+ZelFileAccess::ZelFileAccess(OgreEditorSystem* engine) : m_engine(engine)
 {
     m_readInto = &sceneInfo;
     m_groupFileCheck = [](const std::string& group, const std::string& file) {

@@ -40,6 +40,8 @@ class SubEntity;
 
 namespace ZelCore {
 
+class OgreEditorSystem;
+
 class CHouseSkin;
 struct FloorWallSkin;
 struct House;
@@ -77,7 +79,9 @@ bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::s
 
 class ZelFileAccess : public ZelResource {
 public:
-    ZelFileAccess();
+    // The engine (when there is one) gives the selection, the package
+    // archive and the program folder to the model, effect and merge files.
+    explicit ZelFileAccess(OgreEditorSystem* engine = nullptr);
     ~ZelFileAccess() override;
     ZelFileAccess(const ZelFileAccess&) = delete;
     ZelFileAccess& operator=(const ZelFileAccess&) = delete;
@@ -233,6 +237,7 @@ private:
     std::vector<House*> currentSkins() const;
     void rebuildSharedMaterials();
 
+    OgreEditorSystem* m_engine = nullptr;
     std::unique_ptr<SceneEffects> m_effects;
     CHouseSkin* m_houseSkin = nullptr;
     ResourceCheck m_resourceCheck;

@@ -109,7 +109,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
         m_lastError = "no file to write";
         return false;
     }
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
     selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
     if (selectedNames.empty()) {
@@ -203,7 +203,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     }
     sceneInfo.version = root->Attribute("verison");
 
-    OgreEditorSystem* engine = OgreEditorSystem::getSingletonPtr();
+    OgreEditorSystem* engine = m_engine;
     const std::string programFolder = engine ? engine->getExePath() : std::string();
     const std::string server =
         ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
@@ -301,7 +301,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     sceneInfo.effects.append(std::move(effectRecords));
 
     for (const ZelEntityNode* node : mergedObjects) {
-        const ZelEntityFix* fix = node->entity;
+        const ZelEntityFix* fix = node->entity.get();
         if (!sceneMgr || sceneMgr->hasEntity(fix->name))
             continue;
         const bool light = std::strncmp(fix->name, "light", 5) == 0;
@@ -311,7 +311,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
             entity->setCastShadows(fix->castShadows);
             entity->setQueryFlags(256);
             if (!createNode(sceneMgr, fix->name, fix->parent, fix->position, fix->orientation, fix->scale,
-                            node->animation, entity))
+                            node->animation.get(), entity))
                 SceneLog::critical(std::string("ERROR:merged object not placed: ") + fix->name);
         } catch (const Ogre::Exception& e) {
             SceneLog::critical("ERROR:" + e.getFullDescription());

@@ -371,13 +371,13 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             continue;
         }
         if (!createNode(sm, rec->name, rec->parent, rec->position, rec->orientation, rec->scale,
-                        rec->animation, cam)
+                        rec->animation.get(), cam)
             && !existed)
             sm->destroyCamera(cam);
     }
 
     for (ZelEntityNode* node : sceneInfo.entities) {
-        ZelEntityFix* rec = node->entity;
+        ZelEntityFix* rec = node->entity.get();
         if (!rec)
             continue;
         if (!rec->name[0]) {
@@ -405,7 +405,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             continue;
         }
         if (!createNode(sm, rec->name, rec->parent, rec->position, rec->orientation, rec->scale,
-                        node->animation, entity))
+                        node->animation.get(), entity))
             sm->destroyEntity(entity);
     }
 

@@ -229,17 +229,16 @@ public:
             }
             const bool billboard = e->FirstChildElement("billboard") != nullptr;
             const bool areades = e->FirstChildElement("areades") != nullptr;
-            ZelEntityFix* fix = nullptr;
-            if (billboard && areades)
-                fix = new ZelEntityDesWithBillBoard;
-            else if (billboard)
-                fix = new ZelEntityBillBoard;
-            else if (areades)
-                fix = new ZelEntityDes;
-            else
-                fix = new ZelEntityFix;
             ZelEntityNode* node = nodes.emplace_back();
-            node->entity = fix;
+            if (billboard && areades)
+                node->entity = std::make_unique<ZelEntityDesWithBillBoard>();
+            else if (billboard)
+                node->entity = std::make_unique<ZelEntityBillBoard>();
+            else if (areades)
+                node->entity = std::make_unique<ZelEntityDes>();
+            else
+                node->entity = std::make_unique<ZelEntityFix>();
+            ZelEntityFix* fix = node->entity.get();
 
             fix->flags = ENTITY_READ | (billboard ? ENTITY_BILLBOARD : 0u)
                        | (areades ? ENTITY_DESCRIPTION : 0u);
@@ -371,8 +370,8 @@ public:
             cam->farClip = in.real("FarClipDist", 100.0f);
             if (const TiXmlElement* anims = c->FirstChildElement("animations")) {
                 cam->hasAnimation = true;
-                cam->animation = new ZelNodeAnimation;
-                animation(cam->animation, anims);
+                cam->animation = std::make_unique<ZelNodeAnimation>();
+                animation(cam->animation.get(), anims);
             }
         }
     }

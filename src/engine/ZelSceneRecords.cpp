@@ -40,17 +40,6 @@ void takeGivenColours(ZelEntityEffect* e, const Ogre::ColourValue& emissive,
 
 } // namespace
 
-ZelEntityNode::~ZelEntityNode()
-{
-    delete entity;
-    delete animation;
-}
-
-ZelCamera::~ZelCamera()
-{
-    delete animation;
-}
-
 ZelSceneInfo::~ZelSceneInfo()
 {
     clear();
@@ -94,7 +83,7 @@ bool ZelSceneInfo::addEntity(Ogre::Entity* entity)
     if (node ? updateEntityTransform(node) : findEntity(entity->getName()) != nullptr)
         return false;
 
-    auto* fix = new ZelEntityFix;
+    auto fix = std::make_unique<ZelEntityFix>();
     if (!setNameCut(fix->name, entity->getName()))
         SceneLog::critical("ERROR:entity name too long, cut: " + entity->getName());
     if (entity->getMesh())
@@ -108,7 +97,7 @@ bool ZelSceneInfo::addEntity(Ogre::Entity* entity)
         fix->scale = node->getScale();
     }
     auto record = std::make_unique<ZelEntityNode>();
-    record->entity = fix;
+    record->entity = std::move(fix);
     entities.push_back(std::move(record));
     return true;
 }

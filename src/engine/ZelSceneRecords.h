@@ -11,6 +11,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,15 +143,10 @@ struct ZelNodeAnimation {
     std::vector<ZelNodeKey> keys;
 };
 
-// A placed object with its (never used) node animation; owns both.
+// A placed object with its (never used) node animation.
 struct ZelEntityNode {
-    ZelEntityNode() = default;
-    ~ZelEntityNode();
-    ZelEntityNode(const ZelEntityNode&) = delete;
-    ZelEntityNode& operator=(const ZelEntityNode&) = delete;
-
-    ZelEntityFix* entity = nullptr;
-    ZelNodeAnimation* animation = nullptr;
+    std::unique_ptr<ZelEntityFix> entity;
+    std::unique_ptr<ZelNodeAnimation> animation;
 };
 
 // Material and effect settings of one sub-entity.
@@ -196,13 +192,8 @@ struct ZelLight {
 };
 
 // One recorded camera ("CameraViewPoint": the viewpoints, "CameraTrack": the
-// camera track). Every field starts at zero; owns its animation.
+// camera track). Every field starts at zero.
 struct ZelCamera {
-    ZelCamera() = default;
-    ~ZelCamera();
-    ZelCamera(const ZelCamera&) = delete;
-    ZelCamera& operator=(const ZelCamera&) = delete;
-
     char name[kShortNameRoom] = {};
     char parent[kLongNameRoom] = {};
     float fovY = 0.0f;   // radians
@@ -212,7 +203,7 @@ struct ZelCamera {
     Ogre::Quaternion orientation = Ogre::Quaternion(0, 0, 0, 0);
     Ogre::Vector3 scale = Ogre::Vector3::ZERO;
     bool hasAnimation = false;
-    ZelNodeAnimation* animation = nullptr;
+    std::unique_ptr<ZelNodeAnimation> animation;
 };
 
 // The scene held by the scene reader and writer.

@@ -219,7 +219,7 @@ public:
             effectsOf[fx->name].push_back(fx);
         const std::vector<ZelEntityEffect*> none;
         for (const ZelEntityNode* node : list) {
-            const ZelEntityFix* fix = node ? node->entity : nullptr;
+            const ZelEntityFix* fix = node ? node->entity.get() : nullptr;
             if (!fix)
                 continue;
             m_out.open("entity");

@@ -51,7 +51,7 @@ ZelCore::ZelCamera* appendCameraRecord(ZelCore::ZelSceneInfo* model, const char*
     record->position = ZelCore::cameraPosition(camera);
     record->orientation = ZelCore::cameraOrientation(camera);
     record->hasAnimation = true;
-    record->animation = new ZelCore::ZelNodeAnimation;
+    record->animation = std::make_unique<ZelCore::ZelNodeAnimation>();
     ZelCore::setName(record->animation->name, name);
     record->animation->loop = true;
     record->animation->length = kRecordLength;
@@ -82,7 +82,7 @@ void EventHandlingOgreWidget::recordViewPoint()
         record = appendCameraRecord(sceneModel(this->engine()), kViewPoints, camera);
     }
     if (!record->animation) {
-        record->animation = new ZelCore::ZelNodeAnimation;
+        record->animation = std::make_unique<ZelCore::ZelNodeAnimation>();
         ZelCore::setName(record->animation->name, kViewPoints);
         record->animation->loop = true;
         record->animation->length = kRecordLength;
@@ -153,7 +153,7 @@ void EventHandlingOgreWidget::addTrackKey()
     if (!camera || !scene || !record)
         return;
     if (!record->animation) {
-        record->animation = new ZelCore::ZelNodeAnimation;
+        record->animation = std::make_unique<ZelCore::ZelNodeAnimation>();
         ZelCore::setName(record->animation->name, kTrack);
         record->animation->loop = true;
         record->animation->length = kRecordLength;

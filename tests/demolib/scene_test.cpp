@@ -71,7 +71,7 @@ protected:
     const ZelEntityFix* entity(const std::string& name) const
     {
         const ZelEntityNode* node = info().findEntity(name);
-        return node ? node->entity : nullptr;
+        return node ? node->entity.get() : nullptr;
     }
     const ZelSceneInfo& info() const { return file.sceneInfo; }
 
@@ -81,7 +81,7 @@ protected:
         std::vector<const ZelEntityFix*> list;
         for (const ZelEntityNode* node : info().entities)
             if (std::strcmp(node->entity->name, ZelDemo::kHouseEntity) != 0 && !startsWith(node->entity->name, "light"))
-                list.push_back(node->entity);
+                list.push_back(node->entity.get());
         return list;
     }
 

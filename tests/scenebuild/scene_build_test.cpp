@@ -276,7 +276,7 @@ TEST_F(SceneBuild, CamerasGetTheirLensTheirNodeAndTheirTrackOnce)
     views->farClip = 500.0f;
     views->position = Ogre::Vector3(1, 1.5f, 2);
     views->hasAnimation = true;
-    views->animation = new ZelNodeAnimation;
+    views->animation = std::make_unique<ZelNodeAnimation>();
     std::strcpy(views->animation->name, "views");
     views->animation->loop = true;
     views->animation->length = 2.0f;
@@ -291,7 +291,7 @@ TEST_F(SceneBuild, CamerasGetTheirLensTheirNodeAndTheirTrackOnce)
     ZelCamera* track = addCamera("CameraTrack", "rig");
     track->nearClip = 0.0f;   // OGRE refuses a near clip that is not above 0
     track->hasAnimation = true;
-    track->animation = new ZelNodeAnimation;
+    track->animation = std::make_unique<ZelNodeAnimation>();
     std::strcpy(track->animation->name, "views");   // the same name: no second animation
     track->animation->keys.push_back(ZelNodeKey());
 

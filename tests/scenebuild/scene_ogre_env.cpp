@@ -102,7 +102,9 @@ void SceneBuild::TearDown()
 ZelCore::ZelEntityFix* SceneBuild::addObject(const std::string& name, const std::string& parent,
                                              const std::string& mesh)
 {
-    auto* fix = new ZelCore::ZelEntityFix;
+    auto* entityNode = new ZelCore::ZelEntityNode;
+    entityNode->entity = std::make_unique<ZelCore::ZelEntityFix>();
+    ZelCore::ZelEntityFix* fix = entityNode->entity.get();
     std::strcpy(fix->name, name.c_str());
     std::strcpy(fix->parent, parent.c_str());
     std::strcpy(fix->meshFile, mesh.c_str());
@@ -110,8 +112,6 @@ ZelCore::ZelEntityFix* SceneBuild::addObject(const std::string& name, const std:
     fix->visible = true;
     fix->castShadows = true;
     fix->scale = Ogre::Vector3::UNIT_SCALE;
-    auto* entityNode = new ZelCore::ZelEntityNode;
-    entityNode->entity = fix;
     access.sceneInfo.entities.adopt(entityNode);
     return fix;
 }

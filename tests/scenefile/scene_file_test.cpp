@@ -288,7 +288,7 @@ TEST(SceneFileRead, EntityFlagsFollowTheirWordsWhateverTheCase)
         ZelSceneInfo& info = readInto(loader, dir, std::string("<entities><entity name=\"e\" ")
                                                        + c.attributes + " /></entities>");
         ASSERT_EQ(1u, info.entities.size()) << c.attributes;
-        const ZelEntityFix* e = info.entities[0]->entity;
+        const ZelEntityFix* e = info.entities[0]->entity.get();
         EXPECT_EQ(c.visible, e->visible) << c.attributes;
         EXPECT_EQ(c.castShadows, e->castShadows) << c.attributes;
         EXPECT_EQ(c.receiveShadows, e->receiveShadows) << c.attributes;
@@ -308,11 +308,11 @@ TEST(SceneFileRead, EntityKindComesFromItsMarkerChildren)
     ASSERT_EQ(4u, info.entities.size());
     EXPECT_EQ(0x1u, info.entities[0]->entity->flags);
     EXPECT_EQ(0x3u, info.entities[1]->entity->flags);
-    EXPECT_NE(nullptr, dynamic_cast<ZelEntityBillBoard*>(info.entities[1]->entity));
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityBillBoard*>(info.entities[1]->entity.get()));
     EXPECT_EQ(0x5u, info.entities[2]->entity->flags);
-    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDes*>(info.entities[2]->entity));
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDes*>(info.entities[2]->entity.get()));
     EXPECT_EQ(0x7u, info.entities[3]->entity->flags);
-    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDesWithBillBoard*>(info.entities[3]->entity));
+    EXPECT_NE(nullptr, dynamic_cast<ZelEntityDesWithBillBoard*>(info.entities[3]->entity.get()));
 }
 
 TEST(SceneFileRead, MissingValuesTakeTheirDefaults)
@@ -325,7 +325,7 @@ TEST(SceneFileRead, MissingValuesTakeTheirDefaults)
         "</entity></entities>"
         "<lights><light name=\"n\" parent=\"light_1\" type=\"omni\" inner=\"5\" /></lights>"
         "<cameras><camera name=\"c\" /></cameras>");
-    const ZelEntityFix* e = info.entities.at(0)->entity;
+    const ZelEntityFix* e = info.entities.at(0)->entity.get();
     EXPECT_EQ(Ogre::Vector3(1, 0, 0), e->position);
     EXPECT_EQ(Ogre::Quaternion::IDENTITY, e->orientation);
     EXPECT_EQ(Ogre::Vector3::ZERO, e->scale);
@@ -460,7 +460,7 @@ TEST(SceneFileRead, SeveralAnimationsOfOneCameraFillOneAnimation)
         "<animation name=\"first\" loop=\"true\" length=\"3\"><keyframe time=\"1\" /></animation>"
         "<animation name=\"second\" loop=\"false\"><keyframe time=\"2\"><position x=\"4\" />"
         "</keyframe></animation></animations></camera></cameras>");
-    const ZelNodeAnimation* a = info.cameras.at(0)->animation;
+    const ZelNodeAnimation* a = info.cameras.at(0)->animation.get();
     ASSERT_NE(nullptr, a);
     EXPECT_STREQ("second", a->name);
     EXPECT_FALSE(a->loop);
@@ -616,7 +616,7 @@ TEST(SceneFileWrite, SavedTextIsWhatTinyXmlPrintsOfTheSameDocument)
     const char* const names[] = {"a&b<c>", "say \"hi\"", "it's", "&#x41;x", "\xE6\xB2\x99\xE5\x8F\x91 2"};
     for (const char* name : names) {
         auto* node = new ZelEntityNode;
-        node->entity = new ZelEntityFix;
+        node->entity = std::make_unique<ZelEntityFix>();
         ASSERT_TRUE(setName(node->entity->name, name));
         ASSERT_TRUE(setName(node->entity->meshFile, std::string(name) + ".mesh"));
         node->entity->position = Ogre::Vector3(-0.0f, 1e-7f, 123456.789f);

@@ -156,7 +156,7 @@ TEST_F(OgreScene, AddEntityRecordsItOnceAndRefreshesItsTransform)
     info.sceneManager = sm;
     EXPECT_TRUE(info.addEntity(e));
     ASSERT_EQ(1u, info.entities.size());
-    const ZelEntityFix* fix = info.entities[0]->entity;
+    const ZelEntityFix* fix = info.entities[0]->entity.get();
     EXPECT_STREQ("10001_2", fix->name);
     EXPECT_STREQ("parts1.mesh", fix->meshFile);
     EXPECT_TRUE(fix->visible);

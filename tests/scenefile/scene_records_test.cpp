@@ -128,10 +128,10 @@ TEST(SceneRecords, RemoveLightsCamerasAndEntitiesByName)
     }
     auto* cam = new ZelCamera;
     setName(cam->name, "CameraTrack");
-    cam->animation = new ZelNodeAnimation;
+    cam->animation = std::make_unique<ZelNodeAnimation>();
     info.cameras.adopt(cam);
     auto* node = new ZelEntityNode;
-    node->entity = new ZelEntityFix;
+    node->entity = std::make_unique<ZelEntityFix>();
     setName(node->entity->name, "e");
     info.entities.adopt(node);
 

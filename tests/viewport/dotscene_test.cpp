@@ -125,7 +125,7 @@ TEST_F(DemoView, DotSceneFixtureOpensWithItsNodeTree)
     for (const ZelCore::ZelEntityNode* record : info.entities)
         names.push_back(record->entity->name);
     EXPECT_EQ(names, (std::vector<std::string>{"table_node", "lamp_node", "missing_node", "axis_node", "cam_node"}));
-    const ZelCore::ZelEntityFix* tableRecord = info.entities[0]->entity;
+    const ZelCore::ZelEntityFix* tableRecord = info.entities[0]->entity.get();
     EXPECT_STREQ(tableRecord->meshFile, "DownLoadBox.mesh");
     EXPECT_EQ(tableRecord->flags, 0x1u);
     EXPECT_FALSE(tableRecord->castShadows);

@@ -30,7 +30,7 @@ TEST_F(DemoView, MaterialAttributesReadAndWriteTheBoundObject)
     openDemoHouse();
     Ogre::Entity* entity = product(*engine);
     Ogre::SceneNode* node = entity->getParentSceneNode();
-    ZelCore::MaterialAttributeInfo info;
+    ZelCore::MaterialAttributeInfo info(*engine);
     EXPECT_EQ(info.getSubEntity(), nullptr);
     EXPECT_EQ(info.getObjName(), "");
     ASSERT_EQ(info.initSubEntInfo(entity, 0), 1);
@@ -71,7 +71,7 @@ TEST_F(DemoView, TurningBackToZeroLeavesTheIdentity)
     node->setOrientation(Ogre::Quaternion::IDENTITY);
     controller->clearVector();
     controller->addObjToSelVector(entity);
-    ZelCore::MaterialAttributeInfo info;
+    ZelCore::MaterialAttributeInfo info(*engine);
     ASSERT_EQ(info.initSubEntInfo(entity, 0), 1);
     info.setXRoll(30);
     EXPECT_FLOAT_EQ(info.getXRoll(), 30.0f);
@@ -92,7 +92,7 @@ TEST_F(DemoView, BindingAPassWithoutTextureUnitAddsOne)
     Ogre::Entity* entity = product(*engine);
     entity->getSubEntity(0)->setMaterial(bare);
     ASSERT_EQ(bare->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 0);
-    ZelCore::MaterialAttributeInfo info;
+    ZelCore::MaterialAttributeInfo info(*engine);
     ASSERT_EQ(info.initSubEntInfo(entity, 0), 1);
     EXPECT_EQ(bare->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 1);
     EXPECT_FLOAT_EQ(info.getUScale(), 1.0f);
@@ -114,7 +114,7 @@ TEST_F(DemoView, BrightnessOfATwoPassMaterialIsItsShaderValue)
     twoPass->load();
     Ogre::Entity* entity = product(*engine);
     entity->getSubEntity(0)->setMaterial(twoPass);
-    ZelCore::MaterialAttributeInfo info;
+    ZelCore::MaterialAttributeInfo info(*engine);
     ASSERT_EQ(info.initSubEntInfo(entity, 0), 1);
     EXPECT_FLOAT_EQ(info.getBrightness(), 1.75f);
 }
@@ -124,7 +124,7 @@ TEST_F(DemoView, BrightnessOfATwoPassMaterialIsItsShaderValue)
 TEST_F(DemoView, MaterialAttributesLetGoOfAReplacedScene)
 {
     openDemoHouse();
-    ZelCore::MaterialAttributeInfo info;
+    ZelCore::MaterialAttributeInfo info(*engine);
     ASSERT_EQ(info.initSubEntInfo(product(*engine), 0), 1);
     ASSERT_TRUE(info.isBound());
     openDemoHouse();   // the same names again, new objects

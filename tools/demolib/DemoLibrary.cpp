@@ -230,7 +230,7 @@ void addObject(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std
 {
     auto* node = new ZelCore::ZelEntityNode;
     info.entities.adopt(node);
-    node->entity = new ZelCore::ZelEntityFix;
+    node->entity = std::make_unique<ZelCore::ZelEntityFix>();
     ZelCore::ZelEntityFix& fix = *node->entity;
     setField(fix.name, name);
     setField(fix.meshFile, mesh);
@@ -318,7 +318,7 @@ void writeScene(const fs::path& path)
     camera->position = kViewpoints[0].eye;
     camera->orientation = lookAt(kViewpoints[0].eye, kViewpoints[0].target);
     camera->hasAnimation = true;
-    camera->animation = new ZelCore::ZelNodeAnimation;
+    camera->animation = std::make_unique<ZelCore::ZelNodeAnimation>();
     setField(camera->animation->name, "CameraViewPoint");
     camera->animation->loop = true;
     camera->animation->length = 6000.0f;

@@ -24,7 +24,7 @@ PropertiesView::PropertiesView(SceneSession& scene, QWidget* parent, Qt::WindowF
     objectManager = new QtVariantPropertyManager(this);
     cameraManager = new QtVariantPropertyManager(this);
     sceneSettingsManager = new QtVariantPropertyManager(this);
-    materialInfo = std::make_unique<ZelCore::MaterialAttributeInfo>();
+    materialInfo = std::make_unique<ZelCore::MaterialAttributeInfo>(session.engine());
 
     connect(objectManager, &QtVariantPropertyManager::valueChanged, this, &PropertiesView::valueChanged);
     connect(cameraManager, &QtVariantPropertyManager::valueChanged, this, &PropertiesView::cameraChanged);

@@ -72,7 +72,7 @@ void SceneViewWidget::deleteSelectedObject()
     OSM_Entity_Info snapshot;
     if (ZelCore::ZelFileAccess* loader = session.engine().getSceneLoader())
         if (ZelCore::ZelEntityNode* entry = loader->sceneInfo.findEntity(name))
-            if (const ZelCore::ZelEntityFix* fix = entry->entity) {
+            if (const ZelCore::ZelEntityFix* fix = entry->entity.get()) {
                 snapshot.visible = fix->visible;
                 snapshot.castShadows = fix->castShadows;
                 snapshot.meshName = fix->meshFile;

@@ -220,22 +220,4 @@ bool CombineScene::mergeHouse(MergeForm form)
     return true;
 }
 
-void CombineScene::registerResourceEntity(const std::string& resource, const std::string& entity,
-                                          const std::string& mesh)
-{
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
-    if (engine && engine->getSceneLoader())
-        Zel::registerResourceEntity(engine->getSceneLoader()->sceneInfo, resource, entity, mesh);
-}
-
-void CombineScene::registerEntitySkins(const SavedEffects& byOldIndex)
-{
-    ZelCore::OgreEditorSystem* engine = ZelCore::OgreEditorSystem::getSingletonPtr();
-    if (!engine || !engine->getHouseSkin())
-        return;
-    Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
-    registerSkins(*engine->getHouseSkin(), byOldIndex,
-                  [&](const std::string& entity) { return entityMaterials(sceneManager, entity); });
-}
-
 } // namespace Zel

@@ -59,12 +59,6 @@ public:
     const SavedEffects& savedEffects() const { return m_savedEffects; }
     QProgressBar* progressBar() const { return m_progressBar; }
 
-    // For the save-house dialog too: enter an entity in the engine's scene
-    // record under a resource, and point the engine's skins at the entities
-    // the map names (lists in old sub-entity order).
-    static void registerResourceEntity(const std::string& resource, const std::string& entity, const std::string& mesh);
-    static void registerEntitySkins(const SavedEffects& byOldIndex);
-
 private:
     bool mergeHouse(MergeForm form);
     // The dotScene merge's new package, made before the scene changes: the

@@ -37,10 +37,12 @@ QImage targetPicture(Ogre::RenderTarget* target)
 {
     if (!target || target->getWidth() == 0 || target->getHeight() == 0)
         return QImage();
-    const int width = static_cast<int>(target->getWidth());
-    const int height = static_cast<int>(target->getHeight());
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    const Ogre::PixelBox box(target->getWidth(), target->getHeight(), 1, Ogre::PF_BYTE_RGB, pixels.data());
+    // Read straight into the picture: the bytes B, G, R, X of each pixel are
+    // a 32-bit picture's layout, whose rows are never padded.
+    QImage picture(static_cast<int>(target->getWidth()), static_cast<int>(target->getHeight()), QImage::Format_RGB32);
+    if (picture.isNull())
+        return QImage();
+    const Ogre::PixelBox box(target->getWidth(), target->getHeight(), 1, Ogre::PF_BYTE_BGRA, picture.bits());
     try {
         target->copyContentsToMemory(box, box);
     } catch (const Ogre::Exception& e) {
@@ -48,7 +50,7 @@ QImage targetPicture(Ogre::RenderTarget* target)
             log->logMessage("ERROR:cannot read the 3D view: " + e.getDescription(), Ogre::LML_CRITICAL);
         return QImage();
     }
-    return QImage(pixels.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+    return picture;
 }
 
 bool writeTargetPicture(Ogre::RenderTarget* target, const QString& path)

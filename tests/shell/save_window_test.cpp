@@ -14,6 +14,7 @@
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PictureCompare.h"
 #include "RecentFloorWallSkin.h"
 #include "PlanDesignCommands.h"
 #include "PlanSceneDriver.h"
@@ -325,6 +326,10 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     EXPECT_GT(brightest - darkest, 60) << "the house picture is flat";
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
     picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/saved_house_picture.png"));
+    // Its colours are the view's, read here on the test's own terms.
+    const QImage view = zeltest::targetPicture(engine->getOgreRenderWindow());
+    ASSERT_EQ(view.size(), picture.size());
+    EXPECT_LT(zeltest::meanDifference(picture, view), 6.0);
     // The demo house shows its scheme "演示皮肤": the save keeps it.
     const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
     EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));

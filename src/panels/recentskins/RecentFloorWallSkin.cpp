@@ -6,7 +6,7 @@
 #include "SceneSession.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -63,13 +63,25 @@ QString RecentFloorWallSkin::picturePath(const QString& skin) const
         + QLatin1Char('_') + skin + QStringLiteral(".jpg");
 }
 
+QPixmap RecentFloorWallSkin::schemePicture(const QString& path) const
+{
+    // A house picture is as large as the 3D view; only a cell's worth of it
+    // is decoded (the JPEG reader scales while it decodes).
+    QImageReader reader(path);
+    const QSize cell = skinList->iconSize();
+    const QSize stored = reader.size();
+    if (cell.isValid() && stored.isValid() && (stored.width() > cell.width() || stored.height() > cell.height()))
+        reader.setScaledSize(stored.scaled(cell, Qt::KeepAspectRatio));
+    return QPixmap::fromImage(reader.read());
+}
+
 void RecentFloorWallSkin::fillSkins(std::vector<std::string> skins)
 {
     skinList->clear();
     for (const std::string& skin : skins) {
         const QString name = QString::fromStdString(skin);
-        const QString path = picturePath(name);
-        const QIcon picture(QFileInfo::exists(path) ? path : QStringLiteral(":/icons/picError.png"));
+        const QPixmap shown = schemePicture(picturePath(name));
+        const QIcon picture(shown.isNull() ? QPixmap(QStringLiteral(":/icons/picError.png")) : shown);
         auto* item = new QListWidgetItem(picture, name, skinList);
         item->setToolTip(name);
         item->setStatusTip(name);

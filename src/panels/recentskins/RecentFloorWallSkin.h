@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     void fillSkins(std::vector<std::string> skins);
     // The picture file of a scheme of the open house.
     QString picturePath(const QString& skin) const;
+    // A scheme's picture decoded at the list's icon size; null when the
+    // file is missing or unreadable.
+    QPixmap schemePicture(const QString& path) const;
 
     QListWidget* list() const { return skinList; }
 

@@ -109,6 +109,43 @@ TEST_F(RecentSkins, EachSchemeShowsItsPictureOrTheMissingPicture)
     EXPECT_EQ(list->count(), 0);
 }
 
+TEST_F(RecentSkins, AHousePictureIsShownWholeInItsCellAndABrokenOneAsMissing)
+{
+    // A picture as large as the 3D view: red left half, blue right half.
+    const QString large = QStringLiteral("大图方案_%1").arg(::getpid());
+    const QString broken = QStringLiteral("坏图方案_%1").arg(::getpid());
+    QImage view(1280, 960, QImage::Format_RGB32);
+    view.fill(QColor(220, 0, 0));
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = view.width() / 2; x < view.width(); ++x)
+            view.setPixel(x, y, qRgb(0, 0, 220));
+    ASSERT_TRUE(view.save(skins->picturePath(large), "JPG"));
+    {
+        QFile file(skins->picturePath(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+
+    skins->fillSkins({large.toStdString(), broken.toStdString()});
+    QFile::remove(skins->picturePath(large));
+    QFile::remove(skins->picturePath(broken));
+    QListWidget* list = skins->list();
+    ASSERT_EQ(list->count(), 2);
+
+    // The whole picture fits the 180 by 130 cell at its own proportions.
+    const QList<QSize> sizes = list->item(0)->icon().availableSizes();
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_EQ(sizes.front(), QSize(173, 130));
+    const QImage shown = list->item(0)->icon().pixmap(sizes.front()).toImage();
+    EXPECT_GT(shown.pixelColor(20, 65).red(), 180);
+    EXPECT_LT(shown.pixelColor(20, 65).blue(), 60);
+    EXPECT_GT(shown.pixelColor(150, 65).blue(), 180);
+    EXPECT_LT(shown.pixelColor(150, 65).red(), 60);
+
+    const QImage missing = QImage(QStringLiteral(":/icons/picError.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(list->item(1)->icon().pixmap(missing.size()).toImage().convertToFormat(QImage::Format_RGB32), missing);
+}
+
 // The house opens with its current scheme laid; the house's own pictures
 // come back first.
 void houseOwnPictures(ZelCore::OgreEditorSystem* engine)

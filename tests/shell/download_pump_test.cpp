@@ -76,14 +76,6 @@ protected:
             QDir(houseFolder).removeRecursively();
     }
 
-    // The signed-in window (null when it could not start).
-    static Zel::OgreMainWindow* window()
-    {
-        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
-        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        return shell.startError().isEmpty() ? shell.window() : nullptr;
-    }
-
     QString programFolder, scene, houseFolder;
     std::array<QString, 2> packages;
 };
@@ -136,7 +128,7 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     out.write(gb->fromUnicode(text));
     out.close();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     zeltest::ShellWindow* shell = &zeltest::ShellWindow::get();
     ZelCore::OgreEditorSystem* engine = w->engine();
@@ -227,7 +219,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     houseFolder = programFolder + "/Module/House/demo_pumphouse";
     QDir(houseFolder).removeRecursively();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     ASSERT_NE(w->transfers()->downloadPump(), nullptr);

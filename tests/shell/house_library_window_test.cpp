@@ -48,13 +48,6 @@ protected:
             QDir(houseFolder).removeRecursively();
     }
 
-    static Zel::OgreMainWindow* window()
-    {
-        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
-        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        return shell.startError().isEmpty() ? shell.window() : nullptr;
-    }
-
     QVariant runScript(Zel::HouseUnitView* library, const QString& script)
     {
         return runPageScript(library->browser(), script, 10000);
@@ -111,7 +104,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     houseFolder = programFolder + "/Module/House/demo_librarytrial";
     QDir(houseFolder).removeRecursively();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));

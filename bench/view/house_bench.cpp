@@ -34,6 +34,54 @@
 //   ref_read_ms, ref_build_ms, ref_first_frame_ms the reference's steps.
 // And what the open loaded: textures, meshes and scripts loaded or parsed
 // more than once (should all be 0).
+//
+// Figures, 15 Dec 2026, two runs of `taskset -c 0,1 bench_house` (medians
+// of three interleaved fresh processes; load average 13-16 from builds and
+// tests on the other six cores, so the opens scatter widely):
+//                                     demo house        generated 50
+//                                     run 1   run 2     run 1   run 2
+//   frame_ratio (goal <= 1.15)         3.18    3.23      1.29    1.46
+//   shadows_off_ratio                  3.56    3.47      1.47    1.41
+//   plain_ratio (no effects, no shadows) 1.02  1.01      0.77    0.86
+//   plain_no_overlay_ratio             1.10    0.98      0.69    0.86
+//   plain_filtered_ratio               0.91    0.87      0.71    0.83
+//   open_ratio (goal <= 1.3)           1.60    4.36      1.79    1.56
+//   ours_loaded_ms                      211     354       248     290
+//   ref_read_ms + ref_build_ms          212     122        75      55
+//   ours first frame (open - loaded)    385     579       281     247
+//   ref_first_frame_ms                  144      92       225     290
+//   ours_shadow_make_ms                 111      50         -       -
+//   ours_first_shadow_ms / ref_first_shadow_ms  20/26  37/19   0/0  0/0
+// What one frame draws (the same on both runs): demo house, ours 1 render
+// target (the window), 1 viewport, 118 batches, 4265 triangles; the
+// reference 2 targets (window and its shadow texture), 2 viewports, 228
+// batches, 5852 triangles. With the shadows drawn every frame ours updates
+// 7 targets (the window and the six faces of the one casting light's cube).
+// Generated house: ours 528 batches, the reference 315; ours with the
+// effects off 315, as the reference.
+// So the frame: with the effects off ours is the reference's pace (plain
+// ratio 0.8-1.1, the overlay and the frame services within the noise); the
+// whole gap is the effects library's per-pixel lighting (an ambient pass
+// and one pass per light over the highlighted floors and walls, the soft
+// shadow filter reading the cube map eight times per pixel of a casting
+// light) drawn by Mesa's software renderer. Without the soft shadow filter
+// (tried by hand, not kept: it changes the look) the demo frame went from
+// 55 ms to 40 ms. Nothing is drawn that the picture does not need: no
+// extra target, viewport, compositor pass or shadow texture while the
+// shadows are kept; the idle glow compositor hands the scene straight on.
+// The open: ours reaches the loaded scene at about the reference's build
+// time for the demo house; its first frame costs more: making the cube
+// shadow maps (ours_shadow_make_ms, the driver clears 512x512x6 half-float
+// faces page by page) and compiling the effects' programs. A cube is now
+// made only for a shadow texture a casting light takes (the demo house
+// registers two point lights, one casts). The generated house loads more
+// slowly than its reference: its effects step (about 145 ms) is where every
+// highlighted material looks up its colour texture ("col_r_g_b", not in
+// the package) five times, 1,505 failed lookups each thrown and logged;
+// and the placeholder box's texture is loaded before the products replace
+// it (about 125 ms, most of it the driver compiling its texture upload
+// code, which the reference never needs as it finds no texture in that
+// house).
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_house
 // ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
 // ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.

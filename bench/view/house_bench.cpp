@@ -74,7 +74,9 @@
 // shadow maps (ours_shadow_make_ms, the driver clears 512x512x6 half-float
 // faces page by page) and compiling the effects' programs. A cube is now
 // made only for a shadow texture a casting light takes (the demo house
-// registers two point lights, one casts). The generated house loads more
+// registers two point lights, one casts): four fresh processes each, the
+// demo open went from a median of 635 ms to 524 ms, the shadow maps' making
+// from 141 ms to 80 ms. The generated house loads more
 // slowly than its reference: its effects step (about 145 ms) is where every
 // highlighted material looks up its colour texture ("col_r_g_b", not in
 // the package) five times, 1,505 failed lookups each thrown and logged;

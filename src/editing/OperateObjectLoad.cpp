@@ -171,8 +171,10 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             const std::size_t dot = entry->fileName.rfind('.');
             const std::string group = dot == std::string::npos ? entry->fileName : entry->fileName.substr(0, dot);
             // A house folder unpacked under lower-case names holds the
-            // package its scene names in other letters.
-            const std::string location = ZelPlatform::existingPathIgnoringCase(key);
+            // package its scene names in other letters; a user's package
+            // may keep a GB2312 name on disk.
+            const std::string location =
+                ZelPlatform::existingPathIgnoringCase(ZelPlatform::existingStoredPath(key));
             if (!groups.resourceLocationExists(location, group)) {
                 groups.addResourceLocation(location, "Zip", group, false);
                 groups.initialiseResourceGroup(group);
@@ -251,8 +253,8 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                 }
                 if (contains(key, "User"))
                     folder = "User/UserPic/";
-                engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + folder + entry->fileName,
-                                                             entry->fileName);
+                engine.getZipArchive()->loadScrambledTexture(
+                    ZelPlatform::existingStoredPath(engine.getExePath() + folder + entry->fileName), entry->fileName);
                 skins->setImgSkin(entry->fileName);
             }
             break;
@@ -263,7 +265,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             m_curNode = nullptr;
             m_curEntity = nullptr;
             if (loader) {
-                const std::string path = engine.getExePath() + key;
+                const std::string path = ZelPlatform::existingStoredPath(engine.getExePath() + key);
                 if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
                     logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
             }
@@ -297,7 +299,8 @@ void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLo
     OgreEditorSystem& engine = m_engine;
     IZelEffectManager* effects = engine.getEffectsManager();
     const std::string texture = entry.meshNames.empty() ? entry.fileName : entry.meshNames.front();
-    engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + key, texture);
+    engine.getZipArchive()->loadScrambledTexture(ZelPlatform::existingStoredPath(engine.getExePath() + key),
+                                                 texture);
     Ogre::Entity* entity = m_sceneMgr->getEntity(entry.entityNames.front());
     Ogre::SubEntity* sub = entry.subIndex >= 0 && static_cast<unsigned>(entry.subIndex) < entity->getNumSubEntities()
                                ? entity->getSubEntity(static_cast<unsigned>(entry.subIndex))

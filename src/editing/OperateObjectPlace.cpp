@@ -5,6 +5,7 @@
 
 #include "CHouseSkin.h"
 #include "OperateObjectShared.h"
+#include "ZelPlatform.h"
 #include "ZelZipArchive.h"
 
 #include <OgreCamera.h>
@@ -142,7 +143,9 @@ void OperateObject::dragEnterObject()
         m_placingOrientation = Ogre::Quaternion::ZERO;
         if (m_curPathName.empty())
             m_curPathName = "Module/Mesh/";
-        const std::string location = m_curPathName + m_curResName;
+        // The package as it is named on disk (a user's file may keep a
+        // GB2312 name); the program goes on naming it in UTF-8.
+        const std::string location = ZelPlatform::existingStoredPath(m_curPathName + m_curResName);
         try {
             Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
             if (!groups.resourceLocationExists(location, m_curNumber)) {
@@ -318,8 +321,8 @@ bool OperateObject::createSelectResource()
             }
         }
         if (m_resourcePresent)
-            engine.getZipArchive()->loadScrambledTexture(engine.getExePath() + m_curPathName + m_curResName,
-                                                         m_curResName);
+            engine.getZipArchive()->loadScrambledTexture(
+                ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName), m_curResName);
         if (manager) {
             EffectAttribInfo attribs;
             const std::string texture = m_resourcePresent ? m_curResName : std::string("download.png");
@@ -355,7 +358,8 @@ bool OperateObject::createSelectResource()
             m_curNode = nullptr;
             m_curEntity = nullptr;
             if (ZelFileAccess* loader = sceneLoader()) {
-                const std::string path = engine.getExePath() + m_curPathName + m_curResName;
+                const std::string path =
+                    ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName);
                 if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
                     logError("ERROR:模块合并失败: " + path + " " + loader->lastError());
             }
@@ -426,8 +430,9 @@ void OperateObject::dropObject()
                 Ogre::Entity* entity = m_sceneMgr->getEntity(name);
                 if (loader)
                     loader->sceneInfo.addEntity(entity);
-                engine.getZipArchive()->loadEffectScripts(m_placingDownload.folder + m_placingDownload.fileName,
-                                                          entity->getMesh()->getName(), name);
+                engine.getZipArchive()->loadEffectScripts(
+                    ZelPlatform::existingStoredPath(m_placingDownload.folder + m_placingDownload.fileName),
+                    entity->getMesh()->getName(), name);
                 operateEnd(addedRecord(name, {name}));
             }
         }

@@ -333,4 +333,31 @@ std::string existingPathIgnoringCase(const std::string& path)
     return path;
 }
 
+std::string existingStoredPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::path(path), error))
+        return path;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+    const std::string last = path.substr(from);
+    if (!isValidUtf8(last))
+        return path;
+    bool ascii = true;
+    for (const char c : last)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    if (ascii)
+        return path;
+    const std::string stored = utf8ToGb(last);
+    // A name with characters GB18030 has no bytes for has no such spelling.
+    if (gbToUtf8(stored) != last)
+        return path;
+    const std::string onDisk = path.substr(0, from) + stored;
+    if (fs::exists(fs::path(onDisk), error))
+        return onDisk;
+    return path;
+}
+
 } // namespace ZelPlatform

@@ -65,4 +65,11 @@ std::string toLowerAscii(std::string text);
 // names their scenes give), else `path` unchanged.
 std::string existingPathIgnoringCase(const std::string& path);
 
+// The path of a file the program names in UTF-8, as it stands on disk:
+// `path` itself when it exists, else the same folder with the last part
+// spelt in GB2312 (files from the program's Windows days keep names stored
+// so) when that exists, else `path` unchanged. Only the last part is
+// respelt; the folders are the program's own.
+std::string existingStoredPath(const std::string& path);
+
 } // namespace ZelPlatform

@@ -155,3 +155,33 @@ TEST(Files, ANameIsFoundOnDiskIgnoringTheCaseOfItsLastPart)
         EXPECT_EQ(ZelPlatform::existingPathIgnoringCase(asked), found) << asked;
     fs::remove_all(folder);
 }
+
+TEST(Files, ANameHeldInUtf8IsFoundByItsGb2312SpellingOnDisk)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zel_stored_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "UserZip");
+    const std::string base = folder.string() + "/UserZip/";
+    const std::string chairGb = "\xd2\xce\xd7\xd3.zip";    // 椅子.zip in GB2312
+    const std::string sofaUtf8 = u8"沙发.zip";
+    std::ofstream(base + chairGb) << "gb";
+    std::ofstream(base + sofaUtf8) << "utf8";
+    std::ofstream(base + "plain.zip") << "ascii";
+    // Both spellings of one name: the one the program holds is taken.
+    std::ofstream(base + u8"桌子.osm") << "utf8";
+    std::ofstream(base + "\xd7\xc0\xd7\xd3.osm") << "gb";
+    const std::pair<std::string, std::string> cases[] = {
+        {base + u8"椅子.zip", base + chairGb},          // stored in GB2312
+        {base + sofaUtf8, base + sofaUtf8},              // stored as named
+        {base + u8"桌子.osm", base + u8"桌子.osm"},
+        {base + "plain.zip", base + "plain.zip"},
+        {base + "Plain.zip", base + "Plain.zip"},        // case is not this function's business
+        {base + u8"椅子.jpg", base + u8"椅子.jpg"},      // neither spelling there: unchanged
+        {base + chairGb, base + chairGb},                // already the disk's bytes
+        {folder.string() + u8"/用户/椅子.zip", folder.string() + u8"/用户/椅子.zip"}, // only the last part
+        {std::string(), std::string()},
+    };
+    for (const auto& [asked, found] : cases)
+        EXPECT_EQ(ZelPlatform::existingStoredPath(asked), found) << asked;
+    fs::remove_all(folder);
+}

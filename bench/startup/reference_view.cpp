@@ -13,8 +13,6 @@
 #include "StartupTiming.h"
 
 #include <OgreCamera.h>
-#include <OgreLogManager.h>
-#include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -24,8 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTest>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,20 +35,11 @@ int main(int argc, char** argv)
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const int idleFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 
-    zelbench::NativeView view;
-    view.resize(1024, 768);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the window was never shown\n");
-        return 1;
-    }
-
-    Ogre::LogManager logs;
-    logs.createLog("bench_reference.log", true, false, true);
-    Ogre::Root root("plugins.cfg", "", "");
-    Ogre::RenderWindow* window = zelbench::createBareRenderWindow(root, view, "Reference");
+    zelbench::BareOgreProgram program(1024, 768, "bench_reference.log");
+    Ogre::RenderWindow* window = program.window();
     if (!window)
         return 1;
+    Ogre::Root& root = program.root();
 
     Ogre::SceneManager* scene = root.createSceneManager();
     Ogre::Camera* camera = scene->createCamera("Camera");
@@ -67,17 +54,7 @@ int main(int argc, char** argv)
     // The program's empty scene: its sky dome and floor grid.
     zelbench::loadMediaAndEmptyScene(scene);
 
-    const auto frame = [&] {
-        Ogre::RenderSystem* rs = root.getRenderSystem();
-        root._fireFrameStarted();
-        rs->_setViewport(viewport);
-        rs->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL,
-                             Ogre::ColourValue::Black, 1.0f, 0);
-        window->update(false);
-        window->swapBuffers();
-        root._fireFrameRenderingQueued();
-        root._fireFrameEnded();
-    };
+    const auto frame = [&] { program.drawFrame(viewport); };
     frame();
     const double firstFrame = zelbench::secondsSinceProcessStart();
     if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <OgreConfigFile.h>
+#include <OgreLogManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
@@ -13,9 +14,11 @@
 
 #include "ReferenceGrid.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace zelbench {
 
@@ -49,6 +52,55 @@ inline Ogre::RenderWindow* createBareRenderWindow(Ogre::Root& root, const Native
     params["parentWindowHandle"] = Ogre::StringConverter::toString(static_cast<unsigned long>(view.winId()));
     return root.createRenderWindow(name, width, height, false, &params);
 }
+
+// A bare OGRE program's window: the native view shown at the given size,
+// OGRE's log written to `logName`, the root read from plugins.cfg in the
+// current folder and the render window "Reference" inside the view.
+// window() is null (and stderr says why) when any step failed.
+class BareOgreProgram {
+public:
+    BareOgreProgram(int width, int height, const char* logName)
+    {
+        m_view.resize(width, height);
+        m_view.show();
+        if (!QTest::qWaitForWindowExposed(&m_view)) {
+            std::fprintf(stderr, "the window was never shown\n");
+            return;
+        }
+        m_logs = std::make_unique<Ogre::LogManager>();
+        m_logs->createLog(logName, true, false, true);
+        m_root = std::make_unique<Ogre::Root>("plugins.cfg", "", "");
+        m_window = createBareRenderWindow(*m_root, m_view, "Reference");
+    }
+    BareOgreProgram(const BareOgreProgram&) = delete;
+    BareOgreProgram& operator=(const BareOgreProgram&) = delete;
+
+    Ogre::Root& root() { return *m_root; }
+    Ogre::RenderWindow* window() const { return m_window; }
+
+    // One frame as the program draws it: the frame listeners told, the
+    // viewport cleared and drawn, the buffers swapped.
+    void drawFrame(Ogre::Viewport* viewport)
+    {
+        Ogre::RenderSystem* rs = m_root->getRenderSystem();
+        m_root->_fireFrameStarted();
+        rs->_setViewport(viewport);
+        rs->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL, Ogre::ColourValue::Black,
+                             1.0f, 0);
+        m_window->update(false);
+        m_window->swapBuffers();
+        m_root->_fireFrameRenderingQueued();
+        m_root->_fireFrameEnded();
+    }
+
+private:
+    NativeView m_view;
+    // Gone in reverse order: the root with its render window first, then the
+    // log, then the view the window lay in.
+    std::unique_ptr<Ogre::LogManager> m_logs;
+    std::unique_ptr<Ogre::Root> m_root;
+    Ogre::RenderWindow* m_window = nullptr;
+};
 
 // The program's media (resources.cfg in the program folder) and its empty
 // scene: the sky dome and the floor grid.

@@ -33,9 +33,7 @@
 #include <OgreConfigFile.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
-#include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
@@ -47,8 +45,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTest>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -97,20 +93,11 @@ int main(int argc, char** argv)
         }
     }
 
-    zelbench::NativeView view;
-    view.resize(width, height);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the window was never shown\n");
-        return 1;
-    }
-
-    Ogre::LogManager logs;
-    logs.createLog("bench_house_reference.log", true, false, true);
-    Ogre::Root root("plugins.cfg", "", "");
-    Ogre::RenderWindow* window = zelbench::createBareRenderWindow(root, view, "Reference");
+    zelbench::BareOgreProgram program(width, height, "bench_house_reference.log");
+    Ogre::RenderWindow* window = program.window();
     if (!window)
         return 1;
+    Ogre::Root& root = program.root();
 
     Ogre::SceneManager* scene = root.createSceneManager();
     Ogre::Camera* camera = scene->createCamera("Camera");
@@ -124,17 +111,7 @@ int main(int argc, char** argv)
     zelbench::loadMediaAndEmptyScene(scene);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
 
-    const auto frame = [&] {
-        Ogre::RenderSystem* rs = root.getRenderSystem();
-        root._fireFrameStarted();
-        rs->_setViewport(viewport);
-        rs->clearFrameBuffer(Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL, Ogre::ColourValue::Black,
-                             1.0f, 0);
-        window->update(false);
-        window->swapBuffers();
-        root._fireFrameRenderingQueued();
-        root._fireFrameEnded();
-    };
+    const auto frame = [&] { program.drawFrame(viewport); };
     const std::vector<zelbench::CameraPose> path = zelbench::cameraPath(house.bounds, frames);
     const auto pose = [&](const zelbench::CameraPose& p) {
         cameraNode->setPosition(p.position);

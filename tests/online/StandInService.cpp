@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <httplib.h>
 #include <sqlite3.h>
 
 QString standInProgram()
@@ -114,6 +115,18 @@ bool StandInService::addUser(const QString& name, const QString& password, unsig
     if (error)
         *error = QString::fromLocal8Bit(add.readAllStandardError());
     return finished && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+}
+
+QString StandInService::addWork(const QString& user, const QString& stem, const QString& name) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    const httplib::Params form{{"UserName", user.toStdString()}, {"housepic", stem.toStdString() + ".jpg"},
+                               {"housename", ""}, {"name", name.toStdString()}, {"kind", "两室一厅"},
+                               {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
+    const auto res = client.Post("/softapp/works_x/AddMywork", form);
+    if (!res || res->status != 303)
+        return QString();
+    return query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'").arg(stem)).value(0);
 }
 
 QString StandInService::serverUrl() const

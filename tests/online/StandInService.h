@@ -31,6 +31,10 @@ public:
     // Runs "zel-service add-user" with the password on its standard input.
     bool addUser(const QString& name, const QString& password, unsigned kind = 10,
                  QString* error = nullptr) const;
+    // A work of `user` (package `stem`.zip, picture `stem`.jpg, called
+    // `name`) recorded through the service's own add-my-work form; its id,
+    // empty when the form refused it.
+    QString addWork(const QString& user, const QString& stem, const QString& name) const;
 
     quint16 port() const { return m_port; }
     QString serverUrl() const;

@@ -104,6 +104,15 @@ private:
     int m_seenRows = 0;
 };
 
+// The program's signed-in window; null, with a failed expectation that says
+// why, when it could not start.
+inline Zel::OgreMainWindow* signedInWindow()
+{
+    ShellWindow& shell = ShellWindow::get();
+    EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+    return shell.startError().isEmpty() ? shell.window() : nullptr;
+}
+
 // Runs `run`; whenever a modal dialog is up meanwhile, `answer` gets it
 // (and must close it). Returns how many modal dialogs were answered.
 inline int answerModals(const std::function<void()>& run, const std::function<void(QWidget*)>& answer)

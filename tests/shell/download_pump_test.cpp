@@ -9,7 +9,7 @@
 #include "OperateObject.h"
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
-#include "StandInService.h"
+#include "ProgramServiceSuite.h"
 #include "TransferCommands.h"
 #include "SceneFileCommands.h"
 #include "TransferTestSupport.h"
@@ -49,16 +49,9 @@ TEST(DownloadFolder, TheKeyDecidesTheFolderIgnoringCase)
 
 // One stand-in service for the whole suite: the signed-in window reads its
 // address once, when it is made.
-class DownloadPumpTest : public ::testing::Test {
+class DownloadPumpTest : public ProgramServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        zeltest::guiApp();
-        const QString folder = QCoreApplication::applicationDirPath();
-        s_program = std::make_unique<ProgramFolderService>(folder);
-        s_program->start(&s_error, {"--catalogue", folder + "/service-catalogue"});
-    }
-    static void TearDownTestSuite() { s_program.reset(); }
+    static void SetUpTestSuite() { startProgramService({}, demoCatalogue()); }
 
     void SetUp() override
     {
@@ -66,7 +59,9 @@ protected:
         packages = {programFolder + "/Module/Mesh/20101.zip", programFolder + "/Module/Mesh/20103.zip"};
         for (const QString& package : packages)
             QFile::remove(package);
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        ProgramServiceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         // The catalogue the service loaded holds the products.
         ASSERT_FALSE(service().query("SELECT class_id FROM products WHERE package = '20101.zip'").isEmpty())
             << "the demo catalogue was not loaded";
@@ -81,25 +76,9 @@ protected:
             QDir(houseFolder).removeRecursively();
     }
 
-    static StandInService& service() { return s_program->service(); }
-
-    // The signed-in window (null when it could not start).
-    static Zel::OgreMainWindow* window()
-    {
-        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
-        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        return shell.startError().isEmpty() ? shell.window() : nullptr;
-    }
-
     QString programFolder, scene, houseFolder;
     std::array<QString, 2> packages;
-
-    static std::unique_ptr<ProgramFolderService> s_program;
-    static QString s_error;
 };
-
-std::unique_ptr<ProgramFolderService> DownloadPumpTest::s_program;
-QString DownloadPumpTest::s_error;
 
 // Where the scene's record of `entity` puts it.
 Ogre::Vector3 recordedPosition(const QString& sceneText, const QString& entity)
@@ -149,7 +128,7 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     out.write(gb->fromUnicode(text));
     out.close();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     zeltest::ShellWindow* shell = &zeltest::ShellWindow::get();
     ZelCore::OgreEditorSystem* engine = w->engine();
@@ -240,7 +219,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     houseFolder = programFolder + "/Module/House/demo_pumphouse";
     QDir(houseFolder).removeRecursively();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     ASSERT_NE(w->transfers()->downloadPump(), nullptr);

@@ -10,10 +10,11 @@
 #include "HouseUnitView.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "PageScript.h"
+#include "ProgramServiceSuite.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
-#include "StandInService.h"
 #include "TransferCommands.h"
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
@@ -30,72 +31,26 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <map>
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
-class HouseLibraryWindowTest : public ::testing::Test {
+class HouseLibraryWindowTest : public ProgramServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The window's web pages need these before the application exists.
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        zeltest::guiApp();
-        s_program = std::make_unique<ProgramFolderService>(QCoreApplication::applicationDirPath());
-        QString error;
-        if (!s_program->service().addUser("demo", "demo123", 20, &error))
-            s_error = error;
-        else
-            s_program->start(&s_error);
-    }
-    static void TearDownTestSuite() { s_program.reset(); }
+    static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}}); }
 
-    void SetUp() override { ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString(); }
     void TearDown() override
     {
         if (!houseFolder.isEmpty())
             QDir(houseFolder).removeRecursively();
     }
 
-    static Zel::OgreMainWindow* window()
-    {
-        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
-        EXPECT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        return shell.startError().isEmpty() ? shell.window() : nullptr;
-    }
-
-    // A work of "demo" recorded through the stand-in's own form; its id.
-    QString addWork(const std::string& stem, const std::string& name)
-    {
-        httplib::Client client("127.0.0.1", s_program->service().port());
-        httplib::Params form{{"UserName", "demo"}, {"housepic", stem + ".jpg"}, {"housename", ""}, {"name", name},
-                             {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
-        const auto res = client.Post("/softapp/works_x/AddMywork", form);
-        if (!res || res->status != 303)
-            return QString();
-        return s_program->service().query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'")
-                                    .arg(QString::fromStdString(stem)))
-            .value(0);
-    }
-
     QVariant runScript(Zel::HouseUnitView* library, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        library->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        return runPageScript(library->browser(), script, 10000);
     }
 
     // Clicks the link `text` of the work `id`, answering every box that
@@ -128,18 +83,13 @@ protected:
 
     QString houseFolder;
     QStringList boxes;
-    static std::unique_ptr<ProgramFolderService> s_program;
-    static QString s_error;
 };
-
-std::unique_ptr<ProgramFolderService> HouseLibraryWindowTest::s_program;
-QString HouseLibraryWindowTest::s_error;
 
 TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgain)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
-    const QString id = addWork("demo_librarytrial", "试用的家");
+    const QString id = service().addWork("demo", "demo_librarytrial", QString::fromUtf8("试用的家"));
     ASSERT_FALSE(id.isEmpty());
     // The work's package on the service: the demo house with a sub-folder.
     QList<ZipMember> members;
@@ -148,13 +98,13 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
         members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
     }
     members.push_back({QStringLiteral("notes/readme.txt"), QByteArray("a note kept in a sub-folder")});
-    const QString remote = s_program->service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/demo_librarytrial.zip";
+    const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/demo_librarytrial.zip";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
     ASSERT_TRUE(writeZip(remote, members));
     houseFolder = programFolder + "/Module/House/demo_librarytrial";
     QDir(houseFolder).removeRecursively();
 
-    Zel::OgreMainWindow* w = window();
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));

@@ -14,14 +14,15 @@
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PageScript.h"
 #include "RecentFloorWallSkin.h"
 #include "PlanDesignCommands.h"
 #include "PlanSceneDriver.h"
+#include "ProgramServiceSuite.h"
 #include "SaveHouseInfoView.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
-#include "StandInService.h"
 #include "TransferCommands.h"
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
@@ -36,7 +37,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -59,18 +59,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every file below `folder` with its bytes, by relative path.
-std::map<QString, QByteArray> filesBelow(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out[QDir(folder).relativeFilePath(path)] = readAll(path);
-    }
-    return out;
-}
 
 // A small memory file system mounted on a folder while it lives.
 class Tmpfs {
@@ -109,28 +97,15 @@ private:
     bool m_mounted = false;
 };
 
-class SaveWindowTest : public ::testing::Test {
+class SaveWindowTest : public ProgramServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        zeltest::guiApp();
-        s_program = std::make_unique<ProgramFolderService>(QCoreApplication::applicationDirPath());
-        QString error;
-        if (!s_program->service().addUser("demo", "demo123", 20, &error)
-            || !s_program->service().addUser("shop", "shop-pw", 40, &error))
-            s_error = error;
-        else
-            s_program->start(&s_error);
-    }
-    static void TearDownTestSuite() { s_program.reset(); }
+    static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}, {"shop", "shop-pw", 40}}); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        ProgramServiceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
@@ -206,22 +181,7 @@ protected:
         return std::any_of(boxes.begin(), boxes.end(), [&](const QString& b) { return b.startsWith(prefix); });
     }
 
-    QVariant runScript(const QString& script)
-    {
-        // The answer may come after the wait gave up: it lands in a state
-        // the callback shares.
-        struct Answer {
-            QVariant value;
-            bool done = false;
-        };
-        auto answer = std::make_shared<Answer>();
-        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
-            answer->value = value;
-            answer->done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
-        return answer->value;
-    }
+    QVariant runScript(const QString& script) { return runPageScript(dialog->browser(), script, 10000); }
 
     bool formShown()
     {
@@ -276,12 +236,7 @@ protected:
     QString program;
     QStringList boxes;
     QStringList made;
-    static std::unique_ptr<ProgramFolderService> s_program;
-    static QString s_error;
 };
-
-std::unique_ptr<ProgramFolderService> SaveWindowTest::s_program;
-QString SaveWindowTest::s_error;
 
 TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 {
@@ -330,11 +285,11 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
     EXPECT_EQ(dialog->housePicturePath(), schemePicture);
     // The picture was uploaded, and the work is on the service with it.
-    const QString uploaded = s_program->service().dataFolder() + "/UploadFiles/Pic/house/SaveTrial.jpg";
+    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/SaveTrial.jpg";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); },
                                 30000));
     EXPECT_EQ(readAll(uploaded), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
-    EXPECT_EQ(s_program->service().query("SELECT name, picture FROM houses WHERE name = '我的家'"),
+    EXPECT_EQ(service().query("SELECT name, picture FROM houses WHERE name = '我的家'"),
               QStringList{QString::fromUtf8("我的家\tSaveTrial.jpg")});
     EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("我的家"))) << w->windowTitle().toStdString();
@@ -368,7 +323,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     // A shop account may not save: every save command says so.
     ASSERT_TRUE(signIn("shop", "shop-pw"));
     openCopy(QStringLiteral("SaveRefused"));
-    auto before = filesBelow(house("SaveRefused"));
+    auto before = fileBytesBelow(house("SaveRefused"));
     const std::function<void()> commands[] = {
         [&] { w->sceneFiles()->saveScene(true); },   [&] { w->sceneFiles()->saveAsScene(); },
         [&] { w->sceneFiles()->saveCustomScene(); }, [&] { w->sceneFiles()->saveSkin(true, QString()); },
@@ -385,7 +340,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     EXPECT_FALSE(w->skinSavePending());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(QFileInfo::exists("/tmp/never.osm"));
-    EXPECT_EQ(filesBelow(house("SaveRefused")), before);
+    EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
     ASSERT_TRUE(signIn("demo", "demo123"));
 
     // A page that never reports: the dialog closed, nothing saved.
@@ -395,7 +350,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     const quint64 frames = w->view()->framesRendered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
     EXPECT_FALSE(w->skinSavePending());
-    EXPECT_EQ(filesBelow(house("SaveRefused")), before);
+    EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
 
     // A scheme name longer than its field is refused, never cut.
@@ -422,13 +377,13 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
             disk.fill(QStringLiteral("filler"));
         else
             ASSERT_TRUE(disk.makeReadOnly());
-        before = filesBelow(house(name));
+        before = fileBytesBelow(house(name));
         w->sceneFiles()->setSceneOpen(true);
         boxes.clear();
         ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes.size(), 1);
         EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
-        EXPECT_EQ(filesBelow(house(name)), before);
+        EXPECT_EQ(fileBytesBelow(house(name)), before);
         EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "a failed save leaves the scene unsaved";
         w->session()->close();
     }
@@ -515,7 +470,7 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(formShown());
     ASSERT_TRUE(submitName(QString::fromUtf8("第一个"))) << boxes.join(" | ").toStdString();
-    const auto first = filesBelow(house("SaveFirst"));
+    const auto first = fileBytesBelow(house("SaveFirst"));
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     const Ogre::Vector3 housePlace = sm->getEntity("house_house")->getParentSceneNode()->getPosition();
 
@@ -530,8 +485,8 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
     ASSERT_TRUE(submitName(QString::fromUtf8("第二个"))) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
 
-    EXPECT_EQ(filesBelow(house("SaveFirst")), first) << "the first house is untouched";
-    const auto copy = filesBelow(house(second));
+    EXPECT_EQ(fileBytesBelow(house("SaveFirst")), first) << "the first house is untouched";
+    const auto copy = fileBytesBelow(house(second));
     for (const QString& file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"), second + ".jpg",
                                second + QString::fromUtf8("_演示皮肤.jpg")})
         EXPECT_EQ(copy.count(file), 1u) << file.toStdString();

@@ -12,10 +12,11 @@
 #include "GraphicsSettingsWidget.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PageScript.h"
 #include "ProductDetailWebView.h"
+#include "ProgramServiceSuite.h"
 #include "SceneSession.h"
 #include "ShellWindowFixture.h"
-#include "StandInService.h"
 #include "TransferCommands.h"
 #include "WebViewer.h"
 #include "ZelFileAccess.h"
@@ -42,34 +43,20 @@
 #include <map>
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
 using Zel::ShellPanel;
 
-class WebShopWindowTest : public ::testing::Test {
+class WebShopWindowTest : public ProgramServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        zeltest::guiApp();
-        const QString folder = QCoreApplication::applicationDirPath();
-        s_program = std::make_unique<ProgramFolderService>(folder);
-        QString error;
-        if (!s_program->service().addUser("demo", "demo123", 20, &error))
-            s_error = error;
-        else
-            s_program->start(&s_error, {"--catalogue", folder + "/service-catalogue"});
-    }
-    static void TearDownTestSuite() { s_program.reset(); }
+    static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}}, demoCatalogue()); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        ProgramServiceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         package = QCoreApplication::applicationDirPath() + "/Module/Mesh/20101.zip";
         QFile::remove(package);
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
@@ -103,17 +90,7 @@ protected:
     // came in time (a late result goes nowhere).
     QVariant runScript(Zel::CMyWebBrowser* browser, const QString& script)
     {
-        struct Answer {
-            QVariant value;
-            bool done = false;
-        };
-        auto answer = std::make_shared<Answer>();
-        browser->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
-            answer->value = value;
-            answer->done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return answer->done; }, 30000)) << script.toStdString();
-        return answer->value;
+        return runPageScript(browser, script, 30000);
     }
 
     // The page shows `address` completely loaded.
@@ -200,12 +177,7 @@ protected:
     ZelCore::OgreEditorSystem* engine = nullptr;
     Zel::WebViewer* shop = nullptr;
     QString package;
-    static std::unique_ptr<ProgramFolderService> s_program;
-    static QString s_error;
 };
-
-std::unique_ptr<ProgramFolderService> WebShopWindowTest::s_program;
-QString WebShopWindowTest::s_error;
 
 TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedAndUndone)
 {
@@ -215,7 +187,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     w->runToolButtonCommand(14);
     ASSERT_TRUE(shop->isVisible());
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
-    EXPECT_EQ(shop->homeUrl(), s_program->service().serverUrl() + "softapp/home_x/index?UserName=demo");
+    EXPECT_EQ(shop->homeUrl(), service().serverUrl() + "softapp/home_x/index?UserName=demo");
     // The home page again, reported as the shop's document.
     QStringList reported;
     QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, shop,
@@ -257,7 +229,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
 
     // Replaced from the shop by a product on disk: the removal and the
     // placement are two steps back.
-    const QStringList local = s_program->service().query("SELECT package FROM products WHERE package LIKE '2000%.zip'");
+    const QStringList local = service().query("SELECT package FROM products WHERE package LIKE '2000%.zip'");
     ASSERT_FALSE(local.isEmpty());
     const std::string replacement = local.first().section('.', 0, 0).toStdString() + ".mesh";
     Ogre::Entity* entity = scene()->getEntity(placed);
@@ -296,7 +268,7 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
     const QString ghost = QCoreApplication::applicationDirPath() + "/Module/Mesh/ghost01.zip";
     ASSERT_FALSE(QFile::exists(ghost));
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
-    const QUrl link(s_program->service().serverUrl()
+    const QUrl link(service().serverUrl()
                     + "softapp/pro/detail?UserName=demo&w=ghost01.zip&ClassID=15&Sourcefiles=ghost01.zip&spec=0x0");
     const auto before = entityMeshes();
     const std::size_t records = ctl()->getOperateList().size();
@@ -345,7 +317,7 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     w->editCommands()->setProperties();
     EXPECT_TRUE(detail->isVisible());
     const QString stem = QString::fromStdString(entity->getMesh()->getName()).section('.', 0, 0);
-    EXPECT_TRUE(detail->detailUrl().startsWith(s_program->service().serverUrl()
+    EXPECT_TRUE(detail->detailUrl().startsWith(service().serverUrl()
                                                + "softapp/pro/detail?UserName=demo&w=" + stem + ".zip"))
         << detail->detailUrl().toStdString();
     EXPECT_EQ(detail->browser()->currentAddress(), QUrl(detail->detailUrl()));
@@ -354,30 +326,30 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
 
 TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
 {
-    auto* service = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
-    ASSERT_NE(service, nullptr) << "the customer-service panel is not the customer-service page";
+    auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
+    ASSERT_NE(customerService, nullptr) << "the customer-service panel is not the customer-service page";
     // The default is the page of the default service.
     EXPECT_TRUE(w->customerServiceUrl().endsWith("/duihua.aspx")) << w->customerServiceUrl().toStdString();
 
-    const QString page = s_program->service().serverUrl() + "duihua.aspx";
+    const QString page = service().serverUrl() + "duihua.aspx";
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), page);
     w->runToolButtonCommand(17);
-    EXPECT_TRUE(service->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return pageShows(service->browser(), page); }, 60000));
-    EXPECT_EQ(runScript(service->browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
+    EXPECT_TRUE(customerService->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
+    EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
 
-    const QString other = s_program->service().serverUrl() + "member/reg";
+    const QString other = service().serverUrl() + "member/reg";
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), other);
     w->runToolButtonCommand(17);
-    ASSERT_TRUE(waitUntil([&] { return pageShows(service->browser(), other); }, 60000));
-    EXPECT_EQ(runScript(service->browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
+    ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), other); }, 60000));
+    EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
 
     // A setting that is no web address opens nothing.
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), QStringLiteral("file:///etc/passwd"));
     EXPECT_TRUE(w->customerServiceUrl().isEmpty());
     w->runToolButtonCommand(17);
-    EXPECT_EQ(service->browser()->currentAddress().toString(), other);
-    service->hide();
+    EXPECT_EQ(customerService->browser()->currentAddress().toString(), other);
+    customerService->hide();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   find_pw1/2/3.png
 //   OpenButton/btn_close{,2,3}.png    close button of the skinned dialogs
 //   OpenButton/3-{2,1,3}.png          home button of the house list and web shop
+//                                     (both drawn by bandButton)
 //   button/11-2.png                   the full-screen button's hover picture, which
 //                                     the hidden connection indicator names
 //   icons/icon.ico                    program icon
@@ -155,36 +156,31 @@ QImage pushButton(int w, int h, const QString& text, State state, bool primary)
     return image;
 }
 
-QImage closeButton(State state)
-{
-    QImage image = blank(15, 15);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor back = state == State::Normal ? QColor(255, 255, 255, 60)
-        : state == State::Hover                ? QColor(220, 64, 52)
-                                               : QColor(150, 32, 26);
-    p.setPen(Qt::NoPen);
-    p.setBrush(back);
-    p.drawRoundedRect(QRectF(0, 0, 15, 15), 3, 3);
-    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(4, 4), QPointF(11, 11));
-    p.drawLine(QPointF(11, 4), QPointF(4, 11));
-    return image;
-}
+// The small buttons on the skinned dialogs' title band: a rounded square,
+// faint white at rest and coloured under the pointer and pressed, with its
+// sign on top. The close button (15 x 15) shows a white cross; the home
+// button of the house list and the web shop (13 x 13) a small white house.
+enum class BandButton { Close, Home };
 
-// The home button of the house list and the web shop: a small white house
-// on the dialogs' title band.
-QImage homeButton(State state)
+QImage bandButton(BandButton kind, State state)
 {
-    QImage image = blank(13, 13);
+    const bool close = kind == BandButton::Close;
+    const int size = close ? 15 : 13;
+    QImage image = blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor back = state == State::Normal ? QColor(255, 255, 255, 60)
-        : state == State::Hover                ? QColor(64, 150, 226)
-                                               : QColor(24, 84, 150);
+        : state == State::Hover                ? (close ? QColor(220, 64, 52) : QColor(64, 150, 226))
+                                               : (close ? QColor(150, 32, 26) : QColor(24, 84, 150));
     p.setPen(Qt::NoPen);
     p.setBrush(back);
-    p.drawRoundedRect(QRectF(0, 0, 13, 13), 3, 3);
+    p.drawRoundedRect(QRectF(0, 0, size, size), 3, 3);
+    if (close) {
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(11, 11));
+        p.drawLine(QPointF(11, 4), QPointF(4, 11));
+        return image;
+    }
     QPainterPath roof;
     roof.moveTo(6.5, 2);
     roof.lineTo(11, 6.5);
@@ -238,12 +234,16 @@ int main(int argc, char** argv)
         pictures.append({QStringLiteral("find_pw%1.png").arg(n),
                          pushButton(59, 26, QStringLiteral("找回密码"), states[i], false), "png"});
     }
-    pictures.append({QStringLiteral("OpenButton/btn_close.png"), closeButton(State::Normal), "png"});
-    pictures.append({QStringLiteral("OpenButton/btn_close2.png"), closeButton(State::Hover), "png"});
-    pictures.append({QStringLiteral("OpenButton/btn_close3.png"), closeButton(State::Pressed), "png"});
-    pictures.append({QStringLiteral("OpenButton/3-2.png"), homeButton(State::Normal), "png"});
-    pictures.append({QStringLiteral("OpenButton/3-1.png"), homeButton(State::Hover), "png"});
-    pictures.append({QStringLiteral("OpenButton/3-3.png"), homeButton(State::Pressed), "png"});
+    // The title band's buttons in their three states, under the names the
+    // dialogs' style sheets give them.
+    const char* const closeNames[] = {"btn_close", "btn_close2", "btn_close3"};
+    for (int i = 0; i < 3; ++i)
+        pictures.append({QStringLiteral("OpenButton/%1.png").arg(QLatin1String(closeNames[i])),
+                         bandButton(BandButton::Close, states[i]), "png"});
+    const char* const homeNames[] = {"3-2", "3-1", "3-3"};
+    for (int i = 0; i < 3; ++i)
+        pictures.append({QStringLiteral("OpenButton/%1.png").arg(QLatin1String(homeNames[i])),
+                         bandButton(BandButton::Home, states[i]), "png"});
     // The hidden connection indicator names the full-screen button's hover
     // picture: both resource lists hold that one picture.
     pictures.append({QStringLiteral("button/11-2.png"),

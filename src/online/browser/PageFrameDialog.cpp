@@ -1,5 +1,7 @@
 #include "PageFrameDialog.h"
 
+#include "OnlineResources.h"
+
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +11,9 @@ namespace Zel {
 PageFrameDialog::PageFrameDialog(const PageFrameLook& look, QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), m_look(look)
 {
+    // The frames' pictures and the pictures of their buttons are online
+    // resources.
+    initOnlineResources();
     if (!look.picture.isEmpty())
         m_background = QPixmap(look.picture);
     if (m_background.isNull()) {

@@ -2,6 +2,8 @@
 // (its size, and its shape where the picture is transparent) or, while the
 // picture is missing, a plain frame of a fixed size with a title band. The
 // dialog has no window frame: dragging it anywhere outside its page moves it.
+// The online resources (where the frame and button pictures are) are made
+// known before the picture is read.
 #pragma once
 
 #include <QDialog>

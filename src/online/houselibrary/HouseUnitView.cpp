@@ -3,7 +3,6 @@
 #include "CMyWebBrowser.h"
 #include "HouseLibraryHost.h"
 #include "ImageButton.h"
-#include "OnlineResources.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -15,28 +14,16 @@ namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 435;
 
-// The dialog's picture comes from the online resources, made known first.
-PageFrameLook frameLook()
-{
-    initOnlineResources();
-    return {QStringLiteral(":/hxlb.png"), QSize(kWidth, kHeight), 25, QRect(8, 0, 60, 25)};
-}
+const PageFrameLook kFrameLook = {QStringLiteral(":/hxlb.png"), QSize(kWidth, kHeight), 25, QRect(8, 0, 60, 25)};
 
 } // namespace
 
 HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent)
-    : PageFrameDialog(frameLook(), parent), m_host(host)
+    : PageFrameDialog(kFrameLook, parent), m_host(host)
 {
     setWindowTitle(QStringLiteral("户型列表"));
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(580, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(580, 3));
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(0, 25, 600, 410);

@@ -5,7 +5,6 @@
 #include "HousePageCommand.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
-#include "OnlineResources.h"
 #include "SaveHouseHost.h"
 #include "SaveHousePage.h"
 #include "ZelFileAccess.h"
@@ -31,13 +30,8 @@ namespace {
 constexpr int kWidth = 290;
 constexpr int kHeight = 360;
 
-// The dialog has no picture: a plain frame. Its buttons' pictures come from
-// the online resources, made known first.
-PageFrameLook frameLook()
-{
-    initOnlineResources();
-    return {QString(), QSize(kWidth, kHeight), 25, QRect(8, 0, 80, 25)};
-}
+// The dialog has no picture: a plain frame.
+const PageFrameLook kFrameLook = {QString(), QSize(kWidth, kHeight), 25, QRect(8, 0, 80, 25)};
 
 const char* const kUntitled = "未命名场景";
 const char* const kGeneratedHouse = "MyHouse";
@@ -45,20 +39,13 @@ const char* const kGeneratedHouse = "MyHouse";
 } // namespace
 
 SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::WindowFlags flags)
-    : PageFrameDialog(frameLook(), parent, flags), m_host(host)
+    : PageFrameDialog(kFrameLook, parent, flags), m_host(host)
 {
     setObjectName(QStringLiteral("SaveHouseDialog"));
     setWindowTitle(QString::fromUtf8("保存户型"));
     buildForm();
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(270, 10, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(270, 10));
 
     // The service's page is the dialog's working surface: it lies over the
     // form.

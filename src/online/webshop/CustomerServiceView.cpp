@@ -2,7 +2,6 @@
 
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
-#include "OnlineResources.h"
 #include "WebShopLog.h"
 
 #include <QFile>
@@ -15,29 +14,18 @@ namespace {
 constexpr int kWidth = 380;
 constexpr int kHeight = 290;
 
-// The dialog's picture comes from the online resources, made known first.
-PageFrameLook frameLook()
-{
-    initOnlineResources();
-    return {QStringLiteral(":/duihuakuang.png"), QSize(kWidth, kHeight), 20, QRect(8, 0, 200, 20)};
-}
+const PageFrameLook kFrameLook = {QStringLiteral(":/duihuakuang.png"), QSize(kWidth, kHeight), 20,
+                                  QRect(8, 0, 200, 20)};
 
 } // namespace
 
 CustomerServiceView::CustomerServiceView(std::function<QString()> address, QWidget* parent)
-    : PageFrameDialog(frameLook(), parent), m_address(std::move(address))
+    : PageFrameDialog(kFrameLook, parent), m_address(std::move(address))
 {
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 20, 380, 260);
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(360, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(360, 3));
 
     QFile style(QStringLiteral(":/Qss/treeview.qss"));
     if (style.open(QIODevice::ReadOnly))

@@ -3,7 +3,6 @@
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
-#include "OnlineResources.h"
 #include "SceneSession.h"
 #include "ShellServices.h"
 #include "WebShopLog.h"
@@ -29,12 +28,7 @@ namespace {
 constexpr int kWidth = 602;
 constexpr int kHeight = 410;
 
-// The dialog's picture comes from the online resources, made known first.
-PageFrameLook frameLook()
-{
-    initOnlineResources();
-    return {QStringLiteral(":/clxx.png"), QSize(kWidth, kHeight), 26, QRect(8, 0, 300, 26)};
-}
+const PageFrameLook kFrameLook = {QStringLiteral(":/clxx.png"), QSize(kWidth, kHeight), 26, QRect(8, 0, 300, 26)};
 
 bool showsNoTexture(Ogre::Technique* technique)
 {
@@ -79,16 +73,9 @@ bool isSceneEntity(Ogre::SceneManager* scene, const Ogre::Entity* entity)
 
 ProductDetailWebView::ProductDetailWebView(WebViewer& shop, ShellServices& account, SceneSession& session,
                                            QWidget* parent)
-    : PageFrameDialog(frameLook(), parent), m_shop(shop), m_account(account), m_session(session)
+    : PageFrameDialog(kFrameLook, parent), m_shop(shop), m_account(account), m_session(session)
 {
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(583, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(583, 3));
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 26, 600, 375);

@@ -3,7 +3,6 @@
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
-#include "OnlineResources.h"
 #include "OperateObject.h"
 #include "ProductLink.h"
 #include "SceneSession.h"
@@ -26,26 +25,14 @@ namespace {
 constexpr int kWidth = 415;
 constexpr int kHeight = 670;
 
-// The dialog's picture comes from the online resources, made known first.
-PageFrameLook frameLook()
-{
-    initOnlineResources();
-    return {QStringLiteral(":/ui3.png"), QSize(kWidth, kHeight), 25, QRect(90, 0, 200, 25)};
-}
+const PageFrameLook kFrameLook = {QStringLiteral(":/ui3.png"), QSize(kWidth, kHeight), 25, QRect(90, 0, 200, 25)};
 
 } // namespace
 
 WebViewer::WebViewer(ShellServices& account, SceneSession& session, QWidget* parent)
-    : PageFrameDialog(frameLook(), parent), m_account(account), m_session(session)
+    : PageFrameDialog(kFrameLook, parent), m_account(account), m_session(session)
 {
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(390, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(390, 3));
 
     setAcceptDrops(true);
     m_browser = new CMyWebBrowser(this);

@@ -96,14 +96,7 @@ EntityViewWidget::EntityViewWidget(SceneSession& session, QWidget* parent, const
         setFixedSize(488, 557);
     }
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(465, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(465, 3));
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("productList"));

@@ -34,14 +34,7 @@ CSpreadSheet::CSpreadSheet(SceneSession& session, ShoppingListHost& host, QWidge
     } else {
         setFixedSize(725, 364);
     }
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(701, 3, 15, 15);
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoFillBackground(true);
-    setButtonImages(m_closeButton, QStringLiteral(":/OpenButton/btn_close.png"),
-                    QStringLiteral(":/OpenButton/btn_close2.png"), QStringLiteral(":/OpenButton/btn_close3.png"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    m_closeButton = addCloseButton(this, QPoint(701, 3));
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 26, 720, 380);

@@ -3,6 +3,7 @@
 // only the service's own documents reach the command signal; no context
 // menu, scroll bars or browser shortcuts.
 #include "CMyWebBrowser.h"
+#include "PageScript.h"
 #include "StandInService.h"
 
 #include <QApplication>
@@ -46,17 +47,7 @@ protected:
         ASSERT_EQ(reported.last(), address);
     }
 
-    QVariant runScript(const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        browser->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << "script did not finish: " << script.toStdString();
-        return result;
-    }
+    QVariant runScript(const QString& script) { return runPageScript(browser.get(), script, 10000); }
 
     QWidget* pageWidget() const { return browser->view()->focusProxy(); }
 

@@ -8,18 +8,17 @@
 #include "HouseLibraryHost.h"
 #include "HouseUnitView.h"
 #include "HttpUpload.h"
+#include "PageScript.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <map>
 #include <memory>
@@ -94,18 +93,6 @@ struct LibraryHost : Zel::HouseLibraryHost {
     QStringList said() const { return questions + infos + errors; }
 };
 
-// Every file below `folder` with its bytes, by relative path.
-std::map<QString, QByteArray> filesBelow(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out[QDir(folder).relativeFilePath(path)] = readAll(path);
-    }
-    return out;
-}
-
 class HouseLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,9 +102,9 @@ protected:
         ASSERT_TRUE(service.addUser("bob", "secret2", 10, &error)) << error.toStdString();
         ASSERT_TRUE(service.start(&error)) << error.toStdString();
         host.server = service.serverUrl();
-        aliceHome = addWork("alice", "alice_0101", "我的家");
-        aliceFlat = addWork("alice", "alice_0202", "小公寓");
-        bobHouse = addWork("bob", "bob_0303", "鲍勃的房子");
+        aliceHome = service.addWork("alice", "alice_0101", QString::fromUtf8("我的家"));
+        aliceFlat = service.addWork("alice", "alice_0202", QString::fromUtf8("小公寓"));
+        bobHouse = service.addWork("bob", "bob_0303", QString::fromUtf8("鲍勃的房子"));
         ASSERT_FALSE(aliceHome.isEmpty() || aliceFlat.isEmpty() || bobHouse.isEmpty());
 
         dialog = std::make_unique<Zel::HouseUnitView>(host);
@@ -128,30 +115,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 2; }, 10000));
     }
 
-    // A work recorded through the stand-in's own form; its id.
-    QString addWork(const char* user, const char* stem, const char* name)
-    {
-        httplib::Client client("127.0.0.1", service.port());
-        httplib::Params form{{"UserName", user}, {"housepic", std::string(stem) + ".jpg"}, {"housename", ""},
-                             {"name", name}, {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"},
-                             {"description", "说明"}};
-        const auto res = client.Post("/softapp/works_x/AddMywork", form);
-        if (!res || res->status != 303)
-            return QString();
-        return service.query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'").arg(stem)).value(0);
-    }
-
-    QVariant runScript(const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        dialog->browser()->view()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << script.toStdString();
-        return result;
-    }
+    QVariant runScript(const QString& script) { return runPageScript(dialog->browser(), script, 10000); }
 
     // The names of the works the page lists.
     QStringList houseNames()
@@ -330,7 +294,7 @@ TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups
     ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene name=\"alice_0101\"/>"));
     ASSERT_TRUE(writeBytes(folder + "/wall.mesh", patternBytes(400000, 5)));
     ASSERT_TRUE(writeBytes(folder + "/tex/oak.jpg", patternBytes(90000, 6)));
-    std::map<QString, QByteArray> expected = filesBelow(folder);
+    std::map<QString, QByteArray> expected = fileBytesBelow(folder);
     ASSERT_TRUE(writeBytes(folder + "/alice_0101_bak.osm", "<old/>"));
 
     click(aliceHome, "上传户型");
@@ -362,7 +326,7 @@ TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
     const QString folder = host.house("alice_0202");
     ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/floor.jpg", patternBytes(20000, 9)));
-    const std::map<QString, QByteArray> expected = filesBelow(folder);
+    const std::map<QString, QByteArray> expected = fileBytesBelow(folder);
     QTemporaryDir chosen;
 
     // Cancelled: no package anywhere, no message.
@@ -435,7 +399,7 @@ TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)
     const QString outside = host.program.path() + "/Module/victim";
     ASSERT_TRUE(writeBytes(outside + "/keep.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(host.house("alice_0101") + "/alice_0101.osm", "<scene/>"));
-    const auto before = filesBelow(host.program.path());
+    const auto before = fileBytesBelow(host.program.path());
     QTemporaryDir chosen;
     host.folderAnswer = chosen.path();
     const QString longName(10000, QLatin1Char('x'));
@@ -455,7 +419,7 @@ TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)
     };
     for (const QString& fragment : fragments)
         pageMovesTo(fragment);
-    EXPECT_EQ(filesBelow(host.program.path()), before);
+    EXPECT_EQ(fileBytesBelow(host.program.path()), before);
     EXPECT_TRUE(QDir(chosen.path()).isEmpty());
     EXPECT_TRUE(host.queue.isEmpty());
     EXPECT_TRUE(host.opened.isEmpty());

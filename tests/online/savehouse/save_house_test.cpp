@@ -6,6 +6,7 @@
 // and the engine's names as they were.
 #include "CMyWebBrowser.h"
 #include "OgreEditorSystem.h"
+#include "PageScript.h"
 #include "SaveHouseHost.h"
 #include "SaveHouseInfoView.h"
 #include "SceneSession.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -87,18 +87,6 @@ struct SaveHost : Zel::SaveHouseHost {
     QString house(const QString& name) const { return program.path() + "/Module/House/" + name; }
 };
 
-// Every file below `folder` with its bytes, by relative path.
-std::map<QString, QByteArray> filesBelow(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out[QDir(folder).relativeFilePath(path)] = readAll(path);
-    }
-    return out;
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -138,22 +126,7 @@ protected:
         engine->setCurrentScene("Old");
     }
 
-    QVariant runScript(const QString& script)
-    {
-        // The answer may come after the wait gave up: it lands in a state
-        // the callback shares.
-        struct Answer {
-            QVariant value;
-            bool done = false;
-        };
-        auto answer = std::make_shared<Answer>();
-        dialog->browser()->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
-            answer->value = value;
-            answer->done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
-        return answer->value;
-    }
+    QVariant runScript(const QString& script) { return runPageScript(dialog->browser(), script, 10000); }
 
     // Opens the page for `name` and waits until its form is there.
     void openPage(const QString& name)
@@ -185,7 +158,7 @@ protected:
 TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
 {
     makeOldHouse();
-    const auto before = filesBelow(host.house("Old"));
+    const auto before = fileBytesBelow(host.house("Old"));
     host.listed = QStringLiteral("alice_0101.zip");
     EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
     // The 3D view's window has the keyboard when the dialog opens.
@@ -224,7 +197,7 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
               QStringList{QStringLiteral("Flat 1\tOld.jpg\tOld.zip")});
     EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "Old");
-    EXPECT_EQ(filesBelow(host.house("Old")), before);
+    EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
 }
 
 TEST_F(SaveHouseTest, ClosingTheDialogBeforeThePageReportsSavesNothing)
@@ -248,7 +221,7 @@ TEST_F(SaveHouseTest, ClosingTheDialogBeforeThePageReportsSavesNothing)
 TEST_F(SaveHouseTest, SaveAsCopiesTheHouseIntoTheNewFolderAndLeavesTheOldOneAlone)
 {
     makeOldHouse();
-    const auto before = filesBelow(host.house("Old"));
+    const auto before = fileBytesBelow(host.house("Old"));
     dialog->saveAsMode = true;
     openPage(QStringLiteral("alice_0314153000"));
     EXPECT_EQ(dialog->saveAsName(), QStringLiteral("alice_0314153000"));
@@ -257,13 +230,13 @@ TEST_F(SaveHouseTest, SaveAsCopiesTheHouseIntoTheNewFolderAndLeavesTheOldOneAlon
     ASSERT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
 
     const QString copy = host.house("alice_0314153000");
-    const auto copied = filesBelow(copy);
+    const auto copied = fileBytesBelow(copy);
     std::map<QString, QByteArray> expected{{"H.zip", "old package"},
                                            {"H.osm", before.at("H.osm")},
                                            {"alice_0314153000.jpg", "house picture"},
                                            {"alice_0314153000_blue.jpg", "blue scheme"}};
     EXPECT_EQ(copied, expected);
-    EXPECT_EQ(filesBelow(host.house("Old")), before);
+    EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
     // The engine points at the copy; the skin save writes the copied scene.
     EXPECT_EQ(scene().sceneInfo.filePath, (copy + "/H.osm").toStdString());
     EXPECT_EQ(scene().sceneInfo.sceneName, "H");
@@ -294,7 +267,7 @@ TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
         QFile::remove(host.house("alice_0314153000"));
         makeOldHouse();
         c.prepare(host);
-        const auto before = filesBelow(host.house("Old"));
+        const auto before = fileBytesBelow(host.house("Old"));
         const bool blocked = QFileInfo(host.house("alice_0314153000")).isFile();
         host.errors.clear();
         host.skinSaves.clear();
@@ -306,7 +279,7 @@ TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
         EXPECT_EQ(host.errors.size(), 1);
         EXPECT_TRUE(host.skinSaves.isEmpty());
         EXPECT_FALSE(host.open);
-        EXPECT_EQ(filesBelow(host.house("Old")), before);
+        EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
         EXPECT_EQ(QFileInfo(host.house("alice_0314153000")).isFile(), blocked);
         EXPECT_FALSE(QFileInfo(host.house("alice_0314153000")).isDir()) << "no half-made house folder";
         EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());

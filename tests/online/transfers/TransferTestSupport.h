@@ -81,5 +81,8 @@ bool writeZip(const QString& path, const QList<ZipMember>& members);
 std::map<QString, QByteArray> readZip(const QString& path);
 
 QByteArray readAll(const QString& path);
+// Every file below `folder` (hidden and system entries too) with its bytes,
+// by path relative to it.
+std::map<QString, QByteArray> fileBytesBelow(const QString& folder);
 bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray patternBytes(int size, unsigned seed);

@@ -8,6 +8,7 @@
 #include "CMyWebBrowser.h"
 #include "Operate.h"
 #include "OperateObject.h"
+#include "PageScript.h"
 #include "ShellServices.h"
 #include "StandInService.h"
 #include "WebViewer.h"
@@ -40,18 +41,7 @@ inline void webEngineEnvironment()
 // Runs a script in a browser's page and waits for its result.
 inline QVariant runScript(Zel::CMyWebBrowser* browser, const QString& script)
 {
-    struct Answer {
-        QVariant value;
-        bool done = false;
-    };
-    // A result that comes too late goes nowhere.
-    auto answer = std::make_shared<Answer>();
-    browser->view()->page()->runJavaScript(script, [answer](const QVariant& value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    EXPECT_TRUE(waitUntil([&] { return answer->done; }, 30000)) << script.toStdString();
-    return answer->value;
+    return runPageScript(browser, script, 30000);
 }
 
 class WebShopView : public DemoHouseView

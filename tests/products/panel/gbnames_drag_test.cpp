@@ -8,8 +8,11 @@
 // module is read from under it), with the program's media linked in:
 //   User/UserZip/椅子.zip   (GB2312 name) a box mesh "椅子.mesh" made here
 //   User/UserOsm/书架.osm   (GB2312 name) a module holding one demo table
+//   User/UserPic/木地板.jpg (GB2312 name) a red picture of 64 x 48 (the
+//                           panel fixture's)
 #include "PanelDragFixture.h"
 
+#include "CHouseSkin.h"
 #include "ZelPlatform.h"
 #include "ZelZipArchive.h"
 
@@ -17,8 +20,12 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
+#include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 
 #include <fstream>
 #include <iterator>
@@ -166,6 +173,25 @@ protected:
             count += triangles(static_cast<Ogre::Entity*>(it.getNext()));
         return count;
     }
+    // The sub-entities whose material shows the texture.
+    std::vector<std::string> showing(const std::string& texture) const
+    {
+        std::vector<std::string> found;
+        Ogre::SceneManager::MovableObjectIterator it = engine->getOgreSceneManager()->getMovableObjectIterator("Entity");
+        while (it.hasMoreElements()) {
+            auto* e = static_cast<Ogre::Entity*>(it.getNext());
+            for (unsigned i = 0; i < e->getNumSubEntities(); ++i) {
+                Ogre::Technique* technique = e->getSubEntity(i)->getTechnique();
+                bool shows = false;
+                for (unsigned short p = 0; technique && p < technique->getNumPasses(); ++p)
+                    for (unsigned short u = 0; u < technique->getPass(p)->getNumTextureUnitStates(); ++u)
+                        shows = shows || technique->getPass(p)->getTextureUnitState(u)->getTextureName() == texture;
+                if (shows)
+                    found.push_back(e->getName() + "/" + std::to_string(i));
+            }
+        }
+        return found;
+    }
     Ogre::Entity* entity(const std::string& name) const
     {
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
@@ -231,6 +257,26 @@ TEST_F(GbNamedProducts, AModuleStoredUnderAGb2312NameIsMergedWhereItWasDropped)
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("temp_module_entity"));
 }
 
+TEST_F(GbNamedProducts, APictureStoredUnderAGb2312NameIsLaidOnTheSurfaceItWasDroppedOnAndUndoTakesItOff)
+{
+    const std::string picture = u8"木地板.jpg";
+    ASSERT_TRUE(showing(picture).empty());
+    const std::size_t records = controller().getOperateList().size();
+
+    place("常用图片", u8"木地板");
+
+    // The texture was made from the file's own pixels.
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(picture, "tempPic");
+    ASSERT_TRUE(texture) << "no texture made from the picture";
+    EXPECT_EQ(texture->getWidth(), 64u);
+    EXPECT_EQ(texture->getHeight(), 48u);
+    EXPECT_EQ(showing(picture).size(), 1u) << "the surface under the drop shows it";
+    EXPECT_EQ(controller().getOperateList().size(), records + 1);
+
+    controller().undo();
+    EXPECT_TRUE(showing(picture).empty());
+}
+
 TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsTheFilesAgain)
 {
     place("常用模型", kChair);
@@ -240,11 +286,23 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     const std::set<std::string> merged = added(beforeModule, entityNames());
     ASSERT_EQ(merged.size(), 1u);
     const std::string table = *merged.begin();
+    place("常用图片", u8"木地板");
+    const std::vector<std::string> floor = showing(u8"木地板.jpg");
+    ASSERT_EQ(floor.size(), 1u);
 
     // Saved as a house of its own, its house package beside it.
     const std::string house = root + "Module/House/GbHouse/";
     fs::create_directories(house);
     fs::copy_file("Module/House/DemoHouse/DemoHouse.zip", house + "GbHouse.zip");
+    // The save's skin step as the window runs it: the changed pictures
+    // become a skin scheme of the house.
+    ZelCore::CHouseSkin* skins = engine->getHouseSkin();
+    ASSERT_NE(skins, nullptr);
+    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
+    for (const auto& changed : skins->changedPics())
+        if (engine->getOgreSceneManager()->hasEntity(changed.first))
+            skins->entityToSkin(engine->getOgreSceneManager()->getEntity(changed.first), records);
+    skins->writeSkinInfo("GbScheme", std::move(records));
     ASSERT_TRUE(engine->getSceneLoader()->writeXmlFile((house + "GbHouse.osm").c_str()));
 
     const std::string text = readAll(house + "GbHouse.osm");
@@ -254,7 +312,11 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     EXPECT_NE(text.find("<entity name=\"" + kChairGb + "_2\" hidden=\"true\" filename=\"" + kChairGb + ".mesh\""),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("<resource path=\"User/UserPic/\" name=\"" + kWoodFloorGb + ".jpg\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("texture=\"" + kWoodFloorGb + ".jpg\""), std::string::npos) << text;
     EXPECT_EQ(text.find(kChair), std::string::npos) << "no UTF-8 text in the scene file";
+    EXPECT_EQ(text.find(u8"木地板"), std::string::npos) << "no UTF-8 text in the scene file";
     EXPECT_NE(text.find("name=\"" + table + "\""), std::string::npos) << text;
 
     // Read back as the program opens a house.
@@ -275,6 +337,11 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     ASSERT_NE(resource, nullptr);
     EXPECT_STREQ(resource->path, "User/UserZip/");
     EXPECT_TRUE(resource->present);
+    // The picture is made again from its file and lies where it lay.
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(u8"木地板.jpg", "tempPic");
+    ASSERT_TRUE(texture) << "no texture made from the picture";
+    EXPECT_EQ(texture->getWidth(), 64u);
+    EXPECT_EQ(showing(u8"木地板.jpg"), floor);
 }
 
 } // namespace

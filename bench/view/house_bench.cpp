@@ -13,14 +13,84 @@
 //   draw_only_ms the scene drawn as it stands (no frame services, no
 //                effects update, no frame listeners);
 //   effects_ms   the effects library's per-frame update alone;
+//   shadows_off_ratio  ours with no shadow technique against the reference
+//                with none (--no-shadows);
+//   plain_ratio  ours with no shadow technique and the effects taken off
+//                (the materials as the file names them) against the same
+//                reference; plain_filtered_ratio against the reference
+//                filtering textures as our view does (--anisotropic);
+//                plain_no_overlay_ratio with the overlay off too;
+//   ours_/ref_frame_targets, _viewports, _batches, _triangles  what one
+//                frame draws (render targets updated, viewports, batches,
+//                triangles); ours_live_targets with shadows drawn;
+//   ref_shadow_ms the reference's shadow textures per frame.
+// Where the open goes:
 //   ours_loaded_ms the open until the scene is back in the view, before
-//                its first frame.
+//                its first frame (read, build, effects);
+//   ours_first_shadow_ms, ref_first_shadow_ms  of the first frame, drawing
+//                the shadow textures;
+//   ours_shadow_make_ms making our shadow textures (cube maps), measured by
+//                making them again in a warm process;
+//   ref_read_ms, ref_build_ms, ref_first_frame_ms the reference's steps.
 // And what the open loaded: textures, meshes and scripts loaded or parsed
 // more than once (should all be 0).
+//
+// Figures, 15 Dec 2026, two runs of `taskset -c 0,1 bench_house` (medians
+// of three interleaved fresh processes; load average 13-16 from builds and
+// tests on the other six cores, so the opens scatter widely):
+//                                     demo house        generated 50
+//                                     run 1   run 2     run 1   run 2
+//   frame_ratio (goal <= 1.15)         3.18    3.23      1.29    1.46
+//   shadows_off_ratio                  3.56    3.47      1.47    1.41
+//   plain_ratio (no effects, no shadows) 1.02  1.01      0.77    0.86
+//   plain_no_overlay_ratio             1.10    0.98      0.69    0.86
+//   plain_filtered_ratio               0.91    0.87      0.71    0.83
+//   open_ratio (goal <= 1.3)           1.60    4.36      1.79    1.56
+//   ours_loaded_ms                      211     354       248     290
+//   ref_read_ms + ref_build_ms          212     122        75      55
+//   ours first frame (open - loaded)    385     579       281     247
+//   ref_first_frame_ms                  144      92       225     290
+//   ours_shadow_make_ms                 111      50         -       -
+//   ours_first_shadow_ms / ref_first_shadow_ms  20/26  37/19   0/0  0/0
+// What one frame draws (the same on both runs): demo house, ours 1 render
+// target (the window), 1 viewport, 118 batches, 4265 triangles; the
+// reference 2 targets (window and its shadow texture), 2 viewports, 228
+// batches, 5852 triangles. With the shadows drawn every frame ours updates
+// 7 targets (the window and the six faces of the one casting light's cube).
+// Generated house: ours 528 batches, the reference 315; ours with the
+// effects off 315, as the reference.
+// So the frame: with the effects off ours is the reference's pace (plain
+// ratio 0.8-1.1, the overlay and the frame services within the noise); the
+// whole gap is the effects library's per-pixel lighting (an ambient pass
+// and one pass per light over the highlighted floors and walls, the soft
+// shadow filter reading the cube map eight times per pixel of a casting
+// light) drawn by Mesa's software renderer. Without the soft shadow filter
+// (tried by hand, not kept: it changes the look) the demo frame went from
+// 55 ms to 40 ms. Nothing is drawn that the picture does not need: no
+// extra target, viewport, compositor pass or shadow texture while the
+// shadows are kept; the idle glow compositor hands the scene straight on.
+// The open: ours reaches the loaded scene at about the reference's build
+// time for the demo house; its first frame costs more: making the cube
+// shadow maps (ours_shadow_make_ms, the driver clears 512x512x6 half-float
+// faces page by page) and compiling the effects' programs. A cube is now
+// made only for a shadow texture a casting light takes (the demo house
+// registers two point lights, one casts): four fresh processes each, the
+// demo open went from a median of 635 ms to 524 ms, the shadow maps' making
+// from 141 ms to 80 ms. The generated house loads more
+// slowly than its reference: its effects step (about 145 ms) is where every
+// highlighted material looks up its colour texture ("col_r_g_b", not in
+// the package) five times, 1,505 failed lookups each thrown and logged;
+// and the placeholder box's texture is loaded before the products replace
+// it (about 125 ms, most of it the driver compiling its texture upload
+// code, which the reference never needs as it finds no texture in that
+// house).
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_house
+// ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
+// ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.
 #include "BenchMedian.h"
 #include "CameraPose.h"
 #include "DiagramScene.h"
+#include "FrameCensus.h"
 #include "HouseManifest.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
@@ -31,6 +101,7 @@
 #include "ZelSceneRecords.h"
 
 #include <IZelEffectManager.h>
+#include <ZelSceneManager.h>
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -41,6 +112,7 @@
 #include <OgreMesh.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -88,6 +160,8 @@ public:
         static const std::string texture = "Texture '", mesh = "Mesh: Loading ", script = "Parsing script ";
         // The scene loads on its own thread.
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_timeline)
+            std::fprintf(stderr, "%9.3f %s\n", msSince(m_start), message.substr(0, 100).c_str());
         if (message.compare(0, texture.size(), texture) == 0) {
             const std::size_t end = message.find("': Loading", texture.size());
             if (end != std::string::npos)
@@ -114,9 +188,18 @@ public:
         return it == m_counts.end() ? 0 : static_cast<int>(it->second.size());
     }
 
+    // Every message from now on goes to stderr with the time since now.
+    void showTimeline()
+    {
+        m_timeline = true;
+        m_start = std::chrono::steady_clock::now();
+    }
+
 private:
     std::map<std::string, std::map<std::string, int>> m_counts;
     std::mutex m_mutex;
+    bool m_timeline = false;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 using Locations = std::set<std::pair<std::string, std::string>>;   // (group, archive)
@@ -244,6 +327,11 @@ int runChild(const std::string& osm, const std::string& manifest)
     const Locations before = locations();
     QSignalSpy loaded(session, &Zel::SceneSession::sceneLoaded);
 
+    zelbench::ShadowClock shadowClock;
+    engine->getOgreSceneManager()->addListener(&shadowClock);
+    if (std::getenv("ZEL_BENCH_TIMELINE"))
+        counter.showTimeline();
+
     // ---- The open, to the first complete frame -----------------------------------
     const auto start = std::chrono::steady_clock::now();
     if (!session->open(QString::fromStdString(osm)) || !(loaded.count() > 0 || loaded.wait(300000))) {
@@ -264,8 +352,13 @@ int runChild(const std::string& osm, const std::string& manifest)
         ZelCore::setCameraOrientation(camera, p.orientation);
     };
     pose(path.front());
+    if (std::getenv("ZEL_BENCH_TIMELINE"))
+        Ogre::LogManager::getSingleton().logMessage("-- first frame");
     widget->renderFrame();
     const double openMs = msSince(start) - describeMs;
+    const double firstShadowMs = shadowClock.ms;
+    if (std::getenv("ZEL_BENCH_TIMELINE"))
+        Ogre::LogManager::getSingleton().logMessage("-- first frame shown");
     Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&counter);
     if (house.entities.empty()) {
         std::fprintf(stderr, "the opened house has no objects\n");
@@ -284,7 +377,14 @@ int runChild(const std::string& osm, const std::string& manifest)
         engine->getOgreRenderWindow()->writeContentsToFile(picture);
 
     // ---- Frames along the path -----------------------------------------------------
+    // What each flight drew is counted; the counts are printed per frame.
+    zelbench::FrameCensus census;
+    Ogre::RenderSystem* renderSystem = engine->getOgreRoot()->getRenderSystem();
+    const int frames = static_cast<int>(path.size());
     const auto fly = [&](const std::function<void()>& draw) {
+        census.listen(*renderSystem);   // targets made since the last flight too
+        census.reset();
+        shadowClock.reset();
         std::vector<double> each;
         for (const zelbench::CameraPose& p : path) {
             const auto begin = std::chrono::steady_clock::now();
@@ -295,26 +395,70 @@ int runChild(const std::string& osm, const std::string& manifest)
         }
         return zelbench::median(each);
     };
+    const auto render = [&] { widget->renderFrame(); };
     // Shadows brought up to date once, then kept.
     engine->setShadowUpdate(false);
     for (int i = 0; i < 4; ++i)
         widget->renderFrame();
-    const double frameMs = fly([&] { widget->renderFrame(); });
+    const double frameMs = fly(render);
+    census.print("frame", frames);
+    std::printf("frame_shadow_ms=%.6f\n", shadowClock.ms / frames);
+    if (std::getenv("ZEL_BENCH_TARGETS"))
+        std::fprintf(stderr, "editor, targets along the path: %s\n", census.targetList().c_str());
     const double drawOnlyMs = fly([&] { widget->redrawScene(); });
     IZelEffectManager* effects = engine->getEffectsManager();
     Ogre::FrameEvent event{0.016f, 0.016f};
     const double effectsMs = effects ? fly([&] { effects->updateEffects(&event); }) : 0;
     engine->setShadowUpdate(true);
-    const double liveMs = fly([&] { widget->renderFrame(); });
+    const double liveMs = fly(render);
+    census.print("live", frames);
+    std::printf("live_shadow_ms=%.6f\n", shadowClock.ms / frames);
+    // The shadow textures made anew, as the open's first frame makes them
+    // (the programs are compiled by now): what making them costs.
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    double shadowMakeMs = 0;
+    if (ZelCore::ZelSceneManager* zel = ZelCore::ZelSceneManager::from(scene)) {
+        std::vector<double> remade;
+        for (int i = 0; i < 3; ++i) {
+            zel->releaseShadowTextures();
+            const auto begin = std::chrono::steady_clock::now();
+            widget->renderFrame();
+            remade.push_back(msSince(begin));
+        }
+        shadowMakeMs = zelbench::median(remade) - liveMs;
+    }
 
-    std::printf("loaded_ms=%.6f\n", loadedMs);
+    // ---- Parts taken away, to see where the time goes ----------------------------
+    // No shadow technique at all (the reference's --no-shadows).
+    scene->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    const double shadowsOffMs = fly(render);
+    census.print("shadows_off", frames);
+    // And the effects taken off: the materials as the file names them.
+    if (effects)
+        for (const zelbench::ManifestEntity& e : house.entities)
+            if (scene->hasEntity(e.name))
+                effects->removeAllEffects(scene->getEntity(e.name));
+    for (int i = 0; i < 2; ++i)
+        widget->renderFrame();   // the plain programs made before timing
+    const double plainMs = fly(render);
+    census.print("plain", frames);
+    // And no overlay.
+    engine->getViewPort()->setOverlaysEnabled(false);
+    const double plainNoOverlayMs = fly(render);
+
+    std::printf("loaded_ms=%.6f\nfirst_shadow_ms=%.6f\nshadow_make_ms=%.6f\n", loadedMs, firstShadowMs,
+                shadowMakeMs);
     std::printf("open_ms=%.6f\nframe_ms=%.6f\nlive_ms=%.6f\ndraw_only_ms=%.6f\neffects_ms=%.6f\n"
+                "shadows_off_ms=%.6f\nplain_ms=%.6f\nplain_no_overlay_ms=%.6f\n"
                 "textures=%d\ntextures_twice=%d\nmeshes=%d\nmeshes_twice=%d\nscripts=%d\nscripts_twice=%d\n"
                 "entities=%d\nlights=%d\n",
-                openMs, frameMs, liveMs, drawOnlyMs, effectsMs, counter.loaded("Texture"), counter.twice("Texture"),
+                openMs, frameMs, liveMs, drawOnlyMs, effectsMs, shadowsOffMs, plainMs, plainNoOverlayMs,
+                counter.loaded("Texture"), counter.twice("Texture"),
                 counter.loaded("Mesh"), counter.twice("Mesh"), counter.loaded("Script"), counter.twice("Script"),
                 static_cast<int>(house.entities.size()), static_cast<int>(house.lights.size()));
     std::fflush(stdout);
+    census.forget();
+    scene->removeListener(&shadowClock);
     // OGRE goes while the load counter still listens to its log.
     view.widget.reset();
     view.session.reset();
@@ -393,12 +537,20 @@ void compare(benchmark::State& state, const QString& osm)
     }
     const QStringList referenceArgs{manifest, QString::number(kFrames), QString::number(kWidth),
                                     QString::number(kHeight)};
-    std::vector<Figures> mine, theirs;
+    // The reference without shadows, and also with the view's texture
+    // filtering: the yardsticks of the variants with parts taken away.
+    const QStringList bareArgs = referenceArgs + QStringList{"--no-shadows"};
+    const QStringList bareFilteredArgs = bareArgs + QStringList{"--anisotropic"};
+    std::vector<Figures> mine, theirs, bare, bareFiltered;
     bool oursFirst = false;
     for (auto _ : state) {
-        Figures a, b;
-        const bool ok = oursFirst ? runOnce(ours, {"--child", osm, QString()}, a) && runOnce(reference, referenceArgs, b)
-                                  : runOnce(reference, referenceArgs, b) && runOnce(ours, {"--child", osm, QString()}, a);
+        Figures a, b, c, d;
+        const auto references = [&] {
+            return runOnce(reference, referenceArgs, b) && runOnce(reference, bareArgs, c)
+                   && runOnce(reference, bareFilteredArgs, d);
+        };
+        const bool ok = oursFirst ? runOnce(ours, {"--child", osm, QString()}, a) && references()
+                                  : references() && runOnce(ours, {"--child", osm, QString()}, a);
         oursFirst = !oursFirst;
         if (!ok) {
             state.SkipWithError("a run failed (is bench_house_reference built?)");
@@ -406,25 +558,50 @@ void compare(benchmark::State& state, const QString& osm)
         }
         mine.push_back(a);
         theirs.push_back(b);
+        bare.push_back(c);
+        bareFiltered.push_back(d);
     }
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     const double open = medianOf(mine, "open_ms"), refOpen = medianOf(theirs, "open_ms");
     const double frame = medianOf(mine, "frame_ms"), refFrame = medianOf(theirs, "frame_ms");
     const double live = medianOf(mine, "live_ms");
+    const double bareFrame = medianOf(bare, "frame_ms"), bareFilteredFrame = medianOf(bareFiltered, "frame_ms");
     state.counters["ours_open_ms"] = open;
     state.counters["ref_open_ms"] = refOpen;
-    state.counters["open_ratio"] = refOpen > 0 ? open / refOpen : 0;
+    state.counters["open_ratio"] = ratio(open, refOpen);
     // Of our open: the part until the scene is back in the view (the rest
-    // is the first frame: programs compiled, textures sent).
+    // is the first frame: programs compiled, textures sent), and of the
+    // first frame the shadow textures; the reference's steps beside them.
     state.counters["ours_loaded_ms"] = medianOf(mine, "loaded_ms");
+    state.counters["ours_first_shadow_ms"] = medianOf(mine, "first_shadow_ms");
+    state.counters["ours_shadow_make_ms"] = medianOf(mine, "shadow_make_ms");
+    state.counters["ref_read_ms"] = medianOf(theirs, "open_read_ms");
+    state.counters["ref_build_ms"] = medianOf(theirs, "open_build_ms");
+    state.counters["ref_first_frame_ms"] = medianOf(theirs, "open_first_frame_ms");
+    state.counters["ref_first_shadow_ms"] = medianOf(theirs, "first_shadow_ms");
     state.counters["ours_frame_ms"] = frame;
     state.counters["ref_frame_ms"] = refFrame;
-    state.counters["frame_ratio"] = refFrame > 0 ? frame / refFrame : 0;
-    state.counters["live_ratio"] = refFrame > 0 ? live / refFrame : 0;
+    state.counters["frame_ratio"] = ratio(frame, refFrame);
+    state.counters["live_ratio"] = ratio(live, refFrame);
     state.counters["draw_only_ms"] = medianOf(mine, "draw_only_ms");
     state.counters["effects_ms"] = medianOf(mine, "effects_ms");
+    // Parts taken away on both sides.
+    state.counters["ref_shadow_ms"] = medianOf(theirs, "frame_shadow_ms");
+    state.counters["ref_noshadow_ms"] = bareFrame;
+    state.counters["shadows_off_ratio"] = ratio(medianOf(mine, "shadows_off_ms"), bareFrame);
+    state.counters["plain_ratio"] = ratio(medianOf(mine, "plain_ms"), bareFrame);
+    state.counters["plain_filtered_ratio"] = ratio(medianOf(mine, "plain_ms"), bareFilteredFrame);
+    state.counters["plain_no_overlay_ratio"] = ratio(medianOf(mine, "plain_no_overlay_ms"), bareFrame);
     for (const char* key : {"textures", "textures_twice", "meshes", "meshes_twice", "scripts", "scripts_twice",
                             "entities", "lights"})
         state.counters[key] = first.count(key) ? first.at(key) : -1;
+    // What one frame draws, ours and the reference's (from the first run).
+    for (const char* part : {"targets", "viewports", "batches", "triangles"}) {
+        const std::string key = std::string("frame_") + part;
+        state.counters["ours_" + key] = first.count(key) ? first.at(key) : -1;
+        state.counters["ref_" + key] = medianOf(theirs, key);
+    }
+    state.counters["ours_live_targets"] = first.count("live_targets") ? first.at("live_targets") : -1;
 }
 
 void BM_DemoHouse(benchmark::State& state)

@@ -7,11 +7,24 @@
 // size and number, drawn with the same frame steps along the same camera
 // path, over the program's sky dome and floor grid. No engine, no editing, no effects library. Run from the program
 // folder:
-//   bench_house_reference <manifest> [frames]
+//   bench_house_reference <manifest> [frames] [width] [height] [options]
+// options (variants for finding where a difference goes):
+//   --no-shadows        no shadow technique at all
+//   --anisotropic       textures filtered as the program's view filters
+//                       them (anisotropic by default)
 // prints
 //   open_ms=<from the first archive added to the first frame shown>
+//   open_read_ms, open_build_ms, open_first_frame_ms=<its steps: archives
+//       and scripts, objects and lights, the first frame>
+//   first_shadow_ms=<of the first frame: the shadow textures drawn>
 //   frame_ms=<median time of one frame along the camera path>
+//   frame_targets, frame_viewports, frame_batches, frame_triangles,
+//   frame_offscreen_ms=<per frame along the path: render targets updated,
+//       viewports drawn, batches and triangles, time in targets other than
+//       the window>
+//   frame_shadow_ms=<per frame: time drawing shadow textures>
 #include "BenchMedian.h"
+#include "FrameCensus.h"
 #include "HouseManifest.h"
 #include "BareOgreWindow.h"
 #include "ReferenceGrid.h"
@@ -37,6 +50,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -67,6 +81,17 @@ int main(int argc, char** argv)
     const int frames = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
     const int width = argc > 3 ? std::atoi(argv[3]) : 800;
     const int height = argc > 4 ? std::atoi(argv[4]) : 600;
+    bool shadows = true, anisotropic = false;
+    for (int i = 5; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-shadows") == 0) {
+            shadows = false;
+        } else if (std::strcmp(argv[i], "--anisotropic") == 0) {
+            anisotropic = true;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
 
     zelbench::BareOgreProgram program(width, height, "bench_house_reference.log");
     Ogre::RenderWindow* window = program.window();
@@ -81,6 +106,8 @@ int main(int argc, char** argv)
     Ogre::Viewport* viewport = window->addViewport(camera);
 
     // The program's empty scene: its sky dome and floor grid.
+    if (anisotropic)
+        Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_ANISOTROPIC);
     zelbench::loadMediaAndEmptyScene(scene);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
 
@@ -102,12 +129,13 @@ int main(int argc, char** argv)
     }
     for (const std::string& g : fresh)
         groups.initialiseResourceGroup(g);
+    const double readMs = msSince(start);
 
     scene->setAmbientLight(house.ambient);
     bool casting = false;
     for (const zelbench::ManifestLight& l : house.lights)
         casting = casting || (l.castShadows && l.visible);
-    if (casting && house.shadowCount > 0) {
+    if (shadows && casting && house.shadowCount > 0) {
         scene->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
         scene->setShadowTextureSettings(house.shadowSize, static_cast<unsigned short>(house.shadowCount),
                                         static_cast<Ogre::PixelFormat>(house.shadowFormat));
@@ -143,8 +171,13 @@ int main(int argc, char** argv)
     camera->setFarClipDistance(house.farClip);
     camera->setAspectRatio(static_cast<Ogre::Real>(window->getWidth()) / static_cast<Ogre::Real>(window->getHeight()));
     pose(path.front());
+    const double buildMs = msSince(start) - readMs;
+    zelbench::FrameCensus census;
+    zelbench::ShadowClock shadowClock;
+    scene->addListener(&shadowClock);
     frame();
     const double openMs = msSince(start);
+    const double firstShadowMs = shadowClock.ms;
     if (const char* picture = std::getenv("ZEL_BENCH_PICTURE"))
         window->writeContentsToFile(picture);
 
@@ -153,6 +186,9 @@ int main(int argc, char** argv)
         frame();
 
     // ---- The camera path ---------------------------------------------------------
+    census.listen(*root.getRenderSystem());
+    census.reset();
+    shadowClock.reset();
     std::vector<double> each;
     for (const zelbench::CameraPose& p : path) {
         const auto begin = std::chrono::steady_clock::now();
@@ -162,7 +198,15 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     std::printf("open_ms=%.6f\nframe_ms=%.6f\n", openMs, zelbench::median(each));
+    std::printf("open_read_ms=%.6f\nopen_build_ms=%.6f\nopen_first_frame_ms=%.6f\nfirst_shadow_ms=%.6f\n",
+                readMs, buildMs, openMs - readMs - buildMs, firstShadowMs);
+    census.print("frame", static_cast<int>(path.size()));
+    std::printf("frame_shadow_ms=%.6f\n", shadowClock.ms / static_cast<double>(path.size()));
+    if (std::getenv("ZEL_BENCH_TARGETS"))
+        std::fprintf(stderr, "reference, targets along the path: %s\n", census.targetList().c_str());
     std::fflush(stdout);
+    census.forget();
+    scene->removeListener(&shadowClock);
     root.shutdown();
     return 0;
 }

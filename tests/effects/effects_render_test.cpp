@@ -350,6 +350,70 @@ TEST_F(EffectScene, PointLightShadowsFallAwayFromTheLightInEveryDirection)
     view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
 }
 
+// Two point lights registered for shadows, so two shadow textures. A cube
+// of six faces is made only for a texture a light that casts takes: while
+// one light casts, the other texture stays OGRE's 2D one and no cube is
+// made for it. Once the second light casts, its texture becomes a cube the
+// same frame and its shadow shows where the line from it through the box
+// meets the floor.
+TEST_F(EffectScene, ACubeShadowMapIsMadeOnlyForALightThatCasts)
+{
+    ZelCore::ZelSceneManager* zel = ZelCore::ZelSceneManager::from(view->scene());
+    ASSERT_NE(zel, nullptr);
+    Ogre::SceneManager* sm = view->scene();
+    // Both lights dim, so that their sum stays below white on the floor.
+    light->setDiffuseColour(0.25f, 0.25f, 0.25f);
+    Ogre::Light* second = sm->createLight(uniqueName("second_light"));
+    second->setType(Ogre::Light::LT_POINT);
+    second->setDiffuseColour(0.35f, 0.35f, 0.35f);
+    second->setSpecularColour(0, 0, 0);
+    second->setAttenuation(20, 1, 0, 0);
+    second->setCastShadows(false);
+    const Ogre::Vector3 secondAt(0, 1, 0);
+    sm->getRootSceneNode()->createChildSceneNode(secondAt)->attachObject(second);
+    ASSERT_EQ(lib->setupTextureShadows(), 1);
+    ASSERT_EQ(lib->addShadowLight(light), 1);
+    ASSERT_EQ(lib->addShadowLight(second), 1);
+    ASSERT_EQ(sm->getShadowTextureConfigList().size(), 2u);
+    ASSERT_EQ(request(lib.ptr, floor->getSubEntity(0), EFFECT_HIGHLIGHT_1), 1);
+
+    const size_t madeBefore = zel->madeShadowCubes();
+    const size_t facesBefore = zel->renderedCubeFaces();
+    view->render(2);
+    EXPECT_EQ(zel->madeShadowCubes() - madeBefore, 1u) << "a cube for the one light that casts";
+    EXPECT_EQ(zel->renderedCubeFaces() - facesBefore, 2 * ZelCore::ZelSceneManager::CUBE_FACES);
+    const auto cubes = [&] {
+        int n = 0;
+        for (size_t i = 0; i < sm->getShadowTextureConfigList().size(); ++i)
+            n += sm->getShadowTexture(i)->getTextureType() == Ogre::TEX_TYPE_CUBE_MAP;
+        return n;
+    };
+    EXPECT_EQ(cubes(), 1);
+
+    // The second light's shadow: the box hides it from the floor there.
+    const Ogre::Vector3 boxAt = box->getParentSceneNode()->getPosition();
+    const Ogre::Vector3 shadow = secondAt + (boxAt - secondAt) * (secondAt.y / (secondAt.y - boxAt.y));
+    const Ogre::Vector2 at = view->project(shadow);
+    ASSERT_TRUE(at.x >= 2 && at.y >= 2 && at.x < 158 && at.y < 118) << shadow;
+    const Picture before = view->render(2);
+    second->setCastShadows(true);
+    const size_t facesThen = zel->renderedCubeFaces();
+    const Picture with = view->render(1);
+    EXPECT_EQ(zel->madeShadowCubes() - madeBefore, 2u) << "the second light's cube, made when it casts";
+    EXPECT_EQ(zel->renderedCubeFaces() - facesThen, 2 * ZelCore::ZelSceneManager::CUBE_FACES)
+        << "both lights' six faces in one frame";
+    EXPECT_EQ(cubes(), 2);
+    savePicture(with, "effects_shadow_second_light.png");
+    const float lit = luminanceAround(*view, before, shadow, 1);
+    EXPECT_GT(lit, 0.05f) << "the floor is not lit";
+    EXPECT_LT(luminanceAround(*view, with, shadow, 1), lit * 0.9f) << "no shadow of the second light";
+
+    // Frames after that make nothing new.
+    view->render(2);
+    EXPECT_EQ(zel->madeShadowCubes() - madeBefore, 2u);
+    view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+}
+
 // ---- Highlight attributes ------------------------------------------------------------------
 
 TEST_F(EffectScene, HighlightedMaterialKeepsItsOwnShaderValues)

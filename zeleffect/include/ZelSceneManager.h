@@ -8,8 +8,10 @@
 // costing a shadow pass per frame. The engine creates this type; the effects
 // library finds it by its type name. Header only: both sides build it.
 //
-// With cube shadows on, every shadow texture is a cube map of the configured
-// size and format: a point light sees the room in all six directions. OGRE
+// With cube shadows on, every shadow texture a light takes is a cube map of
+// the configured size and format: a point light sees the room in all six
+// directions. A texture no light takes stays as OGRE made it (it is neither
+// drawn nor shown), so a cube is made only for a light that casts. OGRE
 // renders face 0 as it renders any shadow texture and binds the texture to
 // the light's `content_type shadow` unit; the other five faces are rendered
 // here, the scene manager's listeners turning the shadow camera for each face
@@ -31,6 +33,7 @@
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ZelCore {
@@ -91,6 +94,9 @@ public:
     // (OGRE's own face 0 included).
     size_t renderedCubeFaces() const { return m_renderedCubeFaces; }
 
+    // Cube shadow maps made since the scene manager was made.
+    size_t madeShadowCubes() const { return m_madeCubes; }
+
     void prepareShadowTextures(Ogre::Camera* cam, Ogre::Viewport* vp, const Ogre::LightList* lightList = 0) override
     {
         if (!m_shadowUpdate && m_pendingShadowFrames <= 0)
@@ -107,7 +113,7 @@ public:
                 if (mShadowRenderer.mShadowTextureConfigDirty)
                     dropShadowCubes();
                 mShadowRenderer.ensureShadowTexturesCreated();
-                adoptShadowCubes();
+                adoptShadowCubes(lightList ? *lightList : mLightsAffectingFrustum);
             } catch (const Ogre::Exception& e) {
                 // A render system without cube render targets: OGRE's own
                 // 2D shadow textures, one direction per light.
@@ -180,13 +186,33 @@ private:
         }
     }
 
-    // Puts a cube map in place of every 2D shadow texture OGRE made.
-    void adoptShadowCubes()
+    // How many of the shadow textures the lights take, handed out as OGRE
+    // hands them out: in the order of the lights, a light that casts
+    // shadows taking as many as its type asks for. OGRE neither draws into
+    // nor shows the textures after these.
+    size_t shadowTexturesTaken(const Ogre::LightList& lights, size_t available) const
+    {
+        size_t taken = 0;
+        for (const Ogre::Light* light : lights) {
+            if (taken >= available)
+                break;
+            if (light->getCastShadows())
+                taken += mShadowRenderer.mShadowTextureCountPerType[light->getType()];
+        }
+        return std::min(taken, available);
+    }
+
+    // Puts a cube map in place of every 2D shadow texture a light takes this
+    // time. The textures no light takes are neither drawn nor shown: they
+    // stay OGRE's until a light takes them, so that no cube of six faces is
+    // made for nothing.
+    void adoptShadowCubes(const Ogre::LightList& lights)
     {
         Ogre::ShadowTextureList& textures = mShadowRenderer.mShadowTextures;
         if (m_cubes.size() < textures.size())
             m_cubes.resize(textures.size());
-        for (size_t i = 0; i < textures.size(); ++i) {
+        const size_t taken = shadowTexturesTaken(lights, textures.size());
+        for (size_t i = 0; i < taken; ++i) {
             if (isShadowCube(textures[i]))
                 continue;
             ShadowCube& cube = m_cubes[i];
@@ -194,8 +220,10 @@ private:
             if (cube.texture && (cube.texture->getWidth() != flat->getWidth() ||
                                  cube.texture->getFormat() != flat->getFormat()))
                 dropShadowCube(cube);
-            if (!cube.texture)
+            if (!cube.texture) {
                 makeShadowCube(cube, i, flat);
+                ++m_madeCubes;
+            }
             textures[i] = cube.texture;
             // OGRE's material for the 2D texture would keep it alive.
             Ogre::MaterialManager::getSingleton().remove(flat->getName() + "Mat" + getName(), Ogre::RGN_INTERNAL);
@@ -301,6 +329,7 @@ private:
     bool m_cubeShadows = false;
     std::vector<ShadowCube> m_cubes;
     size_t m_renderedCubeFaces = 0;
+    size_t m_madeCubes = 0;
 };
 
 class ZelSceneManagerFactory : public Ogre::SceneManagerFactory {

@@ -168,8 +168,16 @@ private:
             return;   // skipped with everything inside it
         const std::string nodeName = text(e, "name").empty() ? std::string() : m_prefix + text(e, "name");
         unique(m_nodes, nodeName, "node", !nodeName.empty() && m_scene->hasSceneNode(nodeName));
+        // A scene node tells its objects apart by name, whatever their kind
+        // (two lights or cameras without a name share the empty one): when
+        // one of two objects of a name goes, the node forgets the other and
+        // that one keeps pointing at it.
+        std::set<std::string> objects;
         for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const std::string kind = c->Value();
+            if ((kind == "entity" || kind == "light" || kind == "camera" || kind == "particleSystem")
+                && !objects.insert(text(c, "name")).second)
+                refuse("the node \"" + nodeName + "\" holds two objects named \"" + text(c, "name") + "\"");
             if (kind == "node") {
                 node(c);
             } else if (kind == "entity") {

@@ -173,6 +173,12 @@ TEST_F(DemoView, HostileDotSceneDocumentsAreRefusedWhole)
         {"entity name twice", "<node name=\"n\"><entity name=\"good_entity\" meshFile=\"DownLoadBox.mesh\"/></node>"},
         {"light named like the scene's own", "<node name=\"n\"><entity name=\"e\" meshFile=\"DownLoadBox.mesh\"/>"
                                              "<light name=\"mainlight\"/></node>"},
+        {"a light and a camera of one name on a node", "<node name=\"n\"><entity name=\"e\" meshFile=\"DownLoadBox.mesh\"/>"
+                                                       "<light name=\"x\"/><camera name=\"x\"/></node>"},
+        {"a light and a camera without names on a node", "<node><entity name=\"e\" meshFile=\"DownLoadBox.mesh\"/>"
+                                                         "<light/><camera/></node>"},
+        {"an entity and a light of one name on a node", "<node name=\"n\"><entity name=\"e\" meshFile=\"DownLoadBox.mesh\"/>"
+                                                        "<light name=\"e\"/></node>"},
         {"position not finite", "<node name=\"n\"><position x=\"nan\" y=\"0\" z=\"0\"/>"
                                 "<entity name=\"e\" meshFile=\"DownLoadBox.mesh\"/></node>"},
         {"scale infinite", "<node name=\"n\"><scale x=\"1e999\" y=\"1\" z=\"1\"/>"

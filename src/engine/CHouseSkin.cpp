@@ -46,6 +46,16 @@ Ogre::TextureUnitState* firstUnit(Ogre::SubEntity* sub)
     return pass->getTextureUnitState(0);
 }
 
+// Texture unit 0 of pass 0 when the pass has one. Reading a finish leaves
+// the material alone: an empty unit added to a plain-coloured pass moves
+// the units its shaders sample (the shadow map among them), and the
+// surface shows blotches.
+Ogre::TextureUnitState* existingFirstUnit(Ogre::SubEntity* sub)
+{
+    Ogre::Pass* pass = firstPass(sub);
+    return pass && pass->getNumTextureUnitStates() > 0 ? pass->getTextureUnitState(0) : nullptr;
+}
+
 Ogre::SubEntity* subEntityAt(Ogre::Entity* entity, int index)
 {
     if (!entity || index < 0 || static_cast<std::size_t>(index) >= entity->getNumSubEntities())
@@ -106,10 +116,17 @@ void CHouseSkin::entityToSkin(Ogre::Entity* entity, OwnedList<FloorWallSkin>& re
     if (!entity)
         return;
     for (std::size_t i = 0; i < entity->getNumSubEntities(); ++i) {
-        Ogre::TextureUnitState* unit = firstUnit(entity->getSubEntity(i));
+        Ogre::SubEntity* sub = entity->getSubEntity(i);
+        Ogre::TextureUnitState* unit = existingFirstUnit(sub);
         FloorWallSkin* rec = records.emplace_back();
         rec->subidx = static_cast<int>(i);
         setNameCut(rec->name, entity->getName());
+        if (!unit && firstPass(sub)) {
+            // A pass without a picture is recorded as a unit without one
+            // reads: no texture, scale 1, no scroll, no rotation.
+            rec->uscale = 1.0f;
+            rec->vscale = 1.0f;
+        }
         if (unit) {
             setNameCut(rec->texture, unit->getTextureName());
             rec->uscale = unit->getTextureUScale();
@@ -168,8 +185,10 @@ void CHouseSkin::changeSkinPic(const std::vector<FloorWallSkin*>& given)
         Ogre::Entity* entity = sceneEntity(rec->name);
         if (entity) {
             if (Ogre::SubEntity* sub = subEntityAt(entity, rec->subidx)) {
-                if (Ogre::TextureUnitState* unit = firstUnit(sub)) {
-                    saveChangePic(rec->name, unit->getTextureName(), rec->subidx);
+                // Only a record with a picture gives a plain pass a unit.
+                Ogre::TextureUnitState* unit = rec->texture[0] ? firstUnit(sub) : existingFirstUnit(sub);
+                if (unit || firstPass(sub)) {
+                    saveChangePic(rec->name, unit ? unit->getTextureName() : std::string(), rec->subidx);
                     scaleImage(entity, sub, rec);
                 }
             }

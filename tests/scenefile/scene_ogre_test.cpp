@@ -454,6 +454,40 @@ TEST_F(SkinScene, PictureSkinJoinsItsResourceAndEntitySkinReadsTheMaterial)
     EXPECT_EQ(1, made[1]->subidx);
 }
 
+// A plain-coloured surface (a ceiling, a skirting) has no texture unit: its
+// finish is read into a scheme and laid again without giving its pass one,
+// which would move the units its shaders sample.
+TEST_F(SkinScene, APlainColouredSurfaceKeepsItsPassWhenItsFinishIsReadAndLaid)
+{
+    Ogre::Pass* plain = house->getSubEntity(1)->getMaterial()->getTechnique(0)->getPass(0);
+    plain->removeAllTextureUnitStates();
+    OwnedList<FloorWallSkin> made;
+    skins.entityToSkin(house, made);
+    ASSERT_EQ(2u, made.size());
+    EXPECT_EQ(0u, plain->getNumTextureUnitStates()) << "reading the finish added a unit";
+    // Recorded as a unit without a picture reads.
+    EXPECT_EQ(1, made[1]->subidx);
+    EXPECT_STREQ("", made[1]->texture);
+    EXPECT_FLOAT_EQ(1.0f, made[1]->uscale);
+    EXPECT_FLOAT_EQ(1.0f, made[1]->vscale);
+    EXPECT_FLOAT_EQ(0.0f, made[1]->uscroll);
+    EXPECT_FLOAT_EQ(0.0f, made[1]->uvrotate);
+    EXPECT_STREQ("house_house_0.jpg", made[0]->texture);
+
+    skins.writeSkinInfo("S", std::move(made));
+    ASSERT_TRUE(skins.replaceFloorWall("S"));
+    EXPECT_EQ(0u, plain->getNumTextureUnitStates()) << "laying the scheme added a unit";
+    EXPECT_EQ("house_house_0.jpg", textureOf(house, 0));
+    skins.removeHouseSkin("S");
+    EXPECT_EQ(0u, plain->getNumTextureUnitStates());
+
+    // A record with a picture still gives the plain surface its picture.
+    skins.writeSkinInfo("T", owned({record("house_house", 1, "v.jpg")}));
+    ASSERT_TRUE(skins.replaceFloorWall("T"));
+    ASSERT_EQ(1u, plain->getNumTextureUnitStates());
+    EXPECT_EQ("v.jpg", textureOf(house, 1));
+}
+
 // ---- Scrambled pictures as textures ----------------------------------------------------------
 
 TEST_F(OgreScene, ScrambledPictureBecomesATextureOncePerScene)

@@ -468,6 +468,46 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// The view after a scheme is saved looks as it did before: the save's box
+// comes up and goes, and the house's lamp-lit ceiling and walls keep their
+// light and shadow.
+TEST_F(SaveWindowTest, TheViewLooksAsBeforeOnceASchemeIsSaved)
+{
+    openCopy(QStringLiteral("SaveLooks"));
+    w->frameTimer()->start();
+    Zel::EventHandlingOgreWidget* view = w->view();
+    const auto framesLater = [&](int frames) {
+        const quint64 from = view->framesRendered();
+        return QTest::qWaitFor([&] { return view->framesRendered() >= from + quint64(frames); }, 30000);
+    };
+    // Every download in and the shadows settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->downloadsPending(); }, 30000));
+    ASSERT_TRUE(framesLater(4));
+    const QImage before = zeltest::targetPicture(engine->getOgreRenderWindow());
+
+    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+        *ok = true;
+        return QString::fromUtf8("午后");
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    ASSERT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    ASSERT_TRUE(framesLater(4));
+    const QImage after = zeltest::targetPicture(engine->getOgreRenderWindow());
+    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+    before.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/scheme_save_before.png"));
+    after.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/scheme_save_after.png"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(zeltest::meanDifference(before, after), 2.0);
+    // No patch of the picture changed by much either: blotches on the
+    // ceiling are a small share of the whole.
+    int changed = 0;
+    for (int y = 0; y < before.height(); y += 2)
+        for (int x = 0; x < before.width(); x += 2)
+            changed += zeltest::pixelDifference(before, after, x, y) > 40 ? 1 : 0;
+    EXPECT_LT(changed, before.width() * before.height() / 4 / 200) << "pixels changed by much: " << changed;
+}
+
 TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
 {
     openCopy(QStringLiteral("SaveFirst"));

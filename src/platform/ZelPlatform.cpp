@@ -333,6 +333,11 @@ std::string existingPathIgnoringCase(const std::string& path)
     return path;
 }
 
+std::string diskNameToUtf8(const std::string& diskName)
+{
+    return isValidUtf8(diskName) ? diskName : gbToUtf8(diskName);
+}
+
 std::string existingStoredPath(const std::string& path)
 {
     namespace fs = std::filesystem;

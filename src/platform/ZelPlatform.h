@@ -51,6 +51,10 @@ std::string gbToUtf8(const std::string& gb);
 std::string utf8ToGb(const std::string& utf8);
 // True when the text is valid UTF-8.
 bool isValidUtf8(const std::string& text);
+// A file's name as the program reads it: its bytes on disk when they are
+// UTF-8, else read as GB2312 (names of files from the program's Windows
+// days).
+std::string diskNameToUtf8(const std::string& diskName);
 // Cuts a UTF-8 text to at most maxBytes bytes without splitting a character.
 std::string truncateUtf8(const std::string& text, std::size_t maxBytes);
 // Cuts a GB18030 text to at most maxBytes bytes without splitting a character.

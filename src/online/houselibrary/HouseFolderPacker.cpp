@@ -1,11 +1,17 @@
 #include "HouseFolderPacker.h"
 
-#include <QDir>
+#include "ZelPlatform.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <zip.h>
@@ -17,27 +23,58 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 
 struct Entry {
-    QString path;   // on disk
-    QString member; // in the package
+    std::filesystem::path path; // on disk, its name as the disk spells it
+    QString shown;              // the path below the folder, decoded
+    std::string member;         // the member name as the package stores it
 };
 
-// The folder's files in the order of its listing (by name, ignoring case),
-// sub-folders followed where they stand. Backups are left out; a link to a
-// folder is not followed.
-void listFiles(const QString& folder, const QString& prefix, std::vector<Entry>& out)
+// The member name of a file: GB2312, as the packages of the program's
+// Windows days name theirs. A name whose bytes are not UTF-8 is taken as
+// already so stored and kept byte for byte.
+std::string storedName(const std::string& onDisk)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : entries) {
-        const QString name = info.fileName();
-        if (name.contains(QLatin1String("_bak.")))
+    return ZelPlatform::isValidUtf8(onDisk) ? ZelPlatform::utf8ToGb(onDisk) : onDisk;
+}
+
+// The folder's files in the order of their names ignoring case, sub-folders
+// followed where they stand. Backups and hidden files are left out; a link
+// to a folder is not followed, and what is no file (a dangling link, a
+// pipe) is not listed. Names are read as bytes, so a file whose name is not
+// UTF-8 is listed too.
+void listFiles(const std::filesystem::path& folder, const QString& shownPrefix, const std::string& memberPrefix,
+               std::vector<Entry>& out)
+{
+    namespace fs = std::filesystem;
+    struct Found {
+        fs::path path;
+        std::string name;
+        QString shown;
+    };
+    std::vector<Found> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().native();
+        // Hidden entries stay out, as in the folder's listing.
+        if (name.empty() || name[0] == '.')
             continue;
-        if (info.isDir()) {
-            if (!info.isSymLink())
-                listFiles(info.filePath(), prefix + name + QLatin1Char('/'), out);
+        found.push_back({it->path(), name, QString::fromStdString(ZelPlatform::diskNameToUtf8(name))});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    for (const Found& f : found) {
+        if (f.name.find("_bak.") != std::string::npos)
+            continue;
+        std::error_code kindError;
+        const fs::file_status status = fs::symlink_status(f.path, kindError);
+        if (fs::is_directory(status)) {
+            listFiles(f.path, shownPrefix + f.shown + QLatin1Char('/'), memberPrefix + storedName(f.name) + "/", out);
             continue;
         }
-        out.push_back({info.filePath(), prefix + name});
+        if (!fs::is_regular_file(fs::status(f.path, kindError)))
+            continue;
+        out.push_back({f.path, shownPrefix + f.shown, memberPrefix + storedName(f.name)});
     }
 }
 
@@ -47,13 +84,12 @@ public:
     ~ZipWriter() { close(); }
     bool isOpen() const { return m_zip != nullptr; }
 
-    bool beginMember(const QString& name, qint64 size)
+    bool beginMember(const std::string& name, qint64 size)
     {
         zip_fileinfo info;
         std::memset(&info, 0, sizeof(info));
-        const QByteArray raw = name.toLocal8Bit();
         const int zip64 = size >= 0xffffffffLL ? 1 : 0;
-        m_inMember = zipOpenNewFileInZip64(m_zip, raw.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+        m_inMember = zipOpenNewFileInZip64(m_zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                            Z_DEFAULT_COMPRESSION, zip64)
             == ZIP_OK;
         return m_inMember;
@@ -84,6 +120,11 @@ private:
     bool m_inMember = false;
 };
 
+QString readError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 PackedHouse failed(const QString& temporary, const QString& error, const QString& file = QString())
 {
     QFile::remove(temporary);
@@ -108,7 +149,7 @@ PackedHouse packHouseFolder(const QString& folder, const QString& zipPath)
     // Listed before the package exists, so a package written into the
     // folder itself does not pack itself.
     std::vector<Entry> entries;
-    listFiles(folder, QString(), entries);
+    listFiles(std::filesystem::path(QFile::encodeName(folder).toStdString()), QString(), std::string(), entries);
 
     PackedHouse result;
     {
@@ -117,35 +158,38 @@ PackedHouse packHouseFolder(const QString& folder, const QString& zipPath)
             return failed(temporary, QStringLiteral("cannot write %1").arg(temporary));
         std::vector<char> buffer(static_cast<std::size_t>(kChunk));
         for (const Entry& entry : entries) {
-            QFile file(entry.path);
-            if (!file.open(QIODevice::ReadOnly)) {
+            const QString shownPath = folder + QLatin1Char('/') + entry.shown;
+            std::ifstream file(entry.path, std::ios::binary);
+            if (!file) {
                 zip.close();
-                return failed(temporary, QStringLiteral("cannot read %1: %2").arg(entry.path, file.errorString()),
-                              entry.path);
+                return failed(temporary, QStringLiteral("cannot read %1: %2").arg(shownPath, readError()), shownPath);
             }
-            if (!zip.beginMember(entry.member, file.size())) {
+            std::error_code sizeError;
+            const auto size = std::filesystem::file_size(entry.path, sizeError);
+            if (!zip.beginMember(entry.member, sizeError ? 0 : static_cast<qint64>(size))) {
                 zip.close();
                 return failed(temporary, QStringLiteral("cannot write %1").arg(temporary));
             }
             for (;;) {
-                const qint64 got = file.read(buffer.data(), kChunk);
-                if (got < 0) {
+                file.read(buffer.data(), kChunk);
+                const std::streamsize got = file.gcount();
+                if (file.bad()) {
                     zip.close();
-                    return failed(temporary,
-                                  QStringLiteral("cannot read %1: %2").arg(entry.path, file.errorString()), entry.path);
+                    return failed(temporary, QStringLiteral("cannot read %1: %2").arg(shownPath, readError()),
+                                  shownPath);
                 }
-                if (got == 0)
-                    break;
-                if (!zip.write(buffer.data(), got)) {
+                if (got > 0 && !zip.write(buffer.data(), got)) {
                     zip.close();
                     return failed(temporary, QStringLiteral("cannot write %1").arg(temporary));
                 }
+                if (!file)
+                    break;
             }
             if (!zip.endMember()) {
                 zip.close();
                 return failed(temporary, QStringLiteral("cannot write %1").arg(temporary));
             }
-            result.members.append(entry.member);
+            result.members.append(entry.shown);
         }
         if (!zip.close())
             return failed(temporary, QStringLiteral("cannot write %1").arg(temporary));

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <gtest/gtest.h>
 
 #include <unzip.h>
 
+#include <fstream>
 #include <map>
 
 namespace {
@@ -37,8 +39,10 @@ struct Member {
     unsigned long commentSize = 1;
 };
 
-// The package read back with minizip's reader, member by member.
-std::map<QString, Member> readPackage(const QString& path, QStringList* order = nullptr)
+// The package read back with minizip's reader, member by member. Member
+// names are GB2312 and read so; `stored` gets them as the package has them.
+std::map<QString, Member> readPackage(const QString& path, QStringList* order = nullptr,
+                                      std::vector<QByteArray>* stored = nullptr)
 {
     std::map<QString, Member> out;
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
@@ -62,7 +66,9 @@ std::map<QString, Member> readPackage(const QString& path, QStringList* order = 
             m.bytes.append(buffer, got);
         EXPECT_EQ(got, 0);
         EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK) << "CRC of " << name;
-        const QString key = QString::fromUtf8(name);
+        const QString key = QTextCodec::codecForName("GB18030")->toUnicode(name);
+        if (stored)
+            stored->push_back(QByteArray(name));
         if (order)
             order->append(key);
         out[key] = m;
@@ -171,6 +177,44 @@ TEST_F(HouseFolderPackerTest, AMissingFolderOrAnUnwritableTargetFailsWithoutAFil
     const Zel::PackedHouse unwritable = Zel::packHouseFolder(house, tmp.path() + "/no/such/folder/a.zip");
     EXPECT_FALSE(unwritable.ok);
     EXPECT_FALSE(unwritable.error.isEmpty());
+}
+
+// A file of the program's Windows days keeps a GB2312 name on disk ("椅子"
+// as the bytes D2CE D7D3); one written here has a UTF-8 name. Both go into
+// the package under their GB2312 names, and none is left out.
+TEST_F(HouseFolderPackerTest, FilesNamedInGb2312OnDiskGoInUnderTheirGb2312Names)
+{
+    const QByteArray chairOnDisk = QFile::encodeName(house) + "/\xd2\xce\xd7\xd3.mesh";
+    {
+        std::ofstream out(chairOnDisk.toStdString(), std::ios::binary);
+        out << "the chair's mesh";
+    }
+    ASSERT_TRUE(writeFile(house + "/textures/" + QString::fromUtf8(u8"木地板.jpg"), "oak boards"));
+    const QString zip = tmp.path() + "/Module/House/demo_0101.zip";
+    const Zel::PackedHouse packed = Zel::packHouseFolder(house, zip);
+    ASSERT_TRUE(packed.ok) << packed.error.toStdString();
+
+    std::vector<QByteArray> stored;
+    QStringList order;
+    const auto members = readPackage(zip, &order, &stored);
+    ASSERT_EQ(members.size(), files.size() + 2) << "every file went in";
+    const QString chair = QString::fromUtf8(u8"椅子.mesh");
+    ASSERT_EQ(members.count(chair), 1u);
+    EXPECT_EQ(members.at(chair).bytes, QByteArray("the chair's mesh"));
+    const QString floor = QString::fromUtf8(u8"textures/木地板.jpg");
+    ASSERT_EQ(members.count(floor), 1u);
+    EXPECT_EQ(members.at(floor).bytes, QByteArray("oak boards"));
+    // The names as stored: GB2312 bytes (空 is BFD5, 木地板 C4BE B5D8 B0E5).
+    const std::vector<QByteArray> expected{"demo_0101.osm",
+                                           "floor.JPG",
+                                           "textures/deep/a.material",
+                                           "textures/oak.jpg",
+                                           "textures/\xc4\xbe\xb5\xd8\xb0\xe5.jpg",
+                                           "Wall.mesh",
+                                           "\xd2\xce\xd7\xd3.mesh",
+                                           "\xbf\xd5.txt"};
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(packed.members, order) << "the names the program reads";
 }
 
 } // namespace

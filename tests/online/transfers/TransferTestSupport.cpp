@@ -55,11 +55,12 @@ bool writeZip(const QString& path, const QList<ZipMember>& members)
             info.external_fa = (0120777ul << 16);
             versionMadeBy = (3 << 8) | 20; // a Unix host
         }
-        const QByteArray name = m.name.toUtf8();
+        const bool raw = !m.storedName.isEmpty();
+        const QByteArray name = raw ? m.storedName : m.name.toUtf8();
         ok = ok
             && zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, versionMadeBy, 1 << 11, 0)
+                                       nullptr, 0, versionMadeBy, raw ? 0 : 1 << 11, 0)
                 == ZIP_OK
             && zipWriteInFileInZip(zip, m.bytes.constData(), static_cast<unsigned>(m.bytes.size())) == ZIP_OK
             && zipCloseFileInZip(zip) == ZIP_OK;

@@ -73,6 +73,9 @@ struct ZipMember {
     QString name;
     QByteArray bytes;
     bool link = false; // a symbolic link made on a Unix host
+    // When set, the name as stored, byte for byte, without the UTF-8 flag
+    // (as packages of the program's Windows days store GB2312 names).
+    QByteArray storedName;
 };
 // Writes a zip package; false when minizip could not.
 bool writeZip(const QString& path, const QList<ZipMember>& members);

@@ -42,6 +42,31 @@ TEST(HousePackage, MembersAreWrittenInLowerCaseWithTheirFoldersAndTheSceneIsFoun
               QStringList{"alice_h1"});
 }
 
+// A package from the program's Windows days names its members in GB2312
+// without the UTF-8 flag; its files come out under their names as the
+// program reads them, and the scene that names them in GB2312 finds them.
+TEST(HousePackage, MembersNamedInGb2312ComeOutUnderTheNamesTheProgramReads)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/gb.zip";
+    ZipMember chair{QString(), "chair mesh"};
+    chair.storedName = "Models/\xd2\xce\xd7\xd3.MESH"; // 椅子
+    ZipMember floor{QString(), "jpeg bytes"};
+    floor.storedName = "\xc4\xbe\xb5\xd8\xb0\xe5.jpg"; // 木地板
+    ZipMember scene{QString(), "<scene/>"};
+    scene.storedName = "\xbf\xcd\xcc\xfc.osm"; // 客厅
+    ASSERT_TRUE(writeZip(package, {chair, floor, scene}));
+    const QString folder = dir.path() + "/Module/House/alice_h2";
+    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.files, (QStringList{QString::fromUtf8(u8"models/椅子.mesh"), QString::fromUtf8(u8"木地板.jpg"),
+                                         QString::fromUtf8(u8"客厅.osm")}));
+    EXPECT_EQ(result.sceneFile, QString::fromUtf8(u8"客厅.osm"));
+    EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/models/椅子.mesh")), QByteArray("chair mesh"));
+    EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/木地板.jpg")), QByteArray("jpeg bytes"));
+    EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/客厅.osm")), QByteArray("<scene/>"));
+}
+
 TEST(HousePackage, ALaterSceneMemberWinsAndBackupsNeverCount)
 {
     QTemporaryDir dir;

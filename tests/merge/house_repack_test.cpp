@@ -136,6 +136,31 @@ TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
               packageContent(paths.housePackage));
 }
 
+// A merge folder from the program's Windows days keeps GB2312 names on disk
+// ("椅子" as D2CE D7D3); one written here has UTF-8 names ("木地板"); the old
+// package names a texture in GB2312 ("地面" as B5D8 C3E6). Every file goes
+// into the new package, each member under its GB2312 name.
+TEST_F(HouseRepack, FilesNamedInGb2312OnDiskGoIntoThePackageUnderTheirGb2312Names)
+{
+    writePackage(paths.housePackage, {{"\xb5\xd8\xc3\xe6.JPG", "old ground"}});
+    writeFile(merge / "\xd2\xce\xd7\xd3.mesh", "chair mesh");
+    writeFile(merge / u8"木地板.jpg", "oak boards");
+    writeFile(merge / "House.mesh", "mesh");
+
+    std::vector<std::string> packed;
+    std::string why;
+    ASSERT_TRUE(repack(&packed, &why)) << why;
+    EXPECT_EQ((std::map<std::string, std::string>{{"House.mesh", "mesh"},
+                                                  {"\xb5\xd8\xc3\xe6.JPG", "old ground"},
+                                                  {"\xc4\xbe\xb5\xd8\xb0\xe5.jpg", "oak boards"},
+                                                  {"\xd2\xce\xd7\xd3.mesh", "chair mesh"}}),
+              packageContent(paths.housePackage));
+    // The names as the program reads them, in name order (地 U+5730, 木
+    // U+6728, 椅 U+6905).
+    EXPECT_EQ((std::vector<std::string>{"House.mesh", u8"地面.JPG", u8"木地板.jpg", u8"椅子.mesh"}), packed);
+    EXPECT_EQ("old ground", readFile(merge / u8"地面.jpg")) << "the texture handed over, named as the program reads it";
+}
+
 TEST_F(HouseRepack, BackupsAfterOneAndAfterTwoRepacks)
 {
     writePackage(paths.housePackage, {{"House.mesh", "package 1"}});

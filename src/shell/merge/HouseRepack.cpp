@@ -5,15 +5,15 @@
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -163,21 +163,53 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
 {
     if (members)
         members->clear();
-    const QDir dir(QString::fromStdString(folder));
-    std::vector<ZelCore::ZelZipArchive::PackageMember> files;
-    for (const QFileInfo& entry : dir.entryInfoList()) {
-        const QString name = entry.fileName();
-        if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1String("osm"))
-            || name.contains(QLatin1String("scene")))
+    // The folder's entries by their names on disk (bytes: a file of the
+    // program's Windows days keeps a GB2312 name), in the order of the
+    // names the program reads, letter case ignored; hidden entries and
+    // dangling links stay out as in the folder's listing.
+    struct Found {
+        fs::path path;
+        std::string diskName;
+        std::string name; // UTF-8
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::u8path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string diskName = it->path().filename().native();
+        if (diskName.empty() || diskName[0] == '.')
             continue;
-        QFile file(entry.filePath());
-        if (entry.isDir() || !file.open(QIODevice::ReadOnly))
-            return fail(error, "\"" + entry.filePath().toStdString() + "\" cannot be read into the package");
-        std::string member = name.toStdString();
+        std::error_code kindError;
+        if (fs::is_symlink(it->symlink_status(kindError)) && !fs::exists(it->path(), kindError))
+            continue;
+        const std::string name = ZelPlatform::diskNameToUtf8(diskName);
+        found.push_back({it->path(), diskName, name});
+    }
+    if (ec)
+        return fail(error, "\"" + folder + "\" cannot be listed: " + ec.message());
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const int order = QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.diskName < b.diskName;
+    });
+    std::set<std::string> present;
+    for (const Found& entry : found)
+        present.insert(entry.name);
+    std::vector<ZelCore::ZelZipArchive::PackageMember> files;
+    for (const Found& entry : found) {
+        if (entry.name.find("osm") != std::string::npos || entry.name.find("scene") != std::string::npos)
+            continue;
+        std::error_code kindError;
+        std::ifstream readable(entry.path, std::ios::binary);
+        if (fs::is_directory(entry.path, kindError) || !readable)
+            return fail(error, "\"" + (fs::u8path(folder) / fs::u8path(entry.name)).u8string()
+                                   + "\" cannot be read into the package");
+        std::string member = entry.name;
         const auto spelt = spellings.find(member);
-        if (spelt != spellings.end() && !dir.exists(QString::fromStdString(spelt->second)))
+        if (spelt != spellings.end() && present.count(spelt->second) == 0)
             member = spelt->second;
-        files.push_back({ZelPlatform::utf8ToGb(member), entry.filePath().toStdString()});
+        // The member keeps the file's GB2312 spelling; a name on disk that is
+        // not UTF-8 is taken as so spelt already.
+        const bool storedAsItStands = member == entry.name && !ZelPlatform::isValidUtf8(entry.diskName);
+        files.push_back({storedAsItStands ? entry.diskName : ZelPlatform::utf8ToGb(member), entry.path.native()});
         if (members)
             members->push_back(member);
     }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -222,4 +223,80 @@ TEST(EmbedResource, MissingSourceOrTargetFails)
     EXPECT_EQ(readFile(program), QByteArray("PROG"));
     EXPECT_FALSE(embedResource(source, QStringLiteral("ZIP"), 50000, dir.filePath(QStringLiteral("absent")), &why));
     EXPECT_TRUE(embedResource(source, QStringLiteral("ZIP"), 50000, program, &why)) << why.toStdString();
+}
+
+// A user's files of the program's Windows days keep GB2312 names on disk
+// ("椅子" as D2CE D7D3, "木地板" as C4BE B5D8 B0E5), and so does a picture
+// beside a design's scene; the scene file names them in GB2312 too. The
+// export finds each by its name, embeds its bytes and names it in GB2312 in
+// the index.
+TEST(ExportStoredNames, FilesStoredUnderGb2312NamesAreEmbeddedAndIndexedInGb2312)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = QFile::encodeName(dir.path()).toStdString() + "/";
+    const auto writeRaw = [](const std::string& path, const std::string& bytes) {
+        QDir().mkpath(QFileInfo(QFile::decodeName(path.c_str())).absolutePath());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const std::string chairGb = "\xd2\xce\xd7\xd3";
+    const std::string floorGb = "\xc4\xbe\xb5\xd8\xb0\xe5";
+    const std::string rugGb = "\xb5\xd8\xcc\xba"; // 地毯
+    writeRaw(root + "User/UserZip/" + chairGb + ".zip", "PK chair package");
+    writeRaw(root + "User/UserPic/" + floorGb + ".jpg", "oak boards");
+    writeRaw(root + "Designs/Loft/" + rugGb + ".jpg", "rug picture");
+    writeRaw(root + "Designs/Loft/Loft.zip", "PK house");
+    const std::string scene = root + "Designs/Loft/Loft.osm";
+    writeRaw(scene, "<oe_scene verison=\"1.0\">\n"
+                    "    <resourcesgroup>\n"
+                    "        <resource path=\"\" name=\"Loft.zip\">\n"
+                    "        <resource path=\"Module/Pic/\" name=\"" + rugGb + ".jpg\" />\n"
+                    "        <resource path=\"User/UserZip/\" name=\"" + chairGb + ".zip\">\n"
+                    "        <resource path=\"User/UserPic/\" name=\"" + floorGb + ".jpg\" />\n"
+                    "    </resourcesgroup>\n"
+                    "</oe_scene>\n");
+    const QString sceneFile = QFile::decodeName(scene.c_str());
+    // The resource list as the scene model keeps it, in UTF-8.
+    const std::vector<ExportSource> sources = {{"Loft.zip", "", true},
+                                               {u8"地毯.jpg", "Module/Pic/", false},
+                                               {u8"椅子.zip", "User/UserZip/", false},
+                                               {u8"木地板.jpg", "User/UserPic/", false}};
+    const std::vector<std::string> users = userResourceNames(sceneFile);
+    ASSERT_EQ(users, (std::vector<std::string>{u8"椅子.zip", u8"木地板.jpg"}));
+    const ExportPlan plan = buildExportPlan(sceneFile, sources, users, "Loft", QFile::decodeName(root.c_str()));
+    ASSERT_TRUE(plan.problem.isEmpty()) << plan.problem.toStdString();
+    ASSERT_EQ(plan.items.size(), 4u);
+    EXPECT_EQ(plan.items[1].file, dir.path() + QString::fromUtf8(u8"/Designs/Loft/地毯.jpg"))
+        << "the picture beside the scene is found under its GB2312 name";
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString viewer = out.filePath(QStringLiteral("Velmoor.dat"));
+    {
+        QFile file(viewer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("VIEWER");
+    }
+    const QString target = out.filePath(QStringLiteral("Loft.exe"));
+    const ExportOutcome outcome = exportToExe(plan, viewer, target, 10, nullptr);
+    ASSERT_EQ(outcome.result, ExportResult::Done) << outcome.detail.toStdString();
+
+    ZelPlatform::ExeResourceFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(QFile::encodeName(target).toStdString(), &error)) << error;
+    const struct { const char* type; int id; std::string bytes; } expected[] = {
+        {"ZIP", 50000, "PK house"},
+        {"JPG", 50001, "rug picture"},
+        {"ZIP", 50002, "PK chair package"},
+        {"JPG", 50003, "oak boards"},
+        {"DAT", 60000, "50000-Loft.zip\r\n50001-" + rugGb + ".jpg\r\n50002-" + chairGb + ".zip\r\n50003-" + floorGb
+                           + ".jpg\r\n"},
+    };
+    for (const auto& e : expected) {
+        const ZelPlatform::ExeResource* r = file.find(e.type, static_cast<std::uint16_t>(e.id));
+        ASSERT_NE(r, nullptr) << e.id;
+        std::string bytes;
+        ASSERT_TRUE(file.read(*r, bytes, &error)) << error;
+        EXPECT_EQ(bytes, e.bytes) << e.id;
+    }
 }

@@ -1,6 +1,7 @@
 #include "ExeExport.h"
 
 #include "ZelExeResources.h"
+#include "ZelPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,12 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace Zel {
 
@@ -84,22 +90,29 @@ private:
 
 bool embedResource(const QString& source, const QString& type, std::uint16_t id, const QString& target, QString* why)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
-        return false;
+    // Read by its name on disk: a user's file may keep a GB2312 name there.
+    const std::string onDisk = ZelPlatform::existingStoredPath(QFile::encodeName(source).toStdString());
+    std::ifstream file(onDisk, std::ios::binary);
+    std::string bytes;
+    bool read = static_cast<bool>(file);
+    std::vector<char> buffer(1 << 16);
+    while (read) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        bytes.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+        if (file.bad())
+            read = false;
+        else if (!file)
+            break;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError) {
+    if (!read) {
         if (why)
-            *why = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
+            *why = QStringLiteral("cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     file.close();
     std::string error;
     if (!ZelPlatform::updateExeResource(QFile::encodeName(target).toStdString(), type.toStdString(), id, 0,
-                                        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                        bytes,
                                         &error)) {
         if (why)
             *why = QString::fromStdString(error);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace Zel {
 
@@ -43,6 +45,15 @@ bool startsWithUserFolder(const std::string& line, std::size_t valueStart)
         if (line.compare(valueStart, std::strlen(prefix), prefix) == 0)
             return true;
     return false;
+}
+
+// Whether a file the program names in UTF-8 is on disk, under that name or
+// its GB2312 spelling (files of the program's Windows days keep those).
+bool isStoredFile(const QString& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+        ZelPlatform::existingStoredPath(QFile::encodeName(file).toStdString()), error);
 }
 
 QString fromUtf8(const std::string& text)
@@ -117,7 +128,7 @@ ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSou
         };
         QString file = candidates.front();
         for (const QString& candidate : candidates)
-            if (QFileInfo(candidate).isFile()) {
+            if (isStoredFile(candidate)) {
                 file = candidate;
                 break;
             }

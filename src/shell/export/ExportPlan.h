@@ -35,7 +35,7 @@ struct ExportSource {
 
 // One file to embed.
 struct ExportItem {
-    QString file;           // where it is read from
+    QString file;           // where it is read from (named in UTF-8)
     std::string type;       // "ZIP" or "JPG"
     std::uint16_t id = 0;
     std::string name;       // the name the index gives it (UTF-8)
@@ -65,7 +65,9 @@ std::vector<std::string> userResourceNames(const QString& sceneFile);
 // it: the folder the editor loads it from (ZelLibraryLayout.h), the scene's
 // folder with "House" turned into "Mesh" or "Pic", the scene's own folder.
 // The user's own resources follow, numbered on, from "User/UserZip/" or
-// "User/UserPic/" of the program folder.
+// "User/UserPic/" of the program folder. A file counts as there when it is
+// under its name or under the GB2312 spelling of it; items name it in
+// UTF-8 either way (embedResource reads it by its name on disk).
 ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSource>& resources,
                            const std::vector<std::string>& userNames, const std::string& house,
                            const QString& programFolder);

@@ -7,6 +7,7 @@
 #include "OgreEditorSystem.h"
 #include "SaveHouseHost.h"
 #include "ZelFileAccess.h"
+#include "ZelPlatform.h"
 
 #include <OgreEntity.h>
 #include <OgreLogManager.h>
@@ -19,7 +20,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Zel {
 
@@ -55,10 +60,64 @@ bool readHouseEntities(const QString& sceneFile, std::vector<HouseEntityName>& o
     return true;
 }
 
-// Copies a file unless the target exists already (then it is kept).
-bool copyKeeping(const QString& from, const QString& to)
+// Copies a file unless the target exists already (then it is kept). Paths
+// are as the disk spells them.
+bool copyKeeping(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    return QFileInfo::exists(to) || QFile::copy(from, to);
+    std::error_code error;
+    if (std::filesystem::exists(to, error))
+        return true;
+    return std::filesystem::copy_file(from, to, error) && !error;
+}
+
+std::filesystem::path diskPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A path for a message: its last part read as the program reads names.
+QString shownPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(path.parent_path().native().c_str()) + QLatin1Char('/')
+           + QString::fromStdString(ZelPlatform::diskNameToUtf8(path.filename().native()));
+}
+
+// The pictures of a house folder: its files (hidden ones left out) whose
+// names hold ".jpg" in any letter case, in name order, by their names on
+// disk (bytes: a picture of the program's Windows days keeps a GB2312
+// name there).
+std::vector<std::string> housePictures(const std::filesystem::path& folder)
+{
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().native();
+        std::error_code kindError;
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(kindError))
+            continue;
+        if (ZelPlatform::toLowerAscii(name).find(".jpg") != std::string::npos)
+            pictures.push_back(name);
+    }
+    std::sort(pictures.begin(), pictures.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(ZelPlatform::diskNameToUtf8(a))
+               < QString::fromStdString(ZelPlatform::diskNameToUtf8(b));
+    });
+    return pictures;
+}
+
+// A picture's name in the new folder: the old house name replaced by the
+// new one, spelt on disk as the old picture was (GB2312 stays GB2312).
+std::string renamedPicture(const std::string& onDisk, const QString& oldHouse, const QString& newHouse)
+{
+    const bool utf8 = ZelPlatform::isValidUtf8(onDisk);
+    QString name = QString::fromStdString(utf8 ? onDisk : ZelPlatform::gbToUtf8(onDisk));
+    name.replace(oldHouse, newHouse, Qt::CaseSensitive);
+    const std::string renamed = name.toStdString();
+    if (utf8)
+        return renamed;
+    // A name GB2312 cannot spell goes in UTF-8.
+    const std::string stored = ZelPlatform::utf8ToGb(renamed);
+    return ZelPlatform::gbToUtf8(stored) == renamed ? stored : renamed;
 }
 
 } // namespace
@@ -97,22 +156,20 @@ bool SaveHouseInfoView::relocateHouseFiles(const QString& oldHouse, const QStrin
         fail(QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder));
         return false;
     }
-    QStringList copies{program + QLatin1Char('/') + oldPackage, program + QLatin1Char('/') + newPackage};
-    const QStringList pictures =
-        QDir(oldFolder).entryList(QStringList{QStringLiteral("*.jpg*")}, QDir::Files, QDir::Name);
-    for (const QString& picture : pictures) {
-        QString renamed = picture;
-        renamed.replace(oldHouse, newHouse, Qt::CaseSensitive);
-        copies << oldFolder + QLatin1Char('/') + picture << newFolder + QLatin1Char('/') + renamed;
-    }
-    copies << oldScene << newScene;
-    for (int i = 0; i + 1 < copies.size(); i += 2) {
-        if (copyKeeping(copies[i], copies[i + 1]))
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies{
+        {diskPath(program + QLatin1Char('/') + oldPackage), diskPath(program + QLatin1Char('/') + newPackage)}};
+    const std::filesystem::path oldDisk = diskPath(oldFolder);
+    const std::filesystem::path newDisk = diskPath(newFolder);
+    for (const std::string& picture : housePictures(oldDisk))
+        copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, oldHouse, newHouse));
+    copies.emplace_back(diskPath(oldScene), diskPath(newScene));
+    for (const auto& [from, to] : copies) {
+        if (copyKeeping(from, to))
             continue;
         // Nothing half made stays: a folder this save made goes again.
         if (madeFolder)
             QDir(newFolder).removeRecursively();
-        fail(QString::fromUtf8("另存失败：无法复制 %1 到 %2").arg(copies[i], copies[i + 1]));
+        fail(QString::fromUtf8("另存失败：无法复制 %1 到 %2").arg(shownPath(from), shownPath(to)));
         return false;
     }
 

@@ -26,6 +26,12 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -247,6 +253,46 @@ TEST_F(SaveHouseTest, SaveAsCopiesTheHouseIntoTheNewFolderAndLeavesTheOldOneAlon
               (QList<QStringList>{{"H", "Module/House/Old/H.zip", "Module/House/alice_0314153000/H.zip"}}));
     EXPECT_TRUE(host.open);
     EXPECT_EQ(host.titles.value(host.titles.size() - 1), QString::fromUtf8("新家"));
+}
+
+// The files of a folder by their names on disk, as bytes (a GB2312 name
+// too), with their contents.
+std::map<std::string, std::string> diskFiles(const QString& folder)
+{
+    std::map<std::string, std::string> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString(), error)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().native()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+// A house of the program's Windows days keeps a scheme picture under a
+// GB2312 name ("Old_蓝色.jpg", 蓝色 as C0B6 C9AB); the save as copies it
+// under the new house name, its name still spelt in GB2312.
+TEST_F(SaveHouseTest, SaveAsCopiesAPictureStoredUnderAGb2312NameUnderItsNewName)
+{
+    makeOldHouse();
+    const std::string blueGb = "\xc0\xb6\xc9\xab";
+    std::ofstream(QFile::encodeName(host.house("Old")).toStdString() + "/Old_" + blueGb + ".jpg", std::ios::binary)
+        << "blue scheme in GB2312";
+    const auto before = diskFiles(host.house("Old"));
+    dialog->saveAsMode = true;
+    openPage(QStringLiteral("alice_0314153000"));
+    submit(QString::fromUtf8("新家"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty() || !host.errors.isEmpty(); }, 30000));
+    ASSERT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+
+    const std::map<std::string, std::string> expected{
+        {"H.zip", "old package"},
+        {"H.osm", before.at("H.osm")},
+        {"alice_0314153000.jpg", "house picture"},
+        {"alice_0314153000_blue.jpg", "blue scheme"},
+        {"alice_0314153000_" + blueGb + ".jpg", "blue scheme in GB2312"}};
+    EXPECT_EQ(diskFiles(host.house("alice_0314153000")), expected);
+    EXPECT_EQ(diskFiles(host.house("Old")), before);
 }
 
 TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)

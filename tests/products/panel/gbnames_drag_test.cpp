@@ -13,6 +13,7 @@
 #include "PanelDragFixture.h"
 
 #include "CHouseSkin.h"
+#include "SceneQuantities.h"
 #include "ZelPlatform.h"
 #include "ZelZipArchive.h"
 
@@ -210,6 +211,37 @@ protected:
         ASSERT_TRUE(enterAccepted);
     }
 
+    // Saved as a house of its own in `house`, its house package beside it.
+    void saveAsHouse(const std::string& house)
+    {
+        fs::create_directories(house);
+        fs::copy_file("Module/House/DemoHouse/DemoHouse.zip", house + "GbHouse.zip");
+        // The save's skin step as the window runs it: the changed pictures
+        // become a skin scheme of the house.
+        ZelCore::CHouseSkin* skins = engine->getHouseSkin();
+        ASSERT_NE(skins, nullptr);
+        ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
+        for (const auto& changed : skins->changedPics())
+            if (engine->getOgreSceneManager()->hasEntity(changed.first))
+                skins->entityToSkin(engine->getOgreSceneManager()->getEntity(changed.first), records);
+        skins->writeSkinInfo("GbScheme", std::move(records));
+        ASSERT_TRUE(engine->getSceneLoader()->writeXmlFile((house + "GbHouse.osm").c_str()));
+    }
+    // Read back as the program opens a house.
+    void reopenHouse(const std::string& house)
+    {
+        engine->setCurrentScene("GbHouse");
+        engine->createScene(house + "GbHouse.osm");
+        ASSERT_NE(session->controller(), nullptr);
+        session->controller()->loadSceneOsm();
+        ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    }
+    Zel::SceneQuantities quantities() const
+    {
+        return Zel::collectQuantities(engine->getSceneLoader()->sceneInfo, *engine->getOgreSceneManager(),
+                                      *engine->getEffectsManager());
+    }
+
     bool programFolderSet = false;
 };
 
@@ -290,20 +322,10 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     const std::vector<std::string> floor = showing(u8"木地板.jpg");
     ASSERT_EQ(floor.size(), 1u);
 
-    // Saved as a house of its own, its house package beside it.
     const std::string house = root + "Module/House/GbHouse/";
-    fs::create_directories(house);
-    fs::copy_file("Module/House/DemoHouse/DemoHouse.zip", house + "GbHouse.zip");
-    // The save's skin step as the window runs it: the changed pictures
-    // become a skin scheme of the house.
-    ZelCore::CHouseSkin* skins = engine->getHouseSkin();
-    ASSERT_NE(skins, nullptr);
-    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
-    for (const auto& changed : skins->changedPics())
-        if (engine->getOgreSceneManager()->hasEntity(changed.first))
-            skins->entityToSkin(engine->getOgreSceneManager()->getEntity(changed.first), records);
-    skins->writeSkinInfo("GbScheme", std::move(records));
-    ASSERT_TRUE(engine->getSceneLoader()->writeXmlFile((house + "GbHouse.osm").c_str()));
+    saveAsHouse(house);
+    if (HasFatalFailure())
+        return;
 
     const std::string text = readAll(house + "GbHouse.osm");
     EXPECT_NE(text.find("<resource path=\"User/UserZip/\" name=\"" + kChairGb + ".zip\">"), std::string::npos) << text;
@@ -319,12 +341,9 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     EXPECT_EQ(text.find(u8"木地板"), std::string::npos) << "no UTF-8 text in the scene file";
     EXPECT_NE(text.find("name=\"" + table + "\""), std::string::npos) << text;
 
-    // Read back as the program opens a house.
-    engine->setCurrentScene("GbHouse");
-    engine->createScene(house + "GbHouse.osm");
-    ASSERT_NE(session->controller(), nullptr);
-    session->controller()->loadSceneOsm();
-    ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    reopenHouse(house);
+    if (HasFatalFailure())
+        return;
 
     Ogre::Entity* chair = entity(kChair + "_2");
     ASSERT_NE(chair, nullptr);
@@ -342,6 +361,43 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     ASSERT_TRUE(texture) << "no texture made from the picture";
     EXPECT_EQ(texture->getWidth(), 64u);
     EXPECT_EQ(showing(u8"木地板.jpg"), floor);
+}
+
+// The shopping list counts the chair under its package's exact name, as
+// the program names it (UTF-8, not the GB2312 bytes on disk) and covers the
+// floor with the picture, before the save and after the scene is read back.
+TEST_F(GbNamedProducts, TheShoppingListCountsTheProductsByTheirNamesBeforeAndAfterTheSceneIsReadBack)
+{
+    const Zel::SceneQuantities before = quantities();
+    EXPECT_EQ(before.packageCounts.count(QString::fromUtf8(u8"椅子.zip")), 0u);
+    place("常用模型", kChair);
+    ASSERT_NE(entity(kChair + "_2"), nullptr);
+    place("常用图片", u8"木地板");
+    ASSERT_EQ(showing(u8"木地板.jpg").size(), 1u);
+
+    const QString chairPackage = QString::fromUtf8(u8"椅子.zip");
+    const QString floorPicture = QString::fromUtf8(u8"木地板.jpg");
+    const Zel::SceneQuantities placed = quantities();
+    ASSERT_EQ(placed.packageCounts.count(chairPackage), 1u);
+    EXPECT_EQ(placed.packageCounts.at(chairPackage), 1);
+    ASSERT_EQ(placed.textureAreas.count(floorPicture), 1u);
+    EXPECT_GT(placed.textureAreas.at(floorPicture), 0);
+    EXPECT_TRUE(Zel::requestList(placed).contains(chairPackage + QStringLiteral("|1")))
+        << Zel::requestList(placed).toStdString();
+    EXPECT_FALSE(Zel::requestList(placed).contains(QChar(0xfffd))) << "no name read wrongly";
+
+    const std::string house = root + "Module/House/GbHouse/";
+    saveAsHouse(house);
+    if (HasFatalFailure())
+        return;
+    reopenHouse(house);
+    if (HasFatalFailure())
+        return;
+    const Zel::SceneQuantities again = quantities();
+    ASSERT_EQ(again.packageCounts.count(chairPackage), 1u) << Zel::requestList(again).toStdString();
+    EXPECT_EQ(again.packageCounts.at(chairPackage), 1);
+    ASSERT_EQ(again.textureAreas.count(floorPicture), 1u) << Zel::requestList(again).toStdString();
+    EXPECT_EQ(again.textureAreas.at(floorPicture), placed.textureAreas.at(floorPicture));
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace Zel {
 
 namespace {
@@ -163,7 +166,13 @@ void HouseUnitView::deleteLocalHouse()
     m_host.releaseArchive(m_host.programFolder() + kHouseFolder + package);
     m_host.removeLocalRes(name + QStringLiteral(".zip"));
     // A link in the folder's place goes itself; what it points to stays.
-    const bool removed = info.isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively();
+    // The folder is removed by its entries' names on disk: Qt's listing
+    // leaves out a file of the program's Windows days named in GB2312, and
+    // the folder then stayed half emptied.
+    std::error_code error;
+    const bool removed = info.isSymLink()
+                             ? QFile::remove(folder)
+                             : std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), error) > 0 && !error;
     if (removed)
         m_host.inform(QStringLiteral("删除成功！"));
     else

@@ -20,6 +20,9 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <map>
 #include <memory>
 
@@ -286,6 +289,25 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101.osm"));
     EXPECT_EQ(host.infos.last(), QString::fromUtf8("请先关闭场景再删除！"));
+}
+
+// A house folder holding files of the program's Windows days under GB2312
+// names ("椅子" as D2CE D7D3) goes whole, and the deletion is reported done.
+TEST_F(HouseLibraryTest, DeletingTheLocalCopyRemovesFilesStoredUnderGb2312Names)
+{
+    const QString folder = host.house("alice_0101");
+    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/tex/a.jpg", "jpg"));
+    const std::string onDisk = QFile::encodeName(folder).toStdString();
+    std::ofstream(onDisk + "/\xd2\xce\xd7\xd3.mesh", std::ios::binary) << "chair";
+    std::ofstream(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg", std::ios::binary) << "chair picture";
+    ASSERT_TRUE(std::filesystem::exists(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg"));
+    host.answers = {0};
+    click(aliceHome, "删除本地");
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(onDisk)) << "the whole folder went";
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
 }
 
 TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups)

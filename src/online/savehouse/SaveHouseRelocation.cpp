@@ -166,9 +166,12 @@ bool SaveHouseInfoView::relocateHouseFiles(const QString& oldHouse, const QStrin
     for (const auto& [from, to] : copies) {
         if (copyKeeping(from, to))
             continue;
-        // Nothing half made stays: a folder this save made goes again.
+        // Nothing half made stays: a folder this save made goes again, by
+        // its entries' names on disk (a copied picture may have a GB2312
+        // name, which Qt's listing leaves out).
+        std::error_code removeError;
         if (madeFolder)
-            QDir(newFolder).removeRecursively();
+            std::filesystem::remove_all(newDisk, removeError);
         fail(QString::fromUtf8("另存失败：无法复制 %1 到 %2").arg(shownPath(from), shownPath(to)));
         return false;
     }

@@ -295,6 +295,32 @@ TEST_F(SaveHouseTest, SaveAsCopiesAPictureStoredUnderAGb2312NameUnderItsNewName)
     EXPECT_EQ(diskFiles(host.house("Old")), before);
 }
 
+// A save as that fails after it copied a picture stored under a GB2312 name
+// takes the folder it made away whole. The copy that fails is a further
+// picture whose name grows too long for the disk under the new house name
+// (252 bytes under "Old", 265 under "alice_0314153000"); it comes after
+// "Old_蓝色.jpg" in name order.
+TEST_F(SaveHouseTest, ASaveAsThatFailsAfterCopyingAGb2312NamedPictureLeavesNoFolder)
+{
+    makeOldHouse();
+    const std::string old = QFile::encodeName(host.house("Old")).toStdString();
+    const std::string blueGb = "\xc0\xb6\xc9\xab";
+    std::ofstream(old + "/Old_" + blueGb + ".jpg", std::ios::binary) << "blue scheme in GB2312";
+    std::ofstream(old + "/Old_" + blueGb + std::string(240, 'x') + ".jpg", std::ios::binary) << "long name";
+    const auto before = diskFiles(host.house("Old"));
+    ASSERT_EQ(before.size(), 7u);
+    dialog->saveAsMode = true;
+    openPage(QStringLiteral("alice_0314153000"));
+    submit(QString::fromUtf8("新家"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.errors.isEmpty() || !host.skinSaves.isEmpty(); }, 30000));
+    EXPECT_EQ(host.errors.size(), 1);
+    EXPECT_TRUE(host.skinSaves.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(QFile::encodeName(host.house("alice_0314153000")).toStdString()))
+        << "no half-made house folder";
+    EXPECT_EQ(diskFiles(host.house("Old")), before);
+    EXPECT_EQ(engine->getCurrentScene(), "Old");
+}
+
 TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
 {
     struct Case {

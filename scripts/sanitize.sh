@@ -24,10 +24,7 @@ cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$SAN_DIR" -j "$JOBS"
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
-export LIBGL_ALWAYS_SOFTWARE=1
-unset ZEL_TEST_ALLOW_OGRE_SKIP
+source scripts/test-env.sh "$SAN_DIR"
 cd "$SAN_DIR"
 OGRE_LABELS="ogre|gui|render"
 status=0

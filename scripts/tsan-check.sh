@@ -18,6 +18,7 @@ cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$TSAN_DIR" -j "${JOBS:-$(nproc)}" --target viewport_tests ZelEffect zel_media
 # The demo library comes from the ordinary build.
 cp -r "$HOST_BUILD/bin/Module" "$HOST_BUILD/bin/cat_list" "$HOST_BUILD/bin/User" "$TSAN_DIR/bin/"
+source scripts/test-env.sh "$TSAN_DIR"
 cd "$TSAN_DIR/bin"
 TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$ROOT/tests/sanitizers/tsan.supp" \
   xvfb-run -a -s "-screen 0 1280x1024x24" ./viewport_tests --gtest_filter='SceneLoad.*'

@@ -37,27 +37,30 @@ inline std::string quadMesh(float size)
 }
 
 // A texture of one colour, made once.
-inline std::string solidTexture(const std::string& name, const Ogre::ColourValue& colour)
+inline std::string solidTexture(const std::string& name, const Ogre::ColourValue& colour,
+                                const std::string& group = Ogre::RGN_DEFAULT)
 {
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-    if (textures.resourceExists(name, Ogre::RGN_DEFAULT))
+    if (textures.resourceExists(name, group))
         return name;
     Ogre::Image image(Ogre::PF_BYTE_RGBA, 16, 16);
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 16; ++x)
             image.setColourAt(colour, x, y, 0);
-    textures.loadImage(name, Ogre::RGN_DEFAULT, image);
+    textures.loadImage(name, group, image);
     return name;
 }
 
-// A lit material showing a texture of one colour.
-inline Ogre::MaterialPtr litMaterial(const std::string& name, const Ogre::ColourValue& colour)
+// A lit material showing a texture of one colour, both in the given
+// resource group.
+inline Ogre::MaterialPtr litMaterial(const std::string& name, const Ogre::ColourValue& colour,
+                                     const std::string& group = Ogre::RGN_DEFAULT)
 {
-    Ogre::MaterialPtr mat = Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    Ogre::MaterialPtr mat = Ogre::MaterialManager::getSingleton().create(name, group);
     Ogre::Pass* pass = mat->getTechnique(0)->getPass(0);
     pass->setAmbient(1, 1, 1);
     pass->setDiffuse(1, 1, 1, 1);
-    pass->createTextureUnitState(solidTexture(name + "_tex", colour));
+    pass->createTextureUnitState(solidTexture(name + "_tex", colour, group));
     mat->load();
     return mat;
 }
@@ -79,10 +82,11 @@ inline Ogre::MaterialPtr flatMaterial(const std::string& name, const Ogre::Colou
 // An entity of a quad of the given size on its own node.
 inline Ogre::Entity* placeQuad(Ogre::SceneManager* scene, const std::string& name, float size,
                                const std::string& material, const Ogre::Vector3& position,
-                               const Ogre::Quaternion& orientation = Ogre::Quaternion::IDENTITY)
+                               const Ogre::Quaternion& orientation = Ogre::Quaternion::IDENTITY,
+                               const std::string& group = Ogre::RGN_DEFAULT)
 {
     Ogre::Entity* entity = scene->createEntity(name, quadMesh(size));
-    entity->setMaterialName(material);
+    entity->setMaterialName(material, group);
     Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(name + "_node", position, orientation);
     node->attachObject(entity);
     return entity;

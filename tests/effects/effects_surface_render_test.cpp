@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kSize = 128;
 
+// The objects' materials and pictures live in a group of their own, as a
+// house's do (each house package is its own resource group, which does not
+// see the others): an effect must find its render targets and pictures
+// wherever they are.
+const char* const kPackage = "EffectTestPackage";
+
 class EffectRenderTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -37,6 +43,9 @@ public:
         lightNode->attachObject(light);
         ASSERT_TRUE(manager->init(scene, view->viewport()));
         manager->setGlowEnabled(false);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceGroupExists(kPackage))
+            groups.createResourceGroup(kPackage, false);
 
         const std::string background = name("bg");
         EffectRender::flatMaterial(background, Ogre::ColourValue(0, 0, 1));
@@ -52,6 +61,8 @@ public:
         view.reset();
         for (const std::string& material : materials)
             Ogre::MaterialManager::getSingleton().remove(material, Ogre::RGN_DEFAULT);
+        for (const std::string& material : packageMaterials)
+            Ogre::MaterialManager::getSingleton().remove(material, kPackage);
     }
 
     // A material name unique to this test, removed afterwards.
@@ -62,13 +73,16 @@ public:
         return unique;
     }
 
-    // The known object: a lit orange quad facing the camera.
+    // The known object: a lit orange quad facing the camera, its material
+    // and picture in the package's group.
     Ogre::Entity* placeObject(const std::string& entity, const Ogre::Vector3& at, float size = 1.6f,
-                              const Ogre::Quaternion& turn = Ogre::Quaternion::IDENTITY)
+                              const Ogre::Quaternion& turn = Ogre::Quaternion::IDENTITY,
+                              const Ogre::ColourValue& colour = Ogre::ColourValue(1, 0.5f, 0))
     {
-        const std::string material = name(entity + "_mat");
-        EffectRender::litMaterial(material, Ogre::ColourValue(1, 0.5f, 0));
-        return EffectRender::placeQuad(scene, entity, size, material, at, turn);
+        const std::string material = MediaTest::uniqueName(entity + "_mat");
+        packageMaterials.push_back(material);
+        EffectRender::litMaterial(material, colour, kPackage);
+        return EffectRender::placeQuad(scene, entity, size, material, at, turn, kPackage);
     }
 
     // A green quad facing away from the camera (so the camera does not see
@@ -123,6 +137,7 @@ public:
     std::unique_ptr<MediaTest::OffscreenScene> view;
     Ogre::SceneManager* scene = nullptr;
     std::vector<std::string> materials;
+    std::vector<std::string> packageMaterials;
 };
 
 // What one effect must change, checked on the frames before and after.
@@ -285,6 +300,31 @@ TEST_F(EffectRenderTest, ThreeMirrorsAllUpdate)
         const Ogre::ColourValue c = meanAround(picture, at((i - 1) * 1.5f, 0));
         EXPECT_GT(c.g, 0.5f) << "mirror " << i << " " << show(c);
     }
+}
+
+// A look pasted from a surface that shows a picture of another group (a
+// library picture laid on a house's floor) shows that picture on the target
+// surface, not OGRE's stand-in for a texture it cannot find.
+TEST_F(EffectRenderTest, APastedLookShowsThePictureOfAnotherGroup)
+{
+    const char* const library = "EffectTestLibrary";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!groups.resourceGroupExists(library))
+        groups.createResourceGroup(library, false);
+    Ogre::Entity* from = placeObject("from", Ogre::Vector3(-1, 0, 0), 1.0f);
+    const std::string picture =
+        EffectRender::solidTexture(MediaTest::uniqueName("library_green"), Ogre::ColourValue(0, 1, 0), library);
+    from->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setTexture(
+        Ogre::TextureManager::getSingleton().getByName(picture, library));
+    Ogre::Entity* to = placeObject("to", Ogre::Vector3(1, 0, 0), 1.0f);
+
+    ASSERT_EQ(manager->copyEffect(from->getSubEntity(0), to->getSubEntity(0)), 1);
+    const Picture after = frames(2);
+    EffectRender::writeGallery(after, "effect_paste_across_groups");
+    const Ogre::ColourValue source = meanAround(after, at(-1, 0)), target = meanAround(after, at(1, 0));
+    EXPECT_GT(source.g, 0.6f) << show(source);
+    EXPECT_GT(target.g, 0.6f) << show(target);
+    EXPECT_LT(target.r, 0.3f) << show(target);
 }
 
 // Reads back the six faces of a cube texture: how many show something.

@@ -106,7 +106,7 @@ int ZelEffectCubemap::create()
         if (!pass || hasCubeUnit(material))
             continue;
         Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-        unit->setTextureName(m_textureName, Ogre::TEX_TYPE_CUBE_MAP);
+        putTexture(unit, m_textureName, Ogre::TEX_TYPE_CUBE_MAP);
         unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
         unit->setEnvironmentMap(true, Ogre::TextureUnitState::ENV_REFLECTION);
         unit->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT,

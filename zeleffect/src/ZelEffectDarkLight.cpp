@@ -32,7 +32,7 @@ Ogre::MaterialPtr ZelEffectDarkLight::sourceMaterial()
     pass->setSelfIllumination(126 / 255.0f, 126 / 255.0f, 126 / 255.0f);
     if (pass->getNumTextureUnitStates() == 0)
         pass->createTextureUnitState();
-    pass->getTextureUnitState(0)->setTextureName("darklight.jpg", Ogre::TEX_TYPE_2D);
+    putTexture(pass->getTextureUnitState(0), "darklight.jpg");
     return source;
 }
 
@@ -53,8 +53,7 @@ int ZelEffectDarkLight::create()
     ZelGpuEffectManager::applyDarkLightPrograms(pass);
     Ogre::Pass* former = firstPass(m_backup.get());
     if (former && former->getNumTextureUnitStates() > 0 && pass->getNumTextureUnitStates() > 0)
-        pass->getTextureUnitState(0)->setTextureName(former->getTextureUnitState(0)->getTextureName(),
-                                                     Ogre::TEX_TYPE_2D);
+        putTexture(pass->getTextureUnitState(0), former->getTextureUnitState(0)->getTextureName());
     else
         zelLog("error while create dark light effects and modify texture");
     surface->compile();

@@ -33,10 +33,11 @@ void ZelEffectReflection::setUpUnit(Ogre::Pass* pass, const std::string& unitNam
 {
     Ogre::TextureUnitState* unit = pass->getTextureUnitState(unitName);
     if (!unit) {
-        unit = pass->createTextureUnitState(unitName, 0);
+        unit = pass->createTextureUnitState();
+        unit->setTextureCoordSet(0);
         unit->setName(unitName);
     }
-    unit->setTextureName(m_target.texture->getName(), Ogre::TEX_TYPE_2D);
+    putTexture(unit, m_target.texture->getName());
     unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
     unit->setProjectiveTexturing(true, m_target.camera);
     unit->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT,

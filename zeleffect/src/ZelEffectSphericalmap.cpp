@@ -26,8 +26,8 @@ int ZelEffectSphericalmap::create()
     Ogre::Pass* pass = firstPass(subEntity->getMaterial().get());
     if (!pass)
         return 0;
-    Ogre::TextureUnitState* unit =
-        pass->createTextureUnitState(m_variant == 1 ? "spherical_steel.jpg" : "spherical_ceramics.jpg");
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    putTexture(unit, m_variant == 1 ? "spherical_steel.jpg" : "spherical_ceramics.jpg");
     unit->setColourOperationEx(Ogre::LBX_ADD, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT, Ogre::ColourValue::White,
                                Ogre::ColourValue::White, 0);
     unit->setColourOpMultipassFallback(Ogre::SBF_ONE, Ogre::SBF_ONE);

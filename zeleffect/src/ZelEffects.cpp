@@ -20,7 +20,7 @@ void zelLog(const std::string& text)
         log->logMessage(text, Ogre::LML_NORMAL);
 }
 
-void putTexture(Ogre::TextureUnitState* unit, const std::string& name)
+void putTexture(Ogre::TextureUnitState* unit, const std::string& name, Ogre::TextureType type)
 {
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
     const std::string& group = unit->getParent()->getResourceGroup();
@@ -32,7 +32,7 @@ void putTexture(Ogre::TextureUnitState* unit, const std::string& name)
             try {
                 const std::string holder = groups.findGroupContainingResource(name);
                 if (holder != group && !groups.resourceExists(group, name))
-                    texture = textures.load(name, holder);
+                    texture = textures.load(name, holder, type);
             } catch (const Ogre::Exception&) {
                 // No group has it: the name alone, as OGRE resolves it.
             }
@@ -41,7 +41,7 @@ void putTexture(Ogre::TextureUnitState* unit, const std::string& name)
     if (texture)
         unit->setTexture(texture);
     else
-        unit->setTextureName(name, Ogre::TEX_TYPE_2D);
+        unit->setTextureName(name, type);
 }
 
 Ogre::Material* materialOf(Ogre::SubEntity* sub)

@@ -10,6 +10,7 @@
 #include <OgreAxisAlignedBox.h>
 #include <OgreMaterial.h>
 #include <OgreRenderTargetListener.h>
+#include <OgreTexture.h>
 #include <OgreVector.h>
 
 #include <string>
@@ -79,10 +80,13 @@ void zelLog(const std::string& text);
 // The material a sub-entity shows now; null for a null sub-entity.
 Ogre::Material* materialOf(Ogre::SubEntity* sub);
 
-// Shows the named 2D texture on the unit. A texture that the unit's own
-// resource group does not hold (a colour texture, a picture of the library)
-// is taken from the group that holds it.
-void putTexture(Ogre::TextureUnitState* unit, const std::string& name);
+// Shows the named texture on the unit. A texture that the unit's own
+// resource group does not hold (a colour texture, a picture of the library,
+// a render target, the effects' own pictures) is taken from the group that
+// holds it: a house's materials live in the house's own group, which does
+// not see the others.
+void putTexture(Ogre::TextureUnitState* unit, const std::string& name,
+                Ogre::TextureType type = Ogre::TEX_TYPE_2D);
 
 // Technique 0, pass 0 of a material, or null when it has none.
 Ogre::Pass* firstPass(Ogre::Material* material);

@@ -587,7 +587,7 @@ int ZelEffectsManager::copyEffect(Ogre::SubEntity* from, Ogre::SubEntity* to)
         if (sourcePass && sourcePass->getNumTextureUnitStates() > 0)
             textureName = sourcePass->getTextureUnitState(0)->getTextureName();
         target->removeAllTechniques();
-        target->createTechnique()->createPass()->createTextureUnitState(textureName);
+        putTexture(target->createTechnique()->createPass()->createTextureUnitState(), textureName);
 
         result = applyEachEffect(to, getEffectFlags(from));
 

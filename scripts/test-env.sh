@@ -1,0 +1,18 @@
+# Sourced by the scripts that run tests: the environment every test run
+# shares. Usage: source scripts/test-env.sh BUILD_DIR
+# The tests keep their settings, web storage and caches in a home of their
+# own below the build folder, emptied at every run: a run starts from the
+# same state whatever the last one left, and never writes the developer's
+# own settings (the window's remembered folders, recent files, web cache).
+TEST_HOME="$(cd "$1" && pwd)/test-home"
+rm -rf "$TEST_HOME"
+mkdir -p "$TEST_HOME/config" "$TEST_HOME/data" "$TEST_HOME/cache"
+export XDG_CONFIG_HOME="$TEST_HOME/config"
+export XDG_DATA_HOME="$TEST_HOME/data"
+export XDG_CACHE_HOME="$TEST_HOME/cache"
+# Chromium's sandbox cannot run as root; software rendering needs no GPU.
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
+export LIBGL_ALWAYS_SOFTWARE=1
+# A 3D test that cannot start OGRE fails here, whatever the developer set.
+unset ZEL_TEST_ALLOW_OGRE_SKIP

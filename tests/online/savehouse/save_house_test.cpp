@@ -153,6 +153,18 @@ protected:
                       .arg(name));
     }
 
+    // A save as to "alice_0314153000" under the work name 新家 that must
+    // fail: it ends with one error and no skin save.
+    void expectSaveAsRefused()
+    {
+        dialog->saveAsMode = true;
+        openPage(QStringLiteral("alice_0314153000"));
+        submit(QString::fromUtf8("新家"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.errors.isEmpty() || !host.skinSaves.isEmpty(); }, 30000));
+        EXPECT_EQ(host.errors.size(), 1);
+        EXPECT_TRUE(host.skinSaves.isEmpty());
+    }
+
     zeltest::TestPorter porter;
     StandInService service;
     SaveHost host;
@@ -309,12 +321,7 @@ TEST_F(SaveHouseTest, ASaveAsThatFailsAfterCopyingAGb2312NamedPictureLeavesNoFol
     std::ofstream(old + "/Old_" + blueGb + std::string(240, 'x') + ".jpg", std::ios::binary) << "long name";
     const auto before = diskFiles(host.house("Old"));
     ASSERT_EQ(before.size(), 7u);
-    dialog->saveAsMode = true;
-    openPage(QStringLiteral("alice_0314153000"));
-    submit(QString::fromUtf8("新家"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.errors.isEmpty() || !host.skinSaves.isEmpty(); }, 30000));
-    EXPECT_EQ(host.errors.size(), 1);
-    EXPECT_TRUE(host.skinSaves.isEmpty());
+    expectSaveAsRefused();
     EXPECT_FALSE(std::filesystem::exists(QFile::encodeName(host.house("alice_0314153000")).toStdString()))
         << "no half-made house folder";
     EXPECT_EQ(diskFiles(host.house("Old")), before);
@@ -344,12 +351,7 @@ TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
         host.errors.clear();
         host.skinSaves.clear();
         host.open = false;
-        dialog->saveAsMode = true;
-        openPage(QStringLiteral("alice_0314153000"));
-        submit(QString::fromUtf8("新家"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.errors.isEmpty() || !host.skinSaves.isEmpty(); }, 30000));
-        EXPECT_EQ(host.errors.size(), 1);
-        EXPECT_TRUE(host.skinSaves.isEmpty());
+        expectSaveAsRefused();
         EXPECT_FALSE(host.open);
         EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
         EXPECT_EQ(QFileInfo(host.house("alice_0314153000")).isFile(), blocked);

@@ -51,7 +51,19 @@ ZelEntityEffect saved(const char* material, int index, int lighttype = 1)
     return savedEffect("house", material, index, s);
 }
 
-// Values a new record starts with (the fields no merge carries over).
+// The rest of a surface's look: glow, filtering, brightness and shadow
+// values, as the snapshot `from` had them (a surface that lost them came
+// back at full brightness).
+void expectExtrasOf(const OSM_Effect_Info& from, const ZelEntityEffect& r, const std::string& what)
+{
+    EXPECT_EQ(from.halo, r.halo) << what;
+    EXPECT_EQ(from.anisotropy, r.anisotropy) << what;
+    EXPECT_FLOAT_EQ(from.brightness, r.brightness) << what;
+    EXPECT_FLOAT_EQ(from.ssoft, r.ssoft) << what;
+    EXPECT_FLOAT_EQ(from.slight, r.slight) << what;
+}
+
+// Values a new record starts with.
 void expectFreshExtras(const ZelEntityEffect& r, const std::string& what)
 {
     const ZelEntityEffect fresh;
@@ -109,7 +121,7 @@ TEST(EffectCarryOver, SavedRecordKeepsTheLookButNotTheExtras)
     EXPECT_EQ(kRed, r.diffuse);
     EXPECT_EQ(Ogre::ColourValue(0, 1, 0, 1), r.ambient);
     EXPECT_EQ(Ogre::ColourValue(0, 0, 1, 1), r.specular);
-    expectFreshExtras(r, "saved record");
+    expectExtrasOf(fullSnapshot(), r, "saved record");
 
     // A sub-entity the scene recorded nothing for keeps a fresh snapshot's values.
     const ZelEntityEffect plain = savedEffect("house", "house_ceiling", 2, OSM_Effect_Info());
@@ -117,7 +129,7 @@ TEST(EffectCarryOver, SavedRecordKeepsTheLookButNotTheExtras)
     EXPECT_EQ(0, plain.lighttype);
     EXPECT_EQ(-1, plain.coltex);
     EXPECT_EQ(Ogre::ColourValue::ZERO, plain.emissive);
-    expectFreshExtras(plain, "plain record");
+    expectExtrasOf(OSM_Effect_Info(), plain, "plain record");
 }
 
 TEST(EffectCarryOver, RecordsFollowTheMaterialsToTheNewSubEntities)
@@ -145,7 +157,10 @@ TEST(EffectCarryOver, RecordsFollowTheMaterialsToTheNewSubEntities)
         EXPECT_EQ(expected[i].material, r.material) << what;
         EXPECT_EQ(expected[i].lighttype, r.lighttype) << what;
         EXPECT_EQ(expected[i].emissive, r.emissive) << what;
-        expectFreshExtras(r, what);
+        if (i == 2)
+            expectFreshExtras(r, what);
+        else
+            expectExtrasOf(fullSnapshot(), r, what);
     }
     // A material the old house did not have starts as a new record.
     const ZelEntityEffect fresh;

@@ -350,10 +350,10 @@ TEST_F(SceneMerge, OwnFormKeepsTheFurnitureAndTheHouseLooks)
     EXPECT_EQ(furnitureEffects, effectRecords(records(), "20001_2"));
     EXPECT_FALSE(scene()->hasEntity("Camera01"));
 
-    // The lit walls and floor keep their light and glow on their new
-    // sub-entities; brightness is not carried; new parts start plain.
-    EXPECT_EQ((std::vector<std::string>{"0 DemoHouse_wall light 1 glow 6 bright 10",
-                                        "1 DemoHouse_floor light 1 glow 6 bright 10",
+    // The lit walls and floor keep their light, glow and brightness on their
+    // new sub-entities; new parts start plain.
+    EXPECT_EQ((std::vector<std::string>{"0 DemoHouse_wall light 1 glow 6 bright 6",
+                                        "1 DemoHouse_floor light 1 glow 6 bright 6",
                                         "2 DemoHouse_skirting light 0 glow 0 bright 10",
                                         "3 DemoHouse_ceiling light 0 glow 0 bright 10"}),
               effectRecords(records(), "house_house"));

@@ -215,6 +215,35 @@ protected:
         return reader;
     }
 
+    // What the 3D view shows once every download is in and the view has
+    // drawn a few more frames (the shadows settled).
+    QImage settledView()
+    {
+        w->frameTimer()->start();
+        Zel::EventHandlingOgreWidget* view = w->view();
+        const quint64 from = view->framesRendered();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->downloadsPending(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() >= from + 4; }, 30000));
+        return zeltest::targetPicture(engine->getOgreRenderWindow());
+    }
+
+    // The view looks as it did: the same picture but for a few pixels.
+    static void expectSameView(const QImage& before, const QImage& after, const QString& gallery)
+    {
+        QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+        before.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + gallery + "_before.png");
+        after.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + gallery + "_after.png");
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_LT(zeltest::meanDifference(before, after), 2.0);
+        // Blotches or a washed-out surface are a small share of the whole
+        // but change their pixels by much.
+        int changed = 0;
+        for (int y = 0; y < before.height(); y += 2)
+            for (int x = 0; x < before.width(); x += 2)
+                changed += zeltest::pixelDifference(before, after, x, y) > 40 ? 1 : 0;
+        EXPECT_LT(changed, before.width() * before.height() / 4 / 200) << "pixels changed by much: " << changed;
+    }
+
     bool signIn(const QString& user, const QString& password)
     {
         Zel::ZelLogin* login = w->login();
@@ -474,38 +503,15 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
 TEST_F(SaveWindowTest, TheViewLooksAsBeforeOnceASchemeIsSaved)
 {
     openCopy(QStringLiteral("SaveLooks"));
-    w->frameTimer()->start();
-    Zel::EventHandlingOgreWidget* view = w->view();
-    const auto framesLater = [&](int frames) {
-        const quint64 from = view->framesRendered();
-        return QTest::qWaitFor([&] { return view->framesRendered() >= from + quint64(frames); }, 30000);
-    };
-    // Every download in and the shadows settled.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->downloadsPending(); }, 30000));
-    ASSERT_TRUE(framesLater(4));
-    const QImage before = zeltest::targetPicture(engine->getOgreRenderWindow());
-
+    const QImage before = settledView();
     w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
         return QString::fromUtf8("午后");
     };
-    ASSERT_TRUE(runUntil([&] { QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier); },
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_I, Qt::ControlModifier); },
                          [&] { return !boxes.isEmpty(); }));
     ASSERT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
-    ASSERT_TRUE(framesLater(4));
-    const QImage after = zeltest::targetPicture(engine->getOgreRenderWindow());
-    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
-    before.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/scheme_save_before.png"));
-    after.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/scheme_save_after.png"));
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_LT(zeltest::meanDifference(before, after), 2.0);
-    // No patch of the picture changed by much either: blotches on the
-    // ceiling are a small share of the whole.
-    int changed = 0;
-    for (int y = 0; y < before.height(); y += 2)
-        for (int x = 0; x < before.width(); x += 2)
-            changed += zeltest::pixelDifference(before, after, x, y) > 40 ? 1 : 0;
-    EXPECT_LT(changed, before.width() * before.height() / 4 / 200) << "pixels changed by much: " << changed;
+    expectSameView(before, settledView(), QStringLiteral("scheme_save"));
 }
 
 TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
@@ -519,6 +525,7 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     const Ogre::Vector3 housePlace = sm->getEntity("house_house")->getParentSceneNode()->getPosition();
 
+    const QImage before = settledView();
     boxes.clear();
     QTest::keyClick(w->view(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(formShown());
@@ -543,6 +550,27 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
     EXPECT_TRUE(sm->getEntity("house_house")->getParentSceneNode()->getPosition().positionEquals(housePlace, 1e-4f));
     EXPECT_TRUE(sm->hasEntity("20002_2")) << "the products stay";
     EXPECT_NE(readScene(house(second) + "/DemoHouse.osm")->sceneInfo.findEntity("house_house"), nullptr);
+    // The copy's scene file records the house's surfaces as the first one does.
+    const auto firstScene = readScene(house("SaveFirst") + "/DemoHouse.osm");
+    const auto secondScene = readScene(house(second) + "/DemoHouse.osm");
+    int recorded = 0;
+    for (int sub = 0; sub < 4; ++sub) {
+        SCOPED_TRACE(sub);
+        OSM_Effect_Info was, is;
+        if (!firstScene->sceneInfo.getEffectInfo("house_house", sub, &was))
+            continue;
+        ++recorded;
+        ASSERT_TRUE(secondScene->sceneInfo.getEffectInfo("house_house", sub, &is));
+        EXPECT_EQ(is.lighttype, was.lighttype);
+        EXPECT_FLOAT_EQ(is.brightness, was.brightness);
+        EXPECT_EQ(is.anisotropy, was.anisotropy);
+        EXPECT_EQ(is.halo, was.halo);
+        EXPECT_FLOAT_EQ(is.shininess, was.shininess);
+    }
+    EXPECT_GE(recorded, 2) << "the floor and the wall have their looks recorded";
+    // The house made again looks as it did: its finishes, lighting and
+    // shadows came along.
+    expectSameView(before, settledView(), QStringLiteral("save_as"));
 
     // The second house opens on its own.
     w->sceneFiles()->onSceneOpened(house(second) + "/DemoHouse.osm", second);

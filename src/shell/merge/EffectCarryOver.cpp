@@ -20,6 +20,13 @@ ZelCore::ZelEntityEffect savedEffect(const std::string& entity, const std::strin
     record.diffuse = snapshot.diffuse;
     record.ambient = snapshot.ambient;
     record.specular = snapshot.specular;
+    // The rest of the look goes along too: without it the surface came back
+    // at full brightness, and a saved copy of the house kept it so.
+    record.brightness = snapshot.brightness;
+    record.halo = snapshot.halo;
+    record.anisotropy = snapshot.anisotropy;
+    record.ssoft = snapshot.ssoft;
+    record.slight = snapshot.slight;
     return record;
 }
 

@@ -78,7 +78,17 @@ void WindowHouseLibrary::setSceneName(const QString& name)
 
 bool WindowHouseLibrary::askSaveAndReset()
 {
-    return m_window.sceneFiles() && m_window.sceneFiles()->askSaveAndReset();
+    SceneFileCommands* files = m_window.sceneFiles();
+    if (!files)
+        return false;
+    // A No discards the open scene only when the house that replaces it
+    // opens: a house that cannot be fetched or opened leaves it as it was.
+    bool discardLater = false;
+    if (!files->askSaveAndReset(&discardLater))
+        return false;
+    if (discardLater)
+        files->discardWhenNextOpens();
+    return true;
 }
 
 void WindowHouseLibrary::openLocalScene(const QString& scenePath, const QString& houseName, const QString&)

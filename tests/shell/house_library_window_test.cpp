@@ -181,3 +181,46 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
 }
 
 } // namespace
+
+// The user declines to save the open scene and opens a listed house whose
+// package the service does not have: the failure is reported and the open
+// scene is still there, as it was.
+TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWas)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString id = service().addWork("demo", "demo_nowhere", QString::fromUtf8("不在的家"));
+    ASSERT_FALSE(id.isEmpty());
+    houseFolder = programFolder + "/Module/House/demo_nowhere";
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    const QString scene = programFolder + "/Module/House/DemoHouse/DemoHouse.osm";
+    w->sceneFiles()->onSceneOpened(scene, QStringLiteral("DemoHouse"));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    // Changed since it was saved: the library asks before it goes on.
+    w->sceneFiles()->setSceneOpen(false);
+
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    // The list page again, with the new work on it.
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
+        return boxes.size() >= 2 && !w->transfers()->downloadPump()->isDownloading();
+    }, QMessageBox::No)) << "boxes: " << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes.first(), QString::fromUtf8("当前场景未保存！需要保存吗？"));
+    EXPECT_TRUE(boxes.last().startsWith("Download failed")) << boxes.last().toStdString();
+    // The open scene stays: its file, its house and its furniture.
+    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, scene.toStdString());
+    EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    EXPECT_FALSE(QFileInfo::exists(houseFolder));
+    w->session()->close();
+}

@@ -76,6 +76,7 @@ bool SceneFileCommands::askSaveAndReset(bool* discardLater)
 
 void SceneFileCommands::discardScene()
 {
+    m_state.discardWhenNextOpens = false;
     unloadImportedHouse();
     createEmptyScene();
     m_session.engine().setAddEffect(false);
@@ -174,6 +175,8 @@ void SceneFileCommands::resetSceneUi()
 
 void SceneFileCommands::prepareSceneSwitch()
 {
+    if (std::exchange(m_state.discardWhenNextOpens, false))
+        discardScene();
     m_window.updateRecentFileMenu();
     resetSceneUi();
     // The material copy palette is emptied with its panel's subsystem.

@@ -53,6 +53,10 @@ public:
         // That folder, once its scene was discarded: deleted after the
         // scene is replaced.
         QString discardedHouseFolder;
+        // The user declined to save the open scene for one that is still
+        // on its way (a house of the library being fetched): it is
+        // discarded when that scene opens, and stays if it never comes.
+        bool discardWhenNextOpens = false;
     };
 
     // recentFiles keeps the recent-file list (may be null: no list).
@@ -98,6 +102,9 @@ public:
     bool passSaveQuestion(bool* discardLater = nullptr);
     // What the save question's No does: the scene is replaced by an empty one.
     void discardScene();
+    // A No to the save question for a scene that opens later: the open one
+    // is discarded just before it, and kept when it does not come.
+    void discardWhenNextOpens() { m_state.discardWhenNextOpens = true; }
     // Asks for a file with the open dialog: caption and one filter pair
     // (description, patterns). The chosen path, empty when cancelled.
     std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);

@@ -26,6 +26,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
@@ -194,7 +195,18 @@ public:
                 pass->removeTextureUnitState(0);
             return false;
         }
-        pass->getTextureUnitState(0)->setTextureName(name, Ogre::TEX_TYPE_2D);
+        // The library makes its colour textures in the default group, which
+        // a package's material does not see by name: the unit takes the
+        // texture itself.
+        Ogre::TextureUnitState* unit = pass->getTextureUnitState(0);
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        Ogre::TexturePtr texture = textures.getByName(name, Ogre::RGN_DEFAULT);
+        if (!texture)
+            texture = textures.getByName(name, Ogre::RGN_AUTODETECT);
+        if (texture)
+            unit->setTexture(texture);
+        else
+            unit->setTextureName(name, Ogre::TEX_TYPE_2D);
         return true;
     }
 

@@ -4,6 +4,9 @@
 #include "SceneBuildFixture.h"
 
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <OgreRenderTexture.h>
 #include <OgreTextureManager.h>
 
@@ -54,6 +57,58 @@ TEST_F(SceneBuild, RecordedExclusiveEffectsAreOnTheSurfacesAfterReading)
     library.reset();
     rt->removeAllViewports();
     Ogre::TextureManager::getSingleton().remove(target);
+}
+
+// A recorded colour texture on a surface whose material lives in its
+// package's own resource group (as every product's and house's does) shows
+// the colour, not OGRE's stand-in for a texture its group cannot find.
+TEST_F(SceneBuild, ARecordedColourTextureShowsOnAPackagesMaterial)
+{
+    EffectTest::LibraryManager library;
+    ASSERT_NE(library.ptr, nullptr);
+    Ogre::TexturePtr target = Ogre::TextureManager::getSingleton().createManual(
+        "scenebuild_colour_target", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 64, 64, 0, Ogre::PF_BYTE_RGBA,
+        Ogre::TU_RENDERTARGET);
+    Ogre::RenderTarget* rt = target->getBuffer()->getRenderTarget();
+    ASSERT_TRUE(library->init(sm, rt->addViewport(mainCamera)));
+    access.setEffectMgr(library.ptr);
+
+    const char* const package = "SceneBuildPackage";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!groups.resourceGroupExists(package))
+        groups.createResourceGroup(package, false);
+    Ogre::Entity* legs = product("legs_2");
+    Ogre::MaterialPtr plain = Ogre::MaterialManager::getSingleton().create("legs_plain", package);
+    legs->getSubEntity(0)->setMaterial(plain);
+    addObject("legs_2");
+    ZelCore::ZelEntityEffect* record = addEffect("legs_2", 0);
+    record->material = "legs_plain";
+    record->coltex = 1;
+    record->diffuse = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1.0f);
+    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    plain->load();
+
+    Ogre::Pass* pass = pass0(legs->getSubEntity(0));
+    ASSERT_GT(pass->getNumTextureUnitStates(), 0u);
+    const Ogre::TexturePtr& shown = pass->getTextureUnitState(0)->_getTexturePtr();
+    const Ogre::TexturePtr made = Ogre::TextureManager::getSingleton().getByName("col_51_102_153", Ogre::RGN_DEFAULT);
+    ASSERT_TRUE(made) << "the library made no colour texture";
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.get(), made.get()) << "the surface shows " << shown->getName() << " of group " << shown->getGroup();
+    // The colour texture's pixels are the recorded colour.
+    std::vector<unsigned char> pixels(static_cast<size_t>(made->getWidth()) * made->getHeight() * 4);
+    Ogre::PixelBox box(made->getWidth(), made->getHeight(), 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    made->getBuffer()->blitToMemory(box);
+    EXPECT_NEAR(pixels[0], 51, 1);
+    EXPECT_NEAR(pixels[1], 102, 1);
+    EXPECT_NEAR(pixels[2], 153, 1);
+
+    library->clearAllEffects();
+    access.setEffectMgr(&fx);
+    library.reset();
+    rt->removeAllViewports();
+    Ogre::TextureManager::getSingleton().remove(target);
+    Ogre::MaterialManager::getSingleton().remove(plain);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -336,6 +337,29 @@ std::string existingPathIgnoringCase(const std::string& path)
 std::string diskNameToUtf8(const std::string& diskName)
 {
     return isValidUtf8(diskName) ? diskName : gbToUtf8(diskName);
+}
+
+std::vector<FolderEntry> folderEntries(const std::filesystem::path& folder, std::error_code& error)
+{
+    namespace fs = std::filesystem;
+    std::vector<FolderEntry> entries;
+    error.clear();
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string diskName = it->path().filename().native();
+        if (diskName.empty() || diskName[0] == '.')
+            continue;
+        std::string name = diskNameToUtf8(diskName);
+        entries.push_back({it->path(), std::move(diskName), std::move(name)});
+    }
+    if (error) {
+        entries.clear();
+        return entries;
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const std::string left = toLowerAscii(a.name), right = toLowerAscii(b.name);
+        return left != right ? left < right : a.diskName < b.diskName;
+    });
+    return entries;
 }
 
 std::string existingStoredPath(const std::string& path)

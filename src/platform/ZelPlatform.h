@@ -3,7 +3,10 @@
 // Plain C++ with no Qt, so both run-time libraries can use it.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace ZelPlatform {
 
@@ -75,5 +78,19 @@ std::string existingPathIgnoringCase(const std::string& path);
 // so) when that exists, else `path` unchanged. Only the last part is
 // respelt; the folders are the program's own.
 std::string existingStoredPath(const std::string& path);
+
+// One entry of a folder: its path, its name as the disk spells it, and that
+// name as the program reads it (UTF-8).
+struct FolderEntry {
+    std::filesystem::path path;
+    std::string diskName;
+    std::string name;
+};
+// The entries of a folder but hidden ones, listed by their names on disk
+// (bytes: a file of the program's Windows days keeps a GB2312 name, which a
+// Qt listing leaves out), in the order of the names the program reads with
+// ASCII letter case ignored. Empty, with `error` set, when the folder cannot
+// be listed.
+std::vector<FolderEntry> folderEntries(const std::filesystem::path& folder, std::error_code& error);
 
 } // namespace ZelPlatform

@@ -13,16 +13,41 @@
 namespace scenebuild {
 namespace {
 
-TEST_F(SceneBuild, RecordedExclusiveEffectsAreOnTheSurfacesAfterReading)
-{
+// The scene read with the real effects library bound to it, drawing into a
+// small target of its own; the library is let go before the scene.
+class SceneBuildLibrary : public SceneBuild {
+protected:
+    void SetUp() override
+    {
+        SceneBuild::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NE(library.ptr, nullptr);
+        target = Ogre::TextureManager::getSingleton().createManual("scenebuild_library_target", Ogre::RGN_DEFAULT,
+                                                                   Ogre::TEX_TYPE_2D, 64, 64, 0, Ogre::PF_BYTE_RGBA,
+                                                                   Ogre::TU_RENDERTARGET);
+        ASSERT_TRUE(library->init(sm, target->getBuffer()->getRenderTarget()->addViewport(mainCamera)));
+        access.setEffectMgr(library.ptr);
+    }
+    void TearDown() override
+    {
+        if (library.ptr)
+            library->clearAllEffects();
+        access.setEffectMgr(&fx);
+        library.reset();
+        if (target) {
+            target->getBuffer()->getRenderTarget()->removeAllViewports();
+            Ogre::TextureManager::getSingleton().remove(target);
+        }
+        SceneBuild::TearDown();
+    }
+
     EffectTest::LibraryManager library;
-    ASSERT_NE(library.ptr, nullptr);
-    Ogre::TexturePtr target = Ogre::TextureManager::getSingleton().createManual(
-        "scenebuild_library_target", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 64, 64, 0, Ogre::PF_BYTE_RGBA,
-        Ogre::TU_RENDERTARGET);
-    Ogre::RenderTarget* rt = target->getBuffer()->getRenderTarget();
-    ASSERT_TRUE(library->init(sm, rt->addViewport(mainCamera)));
-    access.setEffectMgr(library.ptr);
+    Ogre::TexturePtr target;
+};
+
+TEST_F(SceneBuildLibrary, RecordedExclusiveEffectsAreOnTheSurfacesAfterReading)
+{
 
     // The record's type is the bit number of the effect.
     struct Case {
@@ -51,28 +76,13 @@ TEST_F(SceneBuild, RecordedExclusiveEffectsAreOnTheSurfacesAfterReading)
                              pass->getSourceBlendFactor() != Ogre::SBF_ONE;
         EXPECT_TRUE(changed) << cases[i].type;
     }
-
-    library->clearAllEffects();
-    access.setEffectMgr(&fx);
-    library.reset();
-    rt->removeAllViewports();
-    Ogre::TextureManager::getSingleton().remove(target);
 }
 
 // A recorded colour texture on a surface whose material lives in its
 // package's own resource group (as every product's and house's does) shows
 // the colour, not OGRE's stand-in for a texture its group cannot find.
-TEST_F(SceneBuild, ARecordedColourTextureShowsOnAPackagesMaterial)
+TEST_F(SceneBuildLibrary, ARecordedColourTextureShowsOnAPackagesMaterial)
 {
-    EffectTest::LibraryManager library;
-    ASSERT_NE(library.ptr, nullptr);
-    Ogre::TexturePtr target = Ogre::TextureManager::getSingleton().createManual(
-        "scenebuild_colour_target", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 64, 64, 0, Ogre::PF_BYTE_RGBA,
-        Ogre::TU_RENDERTARGET);
-    Ogre::RenderTarget* rt = target->getBuffer()->getRenderTarget();
-    ASSERT_TRUE(library->init(sm, rt->addViewport(mainCamera)));
-    access.setEffectMgr(library.ptr);
-
     const char* const package = "SceneBuildPackage";
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (!groups.resourceGroupExists(package))
@@ -102,12 +112,6 @@ TEST_F(SceneBuild, ARecordedColourTextureShowsOnAPackagesMaterial)
     EXPECT_NEAR(pixels[0], 51, 1);
     EXPECT_NEAR(pixels[1], 102, 1);
     EXPECT_NEAR(pixels[2], 153, 1);
-
-    library->clearAllEffects();
-    access.setEffectMgr(&fx);
-    library.reset();
-    rt->removeAllViewports();
-    Ogre::TextureManager::getSingleton().remove(target);
     Ogre::MaterialManager::getSingleton().remove(plain);
 }
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,36 +44,19 @@ void listFiles(const std::filesystem::path& folder, const QString& shownPrefix, 
                std::vector<Entry>& out)
 {
     namespace fs = std::filesystem;
-    struct Found {
-        fs::path path;
-        std::string name;
-        QString shown;
-    };
-    std::vector<Found> found;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().native();
-        // Hidden entries stay out, as in the folder's listing.
-        if (name.empty() || name[0] == '.')
+    for (const ZelPlatform::FolderEntry& f : ZelPlatform::folderEntries(folder, error)) {
+        if (f.diskName.find("_bak.") != std::string::npos)
             continue;
-        found.push_back({it->path(), name, QString::fromStdString(ZelPlatform::diskNameToUtf8(name))});
-    }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.name < b.name;
-    });
-    for (const Found& f : found) {
-        if (f.name.find("_bak.") != std::string::npos)
-            continue;
+        const QString shown = QString::fromStdString(f.name);
         std::error_code kindError;
-        const fs::file_status status = fs::symlink_status(f.path, kindError);
-        if (fs::is_directory(status)) {
-            listFiles(f.path, shownPrefix + f.shown + QLatin1Char('/'), memberPrefix + storedName(f.name) + "/", out);
+        if (fs::is_directory(fs::symlink_status(f.path, kindError))) {
+            listFiles(f.path, shownPrefix + shown + QLatin1Char('/'), memberPrefix + storedName(f.diskName) + "/", out);
             continue;
         }
         if (!fs::is_regular_file(fs::status(f.path, kindError)))
             continue;
-        out.push_back({f.path, shownPrefix + f.shown, memberPrefix + storedName(f.name)});
+        out.push_back({f.path, shownPrefix + shown, memberPrefix + storedName(f.diskName)});
     }
 }
 

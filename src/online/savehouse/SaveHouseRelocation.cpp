@@ -20,7 +20,6 @@
 
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -90,18 +89,12 @@ std::vector<std::string> housePictures(const std::filesystem::path& folder)
 {
     std::vector<std::string> pictures;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().native();
+    for (const ZelPlatform::FolderEntry& entry : ZelPlatform::folderEntries(folder, error)) {
         std::error_code kindError;
-        if (name.empty() || name[0] == '.' || !it->is_regular_file(kindError))
-            continue;
-        if (ZelPlatform::toLowerAscii(name).find(".jpg") != std::string::npos)
-            pictures.push_back(name);
+        if (std::filesystem::is_regular_file(entry.path, kindError)
+            && ZelPlatform::toLowerAscii(entry.diskName).find(".jpg") != std::string::npos)
+            pictures.push_back(entry.diskName);
     }
-    std::sort(pictures.begin(), pictures.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(ZelPlatform::diskNameToUtf8(a))
-               < QString::fromStdString(ZelPlatform::diskNameToUtf8(b));
-    });
     return pictures;
 }
 

@@ -167,34 +167,22 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
     // program's Windows days keeps a GB2312 name), in the order of the
     // names the program reads, letter case ignored; hidden entries and
     // dangling links stay out as in the folder's listing.
-    struct Found {
-        fs::path path;
-        std::string diskName;
-        std::string name; // UTF-8
-    };
-    std::vector<Found> found;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::u8path(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string diskName = it->path().filename().native();
-        if (diskName.empty() || diskName[0] == '.')
-            continue;
-        std::error_code kindError;
-        if (fs::is_symlink(it->symlink_status(kindError)) && !fs::exists(it->path(), kindError))
-            continue;
-        const std::string name = ZelPlatform::diskNameToUtf8(diskName);
-        found.push_back({it->path(), diskName, name});
-    }
+    std::vector<ZelPlatform::FolderEntry> found = ZelPlatform::folderEntries(fs::u8path(folder), ec);
     if (ec)
         return fail(error, "\"" + folder + "\" cannot be listed: " + ec.message());
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        const int order = QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.diskName < b.diskName;
-    });
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const ZelPlatform::FolderEntry& entry) {
+                                   std::error_code kindError;
+                                   return fs::is_symlink(fs::symlink_status(entry.path, kindError))
+                                          && !fs::exists(entry.path, kindError);
+                               }),
+                found.end());
     std::set<std::string> present;
-    for (const Found& entry : found)
+    for (const ZelPlatform::FolderEntry& entry : found)
         present.insert(entry.name);
     std::vector<ZelCore::ZelZipArchive::PackageMember> files;
-    for (const Found& entry : found) {
+    for (const ZelPlatform::FolderEntry& entry : found) {
         if (entry.name.find("osm") != std::string::npos || entry.name.find("scene") != std::string::npos)
             continue;
         std::error_code kindError;

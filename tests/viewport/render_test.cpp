@@ -62,12 +62,19 @@ protected:
         engine = nullptr;
         widget.reset();
     }
-    void renderFrames(int count)
+    // Asks for count frames and answers how many of those asks drew one. A
+    // paint the window system sends meanwhile draws too, so the widget's own
+    // total may be higher.
+    int renderFrames(int count)
     {
+        int drawn = 0;
         for (int i = 0; i < count; ++i) {
+            const quint64 before = widget->framesRendered();
             widget->renderFrame();
+            drawn += static_cast<int>(widget->framesRendered() - before);
             QCoreApplication::processEvents();
         }
+        return drawn;
     }
 
     zeltest::TestPorter porter;
@@ -99,8 +106,7 @@ TEST_F(RenderTest, EmptySceneShowsSkyDome)
 
     // Look up into the sky.
     engine->getCameraNode()->pitch(Ogre::Degree(30));
-    renderFrames(5);
-    EXPECT_EQ(widget->framesRendered(), 5u);
+    EXPECT_EQ(renderFrames(5), 5);
 
     const Pixels p = readBack(engine->getOgreRenderWindow());
     ASSERT_GT(p.width, 0);
@@ -128,15 +134,14 @@ TEST_F(RenderTest, SecondEmptySceneKeepsSceneManagerAndRecreatesNodes)
     ASSERT_TRUE(widget->initOgre());
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     Ogre::SceneNode* firstNode = engine->getCameraNode();
-    renderFrames(2);
+    EXPECT_EQ(renderFrames(2), 2);
     engine->createScene(std::string());
     EXPECT_EQ(engine->getOgreSceneManager(), scene);
     ASSERT_NE(engine->getCameraNode(), nullptr);
     EXPECT_EQ(engine->getOgreCamera()->getParentSceneNode(), engine->getCameraNode());
     EXPECT_TRUE(scene->hasLight("mainlight"));
     (void)firstNode;
-    renderFrames(2);
-    EXPECT_EQ(widget->framesRendered(), 4u);
+    EXPECT_EQ(renderFrames(2), 2);
 }
 
 TEST_F(RenderTest, RenderWindowFollowsTheWidgetSize)
@@ -215,13 +220,15 @@ TEST_F(RenderTest, SetupResourcesTwiceAddsTempPicOnce)
 TEST_F(RenderTest, FrameRendersNothingWhileALoadRuns)
 {
     ASSERT_TRUE(widget->initOgre());
-    renderFrames(1);
+    EXPECT_EQ(renderFrames(1), 1);
     engine->setIsInitialised(false);
-    renderFrames(3);
-    EXPECT_EQ(widget->framesRendered(), 1u);
+    const quint64 beforeLoad = widget->framesRendered();
+    EXPECT_EQ(renderFrames(3), 0);
+    // Nor does a paint the window system sends while the load runs.
+    widget->repaint();
+    EXPECT_EQ(widget->framesRendered(), beforeLoad);
     engine->setIsInitialised(true);
-    renderFrames(1);
-    EXPECT_EQ(widget->framesRendered(), 2u);
+    EXPECT_EQ(renderFrames(1), 1);
 }
 
 // A program folder whose plugins.cfg is broken: a plug-in that cannot be

@@ -30,15 +30,39 @@ struct Member {
     bool folder = false;
 };
 
+// True when every byte above ASCII pairs into a character of the GB2312
+// table's assigned rows (both bytes A1-FE, rows AA-AF and F8-FE empty).
+// UTF-8 seldom passes: its continuation bytes 80-A0 fall outside the table.
+bool isGb2312Text(const QByteArray& raw)
+{
+    for (int i = 0; i < raw.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(raw[i]);
+        if (lead < 0x80)
+            continue;
+        if (i + 1 >= raw.size())
+            return false;
+        const auto trail = static_cast<unsigned char>(raw[++i]);
+        if (lead < 0xA1 || lead > 0xF7 || (lead >= 0xAA && lead <= 0xAF) || trail < 0xA1 || trail == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// A member's name as the program reads it. Without the UTF-8 flag a name is
+// GB2312, as the program's packages store theirs (its own packer too), even
+// where the same bytes also read as UTF-8 ("\xc4\xbe", 木); a name that is
+// no GB2312 but UTF-8 comes from a packer that left the flag out.
 QString decodeName(const QByteArray& raw, unsigned long flags)
 {
     if (flags & kUtf8NameFlag)
         return QString::fromUtf8(raw);
+    if (isGb2312Text(raw))
+        return QTextCodec::codecForName("GB18030")->toUnicode(raw);
     QTextCodec::ConverterState state;
     const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(raw.constData(), raw.size(), &state);
     if (state.invalidChars == 0)
         return utf8;
-    // Packages made on Chinese Windows name their members in GBK.
+    // Packages made on Chinese Windows may use GBK beyond GB2312.
     return QTextCodec::codecForName("GB18030")->toUnicode(raw);
 }
 

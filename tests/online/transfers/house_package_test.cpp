@@ -67,6 +67,38 @@ TEST(HousePackage, MembersNamedInGb2312ComeOutUnderTheNamesTheProgramReads)
     EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/客厅.osm")), QByteArray("<scene/>"));
 }
 
+// A name without the UTF-8 flag is read as GB2312 even where its bytes
+// would also read as UTF-8 (short names such as 木 and 墙 do), as the
+// program's own packer stores them; a name that is no GB2312 but UTF-8 comes
+// from a packer that left the flag out and is read as UTF-8.
+TEST(HousePackage, UnflaggedNamesReadAsGb2312FirstAndElseAsUtf8)
+{
+    struct Case {
+        QByteArray stored;
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        {"\xc4\xbe.jpg", u8"木.jpg"},
+        {"\xc7\xbd.mesh", u8"墙.mesh"},
+        {"tex/\xc9\xb3\xb7\xa2.png", u8"tex/沙发.png"},
+        {"\xe6\xa4\x85\xe5\xad\x90.mesh", u8"椅子.mesh"}, // UTF-8, no flag
+        {"plain.material", "plain.material"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString package = dir.path() + "/names.zip";
+        ZipMember member{QString(), "bytes"};
+        member.storedName = c.stored;
+        ASSERT_TRUE(writeZip(package, {member}));
+        const QString folder = dir.path() + "/Module/House/alice_h3";
+        const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(result.files, QStringList{expected}) << c.expected;
+        EXPECT_EQ(readAll(folder + "/" + expected), QByteArray("bytes")) << c.expected;
+    }
+}
+
 TEST(HousePackage, ALaterSceneMemberWinsAndBackupsNeverCount)
 {
     QTemporaryDir dir;

@@ -154,6 +154,28 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     EXPECT_FALSE(before.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, 10000));
 
+    // A picture of the living room for the work: taken, sent to the service's
+    // list of the work's pictures, and the picture the screenshot left in the
+    // program folder (named after the scene file, demohouse, not after the
+    // house) removed once sent. A file named after the house stays.
+    const QString shot = programFolder + "/demohouse.jpg";
+    const QString namedAfterTheHouse = programFolder + "/demo_librarytrial.jpg";
+    {
+        QFile decoy(namedAfterTheHouse);
+        ASSERT_TRUE(decoy.open(QIODevice::WriteOnly) && decoy.write("not the screenshot") == 18);
+    }
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "截图:客厅", [&] {
+        return boxes.contains(QString::fromUtf8("上传完成！")) && !w->transfers()->uploadDialog()->isRunning();
+    })) << boxes.join(" | ").toStdString();
+    const QStringList pictures = QDir(service().dataFolder() + "/UploadFiles/Pic/list/" + id).entryList(QDir::Files);
+    ASSERT_EQ(pictures.size(), 1) << pictures.join(", ").toStdString();
+    EXPECT_TRUE(readAll(service().dataFolder() + "/UploadFiles/Pic/list/" + id + "/" + pictures.first())
+                    .startsWith("\xff\xd8\xff"));
+    EXPECT_FALSE(QFileInfo::exists(shot)) << "the screenshot's picture was left in the program folder";
+    EXPECT_EQ(readAll(namedAfterTheHouse), QByteArray("not the screenshot"));
+    QFile::remove(namedAfterTheHouse);
+
     // Close the scene, then delete the local copy: No keeps it, Yes
     // deletes it.
     zeltest::answerModals([&] { w->sceneFiles()->closeScene(); },

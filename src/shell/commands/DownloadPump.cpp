@@ -237,7 +237,8 @@ bool DownloadPump::takeDeleteUploadedThumb()
 QString DownloadPump::currentHouseName() const
 {
     ZelCore::OgreEditorSystem* engine = m_links.engine();
-    return engine ? QString::fromStdString(engine->getCurrentScene()) : QString();
+    const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
+    return loader ? QString::fromStdString(loader->sceneInfo.sceneName) : QString();
 }
 
 } // namespace Zel

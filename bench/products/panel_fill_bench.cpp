@@ -159,7 +159,7 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
     Zel::SceneSession session(&porter);
     Zel::EntityViewWidget panel(session, nullptr, catalogue().dir.path());
     panel.show();
-    std::vector<double> mine, alone, stalls, adding;
+    std::vector<double> mine, alone, ratios, stalls, adding;
     int round = 0;
     for (auto _ : state) {
         Fill fill;
@@ -177,6 +177,7 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
         }
         mine.push_back(fill.seconds);
         alone.push_back(reference);
+        ratios.push_back(fill.seconds / reference);
         stalls.push_back(fill.longestStall);
         adding.push_back(fill.addingItems);
     }
@@ -185,12 +186,15 @@ void BM_FillPanelWith1000ProductsAgainstDecodingAlone(benchmark::State& state)
     const double reference = zelbench::median(alone);
     state.counters["fill_seconds"] = seconds;
     state.counters["decode_alone_seconds"] = reference;
-    state.counters["ratio_to_decode_alone"] = seconds / reference;
+    // Each round's fill against the decoding of the same round: a machine
+    // that slows down for a while slows both halves of a round.
+    state.counters["ratio_to_decode_alone"] = zelbench::median(ratios);
+    state.counters["ratio_of_medians"] = seconds / reference;
     state.counters["longest_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["frame_ms_60Hz"] = 1000.0 / 60.0;
     state.counters["adding_items_ms"] = zelbench::median(adding);
 }
-BENCHMARK(BM_FillPanelWith1000ProductsAgainstDecodingAlone)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillPanelWith1000ProductsAgainstDecodingAlone)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -166,10 +166,14 @@ void addWork(ServiceDatabase& db, const httplib::Request& req, httplib::Response
     house.style = *fields[5];
     house.colour = *fields[6];
     house.description = *description;
-    if (!db.houseByPackage(user, house.package)) {
-        std::string error;
-        if (!db.addHouse(house, &error))
+    // A house saved again stays one work, under what the user gave this time.
+    std::string error;
+    if (const auto saved = db.houseByPackage(user, house.package)) {
+        house.id = saved->id;
+        if (!db.updateHouse(house, &error))
             return sendBadRequest(res, error);
+    } else if (!db.addHouse(house, &error)) {
+        return sendBadRequest(res, error);
     }
     res.status = 303;
     res.set_header("Location", "/softapp/works_x/AddMywork?UserName=" + urlEncode(user) + "&housepic="

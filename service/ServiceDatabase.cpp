@@ -374,6 +374,22 @@ bool ServiceDatabase::setHousePicture(std::int64_t id, const std::string& pictur
         error);
 }
 
+bool ServiceDatabase::updateHouse(const StoredHouse& house, std::string* error)
+{
+    return transaction(
+        [&](std::string* e) {
+            Statement s(m_db, "UPDATE houses SET name = ?, picture = ?, kind = ?, style = ?, colour = ?,"
+                              " description = ? WHERE id = ?");
+            s.bind(1, house.name).bind(2, house.picture).bind(3, house.kind).bind(4, house.style);
+            s.bind(5, house.colour).bind(6, house.description).bind(7, house.id);
+            if (s.run())
+                return true;
+            setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
+            return false;
+        },
+        error);
+}
+
 bool ServiceDatabase::catalogueLoaded() const
 {
     return flag("catalogue-loaded");

@@ -80,6 +80,9 @@ public:
     std::optional<StoredHouse> house(std::int64_t id) const;
     std::optional<StoredHouse> houseByPackage(const std::string& owner, const std::string& package) const;
     bool setHousePicture(std::int64_t id, const std::string& picture, std::string* error);
+    // The name, picture and details the user gave at the last save of the
+    // house `house.id` (its owner and package stay).
+    bool updateHouse(const StoredHouse& house, std::string* error);
 
     // Catalogue.
     bool catalogueLoaded() const;

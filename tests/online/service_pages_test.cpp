@@ -204,9 +204,15 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
     ASSERT_TRUE(none);
     EXPECT_NE(none->body.find("尚未保存"), std::string::npos);
 
-    // Bob's list stays empty; a second save of the same picture adds nothing.
+    // Bob's list stays empty; a second save of the same picture adds no work
+    // but gives the one there the name the user gave this time.
     addWork("alice", "alice_1214093000.jpg", "again");
     EXPECT_EQ(service.query("SELECT count(*) FROM houses"), QStringList{"1"});
+    EXPECT_EQ(service.query("SELECT name FROM houses"), QStringList{"again"});
+    const auto relisted = get("/softapp/home_x/fam?UserName=alice");
+    ASSERT_TRUE(relisted);
+    EXPECT_NE(relisted->body.find(">again<"), std::string::npos);
+    EXPECT_EQ(relisted->body.find("我的 家&amp;1"), std::string::npos);
     EXPECT_NE(get("/softapp/home_x/fam?UserName=bob")->body.find("还没有作品"), std::string::npos);
 }
 

@@ -70,7 +70,11 @@ SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::Scen
             continue;
         const QString key = QString::fromStdString(name);
         if (name.find("zip") != std::string::npos) {
-            q.packageCounts.emplace(key, static_cast<int>(resource->entityNames.size()));
+            // The record keeps the names of objects since deleted or undone.
+            const auto objects = std::count_if(resource->entityNames.begin(), resource->entityNames.end(),
+                                               [&](const std::string& n) { return sceneManager.hasEntity(n); });
+            if (objects > 0)
+                q.packageCounts.emplace(key, static_cast<int>(objects));
             continue;
         }
         for (const ZelCore::ZelEntityNode* node : scene.entities) {

@@ -32,9 +32,11 @@ struct SceneQuantities {
 std::string housePackageName(const std::string& scenePath);
 
 // Counts the scene model's product resources: packages (a name with "zip"
-// in it) by their recorded objects, pictures by the area of the
-// sub-entities whose first texture shows them. The house's own package is
-// left out (matched by its exact name). areaOf gives a sub-entity's area.
+// in it) by their recorded objects that are still in the scene (a deleted
+// object keeps its name in the record), pictures by the area of the
+// sub-entities whose first texture shows them. A product nothing in the
+// scene shows is left out, and so is the house's own package (matched by
+// its exact name).
 SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::SceneManager& sceneManager,
                                   IZelEffectManager& effects);
 

@@ -64,21 +64,31 @@ protected:
         info.addEntity(entity);
 
         addResource("wood.jpg", 0);
-        addResource("sofa01.zip", 2);
+        addResource("sofa01.zip", 2, 2);
         addResource("empty.zip", 0);
+        // Its one object was deleted: the record still names it.
+        addResource("gone.zip", 1, 0);
         // Inside the house package's name "DemoHouse.zip", yet another package.
-        addResource("use.zip", 1);
+        addResource("use.zip", 1, 1);
         addResource("unused.jpg", 0);
         // Counted while OGRE's context is the current one.
         handCount = areasByHand();
     }
 
-    void addResource(const std::string& name, int objects)
+    // A resource record naming `objects` objects, of which the first
+    // `present` stand in the scene (the others were deleted since).
+    void addResource(const std::string& name, int objects, int present = 0)
     {
         auto* resource = new ZelCore::ZelSingleResource;
         std::strncpy(resource->name, name.c_str(), sizeof resource->name - 1);
-        for (int i = 0; i < objects; ++i)
-            resource->entityNames.push_back(name + "_" + std::to_string(i + 2));
+        Ogre::SceneManager* scene = engine->getOgreSceneManager();
+        for (int i = 0; i < objects; ++i) {
+            const std::string object = name + "_" + std::to_string(i + 2);
+            resource->entityNames.push_back(object);
+            if (i < present)
+                scene->getRootSceneNode()->createChildSceneNode(object)->attachObject(
+                    scene->createEntity(object, "qty_shape.mesh"));
+        }
         engine->getSceneLoader()->sceneInfo.resources.adopt(resource);
     }
 

@@ -1,6 +1,7 @@
 // What the shopping list counts in the demo house: objects per product
 // package, the surface each picture covers, and the request list made of
 // both.
+#include "OperateObject.h"
 #include "QuantityScene.h"
 
 #include "SceneQuantities.h"
@@ -47,10 +48,11 @@ TEST_F(SceneQuantitiesTest, PackagesAreCountedByTheirObjectsAndPicturesByTheArea
 
     const Zel::SceneQuantities q = Zel::collectQuantities(info, *engine->getOgreSceneManager(), *effects);
     // The demo house's furniture (two chairs, one of everything else), the
-    // records added here; never the house's own package DemoHouse.zip.
+    // records added here whose objects stand in the scene; never the house's
+    // own package DemoHouse.zip, nor a product no object in the scene shows
+    // (empty.zip, gone.zip).
     const ScenePackages packages{{"20001.zip", 1}, {"20002.zip", 2}, {"20003.zip", 1}, {"20004.zip", 1},
-                                 {"20005.zip", 1}, {"20006.zip", 1}, {"empty.zip", 0},  {"sofa01.zip", 2},
-                                 {"use.zip", 1}};
+                                 {"20005.zip", 1}, {"20006.zip", 1}, {"sofa01.zip", 2}, {"use.zip", 1}};
     EXPECT_EQ(q.packageCounts, packages);
     ASSERT_EQ(q.textureAreas.count("wood.jpg"), 1u);
     EXPECT_EQ(q.textureAreas.at("wood.jpg"), 13) << "1 + 2 + 10: each part at least 1, whole units";
@@ -63,6 +65,31 @@ TEST_F(SceneQuantitiesTest, PackagesAreCountedByTheirObjectsAndPicturesByTheArea
     else
         EXPECT_EQ(q.textureAreas.at("DemoOakFloor.jpg"), oak->second);
     EXPECT_EQ(byHand.at("wood.jpg"), 13) << "the hand count agrees on the known meshes";
+}
+
+// A deleted object leaves its name in its product's record (as the editing
+// controller's delete and the undo of a placement do): the list counts only
+// what the scene still shows, and a product the scene no longer shows is not
+// priced at all.
+TEST_F(SceneQuantitiesTest, DeletedObjectsAreNotCounted)
+{
+    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    IZelEffectManager* effects = engine->getEffectsManager();
+    ASSERT_NE(effects, nullptr);
+    ZelCore::OperateObject* controller = session->controller();
+    ASSERT_NE(controller, nullptr);
+    for (const char* name : {"20002_3", "20001_2"}) {
+        std::string object = name;
+        ASSERT_TRUE(scene->hasEntity(object)) << name;
+        ASSERT_TRUE(controller->removeEntity(object)) << name;
+        ASSERT_FALSE(scene->hasEntity(object)) << name;
+    }
+    const Zel::SceneQuantities q = Zel::collectQuantities(info, *scene, *effects);
+    EXPECT_EQ(q.packageCounts.count("20001.zip"), 0u) << "the table is gone";
+    ASSERT_EQ(q.packageCounts.count("20002.zip"), 1u);
+    EXPECT_EQ(q.packageCounts.at("20002.zip"), 1) << "one of the two chairs is left";
+    EXPECT_EQ(q.packageCounts.at("20003.zip"), 1);
 }
 
 TEST_F(SceneQuantitiesTest, AnEmptySceneGivesEmptyMaps)

@@ -94,7 +94,7 @@ TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
     QString pictures;
     if (byHand.count("DemoOakFloor.jpg"))
         pictures = QString("DemoOakFloor.jpg|%1,").arg(byHand.at("DemoOakFloor.jpg"));
-    const QString list = "20001.zip|1,20002.zip|2,20003.zip|1,20004.zip|1,20005.zip|1,20006.zip|1,empty.zip|0,"
+    const QString list = "20001.zip|1,20002.zip|2,20003.zip|1,20004.zip|1,20005.zip|1,20006.zip|1,"
                          "sofa01.zip|2,use.zip|1,"
         + pictures + "wood.jpg|13";
     EXPECT_EQ(popup->requestedAddress(), service.serverUrl() + "home/RequestFile?w=" + list + "&p=1");

@@ -100,7 +100,7 @@ struct BenchHost : Zel::TransferHost {
     void saveDownloaded(const QString&) override {}
     void openDownloadedHouse(const QString&, const QString&) override {}
     bool takeDeleteUploadedThumb() override { return false; }
-    QString currentHouseName() const override { return QString(); }
+    QString sceneGroupName() const override { return QString(); }
 };
 
 double g_staticPagesPerSecond = 0;

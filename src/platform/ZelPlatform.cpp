@@ -339,6 +339,11 @@ std::string diskNameToUtf8(const std::string& diskName)
     return isValidUtf8(diskName) ? diskName : gbToUtf8(diskName);
 }
 
+std::string diskNameToGb(const std::string& diskName)
+{
+    return isValidUtf8(diskName) ? utf8ToGb(diskName) : diskName;
+}
+
 std::vector<FolderEntry> folderEntries(const std::filesystem::path& folder, std::error_code& error)
 {
     namespace fs = std::filesystem;

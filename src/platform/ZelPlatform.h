@@ -58,6 +58,10 @@ bool isValidUtf8(const std::string& text);
 // UTF-8, else read as GB2312 (names of files from the program's Windows
 // days).
 std::string diskNameToUtf8(const std::string& diskName);
+// The reverse, as stored files and packages name things: a name on disk in
+// UTF-8 spelt in GB2312, one that is not UTF-8 (stored so already) kept byte
+// for byte.
+std::string diskNameToGb(const std::string& diskName);
 // Cuts a UTF-8 text to at most maxBytes bytes without splitting a character.
 std::string truncateUtf8(const std::string& text, std::size_t maxBytes);
 // Cuts a GB18030 text to at most maxBytes bytes without splitting a character.

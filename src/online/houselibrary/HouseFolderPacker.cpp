@@ -27,14 +27,6 @@ struct Entry {
     std::string member;         // the member name as the package stores it
 };
 
-// The member name of a file: GB2312, as the packages of the program's
-// Windows days name theirs. A name whose bytes are not UTF-8 is taken as
-// already so stored and kept byte for byte.
-std::string storedName(const std::string& onDisk)
-{
-    return ZelPlatform::isValidUtf8(onDisk) ? ZelPlatform::utf8ToGb(onDisk) : onDisk;
-}
-
 // The folder's files in the order of their names ignoring case, sub-folders
 // followed where they stand. Backups and hidden files are left out; a link
 // to a folder is not followed, and what is no file (a dangling link, a
@@ -51,12 +43,13 @@ void listFiles(const std::filesystem::path& folder, const QString& shownPrefix, 
         const QString shown = QString::fromStdString(f.name);
         std::error_code kindError;
         if (fs::is_directory(fs::symlink_status(f.path, kindError))) {
-            listFiles(f.path, shownPrefix + shown + QLatin1Char('/'), memberPrefix + storedName(f.diskName) + "/", out);
+            listFiles(f.path, shownPrefix + shown + QLatin1Char('/'),
+                      memberPrefix + ZelPlatform::diskNameToGb(f.diskName) + "/", out);
             continue;
         }
         if (!fs::is_regular_file(fs::status(f.path, kindError)))
             continue;
-        out.push_back({f.path, shownPrefix + shown, memberPrefix + storedName(f.diskName)});
+        out.push_back({f.path, shownPrefix + shown, memberPrefix + ZelPlatform::diskNameToGb(f.diskName)});
     }
 }
 

@@ -119,7 +119,7 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     if (m_show && !failed)
         showInfoMessage(QStringLiteral("上传完成！"));
     if (m_host->takeDeleteUploadedThumb())
-        QFile::remove(m_host->programFolder() + QLatin1Char('/') + m_host->currentHouseName() + QStringLiteral(".jpg"));
+        QFile::remove(m_host->programFolder() + QLatin1Char('/') + m_host->sceneGroupName() + QStringLiteral(".jpg"));
 }
 
 } // namespace Zel

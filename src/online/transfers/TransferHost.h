@@ -39,12 +39,11 @@ public:
     virtual void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) = 0;
 
     // Upload side: the next finished upload removes the picture the
-    // screenshot step saved, named after the current house as the scene
-    // loader keeps it (the name of the scene's resource group, which the
-    // scene file gives: a house saved under a new name keeps its scene
-    // file's old name there).
+    // screenshot step saved, named after the scene's resource group (the
+    // scene file's name as the scene loader read it; a house saved under a
+    // new name keeps its scene file's old name there).
     virtual bool takeDeleteUploadedThumb() = 0;
-    virtual QString currentHouseName() const = 0;
+    virtual QString sceneGroupName() const = 0;
 };
 
 } // namespace Zel

@@ -234,7 +234,7 @@ bool DownloadPump::takeDeleteUploadedThumb()
     return was;
 }
 
-QString DownloadPump::currentHouseName() const
+QString DownloadPump::sceneGroupName() const
 {
     ZelCore::OgreEditorSystem* engine = m_links.engine();
     const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;

@@ -79,7 +79,7 @@ public:
     void saveDownloaded(const QString& name) override;
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) override;
     bool takeDeleteUploadedThumb() override;
-    QString currentHouseName() const override;
+    QString sceneGroupName() const override;
 
 private:
     struct Retry {

@@ -194,10 +194,10 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
         const auto spelt = spellings.find(member);
         if (spelt != spellings.end() && present.count(spelt->second) == 0)
             member = spelt->second;
-        // The member keeps the file's GB2312 spelling; a name on disk that is
-        // not UTF-8 is taken as so spelt already.
-        const bool storedAsItStands = member == entry.name && !ZelPlatform::isValidUtf8(entry.diskName);
-        files.push_back({storedAsItStands ? entry.diskName : ZelPlatform::utf8ToGb(member), entry.path.native()});
+        // The member keeps the file's GB2312 spelling.
+        const std::string stored =
+            member == entry.name ? ZelPlatform::diskNameToGb(entry.diskName) : ZelPlatform::utf8ToGb(member);
+        files.push_back({stored, entry.path.native()});
         if (members)
             members->push_back(member);
     }

@@ -21,7 +21,7 @@ struct RecordingHost : Zel::TransferHost {
     QString user = QStringLiteral("alice");
     bool queueEmpty = true;
     bool deleteThumb = false;
-    QString houseName;
+    QString sceneGroup;
 
     QStringList arrived;
     QStringList failed;
@@ -49,7 +49,7 @@ struct RecordingHost : Zel::TransferHost {
         deleteThumb = false;
         return was;
     }
-    QString currentHouseName() const override { return houseName; }
+    QString sceneGroupName() const override { return sceneGroup; }
 
     QString path(const QString& relative) const { return folder.path() + QLatin1Char('/') + relative; }
     // Every file below the program folder, relative, sorted.

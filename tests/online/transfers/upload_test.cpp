@@ -97,7 +97,7 @@ TEST_F(UploadTest, TheScreenshotPictureGoesAfterItsUpload)
 {
     ASSERT_TRUE(writeBytes(host.path("MyHouse.jpg"), "picture"));
     host.deleteThumb = true;
-    host.houseName = "MyHouse";
+    host.sceneGroup = "MyHouse";
     dialog->upload("MyHouse.jpg", host.path("MyHouse.jpg"), "/home/UpPicList?id=", "3", false);
     ASSERT_TRUE(ended());
     EXPECT_EQ(readAll(stored("Pic/list/3/MyHouse.jpg")), QByteArray("picture"));

@@ -30,6 +30,7 @@
 #include "ZelLogin.h"
 #include "ZelZipArchive.h"
 
+#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMesh.h>
 #include <OgreRenderWindow.h>
@@ -590,6 +591,11 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     const std::string walls = room->getName().toStdString() + "_0";
     ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
     ASSERT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
+    // The room as generation shows it, from inside.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    const Ogre::Vector3 eye = camera->getDerivedPosition();
+    const Ogre::Quaternion looking = camera->getDerivedOrientation();
+    const QImage generated = settledView();
 
     // Ctrl+S in the 3D view saves the designed house.
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
@@ -607,7 +613,7 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     EXPECT_NE(std::find(members.begin(), members.end(), walls + ".mesh"), members.end());
     EXPECT_NE(readScene(scene)->sceneInfo.findEntity(walls), nullptr);
 
-    // Reopened: the same walls.
+    // Reopened after another house: the same walls.
     zeltest::answerModals([&] { plan->deleteAllItems(); },
                           [](QWidget* modal) {
                               if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -616,10 +622,20 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
                               else
                                   modal->close();
                           });
+    openCopy(QStringLiteral("OpenedBetween"));
+    ASSERT_FALSE(engine->getOgreSceneManager()->hasEntity(walls));
     w->sceneFiles()->onSceneOpened(scene, name);
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
     EXPECT_EQ(engine->getOgreSceneManager()->getEntity(walls)->getMesh()->getName(), walls + ".mesh");
+
+    // Seen from where the room was seen before, it looks as it did: its
+    // surfaces keep their plain finish, written into the package's
+    // materials, and their lighting.
+    Ogre::SceneNode* cameraNode = camera->getParentSceneNode();
+    camera->setPosition(cameraNode ? cameraNode->convertWorldToLocalPosition(eye) : eye);
+    camera->setOrientation(cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * looking : looking);
+    expectSameView(generated, settledView(), QStringLiteral("generated_reopened"));
 }
 
 } // namespace

@@ -110,6 +110,7 @@ std::vector<Package> packages()
     std::vector<Package> list;
     for (const std::string& n : ZelDemo::demoProductNumbers())
         list.push_back({std::string(ZelDemo::kProductFolder) + n + ".zip", n});
+    list.push_back({ZelDemo::kUserModelPath, "DemoChair"});
     list.push_back({ZelDemo::kHousePackagePath, ZelDemo::kHouseName});
     return list;
 }

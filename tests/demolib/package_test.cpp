@@ -27,6 +27,8 @@ std::vector<Package> allPackages()
     std::vector<Package> packages;
     for (const std::string& n : ZelDemo::demoProductNumbers())
         packages.push_back({std::string(ZelDemo::kProductFolder) + n + ".zip", n, true});
+    // The user's own model, packaged as the product panel places it.
+    packages.push_back({ZelDemo::kUserModelPath, "DemoChair", true});
     packages.push_back({ZelDemo::kHousePackagePath, ZelDemo::kHouseName, false});
     return packages;
 }
@@ -223,4 +225,24 @@ TEST(DemoPackages, HouseFloorIsSubMeshZeroAndTheCeilingFacesDown)
     EXPECT_GE(floorBox.getMaximum().x, ceilingBox.getMaximum().x);
     EXPECT_GE(floorBox.getMaximum().z, ceilingBox.getMaximum().z);
     EXPECT_GT(ceilingBox.getMinimum().y, 2.0f);
+}
+
+TEST(DemoPackages, TheUsersOwnModelAndPictureShowAsPictures)
+{
+    // The product panel shows the model by the picture beside it, and the
+    // tiles by their own picture.
+    for (const char* path : {ZelDemo::kUserModelPicturePath, ZelDemo::kUserPicturePath}) {
+        SCOPED_TRACE(path);
+        const QImage image(QString::fromStdString(programFolder() + path));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GE(image.width(), 128);
+        EXPECT_GE(image.height(), 128);
+        // Not one flat colour: something is drawn on it.
+        const QImage small = image.scaled(16, 16);
+        std::set<QRgb> colours;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                colours.insert(small.pixel(x, y) & 0xF0F0F0u);
+        EXPECT_GT(colours.size(), 4u);
+    }
 }

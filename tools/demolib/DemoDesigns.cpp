@@ -53,11 +53,13 @@ void buildTable(ProductDesign& p)
         addBlock(frame, x, 0.0f, 0.62f, 0.71f, 0.02f, 0.58f, 1.0f);
 }
 
-void buildChair(ProductDesign& p)
+// A dining chair whose materials are named after `prefix`, its seat
+// covered in `seat`.
+void buildChairAs(ProductDesign& p, const std::string& prefix, QColor seat)
 {
-    p.materials = {textured("20002_wood", woodTexture(QColor(150, 98, 58), QColor(92, 56, 32), 5, 23)),
-                   textured("20002_seat", fabricTexture(QColor(176, 64, 52), 29))};
-    MeshPart& wood = p.mesh.part("frame", "20002_wood");
+    p.materials = {textured(prefix + "_wood", woodTexture(QColor(150, 98, 58), QColor(92, 56, 32), 5, 23)),
+                   textured(prefix + "_seat", fabricTexture(seat, 29))};
+    MeshPart& wood = p.mesh.part("frame", prefix + "_wood");
     addBox(wood, V(-0.22f, 0.42f, -0.2f), V(0.22f, 0.45f, 0.22f), 2.0f);
     for (float x : {-0.1925f, 0.1925f}) {
         addBlock(wood, x, 0.1925f, 0.0f, 0.42f, 0.035f, 0.035f, 2.0f);   // front legs
@@ -65,8 +67,13 @@ void buildChair(ProductDesign& p)
     }
     addBox(wood, V(-0.175f, 0.62f, -0.195f), V(0.175f, 0.68f, -0.17f), 2.0f);
     addBox(wood, V(-0.175f, 0.80f, -0.195f), V(0.175f, 0.88f, -0.17f), 2.0f);
-    MeshPart& seat = p.mesh.part("seat", "20002_seat");
-    addBox(seat, V(-0.2f, 0.45f, -0.16f), V(0.2f, 0.5f, 0.2f), 3.0f);
+    MeshPart& cushion = p.mesh.part("seat", prefix + "_seat");
+    addBox(cushion, V(-0.2f, 0.45f, -0.16f), V(0.2f, 0.5f, 0.2f), 3.0f);
+}
+
+void buildChair(ProductDesign& p)
+{
+    buildChairAs(p, "20002", QColor(176, 64, 52));
 }
 
 void buildSofa(ProductDesign& p)
@@ -236,6 +243,15 @@ std::vector<ProductDesign> productDesigns()
         all.push_back(std::move(p));
     }
     return all;
+}
+
+ProductDesign userChairDesign()
+{
+    ProductDesign p;
+    p.number = "DemoChair";
+    p.name = "DemoChair";
+    buildChairAs(p, "DemoChair", QColor(64, 104, 150));
+    return p;
 }
 
 HouseDesign houseDesign()

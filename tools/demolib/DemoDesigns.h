@@ -59,6 +59,10 @@ struct PictureDesign {
 };
 
 std::vector<ProductDesign> productDesigns();
+// The model of the user's own library: a dining chair with a blue seat,
+// whose package, mesh and materials are named "DemoChair" (no catalogue
+// entry).
+ProductDesign userChairDesign();
 HouseDesign houseDesign();
 std::vector<PictureDesign> pictureDesigns();
 

@@ -524,6 +524,16 @@ void writeLibrary(const fs::path& folder)
         writeFile(folder / kThumbnailFolder / pic.fileName, bytesOf(jpegBytes(thumbnail)));
     }
 
+    // The user's own library: a chair of their own, with the picture the
+    // product panel shows for it, and tiles to lay on a surface.
+    const ProductDesign chair = userChairDesign();
+    writePackage(folder / kUserModelPath, packageMembers(chair.number, chair.mesh, chair.materials));
+    addLooks(looks, chair.materials);
+    writeFile(folder / kUserModelPicturePath,
+              bytesOf(jpegBytes(renderView({ViewItem{&chair.mesh, V::ZERO, Ogre::Quaternion::IDENTITY, {}}}, looks,
+                                           160, 160, -35.0f, 25.0f))));
+    writeFile(folder / kUserPicturePath, bytesOf(jpegBytes(tileTexture(QColor(70, 118, 168), QColor(226, 228, 230), 4, 53))));
+
     writePackage(folder / kHousePackagePath, packageMembers(kHouseName, house.mesh, house.materials));
     writeScene(folder / kScenePath);
 
@@ -563,6 +573,9 @@ std::vector<std::string> demoLibraryFiles()
         files.push_back(std::string(kPictureFolder) + p);
         files.push_back(std::string(kThumbnailFolder) + p);
     }
+    files.push_back(kUserModelPath);
+    files.push_back(kUserModelPicturePath);
+    files.push_back(kUserPicturePath);
     files.push_back(kHousePackagePath);
     files.push_back(kScenePath);
     files.push_back(kHousePicturePath);

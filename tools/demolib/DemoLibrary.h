@@ -12,6 +12,9 @@
 //                                   DemoHouse.material, textures) and
 //                                   DemoHouse.jpg (the house picture)
 //   User/UserScalePic/<name>.jpg    thumbnails of the products and pictures
+//   User/UserZip/DemoChair.zip      the user's own library: a model with
+//   User/UserZip/DemoChair.jpg      its picture, and a surface picture
+//   User/UserPic/DemoBlueTile.jpg   (tiles to lay on a floor or a wall)
 //   cat_list/list.xml               the catalogue (GB2312)
 //   cat_list/file.xml               an empty recorded-number list, written
 //                                   only when there is none
@@ -36,6 +39,10 @@ constexpr const char* kRecordListPath = "cat_list/file.xml";
 constexpr const char* kThumbnailFolder = "User/UserScalePic/";
 constexpr const char* kProductFolder = "Module/Mesh/";
 constexpr const char* kPictureFolder = "Module/Pic/";
+// The user's own library, as the product panel lists it.
+constexpr const char* kUserModelPath = "User/UserZip/DemoChair.zip";
+constexpr const char* kUserModelPicturePath = "User/UserZip/DemoChair.jpg";
+constexpr const char* kUserPicturePath = "User/UserPic/DemoBlueTile.jpg";
 
 // The product numbers, in catalogue order.
 std::vector<std::string> demoProductNumbers();

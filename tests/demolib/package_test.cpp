@@ -229,9 +229,10 @@ TEST(DemoPackages, HouseFloorIsSubMeshZeroAndTheCeilingFacesDown)
 
 TEST(DemoPackages, TheUsersOwnModelAndPictureShowAsPictures)
 {
-    // The product panel shows the model by the picture beside it, and the
-    // tiles by their own picture.
-    for (const char* path : {ZelDemo::kUserModelPicturePath, ZelDemo::kUserPicturePath}) {
+    // The product panel shows the model and the module by the picture
+    // beside each, and the tiles by their own picture.
+    for (const char* path :
+         {ZelDemo::kUserModelPicturePath, ZelDemo::kUserModulePicturePath, ZelDemo::kUserPicturePath}) {
         SCOPED_TRACE(path);
         const QImage image(QString::fromStdString(programFolder() + path));
         ASSERT_FALSE(image.isNull());

@@ -310,3 +310,32 @@ TEST_F(DemoScene, SavingItUnchangedWritesTheSameFile)
     ASSERT_TRUE(file.writeXmlFile(again.c_str(), scene)) << file.lastError();
     EXPECT_EQ(readBytes(again), readBytes(programFolder() + ZelDemo::kScenePath));
 }
+
+TEST(DemoModule, IsTheDiningSetFromTheCataloguesPackagesAboutItsDropPoint)
+{
+    CHouseSkin skins;
+    ZelFileAccess module;
+    module.setHouseSkin(&skins);
+    ASSERT_TRUE(module.readSceneFile(programFolder() + ZelDemo::kUserModulePath)) << module.lastError();
+    const ZelSceneInfo& info = module.sceneInfo;
+    std::multiset<std::string> meshes;
+    for (const ZelEntityNode* node : info.entities) {
+        const ZelEntityFix& fix = *node->entity;
+        SCOPED_TRACE(fix.name);
+        meshes.insert(fix.meshFile);
+        EXPECT_TRUE(fix.visible);
+        // Within a metre of the point it is dropped at, on the floor.
+        EXPECT_LT(Ogre::Vector2(fix.position.x, fix.position.z).length(), 1.0f);
+        EXPECT_FLOAT_EQ(fix.position.y, 0.0f);
+    }
+    EXPECT_EQ(meshes, (std::multiset<std::string>{"20001.mesh", "20002.mesh", "20002.mesh"}));
+    ASSERT_EQ(info.resources.size(), 2u);
+    for (const ZelSingleResource* res : info.resources) {
+        SCOPED_TRACE(res->name);
+        EXPECT_STREQ(res->path, ZelDemo::kProductFolder);
+        EXPECT_TRUE(fileExists(programFolder() + res->path + res->name));
+        for (const std::string& e : res->entityNames)
+            EXPECT_NE(info.findEntity(e), nullptr) << e << " is listed but not in the module";
+    }
+    EXPECT_TRUE(info.lights.empty());
+}

@@ -55,6 +55,14 @@ const Placement kPlacements[] = {
     {"20006_2", "20006", V(1.3f, 0, -2.32f), 0},      // bookshelf against the back wall
 };
 
+// The user's own module: the dining set as a designer saves it from a
+// scene (the table and its chairs about the point it is dropped at).
+const Placement kModulePlacements[] = {
+    {"20001_2", "20001", V(0, 0, 0), 0},
+    {"20002_2", "20002", V(-0.3f, 0, -0.55f), 0},     // facing the table from behind
+    {"20002_3", "20002", V(0.3f, 0, 0.55f), 180},     // and from the front
+};
+
 // A light of the house. The per-pixel lighting of the floor and walls
 // weakens a light to half its strength at its range (twice its colour right
 // at the light), the fixed-function lighting of the furniture keeps it whole
@@ -242,6 +250,35 @@ void addObject(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std
     fix.orientation = orientation;
     fix.scale = scale;
     scene.addEntity(name);
+}
+
+// The module file, in the scene form: the packages and the objects a
+// module drop merges (the scene-wide values and the empty lists, skins and
+// cameras beside them are not read by a drop).
+void writeModule(const fs::path& path)
+{
+    ZelCore::CHouseSkin skins;
+    ZelCore::ZelFileAccess file;
+    file.setHouseSkin(&skins);
+    RecordedSceneProbe scene;
+    ZelCore::ZelSceneInfo& info = file.sceneInfo;
+    info.sceneName = path.stem().string();
+    info.filePath = path.string();
+    file.setFileContent(ZelCore::CONTENT_RESOURCES | ZelCore::CONTENT_ENTITIES);
+    for (const char* number : {"20001", "20002"}) {
+        ZelCore::ZelSingleResource* res = addResource(info, kProductFolder, std::string(number) + ".zip");
+        for (const Placement& p : kModulePlacements) {
+            if (std::strcmp(p.number, number) != 0)
+                continue;
+            res->entityNames.push_back(p.entity);
+            res->meshNames.push_back(std::string(number) + ".mesh");
+            addObject(info, scene, p.entity, std::string(number) + ".mesh", p.position, yaw(p.yawDegrees),
+                      V::UNIT_SCALE, true, false);
+        }
+    }
+    fs::create_directories(path.parent_path());
+    if (!file.writeXmlFile(path.string().c_str(), scene))
+        throw std::runtime_error("cannot write \"" + path.string() + "\": " + file.lastError());
 }
 
 void writeScene(const fs::path& path)
@@ -524,8 +561,9 @@ void writeLibrary(const fs::path& folder)
         writeFile(folder / kThumbnailFolder / pic.fileName, bytesOf(jpegBytes(thumbnail)));
     }
 
-    // The user's own library: a chair of their own, with the picture the
-    // product panel shows for it, and tiles to lay on a surface.
+    // The user's own library: a chair of their own and a dining set saved as
+    // a module, each with the picture the product panel shows for it, and
+    // tiles to lay on a surface.
     const ProductDesign chair = userChairDesign();
     writePackage(folder / kUserModelPath, packageMembers(chair.number, chair.mesh, chair.materials));
     addLooks(looks, chair.materials);
@@ -533,6 +571,13 @@ void writeLibrary(const fs::path& folder)
               bytesOf(jpegBytes(renderView({ViewItem{&chair.mesh, V::ZERO, Ogre::Quaternion::IDENTITY, {}}}, looks,
                                            160, 160, -35.0f, 25.0f))));
     writeFile(folder / kUserPicturePath, bytesOf(jpegBytes(tileTexture(QColor(70, 118, 168), QColor(226, 228, 230), 4, 53))));
+    writeModule(folder / kUserModulePath);
+    std::vector<ViewItem> set;
+    for (const Placement& placed : kModulePlacements)
+        for (const ProductDesign& p : products)
+            if (p.number == placed.number)
+                set.push_back(ViewItem{&p.mesh, placed.position, yaw(placed.yawDegrees), {}});
+    writeFile(folder / kUserModulePicturePath, bytesOf(jpegBytes(renderView(set, looks, 160, 160, -35.0f, 35.0f))));
 
     writePackage(folder / kHousePackagePath, packageMembers(kHouseName, house.mesh, house.materials));
     writeScene(folder / kScenePath);
@@ -576,6 +621,8 @@ std::vector<std::string> demoLibraryFiles()
     files.push_back(kUserModelPath);
     files.push_back(kUserModelPicturePath);
     files.push_back(kUserPicturePath);
+    files.push_back(kUserModulePath);
+    files.push_back(kUserModulePicturePath);
     files.push_back(kHousePackagePath);
     files.push_back(kScenePath);
     files.push_back(kHousePicturePath);

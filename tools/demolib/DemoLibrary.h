@@ -12,9 +12,11 @@
 //                                   DemoHouse.material, textures) and
 //                                   DemoHouse.jpg (the house picture)
 //   User/UserScalePic/<name>.jpg    thumbnails of the products and pictures
-//   User/UserZip/DemoChair.zip      the user's own library: a model with
-//   User/UserZip/DemoChair.jpg      its picture, and a surface picture
-//   User/UserPic/DemoBlueTile.jpg   (tiles to lay on a floor or a wall)
+//   User/UserZip/DemoChair.zip      the user's own library: a model and
+//   User/UserZip/DemoChair.jpg      a module (the table and two chairs of
+//   User/UserOsm/DemoDiningSet.osm  the catalogue), each with its picture,
+//   User/UserOsm/DemoDiningSet.jpg  and a surface picture (tiles to lay
+//   User/UserPic/DemoBlueTile.jpg   on a floor or a wall)
 //   cat_list/list.xml               the catalogue (GB2312)
 //   cat_list/file.xml               an empty recorded-number list, written
 //                                   only when there is none
@@ -43,6 +45,8 @@ constexpr const char* kPictureFolder = "Module/Pic/";
 constexpr const char* kUserModelPath = "User/UserZip/DemoChair.zip";
 constexpr const char* kUserModelPicturePath = "User/UserZip/DemoChair.jpg";
 constexpr const char* kUserPicturePath = "User/UserPic/DemoBlueTile.jpg";
+constexpr const char* kUserModulePath = "User/UserOsm/DemoDiningSet.osm";
+constexpr const char* kUserModulePicturePath = "User/UserOsm/DemoDiningSet.jpg";
 
 // The product numbers, in catalogue order.
 std::vector<std::string> demoProductNumbers();

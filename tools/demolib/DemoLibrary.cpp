@@ -252,6 +252,36 @@ void addObject(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std
     scene.addEntity(name);
 }
 
+// For each product number, its package as a resource of the scene, listing
+// the objects `placements` place from it, and those objects.
+template <class Placements>
+void placeProducts(ZelCore::ZelSceneInfo& info, RecordedSceneProbe& scene, const std::vector<std::string>& numbers,
+                   const Placements& placements)
+{
+    for (const std::string& number : numbers) {
+        ZelCore::ZelSingleResource* res = addResource(info, kProductFolder, number + ".zip");
+        for (const Placement& p : placements) {
+            if (number != p.number)
+                continue;
+            res->entityNames.push_back(p.entity);
+            res->meshNames.push_back(number + ".mesh");
+            addObject(info, scene, p.entity, number + ".mesh", p.position, yaw(p.yawDegrees), V::UNIT_SCALE, true,
+                      false);
+        }
+    }
+}
+
+// The products as `placements` place them, for a rendered view.
+template <class Placements>
+void addPlacedViews(std::vector<ViewItem>& view, const Placements& placements,
+                    const std::vector<ProductDesign>& products)
+{
+    for (const Placement& placed : placements)
+        for (const ProductDesign& p : products)
+            if (p.number == placed.number)
+                view.push_back(ViewItem{&p.mesh, placed.position, yaw(placed.yawDegrees), {}});
+}
+
 // The module file, in the scene form: the packages and the objects a
 // module drop merges (the scene-wide values and the empty lists, skins and
 // cameras beside them are not read by a drop).
@@ -265,17 +295,7 @@ void writeModule(const fs::path& path)
     info.sceneName = path.stem().string();
     info.filePath = path.string();
     file.setFileContent(ZelCore::CONTENT_RESOURCES | ZelCore::CONTENT_ENTITIES);
-    for (const char* number : {"20001", "20002"}) {
-        ZelCore::ZelSingleResource* res = addResource(info, kProductFolder, std::string(number) + ".zip");
-        for (const Placement& p : kModulePlacements) {
-            if (std::strcmp(p.number, number) != 0)
-                continue;
-            res->entityNames.push_back(p.entity);
-            res->meshNames.push_back(std::string(number) + ".mesh");
-            addObject(info, scene, p.entity, std::string(number) + ".mesh", p.position, yaw(p.yawDegrees),
-                      V::UNIT_SCALE, true, false);
-        }
-    }
+    placeProducts(info, scene, {"20001", "20002"}, kModulePlacements);
     fs::create_directories(path.parent_path());
     if (!file.writeXmlFile(path.string().c_str(), scene))
         throw std::runtime_error("cannot write \"" + path.string() + "\": " + file.lastError());
@@ -314,17 +334,7 @@ void writeScene(const fs::path& path)
         scene.setLook(kHouseEntity, surface.subEntity, surface.look);
     }
 
-    for (const char* number : kProductNumbers) {
-        ZelCore::ZelSingleResource* res = addResource(info, kProductFolder, std::string(number) + ".zip");
-        for (const Placement& p : kPlacements) {
-            if (std::strcmp(p.number, number) != 0)
-                continue;
-            res->entityNames.push_back(p.entity);
-            res->meshNames.push_back(std::string(number) + ".mesh");
-            addObject(info, scene, p.entity, std::string(number) + ".mesh", p.position, yaw(p.yawDegrees),
-                      V::UNIT_SCALE, true, false);
-        }
-    }
+    placeProducts(info, scene, demoProductNumbers(), kPlacements);
     // The skin's picture: written because the skin uses it.
     addResource(info, kPictureFolder, kSkinPicture);
 
@@ -573,10 +583,7 @@ void writeLibrary(const fs::path& folder)
     writeFile(folder / kUserPicturePath, bytesOf(jpegBytes(tileTexture(QColor(70, 118, 168), QColor(226, 228, 230), 4, 53))));
     writeModule(folder / kUserModulePath);
     std::vector<ViewItem> set;
-    for (const Placement& placed : kModulePlacements)
-        for (const ProductDesign& p : products)
-            if (p.number == placed.number)
-                set.push_back(ViewItem{&p.mesh, placed.position, yaw(placed.yawDegrees), {}});
+    addPlacedViews(set, kModulePlacements, products);
     writeFile(folder / kUserModulePicturePath, bytesOf(jpegBytes(renderView(set, looks, 160, 160, -35.0f, 35.0f))));
 
     writePackage(folder / kHousePackagePath, packageMembers(kHouseName, house.mesh, house.materials));
@@ -584,10 +591,7 @@ void writeLibrary(const fs::path& folder)
 
     // The house picture: the furnished room seen from above, without its ceiling.
     std::vector<ViewItem> room = {ViewItem{&house.mesh, V::ZERO, Ogre::Quaternion::IDENTITY, {"ceiling"}}};
-    for (const Placement& placed : kPlacements)
-        for (const ProductDesign& p : products)
-            if (p.number == placed.number)
-                room.push_back(ViewItem{&p.mesh, placed.position, yaw(placed.yawDegrees), {}});
+    addPlacedViews(room, kPlacements, products);
     writeFile(folder / kHousePicturePath, bytesOf(jpegBytes(renderView(room, looks, 320, 240, -15.0f, 78.0f))));
 
     writeFile(folder / kCatalogPath, catalogText(products, pictures));

@@ -294,7 +294,6 @@ void writeModule(const fs::path& path)
     ZelCore::ZelSceneInfo& info = file.sceneInfo;
     info.sceneName = path.stem().string();
     info.filePath = path.string();
-    file.setFileContent(ZelCore::CONTENT_RESOURCES | ZelCore::CONTENT_ENTITIES);
     placeProducts(info, scene, {"20001", "20002"}, kModulePlacements);
     fs::create_directories(path.parent_path());
     if (!file.writeXmlFile(path.string().c_str(), scene))

@@ -282,42 +282,55 @@ void addPlacedViews(std::vector<ViewItem>& view, const Placements& placements,
                 view.push_back(ViewItem{&p.mesh, placed.position, yaw(placed.yawDegrees), {}});
 }
 
+// A scene file being made: its model, the skins it keeps and the live scene
+// the writer asks about, written in the program's scene form.
+struct SceneFile {
+    ZelCore::CHouseSkin skins;
+    ZelCore::ZelFileAccess file;
+    RecordedSceneProbe scene;
+    ZelCore::ZelSceneInfo& info = file.sceneInfo;
+
+    SceneFile(const std::string& name, const fs::path& path)
+    {
+        file.setHouseSkin(&skins);
+        info.sceneName = name;
+        info.filePath = path.string();
+    }
+
+    void write()
+    {
+        const fs::path path = info.filePath;
+        fs::create_directories(path.parent_path());
+        if (!file.writeXmlFile(info.filePath.c_str(), scene))
+            throw std::runtime_error("cannot write \"" + info.filePath + "\": " + file.lastError());
+    }
+};
+
 // The module file, in the scene form: the packages and the objects a
 // module drop merges (the scene-wide values and the empty lists, skins and
 // cameras beside them are not read by a drop).
 void writeModule(const fs::path& path)
 {
-    ZelCore::CHouseSkin skins;
-    ZelCore::ZelFileAccess file;
-    file.setHouseSkin(&skins);
-    RecordedSceneProbe scene;
-    ZelCore::ZelSceneInfo& info = file.sceneInfo;
-    info.sceneName = path.stem().string();
-    info.filePath = path.string();
-    placeProducts(info, scene, {"20001", "20002"}, kModulePlacements);
-    fs::create_directories(path.parent_path());
-    if (!file.writeXmlFile(path.string().c_str(), scene))
-        throw std::runtime_error("cannot write \"" + path.string() + "\": " + file.lastError());
+    SceneFile module(path.stem().string(), path);
+    placeProducts(module.info, module.scene, {"20001", "20002"}, kModulePlacements);
+    module.write();
 }
 
 void writeScene(const fs::path& path)
 {
-    ZelCore::CHouseSkin skins;
-    ZelCore::ZelFileAccess file;
-    file.setHouseSkin(&skins);
-    RecordedSceneProbe scene;
-    ZelCore::ZelSceneInfo& info = file.sceneInfo;
-    info.sceneName = kHouseName;
-    info.filePath = path.string();
+    SceneFile house(kHouseName, path);
+    ZelCore::ZelFileAccess& file = house.file;
+    ZelCore::ZelSceneInfo& info = house.info;
+    RecordedSceneProbe& scene = house.scene;
     // Written as the program saves a scene it has opened: with the
     // scene-wide colours (none set) and shadow values.
     file.setFileContent(ZelCore::CONTENT_RESOURCES | ZelCore::CONTENT_ENTITIES | ZelCore::CONTENT_LIGHTS
                         | ZelCore::CONTENT_SKINS | ZelCore::CONTENT_CAMERAS);
 
     // The house package first: it lies in the house's own folder.
-    ZelCore::ZelSingleResource* house = addResource(info, "", std::string(kHouseName) + ".zip");
-    house->entityNames = {kHouseEntity};
-    house->meshNames = {kHouseMesh};
+    ZelCore::ZelSingleResource* package = addResource(info, "", std::string(kHouseName) + ".zip");
+    package->entityNames = {kHouseEntity};
+    package->meshNames = {kHouseMesh};
     addObject(info, scene, kHouseEntity, kHouseMesh, V::ZERO, Ogre::Quaternion::IDENTITY, V::UNIT_SCALE, true, true);
     // The floor and the walls are lit per pixel, so that they show the
     // furniture's shadows.
@@ -384,11 +397,8 @@ void writeScene(const fs::path& path)
     setField(floor->texture, kSkinPicture);
     floor->uscale = 1.0f;
     floor->vscale = 1.0f;
-    skins.writeSkinInfo(kSkinName, ZelCore::OwnedList<ZelCore::FloorWallSkin>::adopting({floor}));
-
-    fs::create_directories(path.parent_path());
-    if (!file.writeXmlFile(path.string().c_str(), scene))
-        throw std::runtime_error(file.lastError());
+    house.skins.writeSkinInfo(kSkinName, ZelCore::OwnedList<ZelCore::FloorWallSkin>::adopting({floor}));
+    house.write();
 }
 
 // ---- The catalogue ----------------------------------------------------------------

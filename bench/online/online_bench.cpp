@@ -94,7 +94,7 @@ struct BenchHost : Zel::TransferHost {
     QString programFolder() const override { return folder.path(); }
     bool houseQueueEmpty() const override { return true; }
     void downloadArrived(const QString&) override { done = true; }
-    void houseDownloadDone() override {}
+    void houseDownloadDone(const QString&) override {}
     void downloadFailed(const QString&) override { done = true; }
     void setResPath(const QString&, const QString&) override {}
     void saveDownloaded(const QString&) override {}

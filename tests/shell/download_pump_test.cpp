@@ -275,4 +275,77 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     closeWithoutSaving(w);
 }
 
+TEST_F(DownloadPumpTest, AHouseAskedForWhileAProductDownloadFailsIsStillFetchedAndOpened)
+{
+    // The demo house packed as the service keeps a work of the user "demo".
+    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
+    const QString remote = QStringLiteral("UploadFiles/Pic/file/7/demo_pumpqueue.zip");
+    QList<ZipMember> members;
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"})
+        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
+    ASSERT_TRUE(QDir().mkpath(service().dataFolder() + "/UploadFiles/Pic/file/7"));
+    ASSERT_TRUE(writeZip(service().dataFolder() + "/" + remote, members));
+    houseFolder = programFolder + "/Module/House/demo_pumpqueue";
+    QDir(houseFolder).removeRecursively();
+
+    // A scene naming a product the service does not hold.
+    QFile in(demoFolder + "DemoHouse.osm");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QTextCodec* gb = QTextCodec::codecForName("GB18030");
+    QString text = gb->toUnicode(in.readAll());
+    ASSERT_TRUE(text.contains("20005.zip"));
+    text.replace("20005", "20999");
+    scene = demoFolder + "PumpQueueTest.osm";
+    QFile out(scene);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(gb->fromUnicode(text));
+    out.close();
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    Zel::DownloadPump* pump = w->transfers()->downloadPump();
+    Zel::HttpDownload* dialog = pump->downloadDialog();
+    w->frameTimer()->stop();
+    w->sceneFiles()->onSceneOpened(scene, QStringLiteral("DemoHouse"));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
+    ASSERT_EQ(w->transfers()->pendingDownloadCount(), 1);
+
+    // The product's transfer starts; while it runs the user asks for a house.
+    w->transfers()->installDownloads(0);
+    ASSERT_TRUE(dialog->isRunning());
+    dialog->houseDownload = true;
+    w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
+
+    const std::string houseScene = (houseFolder + "/demohouse.osm").toStdString();
+    QStringList boxes;
+    bool opened = false;
+    w->frameTimer()->start();
+    zeltest::answerModals(
+        [&] {
+            opened = QTest::qWaitFor(
+                [&] {
+                    return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == houseScene
+                        && !w->session()->isLoading() && engine->getSceneState() == SCENE_LOADED
+                        && !pump->isDownloading();
+                },
+                60000);
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else
+                modal->close();
+        });
+    // The missing product was reported; the house the user asked for came.
+    EXPECT_EQ(boxes.filter("20999.zip").size(), 1) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(opened) << "the house the user asked for was dropped with the failed product; queued: "
+                        << w->transfers()->houseDownloadQueue().size();
+    EXPECT_TRUE(w->transfers()->houseDownloadQueue().empty());
+    EXPECT_FALSE(dialog->houseDownload);
+    closeWithoutSaving(w);
+}
+
 } // namespace

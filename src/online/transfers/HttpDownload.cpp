@@ -86,12 +86,20 @@ void HttpDownload::paintEvent(QPaintEvent*)
         painter.drawPixmap(0, 0, m_background);
 }
 
-bool HttpDownload::startDownload(const QUrl& url, const QString& folder)
+bool HttpDownload::startDownload(const QUrl& url, const QString& folder, TransferKind kind)
+{
+    // The transfer reports its end under the name it was asked for, also
+    // when the file check finds the file under another one.
+    m_kind = kind;
+    m_key = folder + url.path().section(QLatin1Char('/'), -1);
+    return begin(url, folder);
+}
+
+bool HttpDownload::begin(const QUrl& url, const QString& folder)
 {
     m_url = url;
     m_folder = folder;
     const QString fileName = url.path().section(QLatin1Char('/'), -1);
-    m_key = folder + fileName;
     // A download never writes outside its target folder.
     if (!isPlainFileName(fileName)) {
         failureCleanup();
@@ -241,15 +249,15 @@ void HttpDownload::httpFinished()
         }
     }
     resetProgress();
-    if (houseDownload) {
-        m_host->houseDownloadDone();
+    if (m_kind == TransferKind::House) {
+        m_host->houseDownloadDone(m_key);
         if (m_host->houseQueueEmpty()) {
             houseDownload = false;
             finishHouse();
         }
         return;
     }
-    m_host->downloadArrived(downloadFolderOf(finalPath) + m_fileLabel->text());
+    m_host->downloadArrived(m_key);
 }
 
 void HttpDownload::finishHouse()
@@ -328,7 +336,7 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     }
     const QString key = folder + text.section(QLatin1Char('/'), -1);
     const QString serverFolder = text.section(QLatin1Char('/'), -2, -2);
-    if (startDownload(QUrl(m_host->serverUrl() + text), folder))
+    if (begin(QUrl(m_host->serverUrl() + text), folder))
         m_host->setResPath(key, serverFolder);
 }
 

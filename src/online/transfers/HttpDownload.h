@@ -6,6 +6,7 @@
 // scene opened. A redirection is offered only to the service's own host.
 #pragma once
 
+#include "TransferQueue.h"
 #include "TransferSpeed.h"
 
 #include <QDialog>
@@ -38,10 +39,13 @@ public:
 
     // Starts fetching `url` into `folder` ("Module/Mesh/", "Module/Pic/",
     // "Module/Group/" or "Module/House/", below the program folder). False
-    // when it did not start (the failure has been cleaned up).
-    bool startDownload(const QUrl& url, const QString& folder);
+    // when it did not start (the failure has been cleaned up). A house
+    // package is unpacked and opened when it has come; a product file is
+    // handed to the host, whatever else is queued meanwhile.
+    bool startDownload(const QUrl& url, const QString& folder, TransferKind kind = TransferKind::Product);
 
-    // The queued downloads are house packages (set by the house library).
+    // House packages are queued and go before product files (set by the
+    // house library; cleared when the last queued house has ended).
     bool houseDownload = false;
     // The scene file found in the last unpacked house package (full path
     // once opened), the name last sent to the file check, and the folder
@@ -68,6 +72,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Fetches `url` into `folder` for the running request.
+    bool begin(const QUrl& url, const QString& folder);
     void failureCleanup();
     void resetProgress();
     void sendGet();
@@ -87,9 +93,10 @@ private:
     TransferProgress m_speed;
     QUrl m_url;
     QString m_folder;
-    // Target folder + file name of the current download: the pending entry
-    // a failure drops.
+    // Target folder + file name of the requested download, reported when it
+    // ends: the request (a product's pending entry) it answers.
     QString m_key;
+    TransferKind m_kind = TransferKind::Product;
     QNetworkAccessManager m_manager;
     QNetworkReply* m_reply = nullptr;
     QNetworkReply* m_checkReply = nullptr;

@@ -24,11 +24,12 @@ public:
     // A product file has arrived complete: its kind folder and file name
     // ("Module/Mesh/a.zip"). The queue's owner installs it.
     virtual void downloadArrived(const QString& name) = 0;
-    // A house package has arrived complete (the next one may start).
-    virtual void houseDownloadDone() = 0;
+    // The house package filed under `key` ("Module/House/" + file name) has
+    // arrived complete (the next one may start).
+    virtual void houseDownloadDone(const QString& key) = 0;
     // The download filed under `key` (target folder + file name) ended
-    // without a file: drop exactly that pending entry and its placeholder,
-    // clear the house queue, end the transfer.
+    // without a file: drop exactly the request of that transfer (a product's
+    // pending entry and its placeholder); the houses still queued stay.
     virtual void downloadFailed(const QString& key) = 0;
     // The service keeps the file of the pending download `key` in another
     // folder: `serverFolder` replaces the class folder of its address.

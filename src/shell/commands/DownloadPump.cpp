@@ -47,29 +47,37 @@ void DownloadPump::startFailed(const std::string& key)
     retry.notBeforeMs = m_clock.elapsed() + retry.delayMs;
 }
 
+bool DownloadPump::start(const TransferRequest& request, const std::string& retryKey)
+{
+    m_starting = true;
+    const bool started = m_download->startDownload(QUrl(request.url), request.folder, request.kind);
+    m_starting = false;
+    if (!started) {
+        // Not started: the request keeps its place and is tried again once
+        // its delay has passed.
+        startFailed(retryKey);
+        return false;
+    }
+    m_retries.erase(retryKey);
+    m_queue.started(request);
+    setDownloading(true);
+    return true;
+}
+
 void DownloadPump::installDownloads()
 {
     ZelCore::OperateObject* operate = m_links.controller();
     if (!operate)
         return;
-    std::list<QString>& houses = *m_links.houseDownloadQueue;
 
     // House packages first, one at a time.
-    if (m_download->houseDownload && !m_downloading && !houses.empty()) {
-        const std::string key = "house:" + houses.front().toStdString();
-        if (mayStart(key)) {
-            m_starting = true;
-            const bool started = m_download->startDownload(QUrl(houses.front()), QStringLiteral("Module/House/"));
-            m_starting = false;
-            if (started) {
-                m_retries.erase(key);
-                setDownloading(true);
-                houses.pop_front();
-            } else {
-                startFailed(key);
-            }
+    if (m_download->houseDownload && !m_downloading) {
+        if (const std::optional<TransferRequest> house = m_queue.nextHouse()) {
+            const std::string retryKey = "house:" + house->url.toStdString();
+            if (mayStart(retryKey))
+                start(*house, retryKey);
+            return;
         }
-        return;
     }
 
     const std::map<std::string, SDownLoadedQueue*> pending = operate->getDownLoadList();
@@ -79,19 +87,11 @@ void DownloadPump::installDownloads()
         const std::string& key = pending.begin()->first;
         const SDownLoadedQueue* entry = pending.begin()->second;
         if (!key.empty() && entry && mayStart(key)) {
+            const QString qkey = QString::fromStdString(key);
             m_download->show();
-            m_starting = true;
-            const bool started = m_download->startDownload(QUrl(QString::fromStdString(entry->url)),
-                                                           downloadFolderOf(QString::fromStdString(key)));
-            m_starting = false;
-            if (!started) {
-                startFailed(key);
-                return;
-            }
-            m_retries.erase(key);
-            setDownloading(true);
-            if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-                log->logMessage("NORMAL:\nStart Download " + key, Ogre::LML_NORMAL);
+            if (start(TransferQueue::product(qkey, QString::fromStdString(entry->url), downloadFolderOf(qkey)), key))
+                if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+                    log->logMessage("NORMAL:\nStart Download " + key, Ogre::LML_NORMAL);
         }
     } else {
         applyHouseSkin();
@@ -115,13 +115,12 @@ void DownloadPump::applyHouseSkin()
 void DownloadPump::deliver()
 {
     ZelCore::OperateObject* operate = m_links.controller();
-    if (!operate || operate->getDowningName().empty())
+    if (!operate || m_arrived.empty())
         return;
-    const std::string name = operate->getDowningName();
-    const auto pending = operate->getDownLoadList();
-    if (pending.count(name))
-        operate->CallBackDownloadComplete(name, false);
-    operate->setDowningName(std::string());
+    const std::string key = std::move(m_arrived);
+    m_arrived.clear();
+    if (operate->getDownLoadList().count(key))
+        operate->CallBackDownloadComplete(key, false);
     // A house package still on its way keeps its transfer and its window.
     if (!m_download->isRunning()) {
         setDownloading(false);
@@ -152,19 +151,27 @@ QString DownloadPump::programFolder() const
 
 bool DownloadPump::houseQueueEmpty() const
 {
-    return m_links.houseDownloadQueue->empty();
+    return m_queue.houses().empty();
 }
 
 void DownloadPump::downloadArrived(const QString& name)
 {
-    if (ZelCore::OperateObject* operate = m_links.controller())
-        operate->setDowningName(name.toStdString());
+    const std::optional<TransferRequest> request = m_queue.ended(name);
+    if (!request || request->kind != TransferKind::Product) {
+        logStray("arrived", name);
+        return;
+    }
+    if (m_links.controller())
+        m_arrived = name.toStdString();
     else
         setDownloading(false);
 }
 
-void DownloadPump::houseDownloadDone()
+void DownloadPump::houseDownloadDone(const QString& key)
 {
+    const std::optional<TransferRequest> request = m_queue.ended(key);
+    if (!request || request->kind != TransferKind::House)
+        logStray("arrived", key);
     setDownloading(false);
 }
 
@@ -179,12 +186,25 @@ void DownloadPump::downloadFailed(const QString& key)
         // Not started: the entry stays and is tried again after a while.
         return;
     }
-    if (operate) {
+    // Only the request of this transfer is dropped: a product that cannot
+    // be had leaves the houses the user asked for in their queue.
+    const std::optional<TransferRequest> request = m_queue.ended(key);
+    if (!request) {
+        logStray("failed", key);
+        return;
+    }
+    if (request->kind == TransferKind::Product && operate) {
         removeUnrecordedPlaceholders(*operate, key.toStdString());
         operate->clearDowning(key.toStdString());
     }
-    m_links.houseDownloadQueue->clear();
     setDownloading(false);
+}
+
+void DownloadPump::logStray(const char* what, const QString& key)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(std::string("ERROR:download ") + what + " for no running request: " + key.toStdString(),
+                        Ogre::LML_CRITICAL);
 }
 
 void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate, const std::string& key)

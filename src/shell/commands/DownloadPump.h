@@ -7,6 +7,7 @@
 
 #include "HttpDownload.h"
 #include "HttpUpload.h"
+#include "TransferQueue.h"
 #include "TransferHost.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,6 @@ class ShellServices;
 // commands.
 struct DownloadPumpLinks {
     ShellServices* account = nullptr;
-    std::list<QString>* houseDownloadQueue = nullptr;
     bool* deleteUploadedThumb = nullptr;
     // Whether the open scene's house skin has been dealt with, and the mark
     // that it has.
@@ -60,6 +60,9 @@ public:
     bool isDownloading() const { return m_downloading; }
 
     HttpDownload* downloadDialog() const { return m_download.get(); }
+    // The house packages the user asked for and the running transfer.
+    TransferQueue& queue() { return m_queue; }
+    const TransferQueue& queue() const { return m_queue; }
     HttpUpload* uploadDialog() const { return m_upload.get(); }
 
     // First delay before a transfer that could not start is tried again; it
@@ -73,7 +76,7 @@ public:
     QString programFolder() const override;
     bool houseQueueEmpty() const override;
     void downloadArrived(const QString& name) override;
-    void houseDownloadDone() override;
+    void houseDownloadDone(const QString& key) override;
     void downloadFailed(const QString& key) override;
     void setResPath(const QString& key, const QString& serverFolder) override;
     void saveDownloaded(const QString& name) override;
@@ -87,6 +90,10 @@ private:
         int delayMs = 0;
     };
     void setDownloading(bool on);
+    // Hands the request to the download window; false (and a later retry
+    // under retryKey) when it did not start.
+    bool start(const TransferRequest& request, const std::string& retryKey);
+    void logStray(const char* what, const QString& key);
     bool mayStart(const std::string& key) const;
     void startFailed(const std::string& key);
     void applyHouseSkin();
@@ -98,6 +105,9 @@ private:
     DownloadPumpLinks m_links;
     std::unique_ptr<HttpDownload> m_download;
     std::unique_ptr<HttpUpload> m_upload;
+    TransferQueue m_queue;
+    // The product file that arrived, installed at the next frame.
+    std::string m_arrived;
     bool m_downloading = false;
     // The pump is inside startDownload: a failure reported now is a start
     // that failed, retried later, not a transfer to drop.

@@ -14,7 +14,6 @@ TransferCommands::TransferCommands(SceneSession& session, CommandWindow& window,
 {
     DownloadPumpLinks links;
     links.account = &account;
-    links.houseDownloadQueue = &m_houseDownloadQueue;
     links.deleteUploadedThumb = &m_deleteUploadedThumb;
     links.houseSkinApplied = [&sceneFiles] { return sceneFiles.state().houseSkinApplied; };
     links.markHouseSkinApplied = [&sceneFiles] { sceneFiles.setHouseSkinApplied(true); };
@@ -40,7 +39,17 @@ int TransferCommands::pendingDownloadCount() const
 
 bool TransferCommands::downloadsDone() const
 {
-    return pendingDownloadCount() == 0 && m_houseDownloadQueue.empty();
+    return pendingDownloadCount() == 0 && m_pump->queue().houses().empty();
+}
+
+std::list<QString>& TransferCommands::houseDownloadQueue()
+{
+    return m_pump->queue().houses();
+}
+
+const std::list<QString>& TransferCommands::houseDownloadQueue() const
+{
+    return m_pump->queue().houses();
 }
 
 HttpDownload* TransferCommands::downloadDialog() const

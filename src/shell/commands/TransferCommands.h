@@ -43,8 +43,8 @@ public:
     void setDownloadsPending(bool on) { m_downloadsPending = on; }
     // Addresses of house packages waiting to be downloaded, in order (the
     // house library appends to it).
-    std::list<QString>& houseDownloadQueue() { return m_houseDownloadQueue; }
-    const std::list<QString>& houseDownloadQueue() const { return m_houseDownloadQueue; }
+    std::list<QString>& houseDownloadQueue();
+    const std::list<QString>& houseDownloadQueue() const;
     // The next screenshot is uploaded, and the finished upload removes its
     // picture. The house library sets it when its page asks for a picture.
     bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
@@ -56,7 +56,6 @@ public:
 
 private:
     SceneSession& m_session;
-    std::list<QString> m_houseDownloadQueue;
     bool m_downloadsPending = false;
     // The next finished upload removes its temporary picture.
     bool m_deleteUploadedThumb = false;

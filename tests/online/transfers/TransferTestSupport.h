@@ -35,7 +35,7 @@ struct RecordingHost : Zel::TransferHost {
     QString programFolder() const override { return folder.path(); }
     bool houseQueueEmpty() const override { return queueEmpty; }
     void downloadArrived(const QString& name) override { arrived.append(name); }
-    void houseDownloadDone() override { ++housesDone; }
+    void houseDownloadDone(const QString&) override { ++housesDone; }
     void downloadFailed(const QString& key) override { failed.append(key); }
     void setResPath(const QString& key, const QString& serverFolder) override { resPaths.append({key, serverFolder}); }
     void saveDownloaded(const QString& name) override { saved.append(name); }

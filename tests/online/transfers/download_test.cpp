@@ -206,7 +206,7 @@ TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
     ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"Scene.OSM", "<scene/>"}, {"Tex/A.JPG", "jpeg"}}));
     serve("Pic/file/7/alice_house1.zip", readAll(scratch.path() + "/p.zip"));
     dialog->houseDownload = true;
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house1.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house1.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(finished());
     EXPECT_EQ(host.housesDone, 1);
     EXPECT_FALSE(dialog->houseDownload);
@@ -226,14 +226,14 @@ TEST_F(DownloadTest, AnotherUsersHouseGoesIntoANewFolderAndAQueuedHouseStaysPack
     serve("Pic/file/8/bob_house.zip", readAll(scratch.path() + "/p.zip"));
     dialog->houseDownload = true;
     host.queueEmpty = false; // another house waits behind this one
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(waitUntil([&] { return host.housesDone == 1 && !dialog->isRunning(); }, 30000));
     EXPECT_TRUE(dialog->houseDownload);
     EXPECT_EQ(host.files(), QStringList{"Module/House/bob_house.zip"});
     EXPECT_TRUE(host.openedHouses.isEmpty());
 
     host.queueEmpty = true;
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/8/bob_house.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(finished());
     EXPECT_TRUE(QRegularExpression("^alice_\\d{10}$").match(dialog->houseFolder).hasMatch()) << dialog->houseFolder.toStdString();
     EXPECT_TRUE(QFileInfo::exists(host.path("Module/House/" + dialog->houseFolder + "/bob.osm")));
@@ -246,7 +246,7 @@ TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
     serve("Pic/file/9/alice_evil.zip", readAll(scratch.path() + "/p.zip"));
     BoxAnswerer boxes;
     dialog->houseDownload = true;
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_evil.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_evil.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty(); }, 30000));
     EXPECT_TRUE(host.openedHouses.isEmpty());
     EXPECT_EQ(boxes.texts, QStringList{"Download failed: alice_evil.zip."});
@@ -260,7 +260,7 @@ TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
     // Not on the service.
     BoxAnswerer boxes;
     dialog->houseDownload = true;
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_gone.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_gone.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 30000));
     EXPECT_FALSE(dialog->houseDownload) << "the next product would be taken for a house";
 
@@ -268,7 +268,7 @@ TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
     serve("Pic/file/9/alice_big.zip", patternBytes(40 << 20, 4));
     host.failed.clear();
     dialog->houseDownload = true;
-    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_big.zip"), "Module/House/"));
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_big.zip"), "Module/House/", Zel::TransferKind::House));
     bool cancelled = false;
     QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) {
         if (!cancelled && value > 0) {
@@ -280,6 +280,32 @@ TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(dialog->houseDownload);
     EXPECT_TRUE(host.openedHouses.isEmpty());
+}
+
+TEST_F(DownloadTest, AProductThatEndsWhileAHouseIsQueuedIsHandedOverAsTheProduct)
+{
+    // The user asked for a house while a product's transfer ran.
+    const QByteArray bytes = patternBytes(40000, 5);
+    serve("Products/file/12/lamp.zip", bytes);
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/lamp.zip"), "Module/Mesh/"));
+    dialog->houseDownload = true;
+    host.queueEmpty = false;
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/lamp.zip"});
+    EXPECT_EQ(host.housesDone, 0) << "the product was taken for the house";
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+    EXPECT_EQ(readAll(host.path("Module/Mesh/lamp.zip")), bytes);
+    EXPECT_TRUE(dialog->houseDownload) << "the house the user asked for is still to come";
+
+    // With no house left in the queue the product is not unpacked as one.
+    host.arrived.clear();
+    host.queueEmpty = true;
+    serve("Products/file/12/desk.zip", bytes);
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/desk.zip"), "Module/Mesh/"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/desk.zip"});
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(host.path("Module/Mesh/desk.zip")));
 }
 
 } // namespace

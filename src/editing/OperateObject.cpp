@@ -1,5 +1,7 @@
 #include "OperateObject.h"
 
+#include "AngleRange.h"
+
 #include "AxisGizmo.h"
 #include "CGrid.h"
 #include "OgreEditorSystem.h"
@@ -347,11 +349,13 @@ void OperateObject::setSingleObject(Ogre::Vector3 position, Ogre::Vector3 scale,
 
 void OperateObject::setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add)
 {
+    // Kept within a half turn each way: many drags add up, the turn shown
+    // stays the one the object has.
     auto it = m_rotateAngles.find(name);
-    if (add && it != m_rotateAngles.end())
-        it->second += degrees;
-    else
-        m_rotateAngles[name] = degrees;
+    Ogre::Vector3 kept = add && it != m_rotateAngles.end() ? it->second + degrees : degrees;
+    for (int axis = 0; axis < 3; ++axis)
+        kept[axis] = degreesWithinHalfTurn(kept[axis]);
+    m_rotateAngles[name] = kept;
 }
 
 Ogre::Vector3 OperateObject::getRotateAngle(std::string name) const

@@ -104,6 +104,9 @@ public:
     void setRotateAngle(std::string name, Ogre::Vector3 degrees, bool add) override;
     Ogre::Vector3 getRotateAngle(std::string name) const override;
     Ogre::SceneNode* getSelectionCentre() const { return m_selectionCentre; }
+    // The selection centre (where the gizmo stands) put back on the selected
+    // objects after something other than a drag moved or turned them.
+    void recomputeSelectionCentre();
 
     // ---- Per-frame update --------------------------------------------------------
     bool Update();
@@ -249,6 +252,10 @@ public:
     {
         return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
     }
+    // The record the next undo takes back and the one the next redo applies
+    // again; null when there is none.
+    const Operate* nextUndoRecord() const;
+    const Operate* nextRedoRecord() const;
 
     // ---- Undo list -----------------------------------------------------------------
     // Makes room for one new record: drops the oldest beyond 19 and the
@@ -331,7 +338,6 @@ private:
     void clearEffectScriptHooks();
     // A picture that was dropped on a surface while it downloaded has come.
     void applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry);
-    void recomputeSelectionCentre();
     void createGizmoMaterial();
     Ogre::Entity* createGizmoEntity(const std::string& name, const std::string& mesh, Ogre::SceneNode* node,
                                     const std::string& material);

@@ -18,6 +18,7 @@
 #include <OgreViewport.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZelCore {
 
@@ -202,7 +203,11 @@ void OperateObject::mouseMoveLeftBtn(float, Ogre::Vector2 current, Ogre::Vector2
         setDerivedPosition(m_dragStartCentre + (p - m_dragStartPoint));
         m_dragChanged = true;
     } else if (m_editorTool == TOOL_ROTATE) {
-        rotateSelection((current.y - previous.y) * 5.0f);
+        // Five degrees per pixel along the drag's main direction: down or
+        // left turns one way, up or right the other.
+        const Ogre::Vector2 moved = current - previous;
+        const float along = std::abs(moved.x) > std::abs(moved.y) ? -moved.x : moved.y;
+        rotateSelection(along * 5.0f);
     }
 }
 

@@ -248,6 +248,26 @@ void OperateObject::redo()
     afterUndoStep();
 }
 
+const Operate* OperateObject::nextUndoRecord() const
+{
+    if (m_undoList.empty())
+        return nullptr;
+    if (m_lastWasUndo)
+        return m_undoCursor == m_undoList.begin() ? nullptr : std::prev(m_undoCursor)->get();
+    return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
+}
+
+const Operate* OperateObject::nextRedoRecord() const
+{
+    if (m_undoList.empty())
+        return nullptr;
+    if (m_lastWasUndo)
+        return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
+    if (m_undoCursor == m_undoList.end() || std::next(m_undoCursor) == m_undoList.end())
+        return nullptr;
+    return std::next(m_undoCursor)->get();
+}
+
 void OperateObject::afterUndoStep()
 {
     // The selected objects may have moved back: the gizmo follows them, and

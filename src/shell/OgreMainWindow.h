@@ -182,6 +182,7 @@ public:
 
     // ---- Floating tool buttons (ToolButtonHost) ------------------------------------
     void runToolButtonCommand(int id) override;
+    QString currentToolTip(int id) const override;
     void restoreViewEditingState() override;
     void activateView() override;
     void endMaterialCopy() override;
@@ -189,6 +190,7 @@ public:
     bool accountMaySave() override;
     void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) override;
     SaveHouseInfoView* saveHouseDialog() const override;
+    void showStatus(const QString& text) override;
     // The frame's skin save: the house picture and its copy for the skin
     // scheme, the skins recorded, the picture uploaded and the scene file
     // written. True when the scene file was written; a write that failed

@@ -26,6 +26,7 @@
 #include <IZelEffectManager.h>
 
 #include <QApplication>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QGraphicsScene>
@@ -394,6 +395,23 @@ void OgreMainWindow::toggleFullScreen()
 }
 
 // Floating buttons.
+
+QString OgreMainWindow::currentToolTip(int id) const
+{
+    const EditCommands* edit = editCommands();
+    if (!edit)
+        return QString();
+    if (id == 4)
+        return edit->undoToolTip();
+    if (id == 5)
+        return edit->redoToolTip();
+    return QString();
+}
+
+void OgreMainWindow::showStatus(const QString& text)
+{
+    statusBar()->showMessage(text, 10000);
+}
 
 void OgreMainWindow::runToolButtonCommand(int id)
 {

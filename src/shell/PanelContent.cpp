@@ -10,6 +10,7 @@ void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYe
 void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }
 void PanelContent::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
 void PanelContent::refreshObjectPage() { ZelCore::notAvailableYetOnce("refreshObjectPage"); }
+void PanelContent::refreshLightPage() { ZelCore::notAvailableYetOnce("refreshLightPage"); }
 void PanelContent::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
 {
     ZelCore::notAvailableYetOnce("addMaterialToPalette");

@@ -54,6 +54,9 @@ public:
     virtual void clearProperties();
     // The object page shown brought up to date after an undo or redo.
     virtual void refreshObjectPage();
+    // The light list's property set (and the light page) brought up to date
+    // after an undo or redo.
+    virtual void refreshLightPage();
     // Material copy palette: a copied look, the copies of a deleted object
     // dropped, everything dropped (a new scene), and the copy chosen for
     // pasting (false when none is).

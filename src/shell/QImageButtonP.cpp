@@ -93,6 +93,8 @@ void QImageButtonP::paintEvent(QPaintEvent*)
 
 void QImageButtonP::enterEvent(QEvent*)
 {
+    const QString current = m_host ? m_host->currentToolTip(m_id) : QString();
+    setToolTip(current.isEmpty() ? toolTipFor(m_id) : current);
     if (!slides())
         return;
     m_shown = &m_hover;

@@ -19,6 +19,9 @@ public:
     virtual ~ToolButtonHost() = default;
     // The command of a button id (1 to 15 and 17).
     virtual void runToolButtonCommand(int id) = 0;
+    // The tooltip of a button id as things stand now (the undo button names
+    // the step it takes back); empty keeps the button's fixed tooltip.
+    virtual QString currentToolTip(int id) const = 0;
     // A press on any floating button first switches the 3D view's object lock
     // and multi-selection back on when the view switched them off on losing
     // the keyboard focus.

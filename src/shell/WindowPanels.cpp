@@ -70,6 +70,14 @@ void WindowPanels::refreshObjectPage()
         PanelContent::refreshObjectPage();
 }
 
+void WindowPanels::refreshLightPage()
+{
+    if (m_lights)
+        m_lights->refreshShownLight();
+    else
+        PanelContent::refreshLightPage();
+}
+
 void WindowPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
 {
     if (m_palette)

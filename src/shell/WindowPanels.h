@@ -39,6 +39,7 @@ public:
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
     void clearProperties() override;
     void refreshObjectPage() override;
+    void refreshLightPage() override;
     // Material copy palette.
     void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
     void removeFromPalette(const QString& entityName) override;

@@ -211,6 +211,12 @@ void WindowViewHost::showLightProperties(Ogre::Light* light)
     m_window.panelContent().showLightProperties(light);
 }
 
+void WindowViewHost::undoStepTaken(bool redo, const Operate* step)
+{
+    if (EditCommands* edit = m_window.editCommands())
+        edit->undoStepTaken(redo, step);
+}
+
 void WindowViewHost::buildObjectPage(Ogre::Entity* entity, int subIndex)
 {
     m_window.panelContent().buildObjectPage(entity, subIndex);

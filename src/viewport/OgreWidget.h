@@ -120,6 +120,9 @@ public:
     float rotateSpeed() const { return m_rotateSpeed; }
     void setMoveSpeed(float speed) { m_moveSpeed = speed; }
     void setRotateSpeed(float speed) { m_rotateSpeed = speed; }
+    // One undo (redo false) or redo of the editing controller: the light
+    // list follows a light that came or went, and the host is told the step.
+    void undoOrRedo(bool redo);
     // A view of the session's scene in the window that hosts it (null: the
     // view runs on its own with a StandaloneViewHost).
     explicit EventHandlingOgreWidget(SceneSession& session, ViewHost* host = nullptr, QWidget* parent = nullptr,
@@ -244,7 +247,6 @@ private:
     // Key rows that run a command and end the key press; true when one did.
     bool runPressCommand(QKeyEvent* event);
     void runPressKey(QKeyEvent* event);
-    void undoOrRedo(bool redo);
     void makeSeeThrough();
     void releaseLeftButton();
     void deleteSelection();

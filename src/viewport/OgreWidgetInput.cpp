@@ -239,6 +239,7 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     std::vector<std::string> before;
     for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
         before.push_back(light->name);
+    const Operate* step = redo ? ctl->nextRedoRecord() : ctl->nextUndoRecord();
     if (redo)
         ctl->redo();
     else
@@ -256,6 +257,7 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
                 break;
             }
     }
+    host().undoStepTaken(redo, step);
 }
 
 void EventHandlingOgreWidget::makeSeeThrough()

@@ -74,6 +74,8 @@ void StandaloneViewHost::addLightItem(const QString&, bool, bool) { notAvailable
 void StandaloneViewHost::fillSkins(const std::vector<std::string>&) { notAvailable("fillSkins"); }
 void StandaloneViewHost::deleteLightItem(const QString&) { notAvailable("deleteLightItem"); }
 void StandaloneViewHost::showLightProperties(Ogre::Light*) { notAvailable("showLightProperties"); }
+// Without a window there is no page showing scene values and no status bar.
+void StandaloneViewHost::undoStepTaken(bool, const Operate*) {}
 void StandaloneViewHost::buildObjectPage(Ogre::Entity*, int) { notAvailable("buildObjectPage"); }
 void StandaloneViewHost::clearProperties() { notAvailable("clearProperties"); }
 void StandaloneViewHost::showProduct(Ogre::Entity*, int) { notAvailable("showProduct"); }

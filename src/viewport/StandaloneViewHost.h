@@ -64,6 +64,7 @@ public:
     void fillSkins(const std::vector<std::string>& skins) override;
     void deleteLightItem(const QString& name) override;
     void showLightProperties(Ogre::Light* light) override;
+    void undoStepTaken(bool redo, const Operate* step) override;
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
     void clearProperties() override;
     void showProduct(Ogre::Entity* entity, int subIndex) override;

@@ -231,6 +231,59 @@ TEST_F(MouseEditing, ARotateDragTurnsFiveDegreesPerPixelAndUndoes)
     EXPECT_EQ(node->getOrientation(), Ogre::Quaternion::IDENTITY);
 }
 
+TEST_F(MouseEditing, ARotateDragTurnsAlongItsMainDirectionHorizontalOrVertical)
+{
+    click(screenPoint(Ogre::Vector3(-3, 0, 1)));
+    op()->SetEditorTool(TOOL_ROTATE);
+    struct Case {
+        Ogre::Vector2 moved;
+        float degrees; // the turn about Y
+    };
+    const Case cases[] = {
+        {{0, 10}, -50}, {{0, -4}, 20}, {{10, 0}, 50}, {{-6, 0}, -30}, {{-7, 3}, -35}, {{2, -9}, 45},
+    };
+    Ogre::SceneNode* node = scene()->getSceneNode("left");
+    for (const Case& c : cases) {
+        node->setOrientation(Ogre::Quaternion::IDENTITY);
+        op()->getSelectionCentre()->setOrientation(Ogre::Quaternion::IDENTITY);
+        op()->setEditorAxis(AXIS_NONE);
+        op()->setRotateAngle("left", Ogre::Vector3::ZERO, false);
+        const Ogre::Vector2 start(400, 300);
+        op()->recordInfo(start);
+        op()->mouseMoveLeftBtn(0.0f, start + c.moved, start);
+        EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(c.degrees), Ogre::Vector3::UNIT_Y),
+                                                  Ogre::Degree(0.01f)))
+            << "drag " << c.moved << ": " << node->getOrientation();
+        EXPECT_FLOAT_EQ(op()->getRotateAngle("left").y, c.degrees) << "drag " << c.moved;
+    }
+}
+
+TEST_F(MouseEditing, TheKeptTurnStaysWithinAHalfTurnHoweverManyDragsAddUp)
+{
+    click(screenPoint(Ogre::Vector3(-3, 0, 1)));
+    op()->SetEditorTool(TOOL_ROTATE);
+    op()->setEditorAxis(AXIS_NONE);
+    Ogre::SceneNode* node = scene()->getSceneNode("left");
+    // Forty small drags of 25 degrees each way down: -1000 degrees in all,
+    // which is the same turn as 80.
+    Ogre::Vector2 at(400, 300);
+    op()->recordInfo(at);
+    for (int i = 0; i < 40; ++i) {
+        op()->mouseMoveLeftBtn(0.0f, at + Ogre::Vector2(0, 5), at);
+        at += Ogre::Vector2(0, 5);
+    }
+    EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(80), Ogre::Vector3::UNIT_Y),
+                                              Ogre::Degree(0.05f)))
+        << node->getOrientation();
+    EXPECT_NEAR(op()->getRotateAngle("left").y, 80.0f, 1e-3f);
+    // Set outright, an angle is kept within the half turn too.
+    op()->setRotateAngle("left", Ogre::Vector3(540, -190, 180), false);
+    const Ogre::Vector3 kept = op()->getRotateAngle("left");
+    EXPECT_NEAR(kept.x, 180.0f, 1e-4f);
+    EXPECT_NEAR(kept.y, 170.0f, 1e-4f);
+    EXPECT_NEAR(kept.z, 180.0f, 1e-4f);
+}
+
 TEST_F(MouseEditing, TheHousePartsArePickedButNeverSelectedOrMoved)
 {
     openDemoHouse();

@@ -72,8 +72,10 @@ public:
     bool accountMaySave() override { return true; }
     void requestSkinSave(const QString&, const QString&, bool) override { ++skinSaveRequests; }
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
+    void showStatus(const QString& text) override { statusLines << text; }
 
     QStringList questions;
+    QStringList statusLines;
     QList<int> answers;
     std::map<ShellPanel, std::unique_ptr<QDialog>> panels;
     std::unique_ptr<Zel::PanelContent> content = std::make_unique<Zel::PanelContent>();

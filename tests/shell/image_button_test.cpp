@@ -17,10 +17,12 @@ namespace {
 
 struct FakeHost : Zel::ToolButtonHost {
     void runToolButtonCommand(int id) override { commands << id; }
+    QString currentToolTip(int id) const override { return id == 4 ? undoTip : QString(); }
     void restoreViewEditingState() override { ++restores; }
     void activateView() override { ++activations; }
     void endMaterialCopy() override { ++copyEnds; }
     QList<int> commands;
+    QString undoTip;
     int restores = 0;
     int activations = 0;
     int copyEnds = 0;

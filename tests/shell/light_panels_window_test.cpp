@@ -6,6 +6,7 @@
 #include "ShellWindowFixture.h"
 
 #include "EditorSession.h"
+#include "EditCommands.h"
 #include "EntityViewWidget.h"
 #include "ObjectViewWidget.h"
 #include "OgreEditorSystem.h"
@@ -13,6 +14,7 @@
 #include "PanelContent.h"
 #include "ProductTreeWidget.h"
 #include "PropertiesView.h"
+#include "QImageButtonP.h"
 #include "RecentFloorWallSkin.h"
 #include "SceneSession.h"
 #include "SceneTreeWidget.h"
@@ -22,9 +24,13 @@
 #include <qtvariantproperty.h>
 
 #include <OgreLight.h>
+
+#include <functional>
 #include <OgreSceneManager.h>
 
+#include <QAction>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 namespace {
@@ -113,6 +119,77 @@ TEST_F(LightPanelsWindow, ALightDeletedInTheViewLeavesTheList)
     QTest::keyRelease(w->view(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(scene()->hasLight("light_3"));
     EXPECT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
+}
+
+TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAndTheStepIsNamed)
+{
+    QTreeWidgetItem* row = lights->tree()->topLevelItem(0)->child(3);
+    ASSERT_EQ(row->text(0), QStringLiteral("light_3"));
+    lights->treeItemClicked(row, 0);
+    auto* properties = qobject_cast<Zel::PropertiesView*>(w->panel(ShellPanel::Properties));
+    ASSERT_NE(properties, nullptr);
+    Ogre::Light* light = scene()->getLight("light_3");
+    const double original = light->getAttenuationRange();
+    auto shown = [&] {
+        QtVariantProperty* range = properties->propertyOfKey(QStringLiteral("LightRange"));
+        return range ? range->value().toDouble() : -1.0;
+    };
+    properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(8.0);
+    properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(12.0);
+    const std::size_t records = ctl()->getOperateList().size();
+    const QString step = QString::fromUtf8("灯光属性 light_3");
+    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作：") + step);
+
+    // Each way of taking a step back or forth: the tool button, the view's
+    // Control+Z and the menu.
+    struct Step {
+        const char* how;
+        std::function<void()> run;
+        double range;
+        const char* status;
+    };
+    auto viewKey = [this](Qt::Key key) {
+        return [this, key] {
+            QTest::keyPress(w->view(), key, Qt::ControlModifier);
+            QTest::keyRelease(w->view(), key, Qt::ControlModifier);
+        };
+    };
+    const Step steps[] = {
+        {"undo button", [this] { w->runToolButtonCommand(4); }, 8.0, "已撤销："},
+        {"Ctrl+Z", viewKey(Qt::Key_Z), original, "已撤销："},
+        {"redo menu", [this] { w->action(QStringLiteral("redoAction"))->trigger(); }, 8.0, "已恢复："},
+        {"Ctrl+Y", viewKey(Qt::Key_Y), 12.0, "已恢复："},
+        {"undo menu", [this] { w->action(QStringLiteral("undoAction"))->trigger(); }, 8.0, "已撤销："},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        EXPECT_FLOAT_EQ(light->getAttenuationRange(), float(s.range)) << s.how;
+        EXPECT_DOUBLE_EQ(shown(), double(float(s.range))) << s.how << ": the light page shows an old value";
+        EXPECT_EQ(properties->getPageType(), Zel::PropertiesView::LightPage) << s.how;
+        EXPECT_EQ(w->statusBar()->currentMessage(), QString::fromUtf8(s.status) + step) << s.how;
+    }
+    EXPECT_EQ(ctl()->getOperateList().size(), records) << "refreshing the page made no record";
+
+    // A camera edit leaves no record: the undo button still names the scene
+    // step an undo takes back, and its tooltip says so when the pointer is on it.
+    w->editCommands()->setCameraProperties();
+    ASSERT_EQ(properties->getPageType(), Zel::PropertiesView::CameraPage);
+    ASSERT_NE(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
+    properties->propertyOfKey(QStringLiteral("FOV"))->setValue(50.0);
+    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作：") + step);
+    Zel::QImageButtonP* undoButton = w->ui().toolButtons.value(4);
+    ASSERT_NE(undoButton, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(undoButton, &enter);
+    EXPECT_EQ(undoButton->toolTip(), QString::fromUtf8("撤销动作：") + step);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(undoButton, &leave);
+    // Nothing left to undo: the tooltip and the status bar say so.
+    while (ctl()->nextUndoRecord())
+        w->runToolButtonCommand(4);
+    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
+    w->runToolButtonCommand(4);
+    EXPECT_EQ(w->statusBar()->currentMessage(), QString::fromUtf8("没有可撤销的操作"));
 }
 
 TEST_F(LightPanelsWindow, ADragFromTheLightIconIsALightDrag)

@@ -69,6 +69,11 @@ public:
 
     // ---- The property set ----------------------------------------------------
     void showLightProperties(Ogre::Light* light);
+    // An undo or redo changed the scene behind the set: every row shows the
+    // shown light's value as it is now (the light of that name when the
+    // step put it back as a new light); the set is emptied when no light of
+    // that name is left. No row change becomes an edit.
+    void refreshShownLight();
     QtVariantPropertyManager* lightPropertyManager() const { return propertyManager; }
     // The row of a key (null when the set has none).
     QtVariantProperty* propertyOfKey(const QString& key) const;

@@ -129,6 +129,49 @@ void ObjectViewWidget::showLightProperties(Ogre::Light* light)
     onPanel(row, QStringLiteral("OuterAngle"));
 }
 
+void ObjectViewWidget::refreshShownLight()
+{
+    if (currentLightName.empty())
+        return;
+    Ogre::SceneManager* scene = session.engine().getOgreSceneManager();
+    Ogre::Light* light = scene && scene->hasLight(currentLightName) ? scene->getLight(currentLightName) : nullptr;
+    if (!light) {
+        const bool onPage = properties && properties->getPageType() == PropertiesView::LightPage;
+        currentLight = nullptr;
+        currentLightName.clear();
+        propertyManager->clear();
+        propertyToKey.clear();
+        keyToProperty.clear();
+        if (onPage)
+            properties->clearProperties();
+        return;
+    }
+    currentLight = light;
+    const bool point = light->getType() == Ogre::Light::LT_POINT;
+    const struct {
+        const char* key;
+        QVariant value;
+        bool enabled;
+    } rows[] = {
+        {"LightType", static_cast<int>(light->getType()), true},
+        {"castshadow", light->getCastShadows(), point},
+        {"onoff", light->getVisible(), point},
+        {"lightdiffuse", colourOf(light->getDiffuseColour()), true},
+        {"lightspec", colourOf(light->getSpecularColour()), true},
+        {"LightRange", double(light->getAttenuationRange()), true},
+        {"InnerAngle", qRound(light->getSpotlightInnerAngle().valueDegrees()), true},
+        {"OuterAngle", qRound(light->getSpotlightOuterAngle().valueDegrees()), true},
+    };
+    restoringRow = true;
+    for (const auto& row : rows) {
+        if (QtVariantProperty* property = propertyOfKey(QLatin1String(row.key))) {
+            property->setValue(row.value);
+            property->setEnabled(row.enabled);
+        }
+    }
+    restoringRow = false;
+}
+
 void ObjectViewWidget::lightChanged(QtProperty* property, const QVariant& value)
 {
     if (restoringRow || !propertyToKey.contains(property) || !liveLight())

@@ -65,6 +65,8 @@ void ObjectEditContext::transformChanged() const
 {
     if (Ogre::SceneNode* node = entity->getParentSceneNode())
         scene->updateEntityTransform(node);
+    // The gizmo stands where the object stands now.
+    controller->recomputeSelectionCentre();
     effects->refreshShadows(0);
 }
 

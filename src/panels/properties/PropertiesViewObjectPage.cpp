@@ -2,9 +2,11 @@
 // placement and transform of one sub-entity.
 #include "PropertiesView.h"
 
+#include "AngleRange.h"
 #include "MaterialAttributeInfo.h"
 #include "OgreEditorSystem.h"
 #include "PropertyRules.h"
+#include "RoundToInt.h"
 #include "SceneSession.h"
 
 #include <IZelEffectManager.h>
@@ -129,8 +131,13 @@ void PropertiesView::buildObjectPage(Ogre::Entity* entity, int subIndex)
                       {"Y轴旋转", "YRoll", materialInfo->getYRoll(), false},
                       {"Z轴旋转", "ZRoll", materialInfo->getZRoll(), false}};
     for (const auto& row : rotateRows) {
-        QtVariantProperty* p = makeProperty(m, Int, row.label, static_cast<int>(row.value), row.bold);
+        // A turn is shown within a half turn each way, whatever the drags
+        // that made it added up to.
+        QtVariantProperty* p =
+            makeProperty(m, Int, row.label, roundToInt(degreesWithinHalfTurn(row.value)), row.bold);
         p->setAttribute(QStringLiteral("singleStep"), 5);
+        p->setAttribute(QStringLiteral("minimum"), -180);
+        p->setAttribute(QStringLiteral("maximum"), 180);
         rotateGroup->addSubProperty(p);
         subKeys.append({p, QLatin1String(row.key)});
     }

@@ -8,6 +8,7 @@
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "SceneSession.h"
+#include "UndoStepNames.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -328,8 +329,13 @@ void EditCommands::undoOperate()
     ZelCore::OperateObject* ctl = controller();
     if (!ctl)
         return;
+    if (EventHandlingOgreWidget* view = m_window.view()) {
+        view->undoOrRedo(false);
+        return;
+    }
+    const Operate* step = ctl->nextUndoRecord();
     ctl->undo();
-    m_window.panelContent().refreshObjectPage();
+    undoStepTaken(false, step);
 }
 
 void EditCommands::redoOperate()
@@ -339,8 +345,38 @@ void EditCommands::redoOperate()
     ZelCore::OperateObject* ctl = controller();
     if (!ctl)
         return;
+    if (EventHandlingOgreWidget* view = m_window.view()) {
+        view->undoOrRedo(true);
+        return;
+    }
+    const Operate* step = ctl->nextRedoRecord();
     ctl->redo();
+    undoStepTaken(true, step);
+}
+
+void EditCommands::undoStepTaken(bool redo, const Operate* step)
+{
     m_window.panelContent().refreshObjectPage();
+    m_window.panelContent().refreshLightPage();
+    const QString name = undoStepName(step);
+    if (redo)
+        m_window.showStatus(name.isEmpty() ? tr("没有可恢复的操作") : tr("已恢复：%1").arg(name));
+    else
+        m_window.showStatus(name.isEmpty() ? tr("没有可撤销的操作") : tr("已撤销：%1").arg(name));
+}
+
+QString EditCommands::undoToolTip() const
+{
+    const ZelCore::OperateObject* ctl = controller();
+    const QString step = ctl ? undoStepName(ctl->nextUndoRecord()) : QString();
+    return step.isEmpty() ? tr("撤销动作（没有可撤销的操作）") : tr("撤销动作：%1").arg(step);
+}
+
+QString EditCommands::redoToolTip() const
+{
+    const ZelCore::OperateObject* ctl = controller();
+    const QString step = ctl ? undoStepName(ctl->nextRedoRecord()) : QString();
+    return step.isEmpty() ? tr("恢复动作（没有可恢复的操作）") : tr("恢复动作：%1").arg(step);
 }
 
 // ---- Material copy ----------------------------------------------------------------------

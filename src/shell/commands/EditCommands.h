@@ -14,6 +14,7 @@
 
 class QDockWidget;
 class QSlider;
+struct Operate;
 
 namespace ZelCore {
 class OperateObject;
@@ -50,6 +51,17 @@ public:
     // The three colour sliders (hue, saturation, brightness) the commands
     // move; their value changes come back through the slots below.
     void attachColourSliders(QSlider* hue, QSlider* saturation, QSlider* brightness);
+
+    // What the undo and redo buttons would take back or apply again:
+    // "撤销：移动 chair_2", or that there is nothing to undo or redo. Camera
+    // and view settings leave no undo record, so the step named is the scene
+    // edit an undo really reverts.
+    QString undoToolTip() const;
+    QString redoToolTip() const;
+    // An undo or redo has been taken (from the view's keys, the menu or the
+    // tool buttons): the object page and the light page show the scene as it
+    // is now, and the status bar names the step (or says there was none).
+    void undoStepTaken(bool redo, const Operate* step);
 
     // Shows the panel when hidden, hides it when shown.
     void toggleWebViewer();

@@ -406,3 +406,50 @@ TEST_F(ObjectPageTest, AttributeRowsFollowThePresentFlags)
 
 } // namespace
 } // namespace zeltest
+
+namespace zeltest {
+namespace {
+
+TEST_F(ObjectPageTest, TheTurnIsShownWithinAHalfTurnEachWay)
+{
+    ZelCore::OperateObject* ctl = session->controller();
+    struct Case {
+        float added[2]; // two turns about Y kept by the controller
+        int shown;
+    };
+    const Case cases[] = {{{-300, -525}, -105}, {{200, 170}, 10}, {{90, 90}, 180}, {{-100, -40}, -140}};
+    for (const Case& c : cases) {
+        ctl->setRotateAngle(kChair, Ogre::Vector3::ZERO, false);
+        ctl->setRotateAngle(kChair, Ogre::Vector3(0, c.added[0], 0), true);
+        ctl->setRotateAngle(kChair, Ogre::Vector3(0, c.added[1], 0), true);
+        showObject(kChair, 0);
+        ASSERT_NE(row("YRoll"), nullptr);
+        EXPECT_EQ(row("YRoll")->value().toInt(), c.shown) << c.added[0] << " + " << c.added[1];
+        EXPECT_EQ(row("YRoll")->attributeValue(QStringLiteral("minimum")).toInt(), -180);
+        EXPECT_EQ(row("YRoll")->attributeValue(QStringLiteral("maximum")).toInt(), 180);
+    }
+}
+
+TEST_F(ObjectPageTest, ATypedMoveTakesTheGizmoAlong)
+{
+    ZelCore::OperateObject* ctl = session->controller();
+    ctl->selectObjects({kChair});
+    showObject(kChair, 0);
+    Ogre::SceneNode* node = entity(kChair)->getParentSceneNode();
+    const Ogre::Vector3 before = node->_getDerivedPosition();
+    const Ogre::Vector3 gizmoBefore = ctl->getSelectionCentre()->_getDerivedPosition();
+    row("XPos")->setValue(node->getPosition().x - 1.5);
+    row("ZPos")->setValue(node->getPosition().z + 0.75);
+    settle();
+    const Ogre::Vector3 travel = node->_getDerivedPosition() - before;
+    ASSERT_TRUE(travel.positionEquals(Ogre::Vector3(-1.5f, 0, 0.75f), 1e-4f)) << travel;
+    const Ogre::Vector3 gizmo = ctl->getSelectionCentre()->_getDerivedPosition();
+    EXPECT_TRUE(gizmo.positionEquals(node->_getDerivedPosition(), 1e-4f))
+        << "the gizmo went from " << gizmoBefore << " to " << gizmo << ", the chair is at "
+        << node->_getDerivedPosition();
+    ctl->Update();
+    EXPECT_TRUE(ctl->getGizmoNode()->getPosition().positionEquals(gizmo, 1e-4f));
+}
+
+} // namespace
+} // namespace zeltest

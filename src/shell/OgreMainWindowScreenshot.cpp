@@ -6,6 +6,7 @@
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
+#include "ScreenshotFile.h"
 #include "NotAvailable.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
@@ -14,8 +15,10 @@
 #include <OgreRenderWindow.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QUrl>
 
 namespace Zel {
@@ -76,7 +79,10 @@ void OgreMainWindow::saveScreenshot()
     } panelsBack{*this};
 
     const QString picture = screenshotPath();
-    if (!writeTargetPicture(engine() ? engine()->getOgreRenderWindow() : nullptr, picture)) {
+    Ogre::RenderWindow* target = engine() ? engine()->getOgreRenderWindow() : nullptr;
+    // The view as it is now, kept for a save in the format the user picks.
+    const QImage shot = targetPicture(target);
+    if (shot.isNull() || !writeTargetPicture(target, picture)) {
         logError(QStringLiteral("the screenshot could not be written to %1").arg(picture));
         QFile::remove(picture);
         return;
@@ -90,10 +96,14 @@ void OgreMainWindow::saveScreenshot()
                                                          QString::fromUtf8("截图保存 (*.png)"))
                                         : QString();
     if (!name.isEmpty()) {
-        if (QFile::exists(name) && !QFile::remove(name))
-            logError(QStringLiteral("the screenshot could not replace %1").arg(name));
-        else if (!QFile::copy(picture, name))
-            logError(QStringLiteral("the screenshot could not be saved as %1").arg(name));
+        const QString saved = screenshotFileName(name);
+        QString error;
+        if (writeScreenshotFile(shot, saved, &error)) {
+            showStatus(tr("截图已保存到 %1").arg(QDir::toNativeSeparators(saved)));
+        } else {
+            logError(QStringLiteral("the screenshot could not be saved as %1: %2").arg(saved, error));
+            showMessage(tr("截图保存失败：%1\n%2").arg(QDir::toNativeSeparators(saved), error), 0);
+        }
     }
     QFile::remove(picture);
 }

@@ -24,6 +24,7 @@
 #include <OgreSceneManager.h>
 
 #include <QAction>
+#include <QStatusBar>
 #include <QProgressDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -196,9 +197,11 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
 
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("截图保存|.|截图保存 (*.png)")});
     const QByteArray bytes = readFile(answer);
-    ASSERT_TRUE(bytes.startsWith("\xff\xd8\xff")) << "the saved picture holds the JPEG bytes";
+    ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n")) << "a .png file holds a PNG picture";
+    EXPECT_EQ(w->statusBar()->currentMessage(),
+              QString::fromUtf8("截图已保存到 ") + QDir::toNativeSeparators(answer));
     QImage shot;
-    ASSERT_TRUE(shot.loadFromData(bytes, "JPG"));
+    ASSERT_TRUE(shot.loadFromData(bytes, "PNG"));
     Ogre::RenderWindow* window = engine->getOgreRenderWindow();
     EXPECT_EQ(shot.size(), QSize(static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight())));
     const QImage frame = viewFrame();
@@ -224,6 +227,44 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
     EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
     arrangePanels(0);
+}
+
+TEST_F(PictureExportTest, TheSavedScreenshotIsInTheFormatItsNameSays)
+{
+    struct Case {
+        const char* chosen;
+        const char* saved;
+        QByteArray magic;
+    };
+    const Case cases[] = {
+        {"a.png", "a.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"b.PNG", "b.PNG", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"c.jpg", "c.jpg", QByteArray("\xff\xd8\xff", 3)},
+        {"d.jpeg", "d.jpeg", QByteArray("\xff\xd8\xff", 3)},
+        {"e", "e.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"f.txt", "f.txt.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+    };
+    for (const Case& c : cases) {
+        answer = tmp.filePath(QString::fromLatin1(c.chosen));
+        const QString saved = tmp.filePath(QString::fromLatin1(c.saved));
+        ASSERT_TRUE(takeScreenshot()) << c.chosen;
+        EXPECT_TRUE(readFile(saved).startsWith(c.magic)) << c.chosen << " saved as " << c.saved;
+        EXPECT_FALSE(QImage(saved).isNull()) << c.saved;
+        EXPECT_EQ(w->statusBar()->currentMessage(),
+                  QString::fromUtf8("截图已保存到 ") + QDir::toNativeSeparators(saved));
+    }
+    // A folder that cannot be written: the user is told, nothing claims success.
+    w->statusBar()->clearMessage();
+    answer = tmp.filePath(QStringLiteral("missing/folder/g.png"));
+    QStringList told;
+    zeltest::answerModals([&] { ASSERT_TRUE(takeScreenshot()); }, [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            told << box->text();
+        modal->close();
+    });
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().startsWith(QString::fromUtf8("截图保存失败："))) << told.front().toStdString();
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)

@@ -52,7 +52,7 @@ void OgreMainWindow::exportSceneToExe()
         return;
     }
     const QString target = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("导出场景"), QStringLiteral("."),
-                                                           QString::fromUtf8("导出文件 (*.exe)"))
+                                                           QString::fromUtf8("Linux 可执行程序 (*)"))
                                           : QString();
     if (target.isEmpty())
         return;

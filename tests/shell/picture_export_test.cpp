@@ -347,7 +347,9 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
 
     const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功导出!")});
-    EXPECT_EQ(asked, QStringList{QString::fromUtf8("导出场景|.|导出文件 (*.exe)")});
+    // The export is a Linux program: the filter names it, and asks for no
+    // extension of Windows.
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("导出场景|.|Linux 可执行程序 (*)")});
     EXPECT_FALSE(w->exportProgress()->isVisible());
     EXPECT_EQ(w->exportProgress()->value(), 100);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Villa.exe")});

@@ -25,10 +25,13 @@ namespace {
 struct ToolRun {
     int status = -1;   // exit code, or -1 when it did not exit normally
     std::string errors;
+    std::string output; // only when asked for
 };
 
-// Runs the tool with the given arguments, its error output kept in `log`.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& log)
+// Runs the tool with the given arguments, its error output kept in `log`;
+// with `out`, its standard output kept there, and with `folder`, run in it.
+ToolRun runTool(const std::vector<std::string>& args, const std::string& log, const std::string& out = {},
+                const std::string& folder = {})
 {
     std::vector<std::string> all = {ZEL_DEMO_TOOL};
     all.insert(all.end(), args.begin(), args.end());
@@ -39,6 +42,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& log)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!out.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     ToolRun run;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -48,6 +55,8 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& log)
     }
     posix_spawn_file_actions_destroy(&actions);
     run.errors = readBytes(log);
+    if (!out.empty())
+        run.output = readBytes(out);
     return run;
 }
 
@@ -121,6 +130,31 @@ TEST(DemoTool, FailsCleanlyWhereItCannotWrite)
     const ToolRun usage = runTool({}, logs.path() + "/usage.txt");
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.errors.find("usage"), std::string::npos);
+}
+
+TEST(DemoTool, HelpPrintsTheUsageAndAnUnknownOptionIsNeverAFolder)
+{
+    TempDir work, logs;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool usageOnOutput; // else on the error output
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, true},
+        {{"-h"}, 0, true},
+        {{"--version"}, 2, false},
+        {{"-x"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args, logs.path() + "/errors.txt", logs.path() + "/out.txt", work.path());
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.errors;
+        const std::string& usage = c.usageOnOutput ? run.output : run.errors;
+        EXPECT_NE(usage.find("usage: zeldemolib <program folder>"), std::string::npos) << c.args[0] << ": " << usage;
+        EXPECT_NE(usage.find("--revised-house osm|scene <folder>"), std::string::npos) << c.args[0];
+        EXPECT_TRUE(filesBelow(work.path()).empty() && fs::is_empty(work.path()))
+            << c.args[0] << " was taken for a program folder";
+    }
 }
 
 TEST(DemoTool, WritesTheRevisedHouseInEitherForm)

@@ -438,9 +438,11 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             light = sm->createLight(rec->name);
             effects.addShadowLight(light);
             light->setType(lightTypeOf(rec->type));
-            if (rec->type == 2)
-                light->setSpotlightRange(Ogre::Degree(rec->innerAngle), Ogre::Degree(rec->outerAngle),
-                                         1.0f);
+            // Every light holds the angles of its record (a point or
+            // directional light does not shine by them and keeps none of its
+            // own, so that a save writes back what was read, not OGRE's
+            // default cone).
+            light->setSpotlightRange(Ogre::Degree(rec->innerAngle), Ogre::Degree(rec->outerAngle), 1.0f);
             light->setVisible(rec->on);
             light->setCastShadows(rec->castShadows);
             light->setDiffuseColour(rec->diffuse);

@@ -12,6 +12,8 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
+#include <cmath>
+
 namespace ZelCore {
 
 namespace {
@@ -41,6 +43,12 @@ bool fragmentConstant(Ogre::Pass* pass, const char* name, float& value)
         return true;
     }
     return false;
+}
+
+// A value rounded to whole thousandths.
+float wholeThousandths(float value)
+{
+    return static_cast<float>(std::round(static_cast<double>(value) * 1000.0) / 1000.0);
 }
 
 } // namespace
@@ -104,8 +112,10 @@ bool OgreSceneProbe::lightRecord(const std::string& name, ZelLight& light)
     light.type = static_cast<int>(l->getType());
     light.castShadows = l->getCastShadows();
     light.on = l->getVisible();
-    light.innerAngle = l->getSpotlightInnerAngle().valueDegrees();
-    light.outerAngle = l->getSpotlightOuterAngle().valueDegrees();
+    // OGRE keeps the angles in radians: to a thousandth of a degree they
+    // are the degrees they were given (40 comes back as 39.999996).
+    light.innerAngle = wholeThousandths(l->getSpotlightInnerAngle().valueDegrees());
+    light.outerAngle = wholeThousandths(l->getSpotlightOuterAngle().valueDegrees());
     light.range = l->getAttenuationRange();
     light.constant = l->getAttenuationConstant();
     light.linear = l->getAttenuationLinear();

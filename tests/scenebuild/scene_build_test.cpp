@@ -5,6 +5,10 @@
 
 #include <functional>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace ZelCore;
 using scenebuild::SceneBuild;
 using scenebuild::meshOf;
@@ -396,6 +400,67 @@ TEST_F(SceneBuild, ASceneFileBecomesAScene)
     ASSERT_EQ(1u, access.sceneInfo.effects.size());
     EXPECT_EQ(-1, access.sceneInfo.effects[0]->type);
     EXPECT_TRUE(fx.requests.empty());
+}
+
+TEST_F(SceneBuild, ASaveWritesBackTheLightAnglesItRead)
+{
+    // Three lights as a hand-written file gives them: an omni light and a
+    // directional light without a cone (angles are read for spot lights
+    // only), and a spot light.
+    const char* text =
+        "<oe_scene verison=\"1.0\"><entities>"
+        "<entity name=\"light_1\" filename=\"parts1.mesh\" parent=\"\"><position x=\"0\" y=\"2\" z=\"0\"/></entity>"
+        "<entity name=\"light_2\" filename=\"parts1.mesh\" parent=\"\"><position x=\"1\" y=\"2\" z=\"0\"/></entity>"
+        "<entity name=\"light_3\" filename=\"parts1.mesh\" parent=\"\"><position x=\"2\" y=\"2\" z=\"0\"/></entity>"
+        "</entities><lights>"
+        "<light name=\"light_1_node\" parent=\"light_1\" type=\"omni\" on=\"true\" inner=\"0\" outer=\"0\">"
+        "<attenuation range=\"30\" constant=\"1\" linear=\"0\" quadratic=\"0\"/></light>"
+        "<light name=\"light_2_node\" parent=\"light_2\" type=\"spot\" on=\"true\" inner=\"25\" outer=\"40\">"
+        "<attenuation range=\"30\" constant=\"1\" linear=\"0\" quadratic=\"0\"/></light>"
+        "<light name=\"light_3_node\" parent=\"light_3\" type=\"directional\" on=\"true\" inner=\"0\" "
+        "outer=\"0\"><attenuation range=\"30\" constant=\"1\" linear=\"0\" quadratic=\"0\"/></light>"
+        "</lights></oe_scene>";
+    meshOf(1);
+    TiXmlDocument doc;
+    std::string why;
+    ASSERT_TRUE(parseSceneDocument(text, doc, &why)) << why;
+    ASSERT_TRUE(access.parseXml("User/UserOsm/lit.osm", "lit", doc.RootElement()));
+    ASSERT_TRUE(access.createScene(sm, nullptr));
+    ASSERT_TRUE(sm->hasLight("light_1") && sm->hasLight("light_2") && sm->hasLight("light_3"));
+
+    char folder[] = "/tmp/zel-light-angles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string saved = std::string(folder) + "/lit.osm";
+    ASSERT_TRUE(access.writeXmlFile(saved.c_str())) << access.lastError();
+    TiXmlDocument written;
+    const bool read = written.LoadFile(saved.c_str());
+    std::remove(saved.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(read) << written.ErrorDesc();
+
+    struct Expected {
+        const char* node;
+        double inner;
+        double outer;
+    };
+    const Expected expected[] = {{"light_1_node", 0, 0}, {"light_2_node", 25, 40}, {"light_3_node", 0, 0}};
+    const TiXmlElement* lights = written.RootElement()->FirstChildElement("lights");
+    ASSERT_NE(lights, nullptr);
+    for (const Expected& e : expected) {
+        const TiXmlElement* found = nullptr;
+        for (const TiXmlElement* l = lights->FirstChildElement("light"); l; l = l->NextSiblingElement("light"))
+            if (l->Attribute("name") && std::string(l->Attribute("name")) == e.node)
+                found = l;
+        ASSERT_NE(found, nullptr) << e.node;
+        double inner = -1, outer = -1;
+        ASSERT_EQ(found->QueryDoubleAttribute("inner", &inner), TIXML_SUCCESS) << e.node;
+        ASSERT_EQ(found->QueryDoubleAttribute("outer", &outer), TIXML_SUCCESS) << e.node;
+        EXPECT_EQ(inner, e.inner) << e.node << " inner written as " << found->Attribute("inner");
+        EXPECT_EQ(outer, e.outer) << e.node << " outer written as " << found->Attribute("outer");
+    }
+    // The spot light shines by the cone it read.
+    EXPECT_NEAR(sm->getLight("light_2")->getSpotlightInnerAngle().valueDegrees(), 25.0f, 1e-4f);
+    EXPECT_NEAR(sm->getLight("light_2")->getSpotlightOuterAngle().valueDegrees(), 40.0f, 1e-4f);
 }
 
 TEST_F(SceneBuild, AMarkerMeshMissingAtFirstLoadsOnceItIsThere)

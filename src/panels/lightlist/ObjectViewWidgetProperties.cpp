@@ -198,6 +198,11 @@ bool ObjectViewWidget::applyLightEdit(const QString& key, const QVariant& value)
     const QString name = QString::fromStdString(light->getName());
     if (key == QLatin1String("LightType")) {
         light->setType(static_cast<Ogre::Light::LightTypes>(value.toInt()));
+        // A light that becomes a spot light without a cone of its own (a
+        // point light keeps the angles its file gave, often none) gets
+        // OGRE's usual cone of 30 and 40 degrees.
+        if (light->getType() == Ogre::Light::LT_SPOTLIGHT && !(light->getSpotlightOuterAngle().valueDegrees() > 0.0f))
+            light->setSpotlightRange(Ogre::Degree(30), Ogre::Degree(40));
         // The set is built again once this edit is over (its rows go with it).
         QPointer<ObjectViewWidget> self(this);
         QTimer::singleShot(0, this, [self, light] {

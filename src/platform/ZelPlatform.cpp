@@ -367,6 +367,38 @@ std::vector<FolderEntry> folderEntries(const std::filesystem::path& folder, std:
     return entries;
 }
 
+std::vector<FolderEntry> filesBelow(const std::filesystem::path& folder, std::error_code& error)
+{
+    namespace fs = std::filesystem;
+    std::vector<FolderEntry> files;
+    std::vector<fs::path> folders;
+    std::vector<FolderEntry> entries = folderEntries(folder, error);
+    if (error)
+        return files;
+    for (;;) {
+        for (FolderEntry& entry : entries) {
+            std::error_code ec;
+            const fs::file_status own = fs::symlink_status(entry.path, ec);
+            if (ec)
+                continue;
+            if (fs::is_directory(own)) {
+                folders.push_back(entry.path);
+            } else if (fs::is_regular_file(fs::status(entry.path, ec)) && !ec) {
+                files.push_back(std::move(entry));
+            }
+        }
+        if (folders.empty())
+            break;
+        const fs::path next = std::move(folders.front());
+        folders.erase(folders.begin());
+        std::error_code ec;
+        entries = folderEntries(next, ec);
+        if (ec)
+            entries.clear();
+    }
+    return files;
+}
+
 std::string existingStoredPath(const std::string& path)
 {
     namespace fs = std::filesystem;

@@ -96,5 +96,11 @@ struct FolderEntry {
 // ASCII letter case ignored. Empty, with `error` set, when the folder cannot
 // be listed.
 std::vector<FolderEntry> folderEntries(const std::filesystem::path& folder, std::error_code& error);
+// The files (symbolic links to files too) in a folder and the folders below
+// it, listed as folderEntries lists them, a folder's own files before those
+// of its sub-folders. Links to folders are not followed. A sub-folder that
+// cannot be listed is passed over; `error` is set only when `folder` itself
+// cannot be listed.
+std::vector<FolderEntry> filesBelow(const std::filesystem::path& folder, std::error_code& error);
 
 } // namespace ZelPlatform

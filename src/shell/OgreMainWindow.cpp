@@ -21,13 +21,13 @@
 #include "WindowViewHost.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
+#include "ZelPlatform.h"
 #include "ZelPorter.h"
 
 #include <OgreLogManager.h>
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include <filesystem>
 #include <limits>
 
 namespace Zel {
@@ -188,10 +189,20 @@ bool OgreMainWindow::init()
 
 void OgreMainWindow::scanLocalLibrary(const QString& folder)
 {
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        engine()->addLocalResource(it.fileName().toStdString());
+    // Listed by the names' bytes: a file of the program's Windows days keeps
+    // a GB2312 name, which Qt's listing leaves out or misreads. The map
+    // holds the name as scenes give it (UTF-8). Some GB2312 names are valid
+    // UTF-8 too ("木" is the bytes of "ľ"): a name that reads cleanly both
+    // ways is filed under both readings, as the file opens by either.
+    std::error_code error;
+    for (const ZelPlatform::FolderEntry& file :
+         ZelPlatform::filesBelow(std::filesystem::u8path(folder.toStdString()), error)) {
+        engine()->addLocalResource(file.name);
+        if (file.name != file.diskName)
+            continue;
+        const std::string gb = ZelPlatform::gbToUtf8(file.diskName);
+        if (gb != file.name && gb.find("\xEF\xBF\xBD") == std::string::npos)
+            engine()->addLocalResource(gb);
     }
 }
 

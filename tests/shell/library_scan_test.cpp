@@ -1,0 +1,71 @@
+// The start-up scan of the local library: files named in GB2312 (as the
+// program's Windows days left them) are filed under the names scenes give
+// them, beside UTF-8 names, in folders below the library folders too.
+#include "ShellWindowFixture.h"
+
+#include "OgreEditorSystem.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of the test's own inside the program folder's library, gone
+// when the test ends however it ends.
+struct LibraryFolder {
+    fs::path path;
+    explicit LibraryFolder(const fs::path& p) : path(p)
+    {
+        fs::remove_all(path);
+        fs::create_directories(path / "sub");
+    }
+    ~LibraryFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void touch(const std::string& relativeBytes) const { std::ofstream(path / fs::path(relativeBytes)) << "x"; }
+};
+
+TEST(LocalLibraryScan, FilesNamedInGb2312AreFiledUnderTheirUtf8Names)
+{
+    const fs::path bin = ZEL_TEST_BIN_DIR;
+    // Made before the window starts, so the window's own start-up scan
+    // meets them.
+    LibraryFolder folder(bin / ("Module/Mesh/zel_scan_" + std::to_string(::getpid())));
+    folder.touch("\xD6\xD0.zip");               // 中.zip in GB2312
+    folder.touch("sub/\xC4\xBE.zip");           // 木.zip in GB2312, one folder down
+    folder.touch("\xE6\xA1\x8C.osm");           // 桌.osm in UTF-8
+    folder.touch("sub/PlainScan.zip");
+    ASSERT_TRUE(fs::exists(folder.path / "sub" / "\xC4\xBE.zip"));
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    ASSERT_NE(engine, nullptr);
+
+    struct Case {
+        const char* name;
+        bool filed;
+    };
+    const Case cases[] = {
+        {"中.zip", true},
+        {"木.zip", true},
+        {"桌.osm", true},
+        {"PlainScan.zip", true},
+        {"DemoHouse.zip", true},   // the library's own files as before
+        {"plainscan.ZIP", true},   // letter case ignored, as everywhere in the map
+        {"\xD6\xD0.zip", false},   // the bytes on disk are no name a scene gives
+        {"Ä¾.zip", false},         // nor is a misreading of them
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.filed, engine->isDownloaded(c.name)) << c.name;
+    EXPECT_EQ("中.zip", engine->localResourceName("中.zip"));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The merge command up to its request: refused without an open scene file,
-// the scene saved before the file is asked for, nothing more when the
-// dialog is cancelled, the copy palette emptied when a file was chosen.
+// nothing more when the dialog is cancelled (nothing saved: the merge saves
+// only once its file has passed its checks), the copy palette emptied when
+// a file was chosen.
 #include "MergeCommand.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@ struct Recorder {
             calls.push_back("sceneFile");
             return sceneFile;
         };
-        s.saveScene = [this] { calls.push_back("save"); };
         s.chooseMergeFile = [this] {
             calls.push_back("choose");
             return answer;
@@ -48,8 +48,8 @@ TEST(MergeCommand, StepsInOrder)
     };
     const Case cases[] = {
         {"no scene file open", "", QStringLiteral("/x/new.osm"), {"sceneFile", "error 未打开任何场景！"}, false},
-        {"dialog cancelled", "/h/House.osm", QString(), {"sceneFile", "save", "choose"}, false},
-        {"a file chosen", "/h/House.osm", QString::fromUtf8("/新/new.scene"), {"sceneFile", "save", "choose", "clearCopies"},
+        {"dialog cancelled", "/h/House.osm", QString(), {"sceneFile", "choose"}, false},
+        {"a file chosen", "/h/House.osm", QString::fromUtf8("/新/new.scene"), {"sceneFile", "choose", "clearCopies"},
          true},
     };
     for (const Case& c : cases) {

@@ -86,8 +86,17 @@ TEST(MergeNames, FormHouseNameAndPackage)
     EXPECT_EQ("DemoHouse", houseNameOf("/p/Module/House/DemoHouse/DemoHouse.osm"));
     EXPECT_EQ("house", houseNameOf("/p/Module/House/X/house"));   // no extension: the whole name
     EXPECT_EQ("a.b", houseNameOf("a.b.osm"));                       // no folder: from the start
-    EXPECT_EQ("Module/House/H/H.zip", housePackageLocation(MergeForm::OwnScene, "H", "Folder"));
-    EXPECT_EQ("Module/House/Folder/H.zip", housePackageLocation(MergeForm::DotScene, "H", "Folder"));
+    // The house package lies beside the scene file, whatever its folder is
+    // called (a house saved under a new name, or fetched from the library).
+    EXPECT_EQ("/p/Module/House/demo_1216/DemoHouse.zip", housePackageOf("/p/Module/House/demo_1216/DemoHouse.osm"));
+    EXPECT_EQ("Module/House/Mine/H.zip", housePackageOf("Module/House/Mine/H.osm"));
+    EXPECT_EQ("H.zip", housePackageOf("H.osm"));
+    // The packages looked for beside a merge file: the house package's name
+    // first, then the merge file's own.
+    EXPECT_EQ((std::vector<std::string>{"/r/DemoHouse.zip", "/r/DemoHouseRevised.zip"}),
+              packagesBeside("/r/DemoHouseRevised.osm", "DemoHouse"));
+    EXPECT_EQ((std::vector<std::string>{"/r/DemoHouse.zip"}), packagesBeside("/r/DemoHouse.osm", "DemoHouse"));
+    EXPECT_EQ((std::vector<std::string>{"C:/r/H.zip", "C:/r/New.zip"}), packagesBeside("C:\\r\\New.osm", "H"));
 }
 
 TEST(MergeNames, RepackPathsFollowTheSceneAndTheHouseFolder)

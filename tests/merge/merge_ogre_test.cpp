@@ -41,6 +41,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -534,36 +535,43 @@ TEST_F(SceneMerge, RefusedMergesChangeNothing)
         const char* what;
         std::string mergeFile;
         std::function<void()> arrange;
+        const char* reason;   // what the message's second line says
     };
     const fs::path revised = program / "revised/scene";
     const Case cases[] = {
-        {"own form: not XML", (program / "bad.osm").string(), [&] { writeFile(program / "bad.osm", "no scene here"); }},
+        {"own form: not XML", (program / "bad.osm").string(), [&] { writeFile(program / "bad.osm", "no scene here"); },
+         "无法读取合并文件"},
         {"own form: not a scene", (program / "zel.osm").string(),
-         [&] { writeFile(program / "zel.osm", "<Zel><entities><entity name='a' filename='DemoHouse.mesh'/></entities></Zel>"); }},
+         [&] { writeFile(program / "zel.osm", "<Zel><entities><entity name='a' filename='DemoHouse.mesh'/></entities></Zel>"); },
+         "不是场景文件"},
         {"own form: a mesh the house package lacks", (program / "mesh.osm").string(),
          [&] { writeFile(program / "mesh.osm", "<oe_scene><entities><entity name='house_house' filename='Missing.mesh'/>"
-                                                 "</entities></oe_scene>"); }},
+                                                 "</entities></oe_scene>"); },
+         "户型包 Module/House/DemoHouse/DemoHouse.zip 中没有 Missing.mesh。"},
         {"dotScene: not XML", (revised / "DemoHouse.scene").string(),
-         [&] { writeFile(revised / "DemoHouse.scene", "<scene><nodes>"); }},
+         [&] { writeFile(revised / "DemoHouse.scene", "<scene><nodes>"); }, "无法读取合并文件"},
         {"dotScene: root is not scene", (revised / "DemoHouse.scene").string(),
-         [&] { writeFile(revised / "DemoHouse.scene", "<oe_scene><nodes/></oe_scene>"); }},
+         [&] { writeFile(revised / "DemoHouse.scene", "<oe_scene><nodes/></oe_scene>"); }, "不是场景文件"},
         {"dotScene: a merge folder file that cannot be read", (revised / "DemoHouse.scene").string(),
          [&] {
              fs::copy(fixtures / "scene", revised, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
              fs::create_directories(revised / "textures");
-         }},
+         },
+         "打包成户型包"},
         {"dotScene: a house package member leading out of its folder", (program / "revised/scene2/DemoHouse.scene").string(),
          [&] {
              fs::copy(fixtures / "scene", program / "revised/scene2", fs::copy_options::recursive);
              ZelCore::ZelZipArchive zip;
              ASSERT_TRUE(zip.addBufferToZip("../escaped.jpg", (program / kPackage).string(), "x", true));
-         }},
+         },
+         "无法取出户型包"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host = RecordingHost();
         c.arrange();
         const auto houseFolder = tree(program / kHouseFolder);
+        const auto mergeFolders = tree(program / "revised");
         const auto furnitureBefore = furniture();
         const ObjectState houseBefore = stateOf("house_house");
         const auto effectsBefore = effectRecords(records(), "house_house");
@@ -573,8 +581,12 @@ TEST_F(SceneMerge, RefusedMergesChangeNothing)
         merge(c.mergeFile);
 
         ASSERT_FALSE(host.messages.empty());
-        EXPECT_EQ(kMergeFailed, host.messages.back());
+        // The message's first line is the merge error; the next says why.
+        const std::string& message = host.messages.back();
+        EXPECT_EQ(std::string(kMergeFailed) + "\n", message.substr(0, message.find('\n') + 1));
+        EXPECT_NE(std::string::npos, message.find(c.reason, std::strlen(kMergeFailed))) << message;
         EXPECT_EQ(houseFolder, tree(program / kHouseFolder)) << "the house folder is byte for byte as it was";
+        EXPECT_EQ(mergeFolders, tree(program / "revised")) << "nor is anything left in the merge folders";
         EXPECT_EQ(furnitureBefore, furniture());
         EXPECT_EQ(houseBefore, stateOf("house_house"));
         EXPECT_EQ(effectsBefore, effectRecords(records(), "house_house"));

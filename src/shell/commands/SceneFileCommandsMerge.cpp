@@ -1,6 +1,7 @@
-// The scene merge command and the frame's merge job: the command saves the
-// open scene, asks for the merge file and leaves a request; the next
-// rendered frame runs the merge with its progress dialog shown.
+// The scene merge command and the frame's merge job: the command asks for
+// the merge file and leaves a request; the next rendered frame runs the
+// merge with its progress dialog shown (the merge saves the open scene once
+// the merge file has passed its checks).
 #include "SceneFileCommands.h"
 
 #include "CombineScene.h"
@@ -27,10 +28,6 @@ void SceneFileCommands::combineScene()
     services.sceneFile = [this] {
         const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
         return loader ? loader->sceneInfo.filePath : std::string();
-    };
-    services.saveScene = [this] {
-        if (EventHandlingOgreWidget* view = m_window.view())
-            view->saveSceneFile(std::string(), false);
     };
     services.chooseMergeFile = [this] {
         return QString::fromStdString(
@@ -72,6 +69,11 @@ void SceneFileCommands::runPendingMerge()
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
     setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
+    setup.saveScene = [this] {
+        EventHandlingOgreWidget* view = m_window.view();
+        return view && view->saveSceneFile(std::string(), false);
+    };
+    setup.reportDone = [this](const QString& text) { m_window.showStatus(text); };
     m_mergeDialog->setSetup(setup);
     m_mergeDialog->show();
     m_mergeDialog->runMerge();

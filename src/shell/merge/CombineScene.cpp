@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace Zel {
 
@@ -46,6 +49,33 @@ bool packageMembers(const std::string& package, std::vector<std::string>& names)
     return true;
 }
 
+// A path for a message, as the program reads names.
+QString shown(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec) && !ec;
+}
+
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream left(std::filesystem::u8path(a), std::ios::binary), right(std::filesystem::u8path(b), std::ios::binary);
+    if (!left || !right)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
+}
+
+// "<house>.zip" → "<house>_bak.zip", as a repack backs the package up.
+std::string backupOf(const std::string& housePackage)
+{
+    return housePackage.substr(0, housePackage.size() - 4) + "_bak.zip";
+}
+
 } // namespace
 
 CombineScene::CombineScene(QWidget* parent) : QDialog(parent)
@@ -69,9 +99,27 @@ void CombineScene::setMergeFiles(const std::string& sceneFile, const std::string
 
 void CombineScene::runMerge()
 {
+    m_failure.clear();
     const bool merged = mergeFormOf(m_mergeFile) == MergeForm::OwnScene ? mergeOsm() : mergeDotScene();
-    if (!merged && m_setup.showMessage)
-        m_setup.showMessage(QString::fromUtf8("合并错误，请关闭场景重新合并！"));
+    if (!merged) {
+        if (m_setup.showMessage) {
+            QString text = QString::fromUtf8("合并错误，请关闭场景重新合并！");
+            if (!m_failure.isEmpty())
+                text += QLatin1Char('\n') + m_failure;
+            m_setup.showMessage(text);
+        }
+        return;
+    }
+    if (m_setup.reportDone)
+        m_setup.reportDone(QString::fromUtf8("已合并场景：%1").arg(shown(m_mergeFile)));
+}
+
+bool CombineScene::refuse(const QString& reason, const std::string& logged)
+{
+    if (m_failure.isEmpty())
+        m_failure = reason;
+    logError("merge refused: " + logged);
+    return false;
 }
 
 bool CombineScene::mergeOsm()
@@ -94,20 +142,61 @@ bool CombineScene::prepareRepack(const RepackPaths& paths, std::vector<std::stri
 {
     step();
     std::string why;
-    std::vector<std::string> written;
+    m_extracted.clear();
     TextureSpellings spellings;
-    if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &written, &why)) {
-        logError("merge refused: " + why);
-        return false;
+    if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &m_extracted, &why)) {
+        discardRepack(paths);
+        return refuse(QString::fromUtf8("无法取出户型包 %1 中的贴图。").arg(shown(paths.housePackage)), why);
     }
     if (!packFolder(paths.tempPackage, paths.mergeFolder, spellings, &packed, &why)) {
-        logError("merge refused: " + why);
+        discardRepack(paths);
+        refuse(QString::fromUtf8("无法把 %1 打包成户型包。").arg(shown(paths.mergeFolder)), why);
         if (m_setup.showMessage)
             m_setup.showMessage(QString::fromUtf8("文件压缩错误！"));
         return false;
     }
     step();
     return true;
+}
+
+void CombineScene::discardRepack(const RepackPaths& paths)
+{
+    std::remove(paths.tempPackage.c_str());
+    for (const std::string& written : m_extracted)
+        std::remove(written.c_str());
+    m_extracted.clear();
+}
+
+std::string CombineScene::chooseOwnPackage(const std::string& housePackage, const std::vector<std::string>& meshes)
+{
+    std::vector<std::string> candidates;
+    for (const std::string& beside : packagesBeside(m_mergeFile, houseNameOf(m_sceneFile)))
+        if (!sameFile(beside, housePackage))
+            candidates.push_back(beside);
+    candidates.push_back(housePackage);
+    QStringList missing;
+    for (const std::string& package : candidates) {
+        std::vector<std::string> members;
+        if (!packageMembers(package, members))
+            continue;
+        const auto lacking = std::find_if(meshes.begin(), meshes.end(), [&](const std::string& mesh) {
+            return std::find(members.begin(), members.end(), mesh) == members.end();
+        });
+        if (lacking == meshes.end())
+            return package;
+        logError("the house package \"" + package + "\" has no \"" + *lacking + "\"");
+        missing << QString::fromUtf8("户型包 %1 中没有 %2。").arg(shown(package), QString::fromStdString(*lacking));
+    }
+    if (!missing.isEmpty()) {
+        refuse(missing.join(QLatin1Char('\n')), "no house package holds every mesh of \"" + m_mergeFile + "\"");
+    } else {
+        QStringList looked;
+        for (const std::string& package : candidates)
+            looked << shown(package);
+        refuse(QString::fromUtf8("找不到可读的户型包（已查找：%1）。").arg(looked.join(QString::fromUtf8("、"))),
+               "no readable house package for \"" + m_mergeFile + "\"");
+    }
+    return std::string();
 }
 
 bool CombineScene::repackHouse(const RepackPaths& paths)
@@ -128,13 +217,12 @@ bool CombineScene::mergeHouse(MergeForm form)
 {
     MergeScene& scene = m_setup.scene;
     const std::string houseName = houseNameOf(m_sceneFile);
-    if (ZelCore::isReservedGroupName(houseName)) {
-        logError("merge refused: \"" + houseName + "\" names one of the program's own resource groups");
-        return false;
-    }
-    const std::string location = housePackageLocation(form, houseName, m_setup.currentScene);
+    if (ZelCore::isReservedGroupName(houseName))
+        return refuse(QString::fromUtf8("户型名称“%1”是程序自用的资源组名称。").arg(QString::fromStdString(houseName)),
+                      "\"" + houseName + "\" names one of the program's own resource groups");
 
-    // Everything the merge reads is read and checked first.
+    // Everything the merge reads is read and checked first; no file changes
+    // before the checks have passed.
     MergeDocument document;
     std::string why;
     switch (readMergeDocument(m_mergeFile, form, document, &why)) {
@@ -142,14 +230,46 @@ bool CombineScene::mergeHouse(MergeForm form)
         break;
     case MergeRead::NotXml:
         logLine("ERROR:Load xml file error", Ogre::LML_CRITICAL);
-        logError(why);
-        return false;
+        return refuse(QString::fromUtf8("无法读取合并文件 %1。").arg(shown(m_mergeFile)), why);
     case MergeRead::NotAScene:
         if (form == MergeForm::DotScene)
             logLine("[DotSceneLoader] Error: Invalid .scene File. Missing <scene>", Ogre::LML_NORMAL);
-        logError(why);
-        return false;
+        return refuse(QString::fromUtf8("合并文件 %1 不是场景文件。").arg(shown(m_mergeFile)), why);
     }
+
+    RepackPaths paths;
+    std::string location;   // the house package, as its group reads it
+    std::string package;    // the package whose meshes the merge makes
+    if (form == MergeForm::DotScene) {
+        paths = repackPaths(m_mergeFile, m_sceneFile, m_setup.programFolder, m_setup.currentScene);
+        location = "Module/House/" + m_setup.currentScene + "/" + houseName + ".zip";
+        std::vector<std::string> packaged;
+        if (!prepareRepack(paths, packaged))
+            return false;
+        for (const std::string& mesh : document.meshFiles())
+            if (std::find(packaged.begin(), packaged.end(), mesh) == packaged.end()) {
+                discardRepack(paths);
+                return refuse(QString::fromUtf8("%1 所在的文件夹中没有 %2。")
+                                  .arg(shown(m_mergeFile), QString::fromStdString(mesh)),
+                              "the merge folder has no \"" + mesh + "\"");
+            }
+        package = paths.tempPackage;
+    } else {
+        location = housePackageOf(m_sceneFile);
+        package = chooseOwnPackage(location, document.meshFiles());
+        if (package.empty())
+            return false;
+    }
+
+    // The checks have passed: the scene is saved, so that its file lists
+    // the house entities as they stand, and they are read from it.
+    if (m_setup.saveScene && !m_setup.saveScene()) {
+        if (form == MergeForm::DotScene)
+            discardRepack(paths);
+        return refuse(QString::fromUtf8("无法保存当前场景 %1。").arg(shown(m_sceneFile)),
+                      "the open scene cannot be saved to \"" + m_sceneFile + "\"");
+    }
+    m_extracted.clear();
     std::vector<std::string> houseEntities;
     if (!readHouseEntityNames(m_sceneFile, houseEntities, &why)) {
         // Nothing is taken out; the merge makes whatever the scene lacks.
@@ -158,36 +278,26 @@ bool CombineScene::mergeHouse(MergeForm form)
         houseEntities.clear();
     }
 
-    RepackPaths paths;
-    std::vector<std::string> packaged;
-    if (form == MergeForm::DotScene) {
-        paths = repackPaths(m_mergeFile, m_sceneFile, m_setup.programFolder, m_setup.currentScene);
-        if (!prepareRepack(paths, packaged))
-            return false;
-    } else {
-        const std::string package = m_setup.programFolder + "/" + location;
-        if (!packageMembers(package, packaged)) {
-            logError("merge refused: the house package \"" + package + "\" cannot be read");
-            return false;
-        }
-    }
-    for (const std::string& mesh : document.meshFiles())
-        if (std::find(packaged.begin(), packaged.end(), mesh) == packaged.end()) {
-            logError("merge refused: the house package has no \"" + mesh + "\"");
-            if (form == MergeForm::DotScene)
-                std::remove(paths.tempPackage.c_str());
-            return false;
-        }
-
     // From here on the scene changes.
     removeHouseEntities(scene, houseEntities, m_savedEffects);
     releaseHousePackage(houseName, location);
     if (form == MergeForm::DotScene && !repackHouse(paths)) {
         attachHousePackage(houseName, location, nullptr);
-        return false;
+        return refuse(QString::fromUtf8("无法更新户型包 %1。").arg(shown(paths.housePackage)),
+                      "the house package was not renewed");
+    }
+    // A package beside the merge file becomes the house package, so that
+    // the saved scene opens again as merged; the old one is kept.
+    if (form == MergeForm::OwnScene && !sameFile(package, location) && !sameBytes(package, location)) {
+        if (!putPackageInPlace(package, location, backupOf(location), &why)) {
+            attachHousePackage(houseName, location, nullptr);
+            return refuse(QString::fromUtf8("无法用 %1 替换户型包 %2。").arg(shown(package), shown(location)), why);
+        }
+        if (m_setup.markSkinOnlyChange)
+            m_setup.markSkinOnlyChange();
     }
     if (!attachHousePackage(houseName, location, &why))
-        return false;
+        return refuse(QString::fromUtf8("无法载入户型包 %1。").arg(shown(location)), why);
 
     const std::string houseResource = houseName + ".zip";
     SavedEffects reCreated;

@@ -37,6 +37,13 @@ struct MergeSetup {
     // the scene keeps the skin scheme instead of asking for a new house).
     std::function<void(const QString&)> showMessage;
     std::function<void()> markSkinOnlyChange;
+    // Writes the open scene to its file; false when it could not. Run only
+    // once the merge has passed its checks, so that a refused merge leaves
+    // every file as it was; the saved file lists the house entities as
+    // they stand.
+    std::function<bool()> saveScene;
+    // Tells the user, without a box to close, that the merge went through.
+    std::function<void(const QString&)> reportDone;
 };
 
 class CombineScene : public QDialog {
@@ -50,7 +57,8 @@ public:
     void setSetup(const MergeSetup& setup) { m_setup = setup; }
 
     // Runs the merge of the chosen form; on failure the window shows
-    // "合并错误，请关闭场景重新合并！".
+    // "合并错误，请关闭场景重新合并！" with the reason on the next line, on
+    // success the merge is reported.
     void runMerge();
     bool mergeOsm();
     bool mergeDotScene();
@@ -58,6 +66,9 @@ public:
     // The records kept of the removed house entities, by entity name.
     const SavedEffects& savedEffects() const { return m_savedEffects; }
     QProgressBar* progressBar() const { return m_progressBar; }
+    // Why the last merge failed, in the user's words (empty after a merge
+    // that went through).
+    const QString& failure() const { return m_failure; }
 
 private:
     bool mergeHouse(MergeForm form);
@@ -65,6 +76,14 @@ private:
     // house package's textures copied into the merge folder and the folder
     // packed beside the merge file. `packed` gets the member names.
     bool prepareRepack(const RepackPaths& paths, std::vector<std::string>& packed);
+    // The own form's package: the first of those beside the merge file, then
+    // the house package, that holds every mesh the merge file names. Empty,
+    // with the failure set, when none does.
+    std::string chooseOwnPackage(const std::string& housePackage, const std::vector<std::string>& meshes);
+    // Takes back the files a dotScene merge's preparation wrote.
+    void discardRepack(const RepackPaths& paths);
+    // Notes why the merge failed (for the user) and logs it; false.
+    bool refuse(const QString& reason, const std::string& logged);
     // Once the house is out of the scene and its package let go of: the new
     // package takes the house package's place, the old one and the scene
     // files are backed up, and the next save keeps the skin scheme.
@@ -76,6 +95,8 @@ private:
     std::string m_sceneFile;
     std::string m_mergeFile;
     MergeSetup m_setup;
+    QString m_failure;
+    std::vector<std::string> m_extracted;   // textures a dotScene preparation wrote
 };
 
 } // namespace Zel

@@ -210,23 +210,32 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
     return true;
 }
 
-bool replaceHousePackage(const RepackPaths& paths, std::string* error)
+bool putPackageInPlace(const std::string& package, const std::string& housePackage, const std::string& backupPackage,
+                       std::string* error)
 {
     std::error_code ec;
-    const std::string staged = paths.housePackage + ".new";
+    const std::string staged = housePackage + ".new";
     std::string why;
-    if (!copyReplacing(paths.tempPackage, staged, &why))
+    if (!copyReplacing(package, staged, &why))
         return fail(error, "the new house package cannot be put into the house folder: " + why);
-    if (fs::exists(fs::u8path(paths.housePackage), ec) && !copyReplacing(paths.housePackage, paths.backupPackage, &why)) {
+    if (fs::exists(fs::u8path(housePackage), ec) && !copyReplacing(housePackage, backupPackage, &why)) {
         fs::remove(fs::u8path(staged), ec);
         return fail(error, "the house package cannot be backed up: " + why);
     }
-    fs::rename(fs::u8path(staged), fs::u8path(paths.housePackage), ec);
+    fs::rename(fs::u8path(staged), fs::u8path(housePackage), ec);
     if (ec) {
         const std::string reason = ec.message();
         fs::remove(fs::u8path(staged), ec);
-        return fail(error, "the new house package cannot replace \"" + paths.housePackage + "\": " + reason);
+        return fail(error, "the new house package cannot replace \"" + housePackage + "\": " + reason);
     }
+    return true;
+}
+
+bool replaceHousePackage(const RepackPaths& paths, std::string* error)
+{
+    if (!putPackageInPlace(paths.tempPackage, paths.housePackage, paths.backupPackage, error))
+        return false;
+    std::error_code ec;
     fs::remove(fs::u8path(paths.tempPackage), ec);
     return true;
 }

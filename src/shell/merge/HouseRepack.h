@@ -49,6 +49,14 @@ bool extractTextures(const std::string& package, const std::string& folder, Text
 bool packFolder(const std::string& zipPath, const std::string& folder, const TextureSpellings& spellings,
                 std::vector<std::string>* members, std::string* error);
 
+// Puts a complete package in place of the house package: a copy goes into
+// the house folder, the present house package (if any) is copied to the
+// backup, and the copy is renamed over the house package. The package
+// copied from stays. False, with the house package as it was, when a step
+// fails.
+bool putPackageInPlace(const std::string& package, const std::string& housePackage, const std::string& backupPackage,
+                       std::string* error);
+
 // Puts the complete package at paths.tempPackage in place of the house
 // package: a copy goes into the house folder, the present house package (if
 // any) is copied to the "_bak.zip" backup, and the copy is renamed over the

@@ -10,8 +10,6 @@ std::optional<MergeRequest> requestMerge(const MergeCommandServices& services)
             services.showError(QString::fromUtf8("未打开任何场景！"));
         return std::nullopt;
     }
-    if (services.saveScene)
-        services.saveScene();
     const QString chosen = services.chooseMergeFile ? services.chooseMergeFile() : QString();
     if (chosen.isEmpty())
         return std::nullopt;

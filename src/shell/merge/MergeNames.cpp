@@ -16,10 +16,21 @@ std::string houseNameOf(const std::string& sceneFile)
     return ZelCore::sceneNameOfPath(sceneFile);
 }
 
-std::string housePackageLocation(MergeForm form, const std::string& houseName, const std::string& currentScene)
+std::string housePackageOf(const std::string& sceneFile)
 {
-    const std::string& folder = form == MergeForm::OwnScene ? houseName : currentScene;
-    return "Module/House/" + folder + "/" + houseName + ".zip";
+    const std::size_t slash = sceneFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : sceneFile.substr(0, slash + 1);
+    return folder + houseNameOf(sceneFile) + ".zip";
+}
+
+std::vector<std::string> packagesBeside(const std::string& mergeFile, const std::string& houseName)
+{
+    std::string base, extension, folder;
+    Ogre::StringUtil::splitFullFilename(mergeFile, base, extension, folder);
+    std::vector<std::string> packages{folder + houseName + ".zip"};
+    if (base != houseName)
+        packages.push_back(folder + base + ".zip");
+    return packages;
 }
 
 RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile, const std::string& programFolder,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Zel {
 
@@ -17,10 +18,17 @@ MergeForm mergeFormOf(const std::string& mergeFile);
 // name without its extension (the whole name when it has none).
 std::string houseNameOf(const std::string& sceneFile);
 
-// The house package as OGRE knows it, relative to the program folder:
-// "Module/House/<house>/<house>.zip" for the own form, and
-// "Module/House/<current scene>/<house>.zip" for dotScene.
-std::string housePackageLocation(MergeForm form, const std::string& houseName, const std::string& currentScene);
+// The house package of the open scene: the zip of the house name beside
+// the scene file, where the scene's load found it. A house saved under a
+// new name or fetched from the library lies in a folder whose name differs
+// from its file's.
+std::string housePackageOf(const std::string& sceneFile);
+
+// The packages a merge of the own form looks for beside the merge file, in
+// order: the one named as the house package, then the one named as the
+// merge file (when that is another name). Backslashes count as folder
+// separators here.
+std::vector<std::string> packagesBeside(const std::string& mergeFile, const std::string& houseName);
 
 // What a repack of the house package reads and writes.
 struct RepackPaths {

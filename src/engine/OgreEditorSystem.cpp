@@ -8,6 +8,7 @@
 #include "MainLight.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
+#include "ZelResourceGroups.h"
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
@@ -397,18 +398,27 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_houseSkin->setEffectMgr(m_effectMgr.get());
     }
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    // The pictures of the previous scene go with it, from OGRE's texture
+    // cache too: a house opened next may name other pictures alike.
     if (groups.resourceGroupExists("tempPic"))
-        groups.clearResourceGroup("tempPic");
+        purgeResourceGroup("tempPic", false);
     if (m_zipArchive)
         m_zipArchive->clearTextureStreams();
 
-    // The product groups of the previous scene go with it. A name that is
-    // one of the program's own groups never destroys that group.
+    // The product and house groups of the previous scene go with it, with
+    // everything made for them. A name that is one of the program's own
+    // groups never destroys that group.
     for (ZelSingleResource* resource : m_SceneLoader->sceneInfo.resources) {
         const std::string group = groupOfResourceName(resource->name);
         if (!group.empty() && !isReservedGroupName(group) && groups.resourceGroupExists(group))
-            groups.destroyResourceGroup(group);
+            purgeResourceGroup(group, true);
     }
+    if (!m_SceneLoader->sceneInfo.filePath.empty()) {
+        const std::string group = sceneNameOfPath(m_SceneLoader->sceneInfo.filePath);
+        if (!group.empty() && !isReservedGroupName(group) && groups.resourceGroupExists(group))
+            purgeResourceGroup(group, true);
+    }
+    purgeOrphanResources();
 
     m_SceneLoader->clear();
     m_SceneLoader->setSceneMgr(m_sceneMgr);

@@ -3,6 +3,7 @@
 #include "CHouseSkin.h"
 #include "ResourceRegistration.h"
 #include "ZelFileAccess.h"
+#include "ZelResourceGroups.h"
 #include "ZelSceneText.h"
 
 #include "IZelEffectManager.h"
@@ -166,54 +167,6 @@ void removeEntity(MergeScene& scene, Ogre::Entity* entity, SavedEffects& saved)
     saved.emplace(name, std::move(list));
 }
 
-// OGRE keeps a resource made for the autodetected group in its pool of
-// global names even after the resource found its group; removing it leaves
-// that entry behind, and later lookups of the name without a group find the
-// old resource (an old house mesh, say) instead of one loaded anew. The
-// pool is reached through a member pointer of a class derived for the
-// purpose, which the language allows.
-struct GlobalNamePool : Ogre::ResourceManager {
-    static ResourceMap Ogre::ResourceManager::*pool() { return &GlobalNamePool::mResources; }
-};
-
-// Clears the group and removes every resource that was made for it (OGRE's
-// clearing misses those made for the autodetected group, the house's
-// meshes), leaving none of their names behind.
-void clearGroup(const std::string& group)
-{
-    struct Owned {
-        Ogre::ResourceManager* manager;
-        Ogre::ResourcePtr resource;
-    };
-    std::vector<Owned> owned;
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    auto managers = groups.getResourceManagerIterator();
-    while (managers.hasMoreElements()) {
-        Ogre::ResourceManager* manager = managers.getNext();
-        auto resources = manager->getResourceIterator();
-        while (resources.hasMoreElements()) {
-            Ogre::ResourcePtr resource = resources.getNext();
-            if (resource->getGroup() == group)
-                owned.push_back({manager, resource});
-        }
-        // A name left behind by an earlier scene of the same group.
-        for (const auto& entry : manager->*GlobalNamePool::pool())
-            if (entry.second->getGroup() == group && !manager->getByHandle(entry.second->getHandle()))
-                owned.push_back({manager, entry.second});
-    }
-    groups.clearResourceGroup(group);
-    for (const Owned& o : owned) {
-        if (o.manager->getByHandle(o.resource->getHandle()) == o.resource) {
-            o.resource->unload();
-            o.manager->remove(o.resource);
-        }
-        auto& names = o.manager->*GlobalNamePool::pool();
-        const auto stale = names.find(o.resource->getName());
-        if (stale != names.end() && stale->second == o.resource)
-            names.erase(stale);
-    }
-}
-
 // The full path a location or archive name leads to, for comparing names
 // that differ but mean one file.
 std::string fileOf(const std::string& name)
@@ -332,7 +285,8 @@ std::vector<std::string> releaseHousePackage(const std::string& houseGroup, cons
     };
 
     if (groups.resourceGroupExists(houseGroup)) {
-        clearGroup(houseGroup);
+        // Everything made for the house goes, names included.
+        ZelCore::purgeResourceGroup(houseGroup, false);
         std::vector<std::string> names;
         for (const auto& l : groups.getResourceLocationList(houseGroup))
             if (samePackage(l.archive))

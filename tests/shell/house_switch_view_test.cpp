@@ -1,0 +1,118 @@
+// Two houses with the same package names in one run, as a user meets them:
+// the demo house, then a copy of the same work fetched from the library
+// into a folder of its own (its scene as the program saved it, its files
+// under lower-case names as the library's unpacking writes them), then the
+// demo house again. Each time the view shows the house's own pictures, the
+// same as the first time, with no stand-in texture of a picture that could
+// not be loaded.
+#include "PictureCompare.h"
+#include "ShellWindowFixture.h"
+
+#include "EditorSession.h"
+#include "OgreEditorSystem.h"
+#include "SceneFileCommands.h"
+#include "SceneSession.h"
+#include "ZelFileAccess.h"
+
+#include <OgreRenderWindow.h>
+
+#include <QDir>
+
+#include <cctype>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture the 3D view shows, after a few frames, kept in the gallery.
+QImage shown(Zel::OgreMainWindow* w, const QString& galleryName)
+{
+    for (int i = 0; i < 3; ++i)
+        w->view()->renderFrame();
+    const QImage picture = zeltest::targetPicture(w->engine()->getOgreRenderWindow());
+    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+    picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + galleryName + QStringLiteral(".png"));
+    return picture;
+}
+
+// Pixels of OGRE's stand-in for a texture that failed to load: saturated
+// yellow, which nothing of the demo house is.
+int standInPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 60)
+                ++count;
+        }
+    return count;
+}
+
+// The fetched copy, unpacked as a house from the library is: its files
+// under lower-case names in a folder of its own (the test writes its scene
+// as the program saved it). Gone however the test ends.
+struct FetchedCopy {
+    fs::path folder;
+    explicit FetchedCopy(const fs::path& library)
+        : folder(library / ("demo_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(library / "DemoHouse")) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            fs::copy_file(entry.path(), folder / name);
+        }
+    }
+    ~FetchedCopy()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+} // namespace
+
+TEST(HouseSwitchView, EachHouseOfTheSamePackageNamesShowsItsOwnPictures)
+{
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    const fs::path library = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Module/House";
+    FetchedCopy fetched(library);
+    const QString demo = QString::fromStdString((library / "DemoHouse/DemoHouse.osm").string());
+    const QString copy = QString::fromStdString((fetched.folder / "demohouse.osm").string());
+
+    struct Step {
+        QString scene;
+        QString folder;
+        QString galleryName;
+    };
+    const Step steps[] = {
+        {demo, QStringLiteral("DemoHouse"), QStringLiteral("house_switch_demo_first")},
+        {copy, QString::fromStdString(fetched.folder.filename().string()), QStringLiteral("house_switch_fetched")},
+        {demo, QStringLiteral("DemoHouse"), QStringLiteral("house_switch_demo_again")},
+    };
+    std::vector<QImage> pictures;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.galleryName.toStdString());
+        w->sceneFiles()->setSceneOpen(true);   // no save question about the house before
+        if (step.scene == copy)
+            w->sceneFiles()->openDownloadedHouse(step.scene, step.folder);
+        else
+            ASSERT_TRUE(w->session()->open(step.scene));
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+        if (step.scene == demo && pictures.empty())
+            ASSERT_TRUE(w->engine()->getSceneLoader()->writeXmlFile(copy.toStdString().c_str()));
+        pictures.push_back(shown(w, step.galleryName));
+        EXPECT_EQ(0, standInPixels(pictures.back()));
+    }
+    // The same work from the same place: the same picture each time.
+    EXPECT_LT(zeltest::meanDifference(pictures[0], pictures[1]), 2.0);
+    EXPECT_LT(zeltest::meanDifference(pictures[0], pictures[2]), 2.0);
+    ASSERT_TRUE(w->session()->close());
+}

@@ -185,3 +185,34 @@ TEST(Files, ANameHeldInUtf8IsFoundByItsGb2312SpellingOnDisk)
         EXPECT_EQ(ZelPlatform::existingStoredPath(asked), found) << asked;
     fs::remove_all(folder);
 }
+
+TEST(Files, FilesBelowAFolderAreListedByTheirBytesWithoutFollowingFolderLinks)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zel_below_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Mesh" / "deeper");
+    fs::create_directories(folder / "elsewhere");
+    std::ofstream(folder / "Mesh" / "\xd6\xd0.zip") << "gb";              // 中.zip in GB2312
+    std::ofstream(folder / "Mesh" / "deeper" / u8"桌.osm") << "utf8";
+    std::ofstream(folder / "Mesh" / "deeper" / "Plain.jpg") << "ascii";
+    std::ofstream(folder / "Mesh" / ".hidden.zip") << "hidden";
+    std::ofstream(folder / "elsewhere" / "linked.zip") << "linked";
+    fs::create_directory_symlink(folder / "elsewhere", folder / "Mesh" / "folderlink");
+    fs::create_symlink(folder / "elsewhere" / "linked.zip", folder / "Mesh" / "filelink.zip");
+    fs::create_symlink(folder / "nowhere.zip", folder / "Mesh" / "dangling.zip");
+
+    std::error_code error;
+    std::vector<std::string> names, diskNames;
+    for (const ZelPlatform::FolderEntry& entry : ZelPlatform::filesBelow(folder / "Mesh", error)) {
+        names.push_back(entry.name);
+        diskNames.push_back(entry.diskName);
+    }
+    EXPECT_FALSE(error);
+    // A folder's own files first, in name order, then those of its folders.
+    EXPECT_EQ((std::vector<std::string>{"filelink.zip", u8"中.zip", "Plain.jpg", u8"桌.osm"}), names);
+    EXPECT_EQ("\xd6\xd0.zip", diskNames[1]);
+
+    ZelPlatform::filesBelow(folder / "missing", error);
+    EXPECT_TRUE(error) << "a folder that cannot be listed says so";
+    fs::remove_all(folder);
+}

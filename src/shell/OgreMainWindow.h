@@ -174,8 +174,8 @@ public:
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
     // The customer-service page: the "CustomerService/url" setting, else
-    // "duihua.aspx" on the default service; empty (logged) when the setting
-    // is not an http or https address.
+    // "duihua.aspx" on the service the program signed in to (serInfo.ini);
+    // empty (logged) when the setting is not an http or https address.
     QString customerServiceUrl() const;
     // The customer-service page loaded from its start and shown.
     void openCustomerService();

@@ -4,7 +4,7 @@
 #include "OgreMainWindowParts.h"
 
 #include "GraphicsSettingsWidget.h"
-#include "OnlineSettings.h"
+#include "OnlineRequest.h"
 #include "PlanDesignCommands.h"
 #include "ShellResources.h"
 #include "ZelLogView.h"
@@ -174,7 +174,8 @@ QUrl OgreMainWindow::helpUrl() const
 
 QString OgreMainWindow::customerServiceUrl() const
 {
-    QString address = QStringLiteral("http://" ZEL_DEFAULT_SERVER "/duihua.aspx");
+    // The page of the service the program signs in to, as every other page.
+    QString address = serviceUrl(serverUrl(), QStringLiteral("duihua.aspx")).toString();
     if (m_graphicsSettings) {
         const QString configured = m_graphicsSettings->value(QStringLiteral("CustomerService/url")).trimmed();
         if (!configured.isEmpty())

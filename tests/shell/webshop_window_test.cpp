@@ -328,11 +328,11 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
 {
     auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
     ASSERT_NE(customerService, nullptr) << "the customer-service panel is not the customer-service page";
-    // The default is the page of the default service.
-    EXPECT_TRUE(w->customerServiceUrl().endsWith("/duihua.aspx")) << w->customerServiceUrl().toStdString();
-
+    // Without the setting: the page of the service the program signed in to
+    // (the one serInfo.ini names, not the build's default server).
     const QString page = service().serverUrl() + "duihua.aspx";
-    w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), page);
+    ASSERT_FALSE(w->graphicsSettings()->store().contains(QStringLiteral("CustomerService/url")));
+    EXPECT_EQ(w->customerServiceUrl(), page);
     w->runToolButtonCommand(17);
     EXPECT_TRUE(customerService->isVisible());
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));

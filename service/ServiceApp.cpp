@@ -37,15 +37,27 @@ void reply(httplib::Response& res, int status, const std::string& text)
     res.set_content(text, kTextType);
 }
 
+const char* const kBodyTooLarge = "Payload Too Large: a check request carries at most 64 KB";
+const char* const kBodyWithoutLength = "Bad Request: a check request needs a Content-Length (0 for no body)";
+const char* const kBodyUnreadable = "Bad Request: the request body could not be read";
+
 // The check requests carry everything in their query; a body is read away,
-// but never more than a few kilobytes of it.
-bool smallBody(const httplib::ContentReader& reader)
+// but never more than a few kilobytes of it. Null when the body is fine,
+// else why it is refused. A request that says neither how long its body is
+// nor that it comes in chunks would be read until the client gives up: it
+// is refused at once.
+const char* refusedBody(const httplib::Request& req, const httplib::ContentReader& reader)
 {
+    if (!req.has_header("Content-Length") && req.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
+        return kBodyWithoutLength;
     std::size_t received = 0;
-    return reader([&received](const char*, std::size_t length) {
+    const bool read = reader([&received](const char*, std::size_t length) {
         received += length;
         return received <= 64 * 1024;
     });
+    if (read)
+        return nullptr;
+    return received > 64 * 1024 ? kBodyTooLarge : kBodyUnreadable;
 }
 
 } // namespace
@@ -93,8 +105,8 @@ void ServiceApp::install(httplib::Server& server)
     // credential, "false" otherwise.
     server.Post(R"(/+home/checkuser)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
                                                            const httplib::ContentReader& reader) {
-        if (!smallBody(reader))
-            return reply(res, 413, "false");
+        if (const char* refused = refusedBody(req, reader))
+            return reply(res, refused == kBodyTooLarge ? 413 : 400, refused);
         if (!fromProgram(req))
             return reply(res, 403, "false");
         const auto code = m_users.check(req.get_param_value("username"), req.get_param_value("password"));
@@ -107,8 +119,8 @@ void ServiceApp::install(httplib::Server& server)
     // Where a file is held: its path below the service root, or "Not Exist".
     server.Post(R"(/+home/checkfile)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
                                                            const httplib::ContentReader& reader) {
-        if (!smallBody(reader))
-            return reply(res, 413, "Not Exist");
+        if (const char* refused = refusedBody(req, reader))
+            return reply(res, refused == kBodyTooLarge ? 413 : 400, refused);
         if (!fromProgram(req))
             return reply(res, 403, "Not Exist");
         const auto path = m_data.findFile(req.get_param_value("fileName"));
@@ -146,8 +158,15 @@ void ServiceApp::install(httplib::Server& server)
     // body goes straight into a temporary file beside its target, which is
     // renamed into place once the body is complete and within the size cap.
     using Reader = httplib::ContentReader;
-    auto upload = [this](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                         const std::vector<std::string>& folders) {
+    auto upload = [this, fromProgram](const httplib::Request& req, httplib::Response& res, const Reader& reader,
+                                      const std::vector<std::string>& folders) {
+        // Only the program uploads, and only for a user of the service (the
+        // raw "username" header, UTF-8). A refused body is never read.
+        if (!fromProgram(req))
+            return reply(res, 403, "Forbidden: uploads come from the program only");
+        const std::string user = req.get_header_value("username");
+        if (user.empty() || !m_db.user(user))
+            return reply(res, 403, "Forbidden: no such user");
         std::string error;
         std::size_t received = 0;
         bool tooLarge = false;

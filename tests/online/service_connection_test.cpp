@@ -106,6 +106,12 @@ int countOf(const std::string& text, const std::string& what)
     return n;
 }
 
+// The headers of an upload of `fileName` from the program by alice.
+std::string uploadHeaders(const std::string& fileName)
+{
+    return "Host: x\r\ncheckuser: " + marker() + "\r\nusername: alice\r\nfilename: " + fileName + "\r\n";
+}
+
 std::string checkRequest(const std::string& target, const std::string& extraHeaders = std::string())
 {
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\ncheckuser: " + marker()
@@ -213,8 +219,8 @@ TEST_F(ServiceConnectionTest, ABadRequestGetsOneReplyAndTheConnectionCloses)
     const Case cases[] = {
         {"bad request line", "NONSENSE\r\nConnection: close\r\nHost: x\r\nAccept: */*\r\n\r\n"},
         {"unknown version", "GET /member/reg HTTP/9.9\r\nConnection: close\r\nHost: x\r\n\r\n"},
-        {"upload without an id", "POST /home/UpMax HTTP/1.1\r\nHost: x\r\nfilename: a.zip\r\n"
-                                 "Content-Length: 4\r\nConnection: close\r\n\r\nABCD"},
+        {"upload without an id", "POST /home/UpMax HTTP/1.1\r\n" + uploadHeaders("a.zip")
+                                     + "Content-Length: 4\r\nConnection: close\r\n\r\nABCD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,11 +252,11 @@ TEST_F(ServiceConnectionTest, UploadsAboveTheCapAreRefusedAndLeaveNoFile)
         const char* stored; // relative to the data folder, or null
     };
     const Case cases[] = {
-        {"declared too large", "POST /home/UpHousePic HTTP/1.1\r\nHost: x\r\nfilename: big.jpg\r\nContent-Length: "
+        {"declared too large", "POST /home/UpHousePic HTTP/1.1\r\n" + uploadHeaders("big.jpg") + "Content-Length: "
                                    + std::to_string(big.size()) + "\r\n\r\n" + big,
          "HTTP/1.1 413", nullptr},
-        {"chunked past the cap", "POST /home/UpHousePic HTTP/1.1\r\nHost: x\r\nfilename: chunk.jpg\r\n"
-                                 "Transfer-Encoding: chunked\r\n\r\n"
+        {"chunked past the cap", "POST /home/UpHousePic HTTP/1.1\r\n" + uploadHeaders("chunk.jpg")
+                                     + "Transfer-Encoding: chunked\r\n\r\n"
                                      + [&] {
                                            std::string body;
                                            for (int i = 0; i < 17; ++i)
@@ -258,9 +264,9 @@ TEST_F(ServiceConnectionTest, UploadsAboveTheCapAreRefusedAndLeaveNoFile)
                                            return body + "0\r\n\r\n";
                                        }(),
          "HTTP/1.1 413", nullptr},
-        {"cut short", "POST /home/UpHousePic HTTP/1.1\r\nHost: x\r\nfilename: short.jpg\r\nContent-Length: 100\r\n\r\nonly",
+        {"cut short", "POST /home/UpHousePic HTTP/1.1\r\n" + uploadHeaders("short.jpg") + "Content-Length: 100\r\n\r\nonly",
          "HTTP/1.1 400", nullptr},
-        {"exactly the cap", "POST /home/UpHousePic HTTP/1.1\r\nHost: x\r\nfilename: fits.jpg\r\nContent-Length: "
+        {"exactly the cap", "POST /home/UpHousePic HTTP/1.1\r\n" + uploadHeaders("fits.jpg") + "Content-Length: "
                                 + std::to_string(fits.size()) + "\r\n\r\n" + fits,
          "HTTP/1.1 200", "UploadFiles/Pic/house/fits.jpg"},
     };
@@ -279,6 +285,32 @@ TEST_F(ServiceConnectionTest, UploadsAboveTheCapAreRefusedAndLeaveNoFile)
     EXPECT_EQ(QStringList{QStringLiteral("UploadFiles/Pic/house/fits.jpg")}, files)
         << "refused uploads leave neither a file nor a temporary";
     EXPECT_EQ(qint64(fits.size()), QFileInfo(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/house/fits.jpg")).size());
+}
+
+// A sign-in or check request that says neither how long its body is nor
+// that it comes in chunks gets 400 and a reason at once: not "too large",
+// and not after waiting for a body that never ends.
+TEST_F(ServiceConnectionTest, ACheckRequestWithoutABodyLengthIsABadRequestWithAReason)
+{
+    start();
+    const std::string credential = credentialOf("secret1");
+    for (const std::string target : {"/home/checkuser?username=alice&password=" + credential,
+                                     std::string("/home/checkfile?fileName=a.zip")}) {
+        SCOPED_TRACE(target);
+        Connection c(service.port());
+        ASSERT_TRUE(c.connected());
+        // The connection stays open: the answer must not wait for its end.
+        ASSERT_TRUE(c.send("POST " + target + " HTTP/1.1\r\nHost: x\r\ncheckuser: " + marker() + "\r\n\r\n"));
+        bool closed = false;
+        const std::string reply = c.readToEnd(3000, &closed);
+        EXPECT_TRUE(closed) << "no answer before the client gave up";
+        EXPECT_EQ(0u, reply.rfind("HTTP/1.1 400", 0)) << reply;
+        EXPECT_EQ("Bad Request: a check request needs a Content-Length (0 for no body)", bodyOf(reply));
+    }
+    // An empty body that says so is a plain check.
+    const std::string reply = exchange(checkRequest("/home/checkuser?username=alice&password=" + credential));
+    EXPECT_EQ(0u, reply.rfind("HTTP/1.1 200", 0)) << reply;
+    EXPECT_EQ("true,10", bodyOf(reply));
 }
 
 TEST_F(ServiceConnectionTest, UploadCapIsASettingWithSaneBounds)

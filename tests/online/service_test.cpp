@@ -74,13 +74,26 @@ protected:
     QString data(const QString& relative) const { return service.dataFolder() + QLatin1Char('/') + relative; }
 
     // POST through the program's own request helpers.
+    // An upload names its file and its user as the program does (raw UTF-8
+    // headers); a null value leaves the header out.
     SyncReply post(const QString& path, const Zel::QueryItems& query, bool marker = true,
-                   const QByteArray& body = QByteArray(), const QByteArray& fileName = QByteArray())
+                   const QByteArray& body = QByteArray(), const QByteArray& fileName = QByteArray(),
+                   const QByteArray& user = QByteArray())
     {
         QNetworkRequest request = Zel::serviceRequest(Zel::serviceUrl(service.serverUrl(), path, query), marker);
         if (!fileName.isNull())
             request.setRawHeader("filename", fileName);
+        if (!user.isNull())
+            request.setRawHeader("username", user);
         return syncRequest("POST", request, body);
+    }
+    // The headers the program sends with an upload of `fileName` by alice.
+    static httplib::Headers uploadHeaders(const char* fileName)
+    {
+        httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "alice"}};
+        if (*fileName)
+            headers.emplace("filename", fileName);
+        return headers;
     }
     SyncReply get(const QString& path)
     {
@@ -312,7 +325,7 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
         {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
     };
     for (const Case& c : cases) {
-        const SyncReply r = post(c.path, c.query, false, c.body, c.fileName);
+        const SyncReply r = post(c.path, c.query, true, c.body, c.fileName, "alice");
         EXPECT_EQ(r.error, QNetworkReply::NoError) << c.stored.toStdString() << ' ' << r.errorString.toStdString();
         EXPECT_TRUE(readFile(data(c.stored)) == c.body) << c.stored.toStdString();
         const SyncReply back = get(c.stored);
@@ -320,7 +333,7 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
     }
 
     // The program joins "http://host/" and "/home/..." into a double slash.
-    const auto res = client->Post("//home/UpHousePic", {{"filename", "double.jpg"}}, "dbl", "application/octet-stream");
+    const auto res = client->Post("//home/UpHousePic", uploadHeaders("double.jpg"), "dbl", "application/octet-stream");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/house/double.jpg"))), QByteArray("dbl"));
@@ -345,14 +358,57 @@ TEST_F(ServiceTest, UploadsRefuseNamesThatLeaveTheFolder)
         {"/home/UpPicList?id=..", "evil.jpg"},
     };
     for (const Case& c : cases) {
-        httplib::Headers headers;
-        if (*c.fileName)
-            headers.emplace("filename", c.fileName);
-        const auto res = client->Post(c.path, headers, "EVIL", "application/octet-stream");
+        const auto res = client->Post(c.path, uploadHeaders(c.fileName), "EVIL", "application/octet-stream");
         ASSERT_TRUE(res) << c.path;
         EXPECT_EQ(res->status, 400) << c.path << ' ' << c.fileName;
     }
     EXPECT_EQ(filesBelow(service.dataFolder()), before);
+}
+
+// Uploads are the program's, for a user of the service, as the check
+// requests are: a local caller without the marker, or naming no known user,
+// is refused and leaves no file.
+TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
+{
+    const QSet<QString> before = filesBelow(service.dataFolder());
+    struct Case {
+        const char* what;
+        bool marker;
+        QByteArray user;
+    };
+    const Case refused[] = {
+        {"no marker", false, "alice"},
+        {"no marker, no user", false, QByteArray()},
+        {"no user", true, QByteArray()},
+        {"an empty user", true, ""},
+        {"a user that does not exist", true, "mallory"},
+        {"another letter case", true, "Alice"},
+    };
+    struct Upload {
+        QString path;
+        Zel::QueryItems query;
+    };
+    const Upload uploads[] = {
+        {QStringLiteral("/home/UpHousePic"), {}},
+        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), QStringLiteral("5")}}},
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), QStringLiteral("9")}}},
+        {QStringLiteral("/home/UpHouseFile/77"), {}},
+    };
+    for (const Upload& u : uploads) {
+        for (const Case& c : refused) {
+            const SyncReply r = post(u.path, u.query, c.marker, "EVIL", "evil.zip", c.user);
+            EXPECT_EQ(r.status, 403) << u.path.toStdString() << ": " << c.what;
+            EXPECT_TRUE(r.body.startsWith("Forbidden")) << u.path.toStdString() << ": " << c.what;
+        }
+    }
+    EXPECT_EQ(filesBelow(service.dataFolder()), before);
+
+    // The same uploads from the program for a known user land.
+    for (const Upload& u : uploads) {
+        const SyncReply r = post(u.path, u.query, true, "GOOD", "good.zip", QByteArray("a&b #c+d 中"));
+        EXPECT_EQ(r.status, 200) << u.path.toStdString() << ' ' << r.body.toStdString();
+    }
+    EXPECT_EQ(filesBelow(service.dataFolder()).size(), before.size() + 4);
 }
 
 TEST_F(ServiceTest, ServicePagesOfTheSignInWindow)

@@ -289,8 +289,10 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
 {
     StandInService service;
     QString error;
-    ASSERT_TRUE(service.start(&error)) << error.toStdString();
     RecordingHost host;
+    // The service takes uploads for its own users only.
+    ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
     host.server = service.serverUrl();
     Zel::HttpUpload upload(&host, w);
     Zel::HttpUpload* placeholder = w->ui().httpUpload;

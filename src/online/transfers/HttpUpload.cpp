@@ -78,10 +78,11 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
     m_bytes = file.readAll();
     file.close();
 
-    QNetworkRequest request(QUrl(m_host->serverUrl() + path + query, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    // The service takes uploads from the program (its marker) for a user it
+    // knows: the signed-in user goes with the file, like its name.
+    QNetworkRequest request = serviceRequest(QUrl(m_host->serverUrl() + path + query, QUrl::TolerantMode), true);
     request.setRawHeader(QByteArrayLiteral("filename"), displayName.toUtf8());
-    request.setTransferTimeout(requestTimeoutMs());
+    request.setRawHeader(QByteArrayLiteral("username"), m_host->userName().toUtf8());
     m_reply = m_manager->post(request, m_bytes);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &HttpUpload::upLoadError);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpUpload::OnUploadProgress);

@@ -14,6 +14,9 @@ protected:
     void SetUp() override
     {
         QString error;
+        // The service takes uploads for its own users only; the host signs
+        // in as alice.
+        ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
         ASSERT_TRUE(service.start(&error)) << error.toStdString();
         host.server = service.serverUrl();
         dialog = std::make_unique<Zel::HttpUpload>(&host);
@@ -39,6 +42,25 @@ TEST_F(UploadTest, TheFileLandsByteIdenticalUnderItsUtf8NameWithoutWindowOrMessa
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(dialog->speedLabel()->text(), "0KB / S");
     EXPECT_TRUE(dialog->fileLabel()->text().isEmpty());
+}
+
+// The upload goes as the signed-in user: one the service does not know is
+// refused and leaves no file there.
+TEST_F(UploadTest, TheUploadGoesAsTheSignedInUser)
+{
+    struct Case {
+        QString user;
+        bool stored;
+    };
+    const Case cases[] = {{QStringLiteral("mallory"), false}, {QStringLiteral("alice"), true}};
+    for (const Case& c : cases) {
+        host.user = c.user;
+        const QString name = c.user + QStringLiteral(".jpg");
+        ASSERT_TRUE(writeBytes(host.path(name), "picture"));
+        dialog->upload(name, host.path(name), "/home/UpHousePic", "", false);
+        ASSERT_TRUE(ended()) << c.user.toStdString();
+        EXPECT_EQ(QFileInfo::exists(stored("Pic/house/" + name)), c.stored) << c.user.toStdString();
+    }
 }
 
 TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)

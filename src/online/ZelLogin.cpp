@@ -1,5 +1,6 @@
 #include "ZelLogin.h"
 
+#include "DesktopBrowser.h"
 #include "ImageButton.h"
 #include "LoginCredential.h"
 #include "MessageBoxes.h"
@@ -273,10 +274,8 @@ void ZelLogin::findMyPassword()
 
 void ZelLogin::openServicePage(const QString& path)
 {
-    const QUrl url = serviceUrl(m_shell->serverUrl(), path);
     // Without a desktop browser nothing would open: the user gets the address.
-    if (!openBrowser || !openBrowser(url))
-        showErrorMessage(QStringLiteral("无法打开浏览器，请在浏览器中打开：%1").arg(url.toString()));
+    openInDesktopBrowser(serviceUrl(m_shell->serverUrl(), path), openBrowser ? openBrowser : BrowserOpener([](const QUrl&) { return false; }));
 }
 
 void ZelLogin::abandonPendingReply()

@@ -4,9 +4,9 @@
 // hands the signed-in user to the shell and keeps the account kind.
 #pragma once
 
+#include "DesktopBrowser.h"
 #include "RememberedLogins.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QPixmap>
 #include <QPoint>
@@ -53,7 +53,7 @@ public:
 
     // Opens a page of the service in the desktop's browser; false when
     // there is none. Tests answer it in its place.
-    std::function<bool(const QUrl&)> openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    BrowserOpener openBrowser = openWithDesktopServices;
 
 public slots:
     void loginOK();

@@ -125,6 +125,11 @@ TransferCommands* OgreMainWindow::transfers() const
     return m_parts ? m_parts->transfers.get() : nullptr;
 }
 
+WindowHouseLibrary* OgreMainWindow::houseLibraryHost() const
+{
+    return m_parts ? m_parts->houseLibraryHost.get() : nullptr;
+}
+
 ZelLogView* OgreMainWindow::logView() const
 {
     return m_parts ? m_parts->logView.get() : nullptr;

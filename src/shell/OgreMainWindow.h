@@ -15,6 +15,7 @@
 #pragma once
 
 #include "CommandWindow.h"
+#include "DesktopBrowser.h"
 #include "EditorModes.h"
 #include "QImageButtonP.h"
 #include "SaveFileDialog.h"
@@ -56,6 +57,7 @@ class SaveHouseInfoView;
 class SceneFileCommands;
 class SceneSession;
 class TransferCommands;
+class WindowHouseLibrary;
 class WindowPanels;
 class WindowViewHost;
 class ZelLogView;
@@ -95,6 +97,8 @@ public:
     EditCommands* editCommands() const;
     CameraCommands* cameraCommands() const;
     TransferCommands* transfers() const;
+    // What the house library asks of the window (its desktop browser too).
+    WindowHouseLibrary* houseLibraryHost() const;
     GraphicsSettingsWidget* graphicsSettings() const { return m_graphicsSettings; }
     ZelLogView* logView() const;
     EntityViewWidget* productPanel() const;
@@ -173,6 +177,8 @@ public:
     void rememberMultiSelect(bool on);
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
+    // Opens the help site in the desktop's browser; tests answer in its place.
+    BrowserOpener desktopBrowser = openWithDesktopServices;
     // The customer-service page: the "CustomerService/url" setting, else
     // "duihua.aspx" on the service the program signed in to (serInfo.ini);
     // empty (logged) when the setting is not an http or https address.

@@ -3,6 +3,7 @@
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 
+#include "DesktopBrowser.h"
 #include "GraphicsSettingsWidget.h"
 #include "OnlineRequest.h"
 #include "PlanDesignCommands.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -214,7 +214,8 @@ void OgreMainWindow::showHelp()
                 LogWarning);
         return;
     }
-    QDesktopServices::openUrl(url);
+    // Without a desktop browser the user is told the address.
+    openInDesktopBrowser(url, desktopBrowser);
 }
 
 void OgreMainWindow::showLogDlg()

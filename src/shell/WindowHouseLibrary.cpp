@@ -14,7 +14,6 @@
 #include <OgreArchiveManager.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 
 namespace Zel {
@@ -25,7 +24,6 @@ WindowHouseLibrary::WindowHouseLibrary(OgreMainWindow& window) : m_window(window
         return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
     };
     fileDialog = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent, QString(), QString(), QString()); };
-    desktopBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); };
     if (SceneSession* session = m_window.session())
         connect(session, &SceneSession::titleChanged, this, &WindowHouseLibrary::titleFollows);
 }
@@ -169,7 +167,7 @@ void WindowHouseLibrary::requestScreenshot()
 
 void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
 {
-    desktopBrowser(address);
+    Zel::openInDesktopBrowser(address, desktopBrowser);
 }
 
 int WindowHouseLibrary::ask(const QString& text, int kind)

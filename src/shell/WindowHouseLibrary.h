@@ -4,6 +4,7 @@
 // screenshot, and the window's message boxes and file dialogs.
 #pragma once
 
+#include "DesktopBrowser.h"
 #include "HouseLibraryHost.h"
 
 #include <QObject>
@@ -49,7 +50,9 @@ public:
     // The dialogs and the desktop browser; tests answer in their place.
     std::function<QString(QWidget* parent)> folderDialog;
     std::function<QString(QWidget* parent)> fileDialog;
-    std::function<void(const QUrl&)> desktopBrowser;
+    // The desktop browser answers whether it took the address; when it did
+    // not, the user is told the address.
+    BrowserOpener desktopBrowser = openWithDesktopServices;
 
 private:
     // The title a house of the library shows once its scene has loaded.

@@ -8,6 +8,7 @@
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
 #include "HouseUnitView.h"
+#include "WindowHouseLibrary.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "PageScript.h"
@@ -245,4 +246,58 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
     EXPECT_FALSE(QFileInfo::exists(houseFolder));
     w->session()->close();
+}
+
+// 我的网站 opens the user's site in the desktop's browser; without one the
+// user is told the address, as the sign-in window's links do.
+TEST_F(HouseLibraryWindowTest, MySiteOpensInTheBrowserOrTheUserIsToldTheAddress)
+{
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    Zel::WindowHouseLibrary* host = w->houseLibraryHost();
+    ASSERT_NE(host, nullptr);
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    const QString click = QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll('a'))"
+                                         ".find(a => a.textContent == '我的网站'); if (!a) return false; a.click(); return true; })()");
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "Array.from(document.querySelectorAll('a')).some(a => a.textContent == '我的网站')").toBool();
+    }, 30000)) << "the list page has no 我的网站";
+
+    const Zel::BrowserOpener saved = host->desktopBrowser;
+    for (const bool browser : {true, false}) {
+        SCOPED_TRACE(browser ? "with a browser" : "without a browser");
+        QList<QUrl> asked;
+        host->desktopBrowser = [&](const QUrl& address) {
+            asked << address;
+            return browser;
+        };
+        boxes.clear();
+        bool clicked = false;
+        zeltest::answerModals(
+            [&] {
+                clicked = runScript(library, click).toBool()
+                    && QTest::qWaitFor([&] { return !asked.isEmpty() && (browser || !boxes.isEmpty()); }, 30000);
+            },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box)
+                    boxes << box->text();
+                if (box && !box->buttons().isEmpty())
+                    box->buttons().first()->click();
+                else
+                    modal->close();
+            });
+        ASSERT_TRUE(clicked) << "boxes: " << boxes.join(" | ").toStdString();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].toString().startsWith(service().serverUrl())) << asked[0].toString().toStdString();
+        EXPECT_TRUE(asked[0].toString().endsWith(QStringLiteral("demo"))) << asked[0].toString().toStdString();
+        if (browser)
+            EXPECT_EQ(boxes, QStringList()) << "no message when the browser opened";
+        else
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8("无法打开浏览器，请在浏览器中打开：") + asked[0].toString()});
+    }
+    host->desktopBrowser = saved;
 }

@@ -586,6 +586,34 @@ TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
+// Without a desktop browser the help menu tells the user the address, as
+// the sign-in window's links do.
+TEST_F(MainWindowTest, HelpWithoutADesktopBrowserGivesTheAddress)
+{
+    const Zel::BrowserOpener saved = w->desktopBrowser;
+    QList<QUrl> asked;
+    w->desktopBrowser = [&](const QUrl& address) {
+        asked << address;
+        return false;
+    };
+    w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
+    QStringList texts;
+    const int answered = zeltest::answerModals([&] { w->showHelp(); }, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box)
+            texts << box->text();
+        if (box && !box->buttons().isEmpty())
+            box->buttons().first()->click();
+        else
+            modal->close();
+    });
+    w->graphicsSettings()->store().remove(QStringLiteral("Help"));
+    w->desktopBrowser = saved;
+    ASSERT_EQ(asked, QList<QUrl>{QUrl(QStringLiteral("http://help.example.org/q"))});
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(texts, QStringList{QString::fromUtf8("无法打开浏览器，请在浏览器中打开：http://help.example.org/q")});
+}
+
 TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 {
     QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);

@@ -13,7 +13,7 @@ DATA="${ZEL_SERVICE_DATA:-$BUILD_DIR/service-data}"
 DEMO_USER="${ZEL_DEMO_USER:-demo}"
 DEMO_PASSWORD="${ZEL_DEMO_PASSWORD:-demo123}"
 
-mkdir -p "$DATA" "$BIN/media"
+mkdir -p "$DATA"
 printf '%s\n' "$DEMO_PASSWORD" | "$BIN/zel-service" add-user --data "$DATA" --user "$DEMO_USER" --kind 10 >/dev/null
 
 rm -f "$DATA/port"

@@ -29,9 +29,13 @@ const char* const kLoginNormal = ":/login1.png";
 const char* const kLoginHover = ":/login2.png";
 const char* const kLoginPressed = ":/login3.png";
 
-QString defaultRememberedLoginsPath()
+RememberedLoginStore storeFor(const QString& path, const QString& oldProgramFolder)
 {
-    return QString::fromStdString(ZelPlatform::programFolder()) + QStringLiteral("media/halvorinth.db");
+    if (!path.isEmpty())
+        return RememberedLoginStore(path, oldProgramFolder);
+    return RememberedLoginStore(RememberedLoginStore::defaultFile(),
+                                oldProgramFolder.isEmpty() ? QString::fromStdString(ZelPlatform::programFolder())
+                                                           : oldProgramFolder);
 }
 
 QTextCodec* gbCodec()
@@ -41,11 +45,12 @@ QTextCodec* gbCodec()
 
 } // namespace
 
-ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& rememberedLoginsPath)
+ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& rememberedLoginsPath,
+                   const QString& oldProgramFolder)
     : QDialog(parent)
     , ui(new Ui::DialogLogin)
     , m_shell(shell)
-    , m_dbPath(rememberedLoginsPath.isEmpty() ? defaultRememberedLoginsPath() : rememberedLoginsPath)
+    , m_store(storeFor(rememberedLoginsPath, oldProgramFolder))
 {
     initOnlineResources();
     ui->setupUi(this);
@@ -119,7 +124,10 @@ bool ZelLogin::checkUserKind(bool showMessage)
 
 void ZelLogin::readRememberedLogins()
 {
-    m_records = readRememberedLoginFile(m_dbPath);
+    m_records = m_store.load();
+    // An old file that could not be moved is still read next time.
+    if (!m_store.error().isEmpty() && logLine)
+        logLine(QStringLiteral("The remembered logins were not moved to %1: %2").arg(m_store.file(), m_store.error()));
 
     int select = -1;
     int firstLastUsed = -1;
@@ -259,7 +267,16 @@ void ZelLogin::saveRememberedLogin(const RememberedLogin& login)
         m_records.append(login);
     for (RememberedLogin& r : m_records)
         r.lastUsed = r.userName == login.userName;
-    writeRememberedLoginFile(m_dbPath, m_records);
+    if (m_store.save(m_records))
+        return;
+    // The sign-in goes on; the user learns once that it will not be
+    // remembered, the log each time.
+    if (logLine)
+        logLine(QStringLiteral("The remembered logins could not be saved to %1: %2").arg(m_store.file(), m_store.error()));
+    if (m_storeFailureShown)
+        return;
+    m_storeFailureShown = true;
+    showErrorMessage(QStringLiteral("无法保存登录记录，下次启动时不会记住用户名和密码。\n%1").arg(m_store.file()));
 }
 
 void ZelLogin::registerUser()

@@ -1,11 +1,11 @@
 // The modal sign-in dialog. It asks the online service whether a user name
 // and password are valid, remembers every user that signed in (and, when
-// asked, the credential) in ./media/halvorinth.db of the program folder,
+// asked, the credential) in the user's own data folder (RememberedLoginStore),
 // hands the signed-in user to the shell and keeps the account kind.
 #pragma once
 
 #include "DesktopBrowser.h"
-#include "RememberedLogins.h"
+#include "RememberedLoginStore.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -31,9 +31,11 @@ class ZelLogin : public QDialog {
 public:
     // `shell` gives the server URL and takes the signed-in user name; it must
     // outlive the dialog. `rememberedLoginsPath` defaults to
-    // <program folder>/media/halvorinth.db.
+    // RememberedLoginStore::defaultFile(), and then a file an earlier version
+    // kept in the program folder is moved there; with a path of its own the
+    // old file is looked for in `oldProgramFolder` only (none when empty).
     explicit ZelLogin(ShellServices* shell, QWidget* parent = nullptr,
-                      const QString& rememberedLoginsPath = QString());
+                      const QString& rememberedLoginsPath = QString(), const QString& oldProgramFolder = QString());
     ~ZelLogin() override;
 
     // False for a shop account (kind 3), which may not save or export; with
@@ -43,7 +45,7 @@ public:
     int getUserKind() const { return m_userKind; }
     // True while a check request is under way.
     bool isBusy() const { return m_busy; }
-    QString rememberedLoginsPath() const { return m_dbPath; }
+    QString rememberedLoginsPath() const { return m_store.file(); }
     const RememberedLoginList& rememberedLogins() const { return m_records; }
 
     // How the service's reply to the check request reads: true for a
@@ -54,6 +56,9 @@ public:
     // Opens a page of the service in the desktop's browser; false when
     // there is none. Tests answer it in its place.
     BrowserOpener openBrowser = openWithDesktopServices;
+    // A line for the program's log (the remembered logins that could not be
+    // written); the main window sends it to its log.
+    std::function<void(const QString&)> logLine = [](const QString& line) { qWarning("%s", qPrintable(line)); };
 
 public slots:
     void loginOK();
@@ -87,7 +92,9 @@ private:
     QPushButton* m_closeButton = nullptr;
 
     ShellServices* m_shell;
-    QString m_dbPath;
+    RememberedLoginStore m_store;
+    // The user hears once per run that the logins could not be remembered.
+    bool m_storeFailureShown = false;
     QPixmap m_background;
 
     QString m_credential;

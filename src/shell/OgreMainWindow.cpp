@@ -56,6 +56,7 @@ OgreMainWindow::OgreMainWindow()
     m_graphicsSettings = new GraphicsSettingsWidget(this);
     m_porter = std::make_unique<ZelPorter>(*this);
     m_login = std::make_unique<ZelLogin>(this);
+    m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
     m_parts->session = std::make_unique<SceneSession>(m_porter.get());
     SceneSession* session = m_parts->session.get();
     connect(session, &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);

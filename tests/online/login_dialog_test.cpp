@@ -677,16 +677,118 @@ TEST_F(LoginDialogTest, DamagedFileLoadsWhatItCanAndIsRewrittenOnSignIn)
     EXPECT_EQ(records[1].userName, QStringLiteral("alice"));
 }
 
-TEST_F(LoginDialogTest, SignInSucceedsWhenTheFileCannotBeWritten)
+// A file that cannot be written (a file stands where its folder would be)
+// does not stop the sign-in; the log says so each time, the user once.
+TEST_F(LoginDialogTest, SignInSucceedsWhenTheFileCannotBeWrittenAndTheUserIsToldOnce)
 {
-    const QString nowhere = program.filePath(QStringLiteral("missing/halvorinth.db"));
+    writeFile(program.filePath(QStringLiteral("blocked")), "a file, not a folder");
+    const QString nowhere = program.filePath(QStringLiteral("blocked/halvorinth.db"));
     open(nowhere);
+    QStringList logged;
+    dialog->logLine = [&](const QString& line) { logged << line; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt > 0)
+            dialog->show();
+        type(QStringLiteral("alice"), QStringLiteral("secret1"), true);
+        loginAndWait();
+        EXPECT_TRUE(signedIn());
+        EXPECT_EQ(shell.userName(), QStringLiteral("alice"));
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        ASSERT_EQ(dialog->rememberedLogins().size(), 1) << "the list in memory keeps the sign-in";
+        EXPECT_EQ(logged.size(), attempt + 1) << logged.join(" | ").toStdString();
+        EXPECT_TRUE(logged.last().contains(nowhere)) << logged.last().toStdString();
+    }
+    ASSERT_EQ(watcher.seen.size(), 1) << "the user is told once";
+    EXPECT_EQ(watcher.seen[0].title, kError);
+    EXPECT_TRUE(watcher.seen[0].text.startsWith(QStringLiteral("无法保存登录记录"))) << watcher.seen[0].text.toStdString();
+}
+
+// Without a path of its own the dialog keeps the logins in the user's data
+// folder, owner-only, and finds them there on the next start.
+TEST_F(LoginDialogTest, LoginsAreRememberedInTheUsersDataFolder)
+{
+    QTemporaryDir dataHome;
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + QStringLiteral("/halvorinth.db");
+    ASSERT_TRUE(expected.startsWith(dataHome.path())) << expected.toStdString();
+
+    dialog = std::make_unique<Zel::ZelLogin>(&shell);
+    EXPECT_EQ(dialog->rememberedLoginsPath(), expected);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     type(QStringLiteral("alice"), QStringLiteral("secret1"), true);
     loginAndWait();
-    EXPECT_TRUE(signedIn());
-    EXPECT_EQ(shell.userName(), QStringLiteral("alice"));
-    EXPECT_FALSE(QFileInfo::exists(nowhere));
-    ASSERT_EQ(dialog->rememberedLogins().size(), 1) << "the list in memory keeps the sign-in";
+    ASSERT_TRUE(signedIn());
+    EXPECT_TRUE(watcher.seen.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(expected).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder made for the file is its owner's alone";
+
+    dialog = std::make_unique<Zel::ZelLogin>(&shell);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("alice"));
+    EXPECT_TRUE(remember()->isChecked());
+    loginAndWait();
+    EXPECT_TRUE(signedIn()) << "the remembered credential signs in";
+    dialog.reset();
+    qputenv("XDG_DATA_HOME", savedHome);
+}
+
+// A file an earlier version kept in the program folder is read once and
+// moved to the new place, byte for byte; it stays where it was only while
+// the new place cannot be written.
+TEST_F(LoginDialogTest, AnOldFileInTheProgramFolderIsReadOnceAndMoved)
+{
+    Zel::RememberedLogin old;
+    old.userName = QStringLiteral("bob");
+    old.credential = QString::fromStdString(Zel::loginCredentialOfUtf8("pw-bob"));
+    old.remember = true;
+    old.passwordLength = 6;
+    old.lastUsed = true;
+    const QByteArray bytes = Zel::encodeRememberedLogins({old});
+    struct Case {
+        const char* folder;
+        bool writable;
+    };
+    const Case cases[] = {{"Media", true}, {"media", true}, {"Media", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.writable ? "" : ", the new place not writable"));
+        QTemporaryDir oldProgram;
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(oldProgram.path()).mkdir(QLatin1String(c.folder)));
+        const QString oldFile = oldProgram.path() + QLatin1Char('/') + QLatin1String(c.folder) + QStringLiteral("/halvorinth.db");
+        writeFile(oldFile, bytes);
+        if (!c.writable)
+            writeFile(data.filePath(QStringLiteral("user")), "a file, not a folder");
+        const QString newFile = data.filePath(QStringLiteral("user/halvorinth.db"));
+
+        dialog = std::make_unique<Zel::ZelLogin>(&shell, nullptr, newFile, oldProgram.path());
+        ASSERT_EQ(combo()->count(), 1);
+        EXPECT_EQ(combo()->currentText(), QStringLiteral("bob"));
+        EXPECT_TRUE(remember()->isChecked());
+        EXPECT_EQ(QFileInfo::exists(oldFile), !c.writable);
+        if (!c.writable)
+            continue;
+        EXPECT_EQ(readFile(newFile), bytes);
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(newFile).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        // Read once: a file put back in the old place is not read again.
+        Zel::RememberedLogin other;
+        other.userName = QStringLiteral("eve");
+        writeFile(oldFile, Zel::encodeRememberedLogins({other}));
+        dialog = std::make_unique<Zel::ZelLogin>(&shell, nullptr, newFile, oldProgram.path());
+        ASSERT_EQ(combo()->count(), 1);
+        EXPECT_EQ(combo()->itemText(0), QStringLiteral("bob"));
+    }
 }
 
 TEST_F(LoginDialogTest, ClosingDuringACheckDropsItsAnswer)

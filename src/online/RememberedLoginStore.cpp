@@ -1,0 +1,78 @@
+#include "RememberedLoginStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Zel {
+
+namespace {
+
+const char* const kFileName = "halvorinth.db";
+
+} // namespace
+
+RememberedLoginStore::RememberedLoginStore(QString file, QString oldProgramFolder)
+    : m_file(std::move(file)), m_oldProgramFolder(std::move(oldProgramFolder))
+{
+}
+
+QString RememberedLoginStore::defaultFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QLatin1String(kFileName));
+}
+
+QStringList RememberedLoginStore::oldFiles(const QString& programFolder)
+{
+    const QDir folder(programFolder);
+    return {folder.filePath(QStringLiteral("Media/") + QLatin1String(kFileName)),
+            folder.filePath(QStringLiteral("media/") + QLatin1String(kFileName))};
+}
+
+RememberedLoginList RememberedLoginStore::load()
+{
+    m_error.clear();
+    if (QFileInfo::exists(m_file) || m_oldProgramFolder.isEmpty())
+        return readRememberedLoginFile(m_file);
+    for (const QString& old : oldFiles(m_oldProgramFolder)) {
+        if (!QFileInfo(old).isFile())
+            continue;
+        const RememberedLoginList records = readRememberedLoginFile(old);
+        if (!write(records))
+            return records; // the old file stays until the records are safe
+        if (!QFile::remove(old))
+            m_error = QStringLiteral("the old file %1 could not be removed").arg(old);
+        return records;
+    }
+    return {};
+}
+
+bool RememberedLoginStore::save(const RememberedLoginList& records)
+{
+    m_error.clear();
+    return write(records);
+}
+
+bool RememberedLoginStore::write(const RememberedLoginList& records)
+{
+    const QFileInfo info(m_file);
+    QDir folder = info.absoluteDir();
+    if (!folder.exists()) {
+        if (!QDir().mkpath(folder.absolutePath())) {
+            m_error = QStringLiteral("the folder %1 could not be made").arg(folder.absolutePath());
+            return false;
+        }
+        // A folder made for the credentials is its owner's alone.
+        QFile::setPermissions(folder.absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    if (!writeRememberedLoginFile(m_file, records)) {
+        m_error = QStringLiteral("%1 could not be written").arg(m_file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Zel

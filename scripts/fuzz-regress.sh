@@ -4,6 +4,8 @@
 # run of seconds. Fails on the first input that crashes or trips a sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What the run needs (xvfb-run, clang) is installed before it is used.
+bash scripts/install-deps.sh
 # Targets on a live OGRE scene (dot_scene) need an X display: without one the
 # whole run goes under a virtual one.
 if [ -z "${DISPLAY:-}" ]; then

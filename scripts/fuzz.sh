@@ -8,6 +8,8 @@
 # tests/fuzz/crashes/TARGET/ so that every CI run replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What the run needs (xvfb-run, clang) is installed before it is used.
+bash scripts/install-deps.sh
 # Targets on a live OGRE scene (dot_scene) need an X display: without one the
 # whole run goes under a virtual one.
 if [ -z "${DISPLAY:-}" ]; then

@@ -8,7 +8,7 @@
 //     placing the 500 objects;
 //   a finished download replacing 100 placeholders, against placing them.
 // Run under Xvfb from the program folder:
-//   xvfb-run -a build/bin/bench_editing
+//   xvfb-run -a build/bench-bin/bench_editing
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"

@@ -6,7 +6,7 @@
 //  - the first highlight of a material (its shader pass built) against a
 //    highlight applied again to a material highlighted before.
 // Run under Xvfb from the program folder:
-//   xvfb-run -a build/bin/bench_effects_core
+//   xvfb-run -a build/bench-bin/bench_effects_core
 #include "EditorSession.h"
 #include "ZelSceneManager.h"
 

@@ -1,7 +1,7 @@
 // The costs of the export and of the tiled render, each as a ratio to a
 // reference measured in the same run. Run under Xvfb from the program
 // folder:
-//   xvfb-run -a build/bin/bench_export
+//   xvfb-run -a build/bench-bin/bench_export
 //
 // - exporting the demo house into a copy of the viewer template, against
 //   copying the same files (template, scene, packages, pictures) with cp

@@ -3,7 +3,7 @@
 // the skins, the upload started, the scene file written) against the scene
 // writer alone writing the same scene in the same run. The ratio is the
 // save's own overhead.
-// Run under Xvfb from the program folder:  xvfb-run -a build/bin/bench_save
+// Run under Xvfb from the program folder:  xvfb-run -a build/bench-bin/bench_save
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"

@@ -4,7 +4,7 @@
 //  - a burst of 100,000 log lines through the log window (queue, then one
 //    frame's flush) against keeping the same lines in a plain list, with the
 //    memory each adds.
-// Run under Xvfb from the program folder:  xvfb-run -a build/bin/bench_shell
+// Run under Xvfb from the program folder:  xvfb-run -a build/bench-bin/bench_shell
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
 #include "OgreMainWindow.h"

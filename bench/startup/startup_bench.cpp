@@ -4,7 +4,7 @@
 // is a fresh process: this program runs itself in child mode ("--child") and
 // the reference alternately, and reports the medians and their ratios. Run
 // under Xvfb from anywhere:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_startup
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_startup
 // A child started with ZEL_BENCH_PICTURE set writes its first frame there.
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"

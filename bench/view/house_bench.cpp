@@ -84,7 +84,7 @@
 // it (about 125 ms, most of it the driver compiling its texture upload
 // code, which the reference never needs as it finds no texture in that
 // house).
-// Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_house
+// Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_house
 // ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
 // ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.
 #include "BenchMedian.h"

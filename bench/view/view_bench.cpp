@@ -1,6 +1,6 @@
 // The 3D view's costs, each as a ratio to a reference measured in the same
 // run. Run under Xvfb from the program folder:
-//   xvfb-run -a build/bin/bench_view
+//   xvfb-run -a build/bench-bin/bench_view
 //
 // - a frame of the demo house with the ambient occlusion on, against the
 //   same frame with it off ("ssao_on_to_off");

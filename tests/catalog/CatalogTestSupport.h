@@ -17,7 +17,7 @@ namespace CatalogTest {
 
 namespace fs = std::filesystem;
 
-// The factory of build/bin/libZelDataInterface.so, loaded once with dlopen.
+// The factory of libZelDataInterface.so in the tests' program folder, loaded once with dlopen.
 CreateZelDataInterfaceFunc factory();
 // A new catalogue object from the factory (fails the test when none).
 Zel::ZelDataInterface* createCatalog();

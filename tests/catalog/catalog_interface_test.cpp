@@ -123,8 +123,8 @@ TEST_F(CatalogFixture, ReleaseReturnsOne)
 }
 
 // Without the folder override the library reads next to the running program
-// (here the test executable in build/tests), not next to itself in build/bin
-// and not in the working folder.
+// (here the test executable in build/tests), not next to itself in the tests'
+// program folder build/tests-bin and not in the working folder.
 TEST(CatalogFolder, IsTheRunningProgramsFolder)
 {
     namespace fs = std::filesystem;

@@ -60,14 +60,16 @@ QRect statsPanelGeometry(int, int H)
     return QRect(5, H - 25, 200, 20);
 }
 
+// The transfer windows sit above the row of buttons at the bottom, clear of
+// the customer-service button (W - 180, H - 70).
 QRect downloadWindowGeometry(int W, int H)
 {
-    return QRect(W - 275, H - 80, 200, 64);
+    return QRect(W - 275, H - 150, 200, 64);
 }
 
 QRect uploadWindowGeometry(int W, int H)
 {
-    return QRect(W - 275, H - 80, 220, 64);
+    return QRect(W - 275, H - 150, 220, 64);
 }
 
 } // namespace Zel

@@ -28,8 +28,8 @@ inline const ExpectedLayout& expectedLayout1280()
          QRect(867, 960, 48, 48), QRect(938, 960, 48, 48), QRect(1210, 339, 48, 48), QRect(1210, 452, 48, 48),
          QRect(1210, 565, 48, 48), QRect(10, 452, 48, 48), QRect(10, 565, 48, 48), QRect(1100, 954, 48, 48)},
         QRect(5, 999, 200, 20),
-        QRect(1005, 944, 200, 64),
-        QRect(1005, 944, 220, 64),
+        QRect(1005, 874, 200, 64),
+        QRect(1005, 874, 220, 64),
     };
     return layout;
 }
@@ -47,8 +47,8 @@ inline const ExpectedLayout& expectedLayout1920()
          QRect(1287, 1016, 48, 48), QRect(1393, 1016, 48, 48), QRect(1850, 360, 48, 48), QRect(1850, 480, 48, 48),
          QRect(1850, 600, 48, 48), QRect(10, 480, 48, 48), QRect(10, 600, 48, 48), QRect(1740, 1010, 48, 48)},
         QRect(5, 1055, 200, 20),
-        QRect(1645, 1000, 200, 64),
-        QRect(1645, 1000, 220, 64),
+        QRect(1645, 930, 200, 64),
+        QRect(1645, 930, 220, 64),
     };
     return layout;
 }

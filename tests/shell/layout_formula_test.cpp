@@ -28,6 +28,19 @@ TEST_P(LayoutFormulaTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     EXPECT_EQ(Zel::uploadWindowGeometry(W, H), e.upload);
 }
 
+// A download or upload under way never covers a button (the
+// customer-service button at the bottom right was hidden under them).
+TEST_P(LayoutFormulaTest, TheTransferWindowsCoverNoButton)
+{
+    const zeltest::ExpectedLayout& e = *GetParam();
+    const int W = e.screen.width(), H = e.screen.height();
+    for (const QRect& window : {Zel::downloadWindowGeometry(W, H), Zel::uploadWindowGeometry(W, H)}) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), e.screen).contains(window));
+        for (const Zel::ToolButtonPlace& button : Zel::toolButtonPlaces(W, H))
+            EXPECT_FALSE(window.intersects(button.geometry)) << "button " << button.id;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFormulaTest,
                          ::testing::Values(&zeltest::expectedLayout1280(), &zeltest::expectedLayout1920()));
 

@@ -51,6 +51,45 @@ bool readCatalogueList(const fs::path& file, std::vector<StoredProduct>& product
     return true;
 }
 
+bool readClassNames(const fs::path& file, std::map<std::string, std::string>& names, std::string* error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "cannot read " + file.string();
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t tab = line.find('\t');
+        const std::string classId = line.substr(0, tab);
+        const std::string name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        if (!isPlainName(classId) || name.empty() || name.find('\t') != std::string::npos) {
+            if (error)
+                *error = file.string() + ":" + std::to_string(number) + ": not a class line";
+            return false;
+        }
+        names[classId] = name;
+    }
+    return true;
+}
+
+bool loadClassNamesOnce(const fs::path& source, ServiceDatabase& db, std::string* error)
+{
+    const fs::path file = source / "classes.txt";
+    std::error_code ec;
+    if (db.classNamesLoaded() || !fs::is_regular_file(file, ec))
+        return true;
+    std::map<std::string, std::string> names;
+    return readClassNames(file, names, error) && db.loadClassNames(names, error);
+}
+
 bool loadDemoCatalogueOnce(const fs::path& source, const DataFolder& data, ServiceDatabase& db, bool* loaded,
                            std::string* error)
 {

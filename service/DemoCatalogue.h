@@ -4,13 +4,16 @@
 // The source folder (made at build time) holds "catalogue.txt", one product
 // a line, tab-separated: name, class, price in cents, package file, picture
 // file, laid size (may be empty); and the files under "Products/file/<class>/"
-// and "Products/pic/<class>/", copied to "UploadFiles/Products/".
+// and "Products/pic/<class>/", copied to "UploadFiles/Products/". Its
+// "classes.txt", when there, names the classes: one a line, tab-separated:
+// class, name (UTF-8).
 #pragma once
 
 #include "DataFolder.h"
 #include "ServiceDatabase.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,15 @@ namespace ZelService {
 // The products of a catalogue list; false with the line in *error when a
 // line is damaged.
 bool readCatalogueList(const std::filesystem::path& file, std::vector<StoredProduct>& products, std::string* error);
+
+// The class names of a class list; false with the line in *error when a
+// line is damaged.
+bool readClassNames(const std::filesystem::path& file, std::map<std::string, std::string>& names, std::string* error);
+
+// Records the class names of `source`'s classes.txt, unless the database has
+// them already (a data folder whose catalogue came before the names gets
+// them on its next start). No file: nothing to record.
+bool loadClassNamesOnce(const std::filesystem::path& source, ServiceDatabase& db, std::string* error);
 
 // Copies the files and records the products, unless the database has a
 // catalogue already. *loaded tells whether this call loaded it.

@@ -55,7 +55,9 @@ std::string pageHtml(const std::string& title, const std::string& body)
         + "</title>\n<style>body{font-family:sans-serif;margin:8px;font-size:13px}"
           "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:2px 6px}"
           "a{color:#1a4f8b}.item{display:inline-block;width:120px;margin:4px;vertical-align:top}"
-          ".item img{width:110px;height:80px;object-fit:cover;background:#eee}</style></head>\n"
+          ".item img{width:110px;height:80px;object-fit:cover;background:#eee}"
+          // A link is one word: a line breaks between links, never inside one.
+          ".item a{white-space:nowrap}</style></head>\n"
           "<body>\n<h3>"
         + htmlEscape(title) + "</h3>\n" + body + "\n</body></html>\n";
 }

@@ -79,13 +79,19 @@ bool ServiceApp::open(std::string* error)
 {
     if (!openServiceData(m_data, m_db, error))
         return false;
-    if (m_options.catalogueFolder.empty() || m_db.catalogueLoaded())
+    if (m_options.catalogueFolder.empty())
         return true;
     if (!std::filesystem::is_directory(m_options.catalogueFolder)) {
-        std::fprintf(stderr, "zel-service: no demo catalogue at %s; the shop stays empty\n",
-                     m_options.catalogueFolder.c_str());
+        if (!m_db.catalogueLoaded())
+            std::fprintf(stderr, "zel-service: no demo catalogue at %s; the shop stays empty\n",
+                         m_options.catalogueFolder.c_str());
         return true;
     }
+    // The shop heads each class with its name.
+    if (!loadClassNamesOnce(m_options.catalogueFolder, m_db, error))
+        return false;
+    if (m_db.catalogueLoaded())
+        return true;
     bool loaded = false;
     if (!loadDemoCatalogueOnce(m_options.catalogueFolder, m_data, m_db, &loaded, error))
         return false;

@@ -29,6 +29,7 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS products ("
     " id INTEGER PRIMARY KEY, name TEXT NOT NULL, class_id TEXT NOT NULL, price_cents INTEGER NOT NULL,"
     " package TEXT NOT NULL UNIQUE, picture TEXT NOT NULL, spec TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS product_classes (class_id TEXT PRIMARY KEY, name TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS flags (name TEXT PRIMARY KEY);";
 
 // A prepared statement, finalised when it goes.
@@ -431,6 +432,38 @@ std::optional<StoredProduct> ServiceDatabase::productByFile(const std::string& f
     if (s.ok() && s.bind(1, file).step() == SQLITE_ROW)
         return readProduct(s);
     return std::nullopt;
+}
+
+bool ServiceDatabase::classNamesLoaded() const
+{
+    return flag("class-names-loaded");
+}
+
+bool ServiceDatabase::loadClassNames(const std::map<std::string, std::string>& names, std::string* error)
+{
+    return transaction(
+        [&](std::string* e) {
+            for (const auto& [classId, name] : names) {
+                Statement s(m_db, "INSERT OR REPLACE INTO product_classes(class_id, name) VALUES (?, ?)");
+                s.bind(1, classId).bind(2, name);
+                if (!s.run()) {
+                    setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
+                    return false;
+                }
+            }
+            return setFlag("class-names-loaded", e);
+        },
+        error);
+}
+
+std::map<std::string, std::string> ServiceDatabase::classNames() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::map<std::string, std::string> out;
+    Statement s(m_db, "SELECT class_id, name FROM product_classes");
+    while (s.ok() && s.step() == SQLITE_ROW)
+        out[s.text(0)] = s.text(1);
+    return out;
 }
 
 } // namespace ZelService

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -90,6 +91,10 @@ public:
     bool loadCatalogue(const std::vector<StoredProduct>& products, std::string* error);
     std::vector<StoredProduct> products() const;
     std::optional<StoredProduct> productByFile(const std::string& file) const;
+    // The names of the product classes ("12" → "客厅家具"), recorded once.
+    bool classNamesLoaded() const;
+    bool loadClassNames(const std::map<std::string, std::string>& names, std::string* error);
+    std::map<std::string, std::string> classNames() const;
 
     // Runs `work` as one transaction: committed when it returns true.
     bool transaction(const std::function<bool(std::string*)>& work, std::string* error);

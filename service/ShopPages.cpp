@@ -59,8 +59,13 @@ void shop(ServiceDatabase& db, const httplib::Request& req, httplib::Response& r
     std::string body = "<p class=\"user\">" + htmlEscape(*user) + "</p>";
     if (byClass.empty())
         body += "<p class=\"empty\">没有产品。</p>";
-    for (const auto& [classId, items] : byClass)
-        body += "<h4>" + htmlEscape(classId) + "</h4>\n" + items;
+    // Each class under its name; a class without one under its code.
+    const std::map<std::string, std::string> names = db.classNames();
+    for (const auto& [classId, items] : byClass) {
+        const auto named = names.find(classId);
+        body += "<h4 data-class=\"" + htmlEscape(classId) + "\">"
+            + htmlEscape(named != names.end() ? named->second : classId) + "</h4>\n" + items;
+    }
     sendPage(res, "网络产品列表", body);
 }
 
@@ -92,9 +97,11 @@ void detail(ServiceDatabase& db, const httplib::Request& req, httplib::Response&
         body += "<div class=\"detail\"><img src=\"" + htmlEscape(picturePath(*product)) + "\" alt=\"\" style=\"width:200px\">"
             + "<h4>" + htmlEscape(product->name) + "</h4><p>￥" + priceText(product->priceCents) + " · "
             + htmlEscape(product->package) + "</p><p>可替换为：</p>";
+        std::string alternatives;
         for (const StoredProduct& other : all)
             if (other.classId == product->classId && other.package != product->package && isPicture(other) == isPicture(*product))
-                body += productItem(other, *user);
+                alternatives += productItem(other, *user);
+        body += alternatives.empty() ? std::string("<p class=\"none\">没有可替换的产品。</p>") : alternatives;
         body += "</div>\n";
     }
     if (body.empty())

@@ -14,6 +14,7 @@
 #include <QPasswordDigestor>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <httplib.h>
 
 namespace {
@@ -60,6 +61,8 @@ protected:
     {
         ASSERT_TRUE(catalogue.isValid());
         ASSERT_TRUE(writeFile(catalogue.path() + "/catalogue.txt", kCatalogue));
+        // Class 12 has a name, class 31 none.
+        ASSERT_TRUE(writeFile(catalogue.path() + "/classes.txt", "# class\tname\n12\t客厅家具\n"));
         ASSERT_TRUE(writeFile(catalogue.path() + "/Products/file/12/sofa01.zip", "sofa one"));
         ASSERT_TRUE(writeFile(catalogue.path() + "/Products/file/12/sofa02.zip", "sofa two"));
         ASSERT_TRUE(writeFile(catalogue.path() + "/Products/pic/12/sofa01.jpg", "picture one"));
@@ -282,6 +285,47 @@ TEST_F(ServicePagesTest, TheShopDetailAndShoppingListComeFromTheCatalogue)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->status, 200);
     EXPECT_NE(empty->body.find("￥0.00"), std::string::npos);
+}
+
+// The shop heads each class with its name (its code when it has none); a
+// product's detail without alternatives says so under "可替换为：".
+TEST_F(ServicePagesTest, TheShopNamesItsClassesAndTheDetailSaysWhenNothingReplaces)
+{
+    const auto shop = get("/softapp/home_x/index?UserName=alice");
+    ASSERT_TRUE(shop);
+    QStringList headings;
+    auto it = QRegularExpression("<h4[^>]*>([^<]*)</h4>").globalMatch(QString::fromStdString(shop->body));
+    while (it.hasNext())
+        headings << it.next().captured(1);
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("客厅家具"), QStringLiteral("31")}));
+
+    struct Case {
+        const char* file;
+        bool alternatives;
+    };
+    for (const Case c : {Case{"sofa01.zip", true}, Case{"wood.jpg", false}}) {
+        const auto detail = get(std::string("/softapp/pro/detail?UserName=alice&w=") + c.file);
+        ASSERT_TRUE(detail) << c.file;
+        EXPECT_NE(detail->body.find("可替换为："), std::string::npos) << c.file;
+        EXPECT_EQ(linksNamed(detail->body, QStringLiteral("替换")).isEmpty(), !c.alternatives) << c.file;
+        EXPECT_EQ(detail->body.find("没有可替换的产品。") != std::string::npos, !c.alternatives) << c.file;
+    }
+
+    // A data folder whose catalogue came before the names gets them on its
+    // next start, once.
+    service.stop();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(service.dataFolder() + "/service.db").constData(), &db), SQLITE_OK);
+    const int cleared = sqlite3_exec(db, "DELETE FROM product_classes; DELETE FROM flags WHERE name = 'class-names-loaded';",
+                                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(cleared, SQLITE_OK);
+    ASSERT_EQ(service.query(QStringLiteral("SELECT count(*) FROM product_classes")), QStringList{"0"});
+    ASSERT_TRUE(writeFile(catalogue.path() + "/classes.txt", "12\t沙发\n31\t地板\n"));
+    QString error;
+    ASSERT_TRUE(service.start(&error, {"--catalogue", catalogue.path()})) << error.toStdString();
+    EXPECT_EQ(service.query(QStringLiteral("SELECT class_id, name FROM product_classes ORDER BY class_id")),
+              (QStringList{QStringLiteral("12\t沙发"), QStringLiteral("31\t地板")}));
 }
 
 TEST_F(ServicePagesTest, TheCatalogueIsLoadedOnceIntoANewDataFolder)

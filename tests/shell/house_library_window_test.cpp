@@ -301,3 +301,25 @@ TEST_F(HouseLibraryWindowTest, MySiteOpensInTheBrowserOrTheUserIsToldTheAddress)
     }
     host->desktopBrowser = saved;
 }
+
+// A work's command links break between links, never inside one ("截图:卫
+// 生间" split over two lines).
+TEST_F(HouseLibraryWindowTest, AWorksCommandLinksNeverBreakInsideALink)
+{
+    const QString id = service().addWork("demo", "demo_wraptrial", QString::fromUtf8("换行的家"));
+    ASSERT_FALSE(id.isEmpty());
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+    const QString links = "Array.from(document.querySelectorAll('#house-" + id + " a'))";
+    EXPECT_GE(runScript(library, links + ".length").toInt(), 10);
+    EXPECT_EQ(runScript(library, links + ".filter(a => a.getClientRects().length != 1).map(a => a.textContent).join(' | ')")
+                  .toString(),
+              QString());
+}

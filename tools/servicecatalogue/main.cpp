@@ -5,8 +5,8 @@
 //   zeldemocatalogue <output folder>
 //
 // Output: catalogue.txt (name, class, price in cents, package, picture,
-// laid size; tab-separated) and Products/file/<class>/<package>,
-// Products/pic/<class>/<picture>.
+// laid size; tab-separated), classes.txt (class, name; tab-separated) and
+// Products/file/<class>/<package>, Products/pic/<class>/<picture>.
 #include "CatalogueExtras.h"
 #include "DemoDesigns.h"
 #include "DemoOgre.h"
@@ -55,10 +55,13 @@ void writePackage(const QString& path, const ProductDesign& p)
     }
 }
 
-// Class folders are numbers, one per catalogue category.
-std::string classOf(std::map<std::string, int>& classes, const std::string& category)
+// Class folders are numbers, one per catalogue category; each class keeps
+// the name the shop shows for it.
+std::string classOf(std::map<std::string, int>& classes, std::map<int, std::string>& names,
+                    const std::string& category, const std::string& name)
 {
     const auto it = classes.emplace(category, 11 + static_cast<int>(classes.size())).first;
+    names.emplace(it->second, name);
     return std::to_string(it->second);
 }
 
@@ -71,6 +74,7 @@ void writeCatalogue(const QString& out)
 {
     OgreSession session;
     std::map<std::string, int> classes;
+    std::map<int, std::string> names;
     std::string list = "# name\tclass\tprice in cents\tpackage\tpicture\tlaid size\n";
     std::vector<ProductDesign> products = productDesigns();
     for (ProductDesign& extra : onlineOnlyDesigns())
@@ -80,7 +84,7 @@ void writeCatalogue(const QString& out)
         for (const MaterialSpec& m : p.materials)
             looks[m.name] = MaterialLook{m.picture, m.colour};
     for (const ProductDesign& p : products) {
-        const std::string cls = classOf(classes, p.level2);
+        const std::string cls = classOf(classes, names, p.level2, p.level2);
         const QString folder = QString::fromStdString(cls);
         writePackage(out + "/Products/file/" + folder + "/" + QString::fromStdString(p.number) + ".zip", p);
         const QImage picture = renderView({ViewItem{&p.mesh, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, {}}},
@@ -89,13 +93,17 @@ void writeCatalogue(const QString& out)
         list += p.name + "\t" + cls + "\t" + cents(p.price) + "\t" + p.number + ".zip\t" + p.number + ".jpg\t\n";
     }
     for (const PictureDesign& pic : pictureDesigns()) {
-        const std::string cls = classOf(classes, "材质/" + pic.level2);
+        const std::string cls = classOf(classes, names, "材质/" + pic.level2, pic.level2);
         const QString path = out + "/Products/pic/" + QString::fromStdString(cls) + "/" + QString::fromStdString(pic.fileName);
         writeFile(path, jpegBytes(pic.picture));
         // A surface picture is its own package; its price is per laid unit.
         list += pic.title + "\t" + cls + "\t" + "12800" + "\t" + pic.fileName + "\t" + pic.fileName + "\t" + pic.size + "\n";
     }
     writeFile(out + "/catalogue.txt", QByteArray::fromStdString(list));
+    std::string classList = "# class\tname\n";
+    for (const auto& [cls, name] : names)
+        classList += std::to_string(cls) + "\t" + name + "\n";
+    writeFile(out + "/classes.txt", QByteArray::fromStdString(classList));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ PKGS="build-essential cmake ninja-build pkg-config qtbase5-dev qttools5-dev qtto
 qtwebengine5-dev libqt5svg5-dev libogre-1.12-dev libtinyxml-dev libminizip-dev zlib1g-dev \
 libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth curl zip unzip \
 libx11-dev libgl1-mesa-dri mesa-utils fonts-dejavu-core fonts-liberation fonts-wqy-microhei locales \
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev qttranslations5-l10n"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

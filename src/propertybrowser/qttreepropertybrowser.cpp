@@ -481,7 +481,7 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget* parent)
     d->delegate = new PropertyDelegate(d.get(), d->tree);
     d->tree->setItemDelegate(d->delegate);
     d->tree->setColumnCount(2);
-    d->tree->setHeaderLabels({tr("Property"), tr("Value")});
+    d->tree->setHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
     d->tree->setAlternatingRowColors(true);
     d->tree->setSelectionMode(QAbstractItemView::SingleSelection);
     d->tree->setEditTriggers(QAbstractItemView::EditKeyPressed);

@@ -62,7 +62,7 @@ QAction* OgreMainWindow::makeAction(const ShellActionRow& row)
     auto* a = new QAction(tr(row.text), this);
     a->setObjectName(QString::fromLatin1(row.member));
     if (row.statusTip)
-        a->setStatusTip(QString::fromLatin1(row.statusTip));
+        a->setStatusTip(QString::fromUtf8(row.statusTip));
     if (row.icon)
         a->setIcon(QIcon(QString::fromLatin1(row.icon)));
     if (row.checkable) {
@@ -254,7 +254,7 @@ void OgreMainWindow::searchLog()
     if (!ok || keyword.isEmpty())
         return;
     if (log->selectNextMatch(keyword) < 0)
-        statusBar()->showMessage(keyword + QStringLiteral(" was not found in the log messages"), 5000);
+        statusBar()->showMessage(QStringLiteral("日志信息中没有找到“%1”").arg(keyword), 5000);
 }
 
 } // namespace Zel

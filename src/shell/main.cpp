@@ -1,8 +1,10 @@
+#include "ChineseLanguage.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "ShellResources.h"
+#include "ZelLogView.h"
 #include "ZelLogin.h"
 
 #include <QApplication>
@@ -20,6 +22,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tirnavel"));
     QCoreApplication::setApplicationName(QStringLiteral("ZelEditor"));
+    // Qt's dialogs and the web pages speak Chinese, as the program does.
+    const QString notChinese = Zel::speakChinese(app);
+    if (!notChinese.isEmpty())
+        Zel::logLine(notChinese, Zel::LogWarning);
     // Every file is addressed relative to the program folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
@@ -52,7 +58,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     if (!window->init()) {
         window->showMessage(window->view() ? window->view()->startError()
-                                           : QString::fromUtf8("The 3D view could not start."),
+                                           : QString::fromUtf8("三维视图无法启动。"),
                             0);
         window->closeWindow(false);
         return 1;

@@ -238,7 +238,7 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
         return boxes.size() >= 2 && !w->transfers()->downloadPump()->isDownloading();
     }, QMessageBox::No)) << "boxes: " << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes.first(), QString::fromUtf8("当前场景未保存！需要保存吗？"));
-    EXPECT_TRUE(boxes.last().startsWith("Download failed")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("下载失败"))) << boxes.last().toStdString();
     // The open scene stays: its file, its house and its furniture.
     EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, scene.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");

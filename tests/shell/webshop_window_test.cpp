@@ -353,3 +353,25 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
 }
 
 } // namespace
+
+namespace {
+
+// The embedded browser speaks Chinese as the program does: its own texts,
+// such as a form field's "fill me in", come in the Chinese locale.
+TEST_F(WebShopWindowTest, TheBrowserSpeaksChinese)
+{
+    auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
+    ASSERT_NE(customerService, nullptr);
+    w->runToolButtonCommand(17);
+    const QString page = w->customerServiceUrl();
+    ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
+    const QString message = runScript(customerService->browser(),
+                                      "(function(){ const i = document.createElement('input'); i.required = true;"
+                                      " document.body.appendChild(i); const m = i.validationMessage; i.remove(); return m; })()")
+                                .toString();
+    EXPECT_EQ(message, QString::fromUtf8("请填写此字段。"));
+    EXPECT_EQ(runScript(customerService->browser(), "navigator.language").toString(), QStringLiteral("zh-CN"));
+    customerService->hide();
+}
+
+} // namespace

@@ -22,7 +22,9 @@
 #include "SceneSession.h"
 #include "QImageButtonP.h"
 #include "ShellResources.h"
+#include "WindowHouseLibrary.h"
 #include "ZelFileAccess.h"
+#include "qttreepropertybrowser.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,6 +42,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <map>
@@ -229,12 +232,12 @@ const ActionCase kActions[] = {
     {"productPropertiesAction", "产品属性       Ctrl+M", false, false, "materialMenu", Effect::Command, nullptr},
     {"showSizeAction", "显示物体尺寸 ", true, false, "editMenu", Effect::Command, nullptr},
     {"showDistanceAction", "显示测量距离 ", true, false, "editMenu", Effect::Command, nullptr},
-    {"searchLogAction", "Search", false, false, "logMenu", Effect::Search, nullptr},
-    {"clearLogAction", "Clear", false, false, "logMenu", Effect::ClearsLog, nullptr},
-    {"warningLogAction", "Warning", true, true, "logMenu", Effect::Filter, "4"},
-    {"errorLogAction", "Error", true, true, "logMenu", Effect::Filter, "3"},
-    {"infoLogAction", "Info", true, true, "logMenu", Effect::Filter, "2"},
-    {"debugLogAction", "Debug", true, true, "logMenu", Effect::Filter, "1"},
+    {"searchLogAction", "搜索", false, false, "logMenu", Effect::Search, nullptr},
+    {"clearLogAction", "清空", false, false, "logMenu", Effect::ClearsLog, nullptr},
+    {"warningLogAction", "警告", true, true, "logMenu", Effect::Filter, "4"},
+    {"errorLogAction", "错误", true, true, "logMenu", Effect::Filter, "3"},
+    {"infoLogAction", "信息", true, true, "logMenu", Effect::Filter, "2"},
+    {"debugLogAction", "调试", true, true, "logMenu", Effect::Filter, "1"},
     {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::Command, nullptr},
     {"showLogAction", "显示日志", false, false, "logMenu", Effect::ShowsLog, nullptr},
     {"optionsAction", "选项", false, false, "settingsMenu", Effect::ShowsSettings, nullptr},
@@ -497,7 +500,7 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
         {"镜头(&C)",
          {"摄像机设置  Alt+J", "开启碰撞    Ctrl+K", "截图   Ctrl+T", "删除所有视点    Ctrl+Enter", "录制视点    Enter"}},
         {"灯光(&L)", {"灯光管理   Alt+G"}},
-        {"日志(&R)", {"显示日志", "Search", "Clear", "Error", "Warning", "Info", "Debug"}},
+        {"日志(&R)", {"显示日志", "搜索", "清空", "错误", "警告", "信息", "调试"}},
         {"设置(&S)", {"选项"}},
         {"手动设计户型(&N)", {"动手设计", "导入户型图", "生成/编辑户型", "导出自定义场景"}},
         {"帮助", {"Quorvane在线帮助"}},
@@ -530,7 +533,7 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
     QStringList listActions;
     for (QAction* a : w->logView()->list()->actions())
         listActions << a->text();
-    EXPECT_EQ(listActions, (QStringList{"Search", "Clear", "Error", "Warning", "Info", "Debug"}));
+    EXPECT_EQ(listActions, (QStringList{"搜索", "清空", "错误", "警告", "信息", "调试"}));
     EXPECT_EQ(w->logView()->list()->contextMenuPolicy(), Qt::ActionsContextMenu);
 }
 
@@ -612,6 +615,57 @@ TEST_F(MainWindowTest, HelpWithoutADesktopBrowserGivesTheAddress)
     ASSERT_EQ(asked, QList<QUrl>{QUrl(QStringLiteral("http://help.example.org/q"))});
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(texts, QStringList{QString::fromUtf8("无法打开浏览器，请在浏览器中打开：http://help.example.org/q")});
+}
+
+// Qt's own dialogs and buttons, and the property panel's headings, speak
+// Chinese as the program does.
+TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakChinese)
+{
+    // The question box's Yes and No.
+    QStringList buttons;
+    zeltest::answerModals([&] { w->showMessage(QStringLiteral("继续吗？"), 1); }, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::No)->click();
+    });
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+
+    // The house library's folder and file choosers, titled by Qt.
+    Zel::WindowHouseLibrary* host = w->houseLibraryHost();
+    ASSERT_NE(host, nullptr);
+    struct Case {
+        std::function<void()> open;
+        QString title;
+    };
+    const Case choosers[] = {
+        {[&] { host->chooseFolder(); }, QStringLiteral("查找目录")},
+        {[&] { host->chooseFile(); }, QStringLiteral("打开")},
+    };
+    for (const Case& c : choosers) {
+        QString title;
+        const int answered = zeltest::answerModals(c.open, [&](QWidget* modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(title, c.title);
+    }
+
+    // The property panel's column headings.
+    const QList<QtTreePropertyBrowser*> browsers = w->findChildren<QtTreePropertyBrowser*>();
+    ASSERT_FALSE(browsers.isEmpty());
+    for (QtTreePropertyBrowser* browser : browsers) {
+        QTreeWidget* tree = browser->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->headerItem()->text(0), QStringLiteral("属性"));
+        EXPECT_EQ(tree->headerItem()->text(1), QStringLiteral("值"));
+    }
 }
 
 TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)

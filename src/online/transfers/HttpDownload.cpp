@@ -114,7 +114,7 @@ bool HttpDownload::begin(const QUrl& url, const QString& folder)
     QDir().mkpath(QFileInfo(temporary).absolutePath());
     m_file = std::make_unique<QFile>(temporary);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        showBox(QStringLiteral("Unable to save the file %1: %2.").arg(fileName, m_file->errorString()));
+        showBox(QStringLiteral("无法保存文件 %1：%2。").arg(fileName, m_file->errorString()));
         m_file.reset();
         failureCleanup();
         return false;
@@ -212,13 +212,13 @@ void HttpDownload::httpFinished()
         if (!sameServiceHost(target)) {
             closeTemporary(true);
             resetProgress();
-            showBox(QStringLiteral("Download failed: %1.")
-                        .arg(QStringLiteral("%1 (redirected to another host, %2)").arg(m_fileLabel->text(), target.host())));
+            showBox(QStringLiteral("下载失败：%1。")
+                        .arg(QStringLiteral("%1（被转到另一台服务器 %2）").arg(m_fileLabel->text(), target.host())));
             failureCleanup();
             return;
         }
-        const auto answer = QMessageBox::question(nullptr, QStringLiteral("HTTP"),
-                                                  QStringLiteral("Redirect to %1 ?").arg(target.toString()),
+        const auto answer = QMessageBox::question(nullptr, QStringLiteral("下载"),
+                                                  QStringLiteral("要转到 %1 下载吗？").arg(target.toString()),
                                                   QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes && m_file) {
             m_url = target;
@@ -270,7 +270,7 @@ void HttpDownload::finishHouse()
     decompressZip(packageName, folderName);
     hide();
     if (sceneFile.isEmpty()) {
-        showBox(QStringLiteral("Download failed: %1.").arg(packageName));
+        showBox(QStringLiteral("下载失败：%1。").arg(packageName));
         failureCleanup();
         return;
     }
@@ -316,7 +316,7 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     const QString text = QString::fromUtf8(reply->readAll()).trimmed();
     if (!failed && text.contains(QLatin1String("Not Exist"))) {
         qWarning("file check: %s is not on the service", qPrintable(queriedName));
-        showBox(QStringLiteral("Download failed: %1.").arg(queriedName + QStringLiteral(" 不存在")));
+        showBox(QStringLiteral("下载失败：%1。").arg(queriedName + QStringLiteral(" 不存在")));
         failureCleanup();
         return;
     }
@@ -330,7 +330,7 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     if (failed || folder.isEmpty()) {
         qWarning("file check for %s failed: %s", qPrintable(queriedName),
                  qPrintable(failed ? reply->errorString() : QStringLiteral("the answer names no file: ") + text.left(200)));
-        showBox(QStringLiteral("Download failed: %1.").arg(queriedName));
+        showBox(QStringLiteral("下载失败：%1。").arg(queriedName));
         failureCleanup();
         return;
     }
@@ -368,7 +368,7 @@ void HttpDownload::failureCleanup()
 
 void HttpDownload::showBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("HTTP"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("下载"), text, QMessageBox::Ok);
     box.exec();
 }
 

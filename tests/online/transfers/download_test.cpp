@@ -95,8 +95,8 @@ TEST_F(DownloadTest, AFileTheServiceDoesNotHoldIsReportedAndDropped)
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/missing.zip"});
     EXPECT_TRUE(host.arrived.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
-    EXPECT_EQ(boxes.titles, QStringList{"HTTP"});
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Download failed: missing.zip 不存在.")});
+    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("下载")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：missing.zip 不存在。")});
     EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -112,7 +112,7 @@ TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
     EXPECT_EQ(notFound.requestCount(), 2); // the download and the file check
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/a.zip"});
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
-    EXPECT_EQ(boxes.texts.first(), "Download failed: a.zip.");
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("下载失败：a.zip。"));
 
     // An empty answer to the file check.
     ScriptedServer empty("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -155,7 +155,7 @@ TEST_F(DownloadTest, ARedirectionOnTheServiceIsOfferedAndFollowed)
     BoxAnswerer yes(QMessageBox::Yes);
     ASSERT_TRUE(dialog->startDownload(url("moved/UploadFiles/Products/file/12/moved.zip"), "Module/Mesh/"));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(yes.texts, QStringList{"Redirect to " + service.serverUrl() + "UploadFiles/Products/file/12/moved.zip ?"});
+    EXPECT_EQ(yes.texts, QStringList{QStringLiteral("要转到 ") + service.serverUrl() + QStringLiteral("UploadFiles/Products/file/12/moved.zip 下载吗？")});
     EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/moved.zip"});
     EXPECT_EQ(readAll(host.path("Module/Mesh/moved.zip")), bytes);
 }
@@ -185,7 +185,7 @@ TEST_F(DownloadTest, ARedirectionToAnotherHostIsRefusedWithoutAQuestion)
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/sofa01.zip"});
     EXPECT_TRUE(host.arrived.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !yes.texts.isEmpty(); }, 5000));
-    EXPECT_TRUE(yes.texts.first().startsWith("Download failed: sofa01.zip")) << yes.texts.first().toStdString();
+    EXPECT_TRUE(yes.texts.first().startsWith(QStringLiteral("下载失败：sofa01.zip"))) << yes.texts.first().toStdString();
     EXPECT_FALSE(yes.texts.first().startsWith("Redirect"));
     EXPECT_TRUE(host.files().isEmpty());
 }
@@ -249,7 +249,7 @@ TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_evil.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty(); }, 30000));
     EXPECT_TRUE(host.openedHouses.isEmpty());
-    EXPECT_EQ(boxes.texts, QStringList{"Download failed: alice_evil.zip."});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：alice_evil.zip。")});
     EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(host.folder.path() + "/escape.txt"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(host.folder.path()).absolutePath() + "/escape.txt"));

@@ -283,7 +283,7 @@ std::vector<std::string> placeBoxes(int count, const std::string& mesh)
 {
     std::vector<std::string> names;
     ZelCore::OperateObject* op = controller();
-    ZelCore::ZelSceneInfo& model = engine().getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine().getSceneLoader()->records();
     for (int i = 0; i < count; ++i) {
         const std::string name = "box_" + std::to_string(i);
         op->addEntity(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.01f, 0.01f, 0.01f),

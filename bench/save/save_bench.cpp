@@ -75,7 +75,7 @@ bool openLargeScene()
             name, Ogre::Vector3(static_cast<float>(i % 100) * 0.1f, 0.0f, static_cast<float>(i / 100) * 0.1f));
         node->setScale(Ogre::Vector3(0.0005f));
         node->attachObject(entity);
-        loader->sceneInfo.addEntity(entity);
+        loader->records().addEntity(entity);
     }
     g_window->sceneFiles()->setSceneOpen(true);
     g_window->view()->renderFrame();

@@ -70,7 +70,7 @@ void fillScene(ZelFileAccess& access, CHouseSkin& skins, int objects)
 {
     access.clear();
     access.setFileContent(CONTENT_ENTITIES | CONTENT_LIGHTS);
-    ZelSceneInfo& info = access.sceneInfo;
+    ZelSceneInfo& info = access.records();
     info.sceneName = "bench_house";
     info.ambient = Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1);
     OwnedList<FloorWallSkin> skin;
@@ -215,7 +215,7 @@ void BM_ReadScene(benchmark::State& state)
         [&] {
             access.clear();
             refused = !access.readSceneFile(path) || refused;
-            benchmark::DoNotOptimize(&access.sceneInfo.entities);
+            benchmark::DoNotOptimize(&access.records().entities);
         },
         [&] {
             TiXmlDocument doc;

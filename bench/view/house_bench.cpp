@@ -224,7 +224,7 @@ zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locati
         for (const auto& l : groups.getResourceLocationList(g))
             if (!before.count({g, l.archive->getName()}))
                 m.locations.push_back({g, l.archive->getName(), l.archive->getType()});
-    ZelCore::ZelSceneInfo& info = engine.getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& info = engine.getSceneLoader()->records();
     for (const auto& pair : scene->getMovableObjects("Entity")) {
         auto* entity = static_cast<Ogre::Entity*>(pair.second);
         if (!entity->isInScene() || !info.findEntity(entity->getName()))

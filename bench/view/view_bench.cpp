@@ -114,7 +114,7 @@ bool placeThousand(View* v)
 {
     v->engine->createScene(std::string());
     Ogre::SceneManager* scene = v->engine->getOgreSceneManager();
-    ZelCore::ZelSceneInfo& model = v->engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = v->engine->getSceneLoader()->records();
     for (int i = 0; i < 1000; ++i) {
         const std::string name = "bench_" + std::to_string(i);
         Ogre::Entity* entity = scene->createEntity(name, "DownLoadBox.mesh");

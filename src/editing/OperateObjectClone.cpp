@@ -61,7 +61,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
 
         if (!isLightName(cloneName)) {
             if (!ownMaterials && loader) {
-                auto& shared = loader->sharedMaterials[mesh];
+                auto& shared = loader->sharedMaterials()[mesh];
                 if (shared.empty())
                     shared.push_back(sourceName);
                 shared.push_back(cloneName);
@@ -80,16 +80,16 @@ bool OperateObject::cloneModel(bool ownMaterials)
                     if (manager)
                         manager->copyEffect(from, to);
                     OSM_Effect_Info info;
-                    if (loader && loader->sceneInfo.getEffectInfo(sourceName, index, &info))
-                        loader->sceneInfo.setEffect(cloneName, name, index, info.type, info.lighttype, info.blend,
+                    if (loader && loader->records().getEffectInfo(sourceName, index, &info))
+                        loader->records().setEffect(cloneName, name, index, info.type, info.lighttype, info.blend,
                                                     info.shininess, info.brightness, info.anisotropy, info.coltex,
                                                     info.emissive, info.diffuse, info.ambient, info.specular);
                 } else {
                     to->setMaterialName(from->getMaterialName(), from->getMaterial()->getGroup());
                     if (loader) {
                         OSM_Effect_Info info;
-                        const int type = loader->sceneInfo.getEffectInfo(sourceName, index, &info) ? info.type : -1;
-                        loader->sceneInfo.setEffect(cloneName, from->getMaterialName(), index, type, -1, 0.0f, 0.0f,
+                        const int type = loader->records().getEffectInfo(sourceName, index, &info) ? info.type : -1;
+                        loader->records().setEffect(cloneName, from->getMaterialName(), index, type, -1, 0.0f, 0.0f,
                                                     1.0f, 10, -1, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
                     }
@@ -152,7 +152,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
                 setNameCut(lightRecord->name, cloneName);
                 setNameCut(lightRecord->nodeName, child->getName());
                 if (loader)
-                    loader->sceneInfo.lights.push_back(std::move(lightRecord));
+                    loader->records().lights.push_back(std::move(lightRecord));
             }
         }
 
@@ -163,7 +163,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
                     continue;
                 // A name listed before (an undone clone of that name) keeps
                 // its place: a package never lists one object twice.
-                ZelSingleResource* resource = loader->sceneInfo.findResource(group + ".zip");
+                ZelSingleResource* resource = loader->records().findResource(group + ".zip");
                 if (resource
                     && std::find(resource->entityNames.begin(), resource->entityNames.end(), cloneName)
                            == resource->entityNames.end()) {
@@ -172,8 +172,8 @@ bool OperateObject::cloneModel(bool ownMaterials)
                 }
                 break;
             }
-            loader->sceneInfo.addEntity(clone);
-            if (ZelEntityNode* entry = loader->sceneInfo.findEntity(cloneName))
+            loader->records().addEntity(clone);
+            if (ZelEntityNode* entry = loader->records().findEntity(cloneName))
                 saveEntityInfo(entry->entity.get(), record->entities[cloneName]);
         } else {
             record->entities[cloneName].meshName = mesh;
@@ -199,7 +199,7 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
             continue;
         OSM_Entity_Info& snapshot = record->entities[name];
         if (loader) {
-            if (ZelEntityNode* entry = loader->sceneInfo.findEntity(name))
+            if (ZelEntityNode* entry = loader->records().findEntity(name))
                 saveEntityInfo(entry->entity.get(), snapshot);
         }
         if (m_sceneMgr->hasEntity(name)) {
@@ -221,21 +221,21 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
             // Every effect record of the object, so that undo restores them all.
             std::vector<OSM_Effect_Info>& list = record->effects[name];
             if (loader)
-                for (ZelEntityEffect* effect : loader->sceneInfo.findEffects(name, -1)) {
+                for (ZelEntityEffect* effect : loader->records().findEffects(name, -1)) {
                     OSM_Effect_Info info;
-                    if (loader->sceneInfo.getEffectInfo(name, effect->index, &info))
+                    if (loader->records().getEffectInfo(name, effect->index, &info))
                         list.push_back(info);
                 }
         } else {
             if (m_sceneMgr->hasLight(name) && loader)
-                loader->sceneInfo.getLightInfo(m_sceneMgr->getLight(name), &snapshot.light);
+                loader->records().getLightInfo(m_sceneMgr->getLight(name), &snapshot.light);
         }
         removing.push_back(name);
     }
     captureSceneRecords(record.get(), removing);
     for (std::string name : removing) {
         if (isLightName(name) && loader)
-            loader->sceneInfo.removeLight(name);
+            loader->records().removeLight(name);
         removeEntity(name);
     }
     operateEnd(std::move(record));
@@ -253,10 +253,10 @@ bool OperateObject::removeEntity(std::string& name)
         IZelEffectManager* manager = effects();
         ZelFileAccess* loader = sceneLoader();
         if (loader)
-            loader->sceneInfo.removeEntity(name);
+            loader->records().removeEntity(name);
         if (manager && loader) {
             bool shared = false;
-            for (auto it = loader->sharedMaterials.begin(); it != loader->sharedMaterials.end(); ++it) {
+            for (auto it = loader->sharedMaterials().begin(); it != loader->sharedMaterials().end(); ++it) {
                 auto& list = it->second;
                 auto at = std::find(list.begin(), list.end(), name);
                 if (at == list.end())
@@ -264,16 +264,16 @@ bool OperateObject::removeEntity(std::string& name)
                 shared = true;
                 list.erase(at);
                 if (list.empty())
-                    loader->sharedMaterials.erase(it);
+                    loader->sharedMaterials().erase(it);
                 break;
             }
             if (!shared) {
                 if (m_sceneMgr->hasEntity(name))
                     manager->removeAllEffects(m_sceneMgr->getEntity(name));
-                loader->sceneInfo.removeEffects(name, -1);
+                loader->records().removeEffects(name, -1);
             }
         } else if (loader) {
-            loader->sceneInfo.removeEffects(name, -1);
+            loader->records().removeEffects(name, -1);
         }
         if (isLightName(name) && m_sceneMgr->hasLight(name)) {
             Ogre::Light* light = m_sceneMgr->getLight(name);

@@ -55,7 +55,7 @@ void OperateObject::applyColourPanelCell()
             technique->getPass(i)->setAmbient(colour);
     }
     if (loader)
-        loader->sceneInfo.setEffect(entityName, "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+        loader->records().setEffect(entityName, "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
                                     Ogre::ColourValue::ZERO);
     endMaterialChange(std::move(record));
@@ -77,7 +77,7 @@ std::unique_ptr<OperateColourPanel> OperateObject::beginMaterialChange(const std
     ++m_colourPanelCounter;
     record->materialBefore = material->clone("Op_Un_Mat_" + std::to_string(m_colourPanelCounter))->getName();
     if (ZelFileAccess* loader = sceneLoader())
-        record->hadEffectRecord = loader->sceneInfo.getEffectInfo(entityName, subIndex, &record->effectBefore);
+        record->hadEffectRecord = loader->records().getEffectInfo(entityName, subIndex, &record->effectBefore);
     return record;
 }
 
@@ -90,7 +90,7 @@ void OperateObject::endMaterialChange(std::unique_ptr<OperateColourPanel> record
         return;
     Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(record->subIndex));
     if (ZelFileAccess* loader = sceneLoader())
-        loader->sceneInfo.getEffectInfo(record->name, record->subIndex, &record->effectAfter);
+        loader->records().getEffectInfo(record->name, record->subIndex, &record->effectAfter);
     record->materialAfter =
         sub->getMaterial()->clone("Op_Re_Mat_" + std::to_string(m_colourPanelCounter))->getName();
     operateEnd(std::move(record));
@@ -122,7 +122,7 @@ void OperateObject::setColourHSB(float hue, float saturation, float brightness)
     if (IZelEffectManager* manager = effects())
         manager->createColourTexture(sub, colourByte(colour.r), colourByte(colour.g), colourByte(colour.b), 1);
     if (ZelFileAccess* loader = sceneLoader())
-        loader->sceneInfo.setEffect(m_curEntity->getName(), "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+        loader->records().setEffect(m_curEntity->getName(), "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
                                     Ogre::ColourValue::ZERO);
 }
@@ -134,21 +134,21 @@ void OperateObject::changeColor(int kind, Ogre::ColourValue colour)
         return;
     switch (kind) {
     case EK_SELFILLUMINATION:
-        loader->sceneInfo.selfIllumination = colour;
+        loader->records().selfIllumination = colour;
         break;
     case EK_AMBIENT:
-        loader->sceneInfo.ambient = colour;
+        loader->records().ambient = colour;
         break;
     case EK_DIFFUSE:
-        loader->sceneInfo.diffuse = colour;
+        loader->records().diffuse = colour;
         break;
     case EK_SPECULAR:
-        loader->sceneInfo.specular = colour;
+        loader->records().specular = colour;
         break;
     default:
         return;
     }
-    for (ZelEntityNode* node : loader->sceneInfo.entities) {
+    for (ZelEntityNode* node : loader->records().entities) {
         if (!node || !node->entity)
             continue;
         const std::string name = node->entity->name;
@@ -174,7 +174,7 @@ void OperateObject::createNewMaterials(std::string entityName, bool record)
         Ogre::MaterialPtr copy = sub->getMaterial()->clone(name);
         sub->setMaterial(copy);
         if (record && loader)
-            loader->sceneInfo.setEffect(entityName, name, static_cast<int>(i), -1, -1, 0.0f, 0.0f, 1.0f, 10, -1,
+            loader->records().setEffect(entityName, name, static_cast<int>(i), -1, -1, 0.0f, 0.0f, 1.0f, 10, -1,
                                         Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                         Ogre::ColourValue::ZERO);
     }

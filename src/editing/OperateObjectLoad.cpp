@@ -53,10 +53,10 @@ void OperateObject::loadSceneOsm()
     ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
-    createEntityList(loader->sceneInfo.resources.view(), true, false);
+    createEntityList(loader->records().resources.view(), true, false);
 
     logLine("NORMAL:\n设置全局光");
-    for (ZelEntityNode* node : loader->sceneInfo.entities) {
+    for (ZelEntityNode* node : loader->records().entities) {
         if (!node || !node->entity)
             continue;
         const std::string name = node->entity->name;
@@ -64,19 +64,19 @@ void OperateObject::loadSceneOsm()
             continue;
         Ogre::Entity* entity = m_sceneMgr->getEntity(name);
         for (unsigned i = 0; i < entity->getNumSubEntities(); ++i)
-            loader->setEffectColor(entity->getSubEntity(i), loader->sceneInfo.selfIllumination, EK_SELFILLUMINATION);
+            loader->setEffectColor(entity->getSubEntity(i), loader->records().selfIllumination, EK_SELFILLUMINATION);
     }
 
     logLine("NORMAL:\n创建效果");
-    engine.setIsInitEffect(loader->createEffect(m_sceneMgr, loader->sceneInfo.effects));
+    engine.setIsInitEffect(loader->createEffect(m_sceneMgr, loader->records().effects));
 
     logLine("NORMAL:\n创建皮肤");
-    createEntityList(loader->sceneInfo.resources.view(), true, true);
+    createEntityList(loader->records().resources.view(), true, true);
 
     if (engine.getAddEffect())
         loader->setImprotSceneEffect(m_sceneMgr);
 
-    if (loader->sceneInfo.lights.empty() && m_sceneMgr->hasLight("mainlight"))
+    if (loader->records().lights.empty() && m_sceneMgr->hasLight("mainlight"))
         m_sceneMgr->getLight("mainlight")->setVisible(true);
 }
 
@@ -224,7 +224,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                     if (CHouseSkin* skins = engine.getHouseSkin())
                         skins->setSkin(nodeName);
                     if (loader)
-                        loader->sceneInfo.addEntity(entity);
+                        loader->records().addEntity(entity);
                     operateEnd(addedRecord(nodeName, {nodeName}));
                 } catch (const std::exception&) {
                     logLine("ERROR:替换模型错误!", Ogre::LML_CRITICAL);
@@ -286,7 +286,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             break;
         }
         if ((entry->kind == 1 || entry->kind == 2) && loader)
-            loader->sceneInfo.updateResource(entry);
+            loader->records().updateResource(entry);
         delete entry;
         m_downloads.erase(found);
     } catch (const std::exception&) {

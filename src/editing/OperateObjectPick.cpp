@@ -29,12 +29,12 @@ bool OperateObject::isHouseEntity(const std::string& name) const
     ZelFileAccess* loader = sceneLoader();
     if (!loader || name.empty())
         return false;
-    const std::string& path = loader->sceneInfo.filePath;
+    const std::string& path = loader->records().filePath;
     const std::size_t slash = path.find_last_of("/\\");
     const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
     const std::string base = path.substr(from, dot == std::string::npos || dot < from ? std::string::npos : dot - from);
-    const ZelSingleResource* house = loader->sceneInfo.findResource(base + ".zip");
+    const ZelSingleResource* house = loader->records().findResource(base + ".zip");
     return house && std::find(house->entityNames.begin(), house->entityNames.end(), name) != house->entityNames.end();
 }
 
@@ -218,7 +218,7 @@ void OperateObject::mouseWheelBtn(int delta)
     const float step = delta < 1 ? 3.0f : -3.0f;
     rotateSelection(step);
     if (ZelFileAccess* loader = sceneLoader())
-        loader->sceneInfo.updateEntityTransform(m_curNode);
+        loader->records().updateEntityTransform(m_curNode);
 }
 
 void OperateObject::updateSelectedRecords()
@@ -228,7 +228,7 @@ void OperateObject::updateSelectedRecords()
         return;
     for (SelectionHolder* holder : m_selection) {
         if (Ogre::SceneNode* node = holder->object->getParentSceneNode())
-            loader->sceneInfo.updateEntityTransform(node);
+            loader->records().updateEntityTransform(node);
     }
 }
 

@@ -387,7 +387,7 @@ std::unique_ptr<OperateEntities> OperateObject::addedRecord(const std::string& n
     for (const std::string& entityName : names) {
         OSM_Entity_Info& snapshot = record->entities[entityName];
         if (loader)
-            if (ZelEntityNode* entry = loader->sceneInfo.findEntity(entityName))
+            if (ZelEntityNode* entry = loader->records().findEntity(entityName))
                 saveEntityInfo(entry->entity.get(), snapshot);
     }
     return record;
@@ -429,7 +429,7 @@ void OperateObject::dropObject()
             if (m_sceneMgr->hasEntity(name)) {
                 Ogre::Entity* entity = m_sceneMgr->getEntity(name);
                 if (loader)
-                    loader->sceneInfo.addEntity(entity);
+                    loader->records().addEntity(entity);
                 engine.getZipArchive()->loadEffectScripts(
                     ZelPlatform::existingStoredPath(m_placingDownload.folder + m_placingDownload.fileName),
                     entity->getMesh()->getName(), name);
@@ -437,7 +437,7 @@ void OperateObject::dropObject()
             }
         }
         if ((m_placingDownload.kind == DATA_MODEL || m_placingDownload.kind == DATA_PICTURE) && loader)
-            loader->sceneInfo.updateResource(&m_placingDownload);
+            loader->records().updateResource(&m_placingDownload);
         if (IZelEffectManager* manager = effects())
             manager->refreshShadows(0);
         return;
@@ -499,7 +499,7 @@ bool OperateObject::createLight()
         record->scale = child->getScale();
         setNameCut(record->name, name);
         setNameCut(record->nodeName, child->getName());
-        loader->sceneInfo.lights.push_back(std::move(record));
+        loader->records().lights.push_back(std::move(record));
     }
     if (IZelEffectManager* manager = effects()) {
         manager->addShadowLight(light);
@@ -540,7 +540,7 @@ void OperateObject::dropLight()
         return;
     ZelFileAccess* loader = sceneLoader();
     if (loader)
-        for (ZelEntityNode* entry : loader->sceneInfo.entities) {
+        for (ZelEntityNode* entry : loader->records().entities) {
             if (entry && entry->entity && isLightName(entry->entity->name) && m_sceneMgr->hasEntity(entry->entity->name)) {
                 Ogre::Entity* marker = m_sceneMgr->getEntity(entry->entity->name);
                 marker->setVisible(true);
@@ -559,10 +559,10 @@ void OperateObject::dropLight()
     m_curNode = nullptr;
     m_curEntity = nullptr;
     if (loader)
-        loader->sceneInfo.addEntity(entity);
+        loader->records().addEntity(entity);
     std::unique_ptr<OperateEntities> record = addedRecord(name, {name});
     if (loader && m_sceneMgr->hasLight(name))
-        loader->sceneInfo.getLightInfo(m_sceneMgr->getLight(name), &record->entities[name].light);
+        loader->records().getLightInfo(m_sceneMgr->getLight(name), &record->entities[name].light);
     operateEnd(std::move(record));
 }
 

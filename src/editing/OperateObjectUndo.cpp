@@ -321,13 +321,13 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         Ogre::ColourValue colours[4] = {current.selfIllumination, current.diffuse, current.ambient, current.specular};
         if (colourKind >= 0)
             colours[colourKind] = value;
-        loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
+        loader->records().setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
                                     current.lightBri, 10, -1, colours[0], colours[1], colours[2], colours[3]);
     };
     auto setAttrib = [&](EffectAttribInfo& attribs) { return sub && manager && manager->setEffectAttrib(sub, &attribs); };
     auto transformUpdate = [&](const std::string& nodeName) {
         if (loader && m_sceneMgr->hasSceneNode(nodeName))
-            loader->sceneInfo.updateEntityTransform(m_sceneMgr->getSceneNode(nodeName));
+            loader->records().updateEntityTransform(m_sceneMgr->getSceneNode(nodeName));
     };
 
     switch (record->kind) {
@@ -367,7 +367,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         if (loader) {
             const OSM_Effect_Info* state = undoing ? (panel->hadEffectRecord ? &panel->effectBefore : nullptr)
                                                    : &panel->effectAfter;
-            restoreEffectRecord(loader->sceneInfo, record->name, panel->subIndex, state);
+            restoreEffectRecord(loader->records(), record->name, panel->subIndex, state);
         }
         break;
     }
@@ -487,7 +487,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         attribs.blend = v;
         setAttrib(attribs);
         if (loader)
-            loader->sceneInfo.setEffect(record->name, sub->getMaterialName(), record->subIndex, -1, -1, v, 0.0f, 1.0f,
+            loader->records().setEffect(record->name, sub->getMaterialName(), record->subIndex, -1, -1, v, 0.0f, 1.0f,
                                         10, -1, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                         Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
         break;
@@ -510,7 +510,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
             showColourTexture(manager, sub, colour);
             madeUnit = true;
             if (loader)
-                loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
+                loader->records().setEffect(record->name, "", record->subIndex, -1, -1, 0.0f, current.shininess,
                                             current.lightBri, 10, 1, current.selfIllumination, colour, current.ambient,
                                             current.specular);
         }
@@ -522,7 +522,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         request.subEntity = sub;
         manager->applyEffect(&request);
         if (loader)
-            loader->sceneInfo.setEffect(record->name, "", record->subIndex, 0, mode, blend, current.shininess,
+            loader->records().setEffect(record->name, "", record->subIndex, 0, mode, blend, current.shininess,
                                         current.lightBri, 10, madeUnit ? 1 : -1, current.selfIllumination,
                                         current.diffuse, current.ambient, current.specular);
         break;
@@ -548,7 +548,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         else if (b & EFFECT_NO_EFFECT)
             manager->removeEffect(sub);
         else if (loader)
-            loader->sceneInfo.setEffect(record->name, "", record->subIndex, -1, 0, 0.0f, 0.0f, 1.0f, 10, -1,
+            loader->records().setEffect(record->name, "", record->subIndex, -1, 0, 0.0f, 0.0f, 1.0f, 10, -1,
                                         Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                         Ogre::ColourValue::ZERO);
         // The flags before an edit carry the highlight bits beside the
@@ -576,7 +576,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
         if (b & EFFECT_NO_EFFECT) {
             blend = 0.0f;
             if (loader)
-                loader->sceneInfo.setEffect(record->name, "", record->subIndex, 0, 0, 0.0f, 0.0f, 1.0f, 10, -1,
+                loader->records().setEffect(record->name, "", record->subIndex, 0, 0, 0.0f, 0.0f, 1.0f, 10, -1,
                                             Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                             Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
         }
@@ -585,7 +585,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
             attribs.hasBlend = 1;
             attribs.blend = blend;
             if (setAttrib(attribs) && loader)
-                loader->sceneInfo.setEffect(record->name, "", record->subIndex, index, -1, blend, 0.0f, 1.0f, 10, -1,
+                loader->records().setEffect(record->name, "", record->subIndex, index, -1, blend, 0.0f, 1.0f, 10, -1,
                                             Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                             Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
         }
@@ -628,8 +628,8 @@ void OperateObject::captureSceneRecords(OperateEntities* record, const std::vect
     ZelFileAccess* loader = sceneLoader();
     if (!loader)
         return;
-    const auto& list = loader->sceneInfo.entities;
-    const auto& effectList = loader->sceneInfo.effects;
+    const auto& list = loader->records().entities;
+    const auto& effectList = loader->records().effects;
     for (const std::string& name : names) {
         auto item = record->entities.find(name);
         if (item == record->entities.end())
@@ -670,8 +670,8 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
         const OSM_Entity_Info& snapshot = item->second;
         Ogre::Entity* entity = m_sceneMgr->getEntity(name);
         Ogre::SceneNode* node = entity->getParentSceneNode();
-        loader->sceneInfo.removeEntity(name);
-        loader->sceneInfo.removeEffects(name, -1);
+        loader->records().removeEntity(name);
+        loader->records().removeEffects(name, -1);
         if (snapshot.hasSceneRecord) {
             auto entry = std::make_unique<ZelEntityNode>();
             entry->entity = std::make_unique<ZelEntityFix>(snapshot.sceneRecord);
@@ -684,7 +684,7 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
                                                             : static_cast<std::size_t>(snapshot.recordIndex);
             entries.emplace_back(at, std::move(entry));
         } else {
-            loader->sceneInfo.addEntity(entity);
+            loader->records().addEntity(entity);
         }
         auto kept = record->sceneEffects.find(name);
         if (kept != record->sceneEffects.end())
@@ -695,11 +695,11 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::stable_sort(effectEntries.begin(), effectEntries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto& list = loader->sceneInfo.entities;
+    auto& list = loader->records().entities;
     for (auto& entry : entries)
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, list.size())),
                     std::move(entry.second));
-    auto& effectList = loader->sceneInfo.effects;
+    auto& effectList = loader->records().effects;
     for (auto& entry : effectEntries)
         effectList.insert(effectList.begin() + static_cast<std::ptrdiff_t>(std::min(entry.first, effectList.size())),
                           std::move(entry.second));
@@ -742,7 +742,7 @@ void OperateObject::takeOutEntities(OperateEntities* record)
             if (m_sceneMgr->hasLight(name)) {
                 Ogre::Light* light = m_sceneMgr->getLight(name);
                 if (loader)
-                    loader->sceneInfo.getLightInfo(light, &snapshot.light);
+                    loader->records().getLightInfo(light, &snapshot.light);
                 if (manager) {
                     manager->removeShadowLight(light);
                     manager->refreshShadows(0);
@@ -750,8 +750,8 @@ void OperateObject::takeOutEntities(OperateEntities* record)
                 m_sceneMgr->destroyLight(light);
             }
             if (loader) {
-                loader->sceneInfo.removeLight(name);
-                if (loader->sceneInfo.lights.empty() && m_sceneMgr->hasLight("mainlight"))
+                loader->records().removeLight(name);
+                if (loader->records().lights.empty() && m_sceneMgr->hasLight("mainlight"))
                     m_sceneMgr->getLight("mainlight")->setVisible(true);
             }
         }
@@ -759,8 +759,8 @@ void OperateObject::takeOutEntities(OperateEntities* record)
         if (node)
             m_sceneMgr->destroySceneNode(node);
         if (loader) {
-            loader->sceneInfo.removeEntity(name);
-            loader->sceneInfo.removeEffects(name, -1);
+            loader->records().removeEntity(name);
+            loader->records().removeEffects(name, -1);
         }
     }
     m_editorAxis = AXIS_NONE;
@@ -828,7 +828,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
                 setNameCut(lightRecord->nodeName, name + "_child");
                 setNameCut(lightRecord->name, name);
                 if (loader)
-                    loader->sceneInfo.lights.push_back(std::move(lightRecord));
+                    loader->records().lights.push_back(std::move(lightRecord));
             }
             if (manager)
                 manager->refreshShadows(0);

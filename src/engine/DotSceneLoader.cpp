@@ -233,8 +233,8 @@ bool DotSceneLoader::parseScene(const std::string& path, const std::string& grou
     m_prependNode = prependNode;
     ZelFileAccess* model = records();
     if (model) {
-        model->sceneInfo.sceneName = groupName;
-        model->sceneInfo.filePath = path;
+        model->records().sceneName = groupName;
+        model->records().filePath = path;
     }
     if (!root || std::strcmp(root->Value(), "scene") != 0) {
         normalLine(std::string(kLog) + "Error: Invalid .scene File. Missing <scene>");
@@ -310,7 +310,7 @@ void DotSceneLoader::processNode(TiXmlElement* element, Ogre::SceneNode* parent)
     ZelFileAccess* model = records();
     ZelEntityFix* fix = nullptr;
     if (model) {
-        ZelEntityNode* record = model->sceneInfo.entities.emplace_back();
+        ZelEntityNode* record = model->records().entities.emplace_back();
         record->entity = std::make_unique<ZelEntityFix>();
         record->entity->flags = ENTITY_READ;
         setName(record->entity->name, name);
@@ -593,7 +593,7 @@ void DotSceneLoader::recordPackage(ZelEntityFix* record)
     const std::string mesh = record->meshFile;
     if (!model || mesh.empty())
         return;
-    OwnedList<ZelSingleResource>& resources = model->sceneInfo.resources;
+    OwnedList<ZelSingleResource>& resources = model->records().resources;
     bool inPackage = false;
     try {
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();

@@ -394,7 +394,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         m_houseSkin->clearChangedPics();
         m_houseSkin->clearHouseInfo();
         m_houseSkin->setSceneMgr(m_sceneMgr);
-        m_houseSkin->setSceneInfo(&m_SceneLoader->sceneInfo);
+        m_houseSkin->setSceneInfo(&m_SceneLoader->records());
         m_houseSkin->setEffectMgr(m_effectMgr.get());
     }
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -408,13 +408,13 @@ void OgreEditorSystem::createScene(const std::string& path)
     // The product and house groups of the previous scene go with it, with
     // everything made for them. A name that is one of the program's own
     // groups never destroys that group.
-    for (ZelSingleResource* resource : m_SceneLoader->sceneInfo.resources) {
+    for (ZelSingleResource* resource : m_SceneLoader->records().resources) {
         const std::string group = groupOfResourceName(resource->name);
         if (!group.empty() && !isReservedGroupName(group) && groups.resourceGroupExists(group))
             purgeResourceGroup(group, true);
     }
-    if (!m_SceneLoader->sceneInfo.filePath.empty()) {
-        const std::string group = sceneNameOfPath(m_SceneLoader->sceneInfo.filePath);
+    if (!m_SceneLoader->records().filePath.empty()) {
+        const std::string group = sceneNameOfPath(m_SceneLoader->records().filePath);
         if (!group.empty() && !isReservedGroupName(group) && groups.resourceGroupExists(group))
             purgeResourceGroup(group, true);
     }

@@ -32,22 +32,22 @@ bool ZelFileAccess::writeXmlEffect()
     SceneLog::normal(SceneLog::banner("begin Effect xml", 30));
     OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
-    selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
-    if (selectedNames.empty())
+    m_selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (m_selectedNames.empty())
         return false;
     ZelZipArchive* zip = engine->getZipArchive();
     bool allWritten = true;
-    for (const std::string& name : selectedNames) {
+    for (const std::string& name : m_selectedNames) {
         // Lights (and their marker entities) have no product package.
-        if (!sceneMgr || !sceneMgr->hasEntity(name) || name.compare(0, 5, "light") == 0)
+        if (!m_sceneMgr || !m_sceneMgr->hasEntity(name) || name.compare(0, 5, "light") == 0)
             continue;
-        Ogre::Entity* entity = sceneMgr->getEntity(name);
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
         const std::string mesh = entity->getMesh() ? entity->getMesh()->getName() : std::string();
         const std::string base = mesh.substr(0, mesh.find('.'));
         const std::string package = base + ".zip";
         const std::string member = base + ".effect";
         std::string folder = "Module/Mesh/";
-        if (const ZelSingleResource* resource = sceneInfo.findResource(package))
+        if (const ZelSingleResource* resource = m_records.findResource(package))
             folder = resource->path;
         if (!hasFolderSeparator(folder))
             folder = "Module/Mesh/";
@@ -79,7 +79,7 @@ std::string ZelFileAccess::effectFileText(const std::string& entityName)
     manager->SetAttribute("type", 1);
     root->LinkEndChild(manager);
     std::vector<ZelEntityEffect*> records;
-    for (ZelEntityEffect* record : sceneInfo.effects)
+    for (ZelEntityEffect* record : m_records.effects)
         if (record->name == entityName)
             records.push_back(record);
     SceneLog::normal("NORMAL:\nWrite effect!");
@@ -111,18 +111,18 @@ bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityNam
             return false;
     }
     // Records of the model; the ones read are dropped when it has some.
-    std::vector<ZelEntityEffect*> apply = sceneInfo.findEffects(entityName, -1);
+    std::vector<ZelEntityEffect*> apply = m_records.findEffects(entityName, -1);
     if (apply.empty()) {
-        Ogre::Entity* entity = sceneMgr && sceneMgr->hasEntity(entityName) ? sceneMgr->getEntity(entityName) : nullptr;
+        Ogre::Entity* entity = m_sceneMgr && m_sceneMgr->hasEntity(entityName) ? m_sceneMgr->getEntity(entityName) : nullptr;
         for (ZelEntityEffect* record : read) {
             record->name = entityName;
             if (entity && record->index >= 0 && static_cast<unsigned>(record->index) < entity->getNumSubEntities())
                 record->material = entity->getSubEntity(static_cast<unsigned>(record->index))->getMaterialName();
             apply.push_back(record);
         }
-        sceneInfo.effects.append(std::move(read));
+        m_records.effects.append(std::move(read));
     }
-    createEffect(sceneMgr, apply);
+    createEffect(m_sceneMgr, apply);
     return true;
 }
 

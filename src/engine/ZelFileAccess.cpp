@@ -16,7 +16,7 @@ namespace ZelCore {
 
 ZelFileAccess::ZelFileAccess(OgreEditorSystem* engine) : m_engine(engine)
 {
-    m_readInto = &sceneInfo;
+    m_readInto = &m_records;
     m_groupFileCheck = [](const std::string& group, const std::string& file) {
         Ogre::ResourceGroupManager* rgm = Ogre::ResourceGroupManager::getSingletonPtr();
         if (!rgm || group.empty())
@@ -36,16 +36,16 @@ ZelFileAccess::~ZelFileAccess()
 
 void ZelFileAccess::setSceneMgr(Ogre::SceneManager* manager)
 {
-    sceneMgr = manager;
-    sceneInfo.sceneManager = manager;
+    m_sceneMgr = manager;
+    m_records.sceneManager = manager;
     m_defaultProbe.reset();
 }
 
 void ZelFileAccess::clear()
 {
-    selectedNames.clear();
-    sceneInfo.clear();
-    fileContent = 0;
+    m_selectedNames.clear();
+    m_records.clear();
+    m_fileContent = 0;
 }
 
 bool ZelFileAccess::refuse(const std::string& message)
@@ -57,16 +57,16 @@ bool ZelFileAccess::refuse(const std::string& message)
 
 void ZelFileAccess::rebuildSharedMaterials()
 {
-    sharedMaterials.clear();
+    m_sharedMaterials.clear();
     // Counted first: most materials belong to one record, and only the
     // shared ones are kept.
     std::unordered_map<std::string_view, int> uses;
-    uses.reserve(sceneInfo.effects.size());
-    for (const ZelEntityEffect* e : sceneInfo.effects)
+    uses.reserve(m_records.effects.size());
+    for (const ZelEntityEffect* e : m_records.effects)
         ++uses[e->material];
-    for (const ZelEntityEffect* e : sceneInfo.effects)
+    for (const ZelEntityEffect* e : m_records.effects)
         if (uses.find(e->material)->second > 1)
-            sharedMaterials[e->material].push_back(e->name);
+            m_sharedMaterials[e->material].push_back(e->name);
 }
 
 } // namespace ZelCore

@@ -87,21 +87,28 @@ public:
     ZelFileAccess& operator=(const ZelFileAccess&) = delete;
 
     // ---- The model ------------------------------------------------------------
-    ZelSceneInfo sceneInfo;
+    // The scene's records: what the file says and the editor changes.
+    ZelSceneInfo& records() { return m_records; }
+    const ZelSceneInfo& records() const { return m_records; }
     // material name -> names of the entities whose effect records use it
     // (only materials used by two or more records).
-    std::map<std::string, std::vector<std::string>> sharedMaterials;
-    std::uint32_t fileContent = 0;
-    Ogre::SceneManager* sceneMgr = nullptr;
-    Ogre::Camera* camera = nullptr;
-    std::vector<std::string> selectedNames;
-    // The effects library (not owned); building the scene talks to it
-    // directly, reading and writing through sceneEffects().
-    IZelEffectManager* effectMgr = nullptr;
+    std::map<std::string, std::vector<std::string>>& sharedMaterials() { return m_sharedMaterials; }
+    const std::map<std::string, std::vector<std::string>>& sharedMaterials() const
+    {
+        return m_sharedMaterials;
+    }
+    // The parts the scene was read from (CONTENT_* bits).
+    std::uint32_t fileContent() const { return m_fileContent; }
+    void setFileContent(std::uint32_t bits) { m_fileContent |= bits; }
+    // The objects the last effect or model file was written for.
+    const std::vector<std::string>& selectedNames() const { return m_selectedNames; }
+    void setSelectedNames(std::vector<std::string> names) { m_selectedNames = std::move(names); }
 
-    // Sets effectMgr and the reader's and writer's bridge to it.
+    // Sets the effects library (not owned) and the reader's and writer's
+    // bridge to it; building the scene talks to it directly, reading and
+    // writing through sceneEffects().
     void setEffectMgr(IZelEffectManager* manager);
-    IZelEffectManager* getEffectMgr() const { return effectMgr; }
+    IZelEffectManager* getEffectMgr() const { return m_effectMgr; }
     void setSceneEffects(std::unique_ptr<SceneEffects> effects)
     {
         m_defaultProbe.reset();
@@ -109,9 +116,9 @@ public:
     }
     SceneEffects* sceneEffects() const { return m_effects.get(); }
     void setSceneMgr(Ogre::SceneManager* manager);
-    void setCamera(Ogre::Camera* cam) { camera = cam; }
-    Ogre::Camera* getCamera() const { return camera; }
-    void setFileContent(std::uint32_t bits) { fileContent |= bits; }
+    Ogre::SceneManager* getSceneMgr() const { return m_sceneMgr; }
+    void setCamera(Ogre::Camera* cam) { m_camera = cam; }
+    Ogre::Camera* getCamera() const { return m_camera; }
     void clear();
 
     void setEffectColor(Ogre::SubEntity* sub, Ogre::ColourValue colour, EFFECTKIND kind);
@@ -237,6 +244,13 @@ private:
     std::vector<House*> currentSkins() const;
     void rebuildSharedMaterials();
 
+    ZelSceneInfo m_records;
+    std::map<std::string, std::vector<std::string>> m_sharedMaterials;
+    std::uint32_t m_fileContent = 0;
+    Ogre::SceneManager* m_sceneMgr = nullptr;
+    Ogre::Camera* m_camera = nullptr;
+    std::vector<std::string> m_selectedNames;
+    IZelEffectManager* m_effectMgr = nullptr;
     OgreEditorSystem* m_engine = nullptr;
     std::unique_ptr<SceneEffects> m_effects;
     CHouseSkin* m_houseSkin = nullptr;

@@ -70,7 +70,7 @@ bool ZelFileAccess::writeModelResGroup(TiXmlElement* parent, std::vector<ZelSing
 {
     auto* group = new TiXmlElement("resourcesgroup");
     parent->LinkEndChild(group);
-    const std::set<std::string> selected(selectedNames.begin(), selectedNames.end());
+    const std::set<std::string> selected(m_selectedNames.begin(), m_selectedNames.end());
     for (const ZelSingleResource* resource : resources) {
         auto* element = new TiXmlElement("resource");
         element->SetAttribute("path", utf8ToStored(resource->path));
@@ -79,7 +79,7 @@ bool ZelFileAccess::writeModelResGroup(TiXmlElement* parent, std::vector<ZelSing
         if (isZipName(resource->name) && !resource->entityNames.empty()) {
             for (std::size_t i = 0; i < resource->entityNames.size(); ++i) {
                 const std::string& name = resource->entityNames[i];
-                if (!selected.count(name) || !sceneMgr || !sceneMgr->hasEntity(name))
+                if (!selected.count(name) || !m_sceneMgr || !m_sceneMgr->hasEntity(name))
                     continue;
                 auto* child = new TiXmlElement("entity");
                 child->SetAttribute("name", utf8ToStored(name));
@@ -111,8 +111,8 @@ bool ZelFileAccess::writeModelFile(const char* path)
     }
     OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
-    selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
-    if (selectedNames.empty()) {
+    m_selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (m_selectedNames.empty()) {
         m_lastError = "nothing is selected";
         return false;
     }
@@ -127,17 +127,17 @@ bool ZelFileAccess::writeModelFile(const char* path)
 
     House skin;
     setName(skin.name, "skin");
-    for (const std::string& name : selectedNames)
-        if (m_houseSkin && sceneMgr && sceneMgr->hasEntity(name))
-            m_houseSkin->entityToSkin(sceneMgr->getEntity(name), skin.skins);
+    for (const std::string& name : m_selectedNames)
+        if (m_houseSkin && m_sceneMgr && m_sceneMgr->hasEntity(name))
+            m_houseSkin->entityToSkin(m_sceneMgr->getEntity(name), skin.skins);
     const std::vector<House*> skins{&skin};
 
     SceneLog::normal("NORMAL:\nWrite resgroup!");
-    writeModelResGroup(root, sceneInfo.resources.view(), skins);
+    writeModelResGroup(root, m_records.resources.view(), skins);
 
     std::vector<ZelEntityNode*> entities;
-    for (const std::string& name : selectedNames)
-        if (ZelEntityNode* entry = sceneInfo.findEntity(name))
+    for (const std::string& name : m_selectedNames)
+        if (ZelEntityNode* entry = m_records.findEntity(name))
             entities.push_back(entry);
     SceneLog::normal("NORMAL:\nWrite entity!");
     // A model file has no lights: what the entity writer gathers stays in it.
@@ -201,7 +201,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         SceneLog::critical(std::string("ERROR:Nothing merged from \"") + path + "\": " + m_lastError);
         return false;
     }
-    sceneInfo.version = root->Attribute("verison");
+    m_records.version = root->Attribute("verison");
 
     OgreEditorSystem* engine = m_engine;
     const std::string programFolder = engine ? engine->getExePath() : std::string();
@@ -236,7 +236,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     auto freeName = [&](const std::string& stem, int& counter) {
         for (;; ++counter) {
             const std::string name = stem + "_" + std::to_string(counter);
-            if (!sceneMgr->hasSceneNode(name) && !mergedNames.count(name))
+            if (!m_sceneMgr->hasSceneNode(name) && !mergedNames.count(name))
                 return name;
         }
     };
@@ -254,12 +254,12 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         const std::string stem = std::string(resource->name).substr(0, std::string(resource->name).find('.'));
         for (std::size_t i = 0; i < resource->entityNames.size(); ++i) {
             const std::string old = resource->entityNames[i];
-            if (!sceneMgr || !sceneMgr->hasEntity(old))
+            if (!m_sceneMgr || !m_sceneMgr->hasEntity(old))
                 continue;
             std::string fresh;
             for (;; ++n) {
                 fresh = stem + "_" + std::to_string(n);
-                if (sceneMgr->hasSceneNode(fresh) || mergedNames.count(fresh))
+                if (m_sceneMgr->hasSceneNode(fresh) || mergedNames.count(fresh))
                     continue;
                 if (i > 0 && fresh == resource->entityNames[i - 1])
                     continue;
@@ -270,9 +270,9 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         }
         download.entityNames = resource->entityNames;
         download.meshNames = resource->meshNames;
-        sceneInfo.updateResource(&download);
+        m_records.updateResource(&download);
         // Every merged object of the package is listed, not only the first.
-        if (ZelSingleResource* recorded = sceneInfo.findResource(resource->name))
+        if (ZelSingleResource* recorded = m_records.findResource(resource->name))
             for (std::size_t i = 0; i < resource->entityNames.size(); ++i)
                 if (std::find(recorded->entityNames.begin(), recorded->entityNames.end(), resource->entityNames[i])
                     == recorded->entityNames.end()) {
@@ -286,7 +286,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     // when their names are taken, so that no two records share a name.
     for (ZelEntityNode* node : objects) {
         const std::string old = node->entity->name;
-        if (!sceneMgr || !sceneMgr->hasSceneNode(old))
+        if (!m_sceneMgr || !m_sceneMgr->hasSceneNode(old))
             continue;
         const std::string mesh = node->entity->meshFile;
         const bool light = old.compare(0, 5, "light") == 0;
@@ -297,20 +297,20 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     // The model takes the merged records; these views keep pointing at them.
     const std::vector<ZelEntityNode*> mergedObjects = objects.view();
     std::vector<ZelEntityEffect*> mergedEffects = effectRecords.view();
-    sceneInfo.entities.append(std::move(objects));
-    sceneInfo.effects.append(std::move(effectRecords));
+    m_records.entities.append(std::move(objects));
+    m_records.effects.append(std::move(effectRecords));
 
     for (const ZelEntityNode* node : mergedObjects) {
         const ZelEntityFix* fix = node->entity.get();
-        if (!sceneMgr || sceneMgr->hasEntity(fix->name))
+        if (!m_sceneMgr || m_sceneMgr->hasEntity(fix->name))
             continue;
         const bool light = std::strncmp(fix->name, "light", 5) == 0;
         try {
-            Ogre::Entity* entity = sceneMgr->createEntity(fix->name, light ? fix->meshFile : kDownloadPlaceholderMesh,
+            Ogre::Entity* entity = m_sceneMgr->createEntity(fix->name, light ? fix->meshFile : kDownloadPlaceholderMesh,
                                                           Ogre::RGN_AUTODETECT);
             entity->setCastShadows(fix->castShadows);
             entity->setQueryFlags(256);
-            if (!createNode(sceneMgr, fix->name, fix->parent, fix->position, fix->orientation, fix->scale,
+            if (!createNode(m_sceneMgr, fix->name, fix->parent, fix->position, fix->orientation, fix->scale,
                             node->animation.get(), entity))
                 SceneLog::critical(std::string("ERROR:merged object not placed: ") + fix->name);
         } catch (const Ogre::Exception& e) {
@@ -322,10 +322,10 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     if (editing) {
         editing->createEntityList(resources.view(), true, false);
         engine->setInitScene(true);
-        createEffect(sceneMgr, mergedEffects);
+        createEffect(m_sceneMgr, mergedEffects);
         editing->createEntityList(resources.view(), true, true);
     } else {
-        createEffect(sceneMgr, mergedEffects);
+        createEffect(m_sceneMgr, mergedEffects);
     }
     if (m_houseSkin && !skins.empty())
         m_houseSkin->changeSkinPic(skins);

@@ -247,7 +247,7 @@ int highlightKind(int lighttype)
 // shadow values, exclusive effect, colours, shininess, glow.
 void applyEffectRecord(ZelFileAccess& owner, ZelEntityEffect& rec, Ogre::SubEntity* sub)
 {
-    EffectCalls effects(owner.effectMgr);
+    EffectCalls effects(owner.getEffectMgr());
 
     if (rec.material.empty()) {
         rec.material = sub->getMaterialName();
@@ -287,7 +287,7 @@ void applyEffectRecord(ZelFileAccess& owner, ZelEntityEffect& rec, Ogre::SubEnti
 
     if (rec.type == -1)
         rec.type = 0;
-    effects.apply(static_cast<int>(1u << (static_cast<unsigned>(rec.type) & 31u)), sub, owner.camera,
+    effects.apply(static_cast<int>(1u << (static_cast<unsigned>(rec.type) & 31u)), sub, owner.getCamera(),
                   rec.blend);
 
     if (rec.emissive != Ogre::ColourValue::ZERO)
@@ -344,7 +344,7 @@ void ZelFileAccess::setEffectValue(Ogre::SubEntity* sub, float value, EFFECTKIND
 
 void ZelFileAccess::setEffectMgr(IZelEffectManager* manager)
 {
-    effectMgr = manager;
+    m_effectMgr = manager;
     setSceneEffects(makeSceneEffects(manager));
 }
 
@@ -357,7 +357,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
     if (!sm)
         return false;
 
-    for (ZelCamera* rec : sceneInfo.cameras) {
+    for (ZelCamera* rec : m_records.cameras) {
         if (!rec->name[0]) {
             logError("a camera without name is not created");
             continue;
@@ -388,7 +388,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             sm->destroyCamera(cam);
     }
 
-    for (ZelEntityNode* node : sceneInfo.entities) {
+    for (ZelEntityNode* node : m_records.entities) {
         ZelEntityFix* rec = node->entity.get();
         if (!rec)
             continue;
@@ -421,8 +421,8 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             sm->destroyEntity(entity);
     }
 
-    EffectCalls effects(effectMgr);
-    for (ZelLight* rec : sceneInfo.lights) {
+    EffectCalls effects(m_effectMgr);
+    for (ZelLight* rec : m_records.lights) {
         if (!rec->name[0] || !rec->nodeName[0]) {
             logError("a light without name or node name is not created");
             continue;
@@ -466,7 +466,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
         }
     }
 
-    if (!sceneInfo.lights.empty() && sm->hasLight("mainlight"))
+    if (!m_records.lights.empty() && sm->hasLight("mainlight"))
         sm->getLight("mainlight")->setVisible(false);
     return true;
 }
@@ -546,7 +546,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, OwnedList<ZelEntityE
 {
     std::vector<ZelEntityEffect*> kept = records.view();
     const bool done = createEffect(given, kept);
-    if (&records != &sceneInfo.effects)
+    if (&records != &m_records.effects)
         records.removeIf([&](ZelEntityEffect* rec) {
             return std::find(kept.begin(), kept.end(), rec) == kept.end();
         });
@@ -555,7 +555,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, OwnedList<ZelEntityE
 
 bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntityEffect*>& records)
 {
-    Ogre::SceneManager* sm = sceneMgr ? sceneMgr : given;
+    Ogre::SceneManager* sm = m_sceneMgr ? m_sceneMgr : given;
     if (!sm)
         return false;
     bool dropped = false;
@@ -569,7 +569,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntit
         if (!entity || rec->index < 0
             || static_cast<std::size_t>(rec->index) >= entity->getNumSubEntities()) {
             records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-            sceneInfo.effects.remove(rec);
+            m_records.effects.remove(rec);
             dropped = true;
             continue;
         }
@@ -590,24 +590,24 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntit
 bool ZelFileAccess::createSingleEffect(std::string name)
 {
     std::vector<ZelEntityEffect*> records;
-    for (ZelEntityEffect* rec : sceneInfo.effects)
+    for (ZelEntityEffect* rec : m_records.effects)
         if (rec->name == name)
             records.push_back(rec);
     if (records.empty())
         return false;
-    createEffect(sceneMgr, records);
+    createEffect(m_sceneMgr, records);
     return true;
 }
 
 bool ZelFileAccess::setImprotSceneEffect(Ogre::SceneManager* given)
 {
-    Ogre::SceneManager* sm = given ? given : sceneMgr;
+    Ogre::SceneManager* sm = given ? given : m_sceneMgr;
     if (!sm)
         return false;
-    EffectCalls effects(effectMgr);
+    EffectCalls effects(m_effectMgr);
     if (!effects)
         return false;
-    for (const ZelEntityNode* node : sceneInfo.entities) {
+    for (const ZelEntityNode* node : m_records.entities) {
         if (!node->entity)
             continue;
         const std::string name = node->entity->name;
@@ -637,7 +637,7 @@ bool ZelFileAccess::setImprotSceneEffect(Ogre::SceneManager* given)
                 int anisotropy = 0;
                 if (Ogre::Pass* p = firstPass(sub); p && p->getNumTextureUnitStates() > 0)
                     anisotropy = static_cast<int>(p->getTextureUnitState(0)->getTextureAnisotropy());
-                sceneInfo.setEffect(name, std::string(), static_cast<int>(j), -1, 1, info.blend,
+                m_records.setEffect(name, std::string(), static_cast<int>(j), -1, 1, info.blend,
                                     info.shininess, info.lightBri, anisotropy, colourTexture,
                                     kImportedGlow, colour, info.ambient, info.specular);
             } catch (const std::exception& e) {

@@ -524,7 +524,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     Staged staged;
     staged.info.sceneName = name;
     staged.info.filePath = file;
-    staged.info.version = sceneInfo.version;
+    staged.info.version = m_records.version;
     if (const char* v = root->Attribute("verison"))
         staged.info.version = storedToUtf8(v);
 
@@ -543,7 +543,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     float shadowFactor = 0.0f, shadowSoft = 0.0f;
     bool hasFactor = false, hasSoft = false;
 
-    const std::uint32_t contentBefore = fileContent;
+    const std::uint32_t contentBefore = m_fileContent;
     m_readInto = &staged.info;
     Reader reader(*this);
     try {
@@ -560,7 +560,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         if (resGroup) {
             reader.resources(resGroup, staged.info.resources);
         } else {
-            for (ZelSingleResource* r : sceneInfo.resources)
+            for (ZelSingleResource* r : m_records.resources)
                 staged.info.resources.push_back(std::make_unique<ZelSingleResource>(*r));
         }
         if (entities)
@@ -575,18 +575,18 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         if (cameras)
             reader.cameras(cameras, staged.info.cameras);
     } catch (const SceneFileError& e) {
-        m_readInto = &sceneInfo;
-        fileContent = contentBefore;
+        m_readInto = &m_records;
+        m_fileContent = contentBefore;
         return refuse("Scene file refused: " + file + ": " + e.what());
     }
-    m_readInto = &sceneInfo;
+    m_readInto = &m_records;
 
     // Everything was read: the model takes it.
-    sceneInfo.sceneName = staged.info.sceneName;
-    sceneInfo.filePath = staged.info.filePath;
-    sceneInfo.version = staged.info.version;
+    m_records.sceneName = staged.info.sceneName;
+    m_records.filePath = staged.info.filePath;
+    m_records.version = staged.info.version;
     Ogre::ColourValue* targets[4] = {
-        &sceneInfo.selfIllumination, &sceneInfo.ambient, &sceneInfo.diffuse, &sceneInfo.specular,
+        &m_records.selfIllumination, &m_records.ambient, &m_records.diffuse, &m_records.specular,
     };
     for (int i = 0; i < 4; ++i) {
         if (!colours[i])
@@ -600,22 +600,22 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     if (m_effects && hasSoft)
         m_effects->setShadowSoft(shadowSoft);
     if (resGroup || (entities && staged.info.version.empty()))
-        std::swap(sceneInfo.resources, staged.info.resources);
+        std::swap(m_records.resources, staged.info.resources);
     if (entities) {
-        std::swap(sceneInfo.entities, staged.info.entities);
-        sceneInfo.effects = std::move(staged.entityEffects);
+        std::swap(m_records.entities, staged.info.entities);
+        m_records.effects = std::move(staged.entityEffects);
     }
     if (lights)
-        std::swap(sceneInfo.lights, staged.info.lights);
+        std::swap(m_records.lights, staged.info.lights);
     if (skins && m_houseSkin) {
         m_houseSkin->clearHouseInfo();
         for (SkinSet& set : staged.skins)
             m_houseSkin->writeSkinInfo(set.first.c_str(), std::move(set.second));
     }
     if (effects) {
-        sceneInfo.effects = std::move(staged.effects);
+        m_records.effects = std::move(staged.effects);
     }
-    sceneInfo.cameras.append(std::move(staged.info.cameras));
+    m_records.cameras.append(std::move(staged.info.cameras));
 
     SceneLog::normal(SceneLog::banner("end parse xml", 29));
     rebuildSharedMaterials();

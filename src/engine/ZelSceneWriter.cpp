@@ -135,14 +135,14 @@ public:
     void document()
     {
         SceneProbe& liveScene = m_scene;
-        const ZelSceneInfo& info = m_owner.sceneInfo;
+        const ZelSceneInfo& info = m_owner.m_records;
 
         m_out.open("oe_scene");
         m_out.word("verison", "1.0");
         m_out.open("sceneManager");
         m_out.integer("type", 1);
         m_out.close();
-        if (m_owner.fileContent != 0) {
+        if (m_owner.m_fileContent != 0) {
             colour("SelfIllumination", info.selfIllumination, false);
             colour("Ambient", info.ambient, false);
             colour("Diffuse", info.diffuse, false);
@@ -209,7 +209,7 @@ public:
     template <class List>
     void entities(const List& list)
     {
-        const ZelSceneInfo& info = m_owner.sceneInfo;
+        const ZelSceneInfo& info = m_owner.m_records;
         m_out.open("entities");
         SceneProbe& scene = m_scene;
         // The effect records of each object, in list order (one pass over the
@@ -343,7 +343,7 @@ public:
     void cameras()
     {
         m_out.open("cameras");
-        for (const ZelCamera* cam : m_owner.sceneInfo.cameras) {
+        for (const ZelCamera* cam : m_owner.m_records.cameras) {
             m_out.open("camera");
             m_out.text("name", cam->name);
             m_out.text("parent", cam->parent);
@@ -442,7 +442,7 @@ private:
 SceneProbe& ZelFileAccess::probe()
 {
     if (!m_defaultProbe)
-        m_defaultProbe.reset(new OgreSceneProbe(sceneMgr, m_effects.get()));
+        m_defaultProbe.reset(new OgreSceneProbe(m_sceneMgr, m_effects.get()));
     return *m_defaultProbe;
 }
 
@@ -453,7 +453,7 @@ std::vector<House*> ZelFileAccess::currentSkins() const
 
 bool ZelFileAccess::writeXmlFile(const char* path)
 {
-    OgreSceneProbe live(sceneMgr, m_effects.get());
+    OgreSceneProbe live(m_sceneMgr, m_effects.get());
     return writeXmlFile(path, live);
 }
 
@@ -476,9 +476,9 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
                         "or is too long)");
 
     // The house package takes the name of the file written.
-    const std::string housePackage = sceneInfo.sceneName + ".zip";
+    const std::string housePackage = m_records.sceneName + ".zip";
     const std::string renamed = fileName.substr(0, fileName.find('.')) + ".zip";
-    ZelSingleResource* house = sceneInfo.findResource(housePackage);
+    ZelSingleResource* house = m_records.findResource(housePackage);
     if (house && !nameFits(renamed, kLongNameStored))
         return refuse("Scene not saved: the house package name \"" + renamed + "\" is too long");
     if (house)
@@ -487,8 +487,8 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     // Room for the text up front (pages untouched cost nothing), so that
     // it is not copied while it grows.
     std::string text;
-    text.reserve(4096 + 1024 * (sceneInfo.entities.size() + sceneInfo.effects.size())
-                 + 256 * sceneInfo.resources.size());
+    text.reserve(4096 + 1024 * (m_records.entities.size() + m_records.effects.size())
+                 + 256 * m_records.resources.size());
     TextOut out(text);
     Writer<TextOut> writer(*this, out, liveScene);
     writer.document();
@@ -547,7 +547,7 @@ bool ZelFileAccess::writeXmlLights(TiXmlElement* parent)
 {
     NodeOut out(parent);
     std::vector<ZelLight> records;
-    for (const ZelLight* light : sceneInfo.lights)
+    for (const ZelLight* light : m_records.lights)
         records.push_back(*light);
     Writer<NodeOut>(*this, out).lights(records);
     return true;

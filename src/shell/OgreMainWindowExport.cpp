@@ -47,7 +47,7 @@ void OgreMainWindow::exportSceneToExe()
     if (!m_login || !m_login->checkUserKind(true))
         return;
     ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
-    if (!loader || loader->sceneInfo.filePath.empty()) {
+    if (!loader || loader->records().filePath.empty()) {
         showErrorMessage(QString::fromUtf8("未打开任何场景！"));
         return;
     }
@@ -66,13 +66,13 @@ void OgreMainWindow::exportSceneToExe()
                     .arg(QString::fromStdString(loader->lastError())),
                 Ogre::LML_CRITICAL);
 
-    const QString sceneFile = QString::fromStdString(loader->sceneInfo.filePath);
+    const QString sceneFile = QString::fromStdString(loader->records().filePath);
     std::vector<ExportSource> sources;
-    for (const ZelCore::ZelSingleResource* r : loader->sceneInfo.resources)
+    for (const ZelCore::ZelSingleResource* r : loader->records().resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
     std::string house = engine()->getCurrentScene();
     if (house.empty())
-        house = loader->sceneInfo.sceneName;
+        house = loader->records().sceneName;
     const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
                                            QString::fromStdString(engine()->getExePath()));
     const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,

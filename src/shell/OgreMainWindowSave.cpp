@@ -162,7 +162,7 @@ bool OgreMainWindow::saveSceneWithSkins()
     if (v->saveSceneFile(scenePath.toStdString(), false))
         return true;
     const ZelCore::ZelFileAccess* loader = e->getSceneLoader();
-    const QString target = scenePath.isEmpty() && loader ? QString::fromStdString(loader->sceneInfo.filePath) : scenePath;
+    const QString target = scenePath.isEmpty() && loader ? QString::fromStdString(loader->records().filePath) : scenePath;
     return failed(QString::fromUtf8("场景未保存：%1\n%2")
                       .arg(target, loader ? QString::fromStdString(loader->lastError()) : QString()));
 }

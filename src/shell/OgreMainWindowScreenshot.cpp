@@ -58,7 +58,7 @@ void OgreMainWindow::readyPrintScreen()
 QString OgreMainWindow::screenshotPath() const
 {
     const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
-    const std::string group = loader ? loader->sceneInfo.sceneName : std::string();
+    const std::string group = loader ? loader->records().sceneName : std::string();
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
            + QStringLiteral(".jpg");
 }

@@ -49,7 +49,7 @@ bool WindowHouseLibrary::sceneFileLoaded() const
 {
     const ZelCore::OgreEditorSystem* engine = m_window.engine();
     const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    return loader && !loader->sceneInfo.filePath.empty();
+    return loader && !loader->records().filePath.empty();
 }
 
 QString WindowHouseLibrary::currentSceneName() const

@@ -131,7 +131,7 @@ bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
     ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
     if (!loader)
         return false;
-    const std::string target = path.empty() ? loader->sceneInfo.filePath : path;
+    const std::string target = path.empty() ? loader->records().filePath : path;
     if (target.empty())
         return false;
     // A model file holds the selected objects with what they use.
@@ -307,7 +307,7 @@ void EventHandlingOgreWidget::endSceneLoad()
     // house's skin schemes.
     ZelCore::OgreEditorSystem& engine = m_session.engine();
     if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
-        m_host->fillLightTree(loader->sceneInfo.lights.view());
+        m_host->fillLightTree(loader->records().lights.view());
     if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
         m_host->fillSkins(skins->getSkinAlias());
 }

@@ -149,7 +149,7 @@ void EventHandlingOgreWidget::toggleLights()
     if (!engine || !engine->getSceneLoader() || !engine->getOgreSceneManager())
         return;
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
-    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities) {
+    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->records().entities) {
         if (!record || !record->entity)
             continue;
         const std::string name = record->entity->name;

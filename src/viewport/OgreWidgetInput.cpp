@@ -237,7 +237,7 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     if (!ctl || !loader)
         return;
     std::vector<std::string> before;
-    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+    for (const ZelCore::ZelLight* light : loader->records().lights)
         before.push_back(light->name);
     const Operate* step = redo ? ctl->nextRedoRecord() : ctl->nextUndoRecord();
     if (redo)
@@ -245,7 +245,7 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     else
         ctl->undo();
     std::vector<std::string> after;
-    for (const ZelCore::ZelLight* light : loader->sceneInfo.lights)
+    for (const ZelCore::ZelLight* light : loader->records().lights)
         after.push_back(light->name);
     if (after.size() > before.size()) {
         host().addLightItem(QString::fromStdString(after.back()), false, true);
@@ -294,7 +294,7 @@ void EventHandlingOgreWidget::makeSeeThrough()
         const std::string texture =
             fx->createColourTexture(sub, channel(diffuse.r), channel(diffuse.g), channel(diffuse.b), 1);
         target->getTextureUnitState(0)->setTextureName(texture, Ogre::TEX_TYPE_2D);
-        loader->sceneInfo.setEffect(name, "", index, -1, -1, 0.0f, pass->getShininess(), 1.0f,
+        loader->records().setEffect(name, "", index, -1, -1, 0.0f, pass->getShininess(), 1.0f,
                                     static_cast<int>(pass->getTextureUnitState(0)->getTextureAnisotropy()), 1,
                                     pass->getSelfIllumination(), diffuse, pass->getAmbient(), pass->getSpecular());
         madeTexture = true;
@@ -316,7 +316,7 @@ void EventHandlingOgreWidget::makeSeeThrough()
     const int anisotropy = pass->getNumTextureUnitStates() > 0
         ? static_cast<int>(pass->getTextureUnitState(0)->getTextureAnisotropy())
         : 1;
-    loader->sceneInfo.setEffect(name, "", index, 0, 1, blend, pass->getShininess(), 1.0f, anisotropy,
+    loader->records().setEffect(name, "", index, 0, 1, blend, pass->getShininess(), 1.0f, anisotropy,
                                 madeTexture ? 1 : -1, pass->getSelfIllumination(), pass->getDiffuse(),
                                 pass->getAmbient(), pass->getSpecular());
 }
@@ -483,7 +483,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
     case PaintMode::Pick: {
         if (!validIndex)
             break;
-        std::vector<ZelCore::ZelEntityEffect*> found = loader->sceneInfo.findEffects(entity->getName(), index);
+        std::vector<ZelCore::ZelEntityEffect*> found = loader->records().findEffects(entity->getName(), index);
         if (!found.empty()) {
             cmd->addMaterialToPalette(*found.front());
         } else {
@@ -525,10 +525,10 @@ void EventHandlingOgreWidget::releaseLeftButton()
             if (ZelCore::CHouseSkin* skins = engine()->getHouseSkin())
                 skins->saveChangePic(entity->getName(), texture, index);
         std::vector<ZelCore::ZelEntityEffect*> records =
-            loader->sceneInfo.findEffects(fromName.toStdString(), fromIndex);
+            loader->records().findEffects(fromName.toStdString(), fromIndex);
         if (!records.empty()) {
             const ZelCore::ZelEntityEffect& r = *records.front();
-            loader->sceneInfo.setEffect(entity->getName(), r.material, index, r.type, r.lighttype, r.blend,
+            loader->records().setEffect(entity->getName(), r.material, index, r.type, r.lighttype, r.blend,
                                         r.shininess, r.brightness, r.anisotropy, r.coltex, r.emissive, r.diffuse,
                                         r.ambient, r.specular);
         }

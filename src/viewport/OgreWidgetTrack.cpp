@@ -27,7 +27,7 @@ constexpr float kRecordLength = 6000.0f;
 
 ZelCore::ZelSceneInfo* sceneModel(ZelCore::OgreEditorSystem* engine)
 {
-    return engine && engine->getSceneLoader() ? &engine->getSceneLoader()->sceneInfo : nullptr;
+    return engine && engine->getSceneLoader() ? &engine->getSceneLoader()->records() : nullptr;
 }
 
 ZelCore::ZelCamera* findCameraRecord(ZelCore::ZelSceneInfo* model, const char* name)

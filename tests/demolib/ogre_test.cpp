@@ -188,7 +188,7 @@ TEST_F(DemoInOgre, EveryProductShowsFromTheFirstViewpoint)
     ZelFileAccess file;
     file.setHouseSkin(&skins);
     ASSERT_TRUE(file.readSceneFile(programFolder() + ZelDemo::kScenePath)) << file.lastError();
-    const ZelSceneInfo& info = file.sceneInfo;
+    const ZelSceneInfo& info = file.records();
     for (const Package& p : packages())
         ASSERT_NO_THROW(addPackage(p.path, p.group));
 

@@ -73,7 +73,7 @@ protected:
         const ZelEntityNode* node = info().findEntity(name);
         return node ? node->entity.get() : nullptr;
     }
-    const ZelSceneInfo& info() const { return file.sceneInfo; }
+    const ZelSceneInfo& info() const { return file.records(); }
 
     // The placed products: every object that is neither the house nor a light.
     std::vector<const ZelEntityFix*> products() const
@@ -317,7 +317,7 @@ TEST(DemoModule, IsTheDiningSetFromTheCataloguesPackagesAboutItsDropPoint)
     ZelFileAccess module;
     module.setHouseSkin(&skins);
     ASSERT_TRUE(module.readSceneFile(programFolder() + ZelDemo::kUserModulePath)) << module.lastError();
-    const ZelSceneInfo& info = module.sceneInfo;
+    const ZelSceneInfo& info = module.records();
     std::multiset<std::string> meshes;
     for (const ZelEntityNode* node : info.entities) {
         const ZelEntityFix& fix = *node->entity;

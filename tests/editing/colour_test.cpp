@@ -60,7 +60,7 @@ TEST_F(Colours, TheHueSliderTurnsRedToCyanAndRecordsAColourTexture)
     EXPECT_TRUE(ambientOf(entity).r < 1e-5f && std::abs(ambientOf(entity).g - 1) < 1e-5f
                 && std::abs(ambientOf(entity).b - 1) < 1e-5f)
         << ambientOf(entity);
-    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->records();
     const std::vector<ZelCore::ZelEntityEffect*> records = model.findEffects("painted", 0);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]->coltex, 1);
@@ -74,7 +74,7 @@ TEST_F(Colours, APictureTexturedSurfaceGetsTheColourButNoRecord)
     op()->SetEditorTool(TOOL_COLOURPANEL);
     op()->setColourHSB(-1, -1, 0.5f);
     EXPECT_TRUE(std::abs(ambientOf(entity).r - 0.5f) < 1e-5f) << ambientOf(entity);
-    EXPECT_TRUE(engine->getSceneLoader()->sceneInfo.findEffects("pictured", -1).empty());
+    EXPECT_TRUE(engine->getSceneLoader()->records().findEffects("pictured", -1).empty());
 }
 
 TEST_F(Colours, TheSceneAmbientReachesEveryObjectButTheLightMarkers)
@@ -85,7 +85,7 @@ TEST_F(Colours, TheSceneAmbientReachesEveryObjectButTheLightMarkers)
     const Ogre::ColourValue light = ambientOf(scene()->getEntity("light_2"));
     const Ogre::ColourValue colour(0.25f, 0.5f, 0.75f, 1);
     op()->changeColor(1, colour);
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.ambient, colour);
+    EXPECT_EQ(engine->getSceneLoader()->records().ambient, colour);
     for (const std::string& name : names)
         EXPECT_EQ(ambientOf(scene()->getEntity(name)), colour) << name;
     EXPECT_EQ(ambientOf(scene()->getEntity("light_2")), light);
@@ -107,7 +107,7 @@ TEST_F(Colours, TwoCopiesOfOneProductGetMaterialsOfTheirOwn)
         EXPECT_NE(a->getSubEntity(i)->getMaterialName(), b->getSubEntity(i)->getMaterialName());
         EXPECT_EQ(a->getSubEntity(i)->getMaterialName().compare(0, 8, "20003_7_"), 0);
     }
-    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->records();
     EXPECT_EQ(model.findEffects("20003_7", -1).size(), a->getNumSubEntities()) << "records asked for";
     EXPECT_TRUE(model.findEffects("20003_8", -1).empty());
     // Recolouring one leaves the other as it was.

@@ -213,7 +213,7 @@ std::string DemoScene::savedScene()
 std::vector<std::string> DemoScene::products() const
 {
     std::vector<std::string> names;
-    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
         if (name.compare(0, 5, "light") != 0 && !op()->isHouseEntity(name) && scene()->hasEntity(name))
             names.push_back(name);

@@ -31,7 +31,7 @@ class SceneFiles : public DemoScene
 {
 protected:
     ZelCore::ZelFileAccess* loader() const { return engine->getSceneLoader(); }
-    ZelCore::ZelSceneInfo& model() const { return loader()->sceneInfo; }
+    ZelCore::ZelSceneInfo& model() const { return loader()->records(); }
 
     void select(const std::vector<std::string>& names)
     {

@@ -122,7 +122,7 @@ TEST_F(Placement, AProductOnDiskIsPlacedOnTheSurfaceWithOneUndoRecord)
 
     op()->dropObject();
     EXPECT_EQ(entity->getQueryFlags(), 256u);
-    EXPECT_NE(engine->getSceneLoader()->sceneInfo.findEntity(name), nullptr);
+    EXPECT_NE(engine->getSceneLoader()->records().findEntity(name), nullptr);
     ASSERT_EQ(op()->getOperateList().size(), 1u);
     const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back().get());
     ASSERT_EQ(record->kind, OPERATE_ENTITIES);

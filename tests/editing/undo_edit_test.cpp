@@ -120,7 +120,7 @@ TEST_F(UndoScene, DeleteCloneAndColourUndoToTheSavedSceneAndRedoToTheEditedOne)
 TEST_F(UndoScene, UndoingADeletePutsTheObjectBackWithItsMaterialsShadowAndEveryEffectRecord)
 {
     const std::string name = products().front();
-    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->records();
     Ogre::Entity* entity = scene()->getEntity(name);
     ASSERT_GE(entity->getNumSubEntities(), 2u);
     // Two effect records on the object, and shadows off.
@@ -256,7 +256,7 @@ TEST_F(UndoScene, UndoAndRedoSkipObjectsThatAreGone)
 
 TEST_F(UndoScene, ALightDroppedAndUndoneComesBackAsALightWithItsRecord)
 {
-    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->records();
     op()->createLight();
     const std::string name = op()->getLastNodeName();
     ASSERT_TRUE(scene()->hasLight(name));

@@ -75,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZelCore::DotSceneLoader loader(&records, [](const std::string& name) { return name == "chair.zip"; });
     Ogre::SceneNode* root = live.sm->getRootSceneNode();
     if (!loader.parseScene(path, kGroup, live.sm, document.RootElement())) {
-        if (loader.lastError().empty() || root->numChildren() != 0 || !records.sceneInfo.entities.empty()
+        if (loader.lastError().empty() || root->numChildren() != 0 || !records.records().entities.empty()
             || live.sm->getCameras().size() != 0) {
             std::fprintf(stderr, "a refused document changed the scene (%s)\n", loader.lastError().c_str());
             std::abort();
         }
         return 0;
     }
-    for (const ZelCore::ZelEntityNode* record : records.sceneInfo.entities) {
+    for (const ZelCore::ZelEntityNode* record : records.records().entities) {
         const std::string name = record->entity->name;
         if (!name.empty() && !live.sm->hasSceneNode(name)) {
             std::fprintf(stderr, "the recorded node \"%s\" is not in the scene\n", name.c_str());

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZelCore::ZelFileAccess access;
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (access.parseSingleEffectXml(text, "chair_1")) {
-        for (const ZelCore::ZelEntityEffect* record : access.sceneInfo.effects)
+        for (const ZelCore::ZelEntityEffect* record : access.records().effects)
             if (record->name != "chair_1")
                 std::abort();
         const std::string written = access.effectFileText("chair_1");

@@ -99,7 +99,7 @@ std::string firstTexture(Ogre::SubEntity* sub)
 std::vector<std::string> effectRecords(ZelCore::ZelFileAccess* records, const std::string& entity)
 {
     std::vector<std::string> out;
-    for (const ZelCore::ZelEntityEffect* e : records->sceneInfo.effects)
+    for (const ZelCore::ZelEntityEffect* e : records->records().effects)
         if (e->name == entity)
             out.push_back(std::to_string(e->index) + " " + e->material + " light " + std::to_string(e->lighttype)
                           + " glow " + std::to_string(static_cast<int>(e->emissive.r * 10 + 0.5f)) + " bright "
@@ -196,7 +196,7 @@ protected:
         setup.showMessage = [this](const QString& text) { host.messages.push_back(text.toStdString()); };
         setup.markSkinOnlyChange = [this] { ++host.skinOnlyChanges; };
         dialog.setSetup(setup);
-        dialog.setMergeFiles(records()->sceneInfo.filePath, mergeFile);
+        dialog.setMergeFiles(records()->records().filePath, mergeFile);
         dialog.show();
         dialog.runMerge();
         dialog.hide();
@@ -255,7 +255,7 @@ protected:
 
     std::vector<std::string> resourceEntities(const char* resource)
     {
-        ZelCore::ZelSingleResource* r = records()->sceneInfo.findResource(resource);
+        ZelCore::ZelSingleResource* r = records()->records().findResource(resource);
         if (!r)
             return {};
         std::vector<std::string> out;
@@ -376,7 +376,7 @@ TEST_F(SceneMerge, OwnFormKeepsTheFurnitureAndTheHouseLooks)
     // The scene record lists the new room under the house package.
     EXPECT_EQ((std::vector<std::string>{"house_house DemoHouse.mesh", "house_annex DemoHouseAnnex.mesh"}),
               resourceEntities("DemoHouse.zip"));
-    ZelCore::ZelEntityNode* annexRecord = records()->sceneInfo.findEntity("house_annex");
+    ZelCore::ZelEntityNode* annexRecord = records()->records().findEntity("house_annex");
     ASSERT_NE(annexRecord, nullptr);
     EXPECT_TRUE(annexRecord->entity->position.positionEquals(ZelDemo::annexPosition(), 1e-4f));
 

@@ -101,7 +101,7 @@ TEST_F(PlanEngine, GeneratedHouseGetsItsEffectsRecordsAndCamera)
     EXPECT_FALSE(sm->hasEntity("houseManualMesh_Door_3_0"));
 
     IZelEffectManager* effects = engine->getEffectsManager();
-    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
     // Every surface is highlighted; the first sub-entity of each material
     // gets the effect record (later ones find the highlight already there).
     std::set<std::string> seen;
@@ -174,7 +174,7 @@ TEST_F(PlanEngine, ExportWritesOnePackageAndRegistersIt)
     EXPECT_FALSE(QFile::exists(zip + ".part"));
     EXPECT_TRUE(engine->isDownloaded("myhouse.zip"));
     EXPECT_TRUE(engine->isDownloaded("MyHouse.osm"));
-    EXPECT_NE(engine->getSceneLoader()->sceneInfo.findResource("MyHouse.zip"), nullptr);
+    EXPECT_NE(engine->getSceneLoader()->records().findResource("MyHouse.zip"), nullptr);
     // No mesh file is left in the working folder.
     EXPECT_FALSE(QFile::exists("houseManualMesh_Polygon_2_0.mesh"));
 }
@@ -207,7 +207,7 @@ TEST_F(PlanEngine, SavedGeneratedHouseKeepsEveryRoom)
 
     ZelCore::ZelFileAccess back;
     ASSERT_TRUE(back.readSceneFile(saved)) << back.lastError();
-    const ZelCore::ZelSingleResource* package = back.sceneInfo.findResource("MyHouse.zip");
+    const ZelCore::ZelSingleResource* package = back.records().findResource("MyHouse.zip");
     ASSERT_NE(package, nullptr);
     ASSERT_EQ(package->entityNames.size(), rooms.size());
     ASSERT_EQ(package->meshNames.size(), rooms.size());
@@ -215,7 +215,7 @@ TEST_F(PlanEngine, SavedGeneratedHouseKeepsEveryRoom)
         const auto at = std::find(package->entityNames.begin(), package->entityNames.end(), name);
         ASSERT_NE(at, package->entityNames.end()) << name << " is not in the package's list";
         EXPECT_EQ(package->meshNames[at - package->entityNames.begin()], name + ".mesh");
-        EXPECT_NE(back.sceneInfo.findEntity(name), nullptr) << name << " has no object record";
+        EXPECT_NE(back.records().findEntity(name), nullptr) << name << " has no object record";
     }
 }
 

@@ -396,9 +396,9 @@ TEST_F(SceneBuild, ASceneFileBecomesAScene)
     EXPECT_FALSE(mainLight->getVisible());
 
     // The product is not loaded yet: its record waits for it.
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
-    ASSERT_EQ(1u, access.sceneInfo.effects.size());
-    EXPECT_EQ(-1, access.sceneInfo.effects[0]->type);
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
+    ASSERT_EQ(1u, access.records().effects.size());
+    EXPECT_EQ(-1, access.records().effects[0]->type);
     EXPECT_TRUE(fx.requests.empty());
 }
 
@@ -515,7 +515,7 @@ TEST_F(SceneBuild, WithoutEffectsLibraryTheSceneIsStillBuilt)
     rec->lighttype = 1;
     rec->halo = true;
     rec->diffuse = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1);
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     EXPECT_EQ(rec->diffuse, pass0(chair->getSubEntity(0))->getDiffuse());
     EXPECT_EQ(0, rec->coltex) << "no fallback without a library to ask";
     EXPECT_TRUE(fx.calls.empty());

@@ -52,12 +52,12 @@ TEST_F(SceneBuild, RecordsThatCannotBeAppliedAreDroppedAndPlaceholdersWait)
     addEffect("ghost_2", 0)->material = "shared";  // no such entity
     addEffect("box_2", 0);                         // product not loaded yet
     addEffect("chair_2", 1);
-    access.sharedMaterials["shared"] = {"chair_2", "ghost_2"};
+    access.sharedMaterials()["shared"] = {"chair_2", "ghost_2"};
 
     // The model's own list, as the scene loading passes it.
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
-    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects.view()));
-    EXPECT_EQ(0u, access.sharedMaterials.count("shared")) << "a material named by one record left";
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
+    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.records().effects.view()));
+    EXPECT_EQ(0u, access.sharedMaterials().count("shared")) << "a material named by one record left";
 
     Ogre::Entity* box = sm->getEntity("box_2");
     for (const RecordingEffects::Request& r : fx.requests)
@@ -66,10 +66,10 @@ TEST_F(SceneBuild, RecordsThatCannotBeAppliedAreDroppedAndPlaceholdersWait)
 
     // A list of the caller's own loses the dropped records too.
     addEffect("ghost_2", 1);
-    std::vector<ZelEntityEffect*> mine = {access.sceneInfo.effects[0], access.sceneInfo.effects.back()};
+    std::vector<ZelEntityEffect*> mine = {access.records().effects[0], access.records().effects.back()};
     ASSERT_TRUE(access.createEffect(sm, mine));
     EXPECT_EQ((Names{"chair_2/0"}), recordKeys(mine));
-    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.sceneInfo.effects.view()));
+    EXPECT_EQ((Names{"chair_2/0", "box_2/0", "chair_2/1"}), recordKeys(access.records().effects.view()));
 }
 
 TEST_F(SceneBuild, ExclusiveEffectIsOneShiftedByTheType)
@@ -143,8 +143,8 @@ TEST_F(SceneBuild, TheRecordedMaterialIsShownOrMadeAsACopy)
     addEffect("chair_2", 1)->material = "Wood/Oak";     // an existing material
     addEffect("chair_2", 2)->material = "chair_2_own";  // a copy of its own
 
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
-    EXPECT_EQ("chair_2_0", access.sceneInfo.effects[0]->material);
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
+    EXPECT_EQ("chair_2_0", access.records().effects[0]->material);
     EXPECT_EQ(wood, chair->getSubEntity(1)->getMaterial());
     const Ogre::MaterialPtr own = chair->getSubEntity(2)->getMaterial();
     EXPECT_EQ("chair_2_own", own->getName());
@@ -184,7 +184,7 @@ TEST_F(SceneBuild, HighlightIsRequestedAndFallsBackToAColourTexture)
         fx.refusals[c.lighttype == 2 ? 0x4000 : 0x2000] = c.refusals;
         fx.throwsLeft[0x2000] = c.throws;
 
-        ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+        ASSERT_TRUE(access.createEffect(sm, access.records().effects));
         std::vector<int> kinds;
         for (const RecordingEffects::Request& r : fx.requests)
             kinds.push_back(r.kind);
@@ -232,7 +232,7 @@ TEST_F(SceneBuild, BrightnessReachesTheHighlightShaderOfTheSecondPass)
     ZelEntityEffect* plain = addEffect("lit_2", 1);
     plain->brightness = 0.2f;
 
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     auto brightness = [&](int i) {
         Ogre::GpuProgramParametersSharedPtr params =
             lit->getSubEntity(i)->getMaterial()->getTechnique(0)->getPass(1)->getFragmentProgramParameters();
@@ -270,7 +270,7 @@ TEST_F(SceneBuild, ColourTextureRecordsShowTheirDiffuseColour)
         rec->coltex = 1;
         rec->diffuse = Ogre::ColourValue(0.5f, 0.588f, 0.25f, 1.0f);
 
-        ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+        ASSERT_TRUE(access.createEffect(sm, access.records().effects));
         ASSERT_EQ(1u, fx.colourTextures.size());
         EXPECT_EQ(128, fx.colourTextures[0].red);
         EXPECT_EQ(150, fx.colourTextures[0].green);
@@ -303,7 +303,7 @@ TEST_F(SceneBuild, ColoursValuesAndGlowFollowTheLibraryRequestsInOrder)
     rec->ambient = Ogre::ColourValue(0.3f, 0.3f, 0.3f, 1);
     rec->specular = Ogre::ColourValue(0.9f, 0.9f, 0.9f, 1);
 
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     EXPECT_EQ((Names{"colourTexture", "apply 0x4000", "attrib", "attrib", "apply 0x4", "apply 0x1000000"}),
               fx.calls);
     const Ogre::MaterialPtr& mat = chair->getSubEntity(0)->getMaterial();
@@ -331,7 +331,7 @@ TEST_F(SceneBuild, SingleObjectEffectsWaitForTheProduct)
 
     EXPECT_TRUE(access.createSingleEffect("sofa_2"));
     EXPECT_TRUE(fx.requests.empty());
-    EXPECT_EQ(4u, access.sceneInfo.effects.size()) << "the placeholder's record is kept";
+    EXPECT_EQ(4u, access.records().effects.size()) << "the placeholder's record is kept";
 
     EXPECT_TRUE(access.createSingleEffect("chair_2"));
     ASSERT_EQ(2u, fx.requests.size());
@@ -384,15 +384,15 @@ TEST_F(SceneBuild, ImportedObjectsGetTheHighlightLook)
     EXPECT_EQ(glow, pass0(imp->getSubEntity(1))->getSelfIllumination());
     EXPECT_NE(glow, pass0(imp->getSubEntity(2))->getSelfIllumination());
 
-    ASSERT_EQ(2u, access.sceneInfo.effects.size());
-    const ZelEntityEffect* updated = access.sceneInfo.findEffects("imp_2", 1).at(0);
-    EXPECT_EQ(updated, access.sceneInfo.effects[0]);
+    ASSERT_EQ(2u, access.records().effects.size());
+    const ZelEntityEffect* updated = access.records().findEffects("imp_2", 1).at(0);
+    EXPECT_EQ(updated, access.records().effects[0]);
     EXPECT_EQ(1, updated->lighttype);
     EXPECT_EQ(6, updated->anisotropy);
     EXPECT_EQ(red.diffuse, updated->diffuse);
     EXPECT_EQ(glow, updated->emissive);
 
-    const ZelEntityEffect* made = access.sceneInfo.effects[1];
+    const ZelEntityEffect* made = access.records().effects[1];
     EXPECT_EQ("imp_2", made->name);
     EXPECT_EQ(0, made->index);
     EXPECT_EQ("", made->material);
@@ -456,7 +456,7 @@ TEST_F(SceneBuild, RecordedAnisotropyLeavesShadowMapsAndLookupsAlone)
     ZelEntityEffect* rec = addEffect("chair_2", 0);
     rec->anisotropy = 8;
 
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     EXPECT_EQ(8u, picture->getTextureAnisotropy());
     EXPECT_EQ(1u, shadow->getTextureAnisotropy());
     EXPECT_EQ(1u, lookup->getTextureAnisotropy());

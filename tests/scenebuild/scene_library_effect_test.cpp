@@ -65,7 +65,7 @@ TEST_F(SceneBuildLibrary, RecordedExclusiveEffectsAreOnTheSurfacesAfterReading)
         record->type = c.type;
         record->blend = 0.5f;
     }
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     for (size_t i = 0; i < entities.size(); ++i) {
         Ogre::SubEntity* sub = entities[i]->getSubEntity(0);
         EXPECT_EQ(library->getEffectFlags(sub) & cases[i].kind, cases[i].kind) << cases[i].type;
@@ -95,7 +95,7 @@ TEST_F(SceneBuildLibrary, ARecordedColourTextureShowsOnAPackagesMaterial)
     record->material = "legs_plain";
     record->coltex = 1;
     record->diffuse = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1.0f);
-    ASSERT_TRUE(access.createEffect(sm, access.sceneInfo.effects));
+    ASSERT_TRUE(access.createEffect(sm, access.records().effects));
     plain->load();
 
     Ogre::Pass* pass = pass0(legs->getSubEntity(0));

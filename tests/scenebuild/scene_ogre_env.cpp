@@ -112,7 +112,7 @@ ZelCore::ZelEntityFix* SceneBuild::addObject(const std::string& name, const std:
     fix->visible = true;
     fix->castShadows = true;
     fix->scale = Ogre::Vector3::UNIT_SCALE;
-    access.sceneInfo.entities.adopt(entityNode);
+    access.records().entities.adopt(entityNode);
     return fix;
 }
 
@@ -123,7 +123,7 @@ ZelCore::ZelLight* SceneBuild::addLight(const std::string& name, const std::stri
     std::strcpy(light->nodeName, nodeName.c_str());
     light->on = true;
     light->diffuse = Ogre::ColourValue(1, 1, 1, 0);
-    access.sceneInfo.lights.adopt(light);
+    access.records().lights.adopt(light);
     return light;
 }
 
@@ -137,7 +137,7 @@ ZelCore::ZelCamera* SceneBuild::addCamera(const std::string& name, const std::st
     cam->farClip = 100.0f;
     cam->orientation = Ogre::Quaternion::IDENTITY;
     cam->scale = Ogre::Vector3::UNIT_SCALE;
-    access.sceneInfo.cameras.adopt(cam);
+    access.records().cameras.adopt(cam);
     return cam;
 }
 
@@ -150,7 +150,7 @@ ZelCore::ZelEntityEffect* SceneBuild::addEffect(const std::string& name, int ind
     e->coltex = 0;
     e->anisotropy = 0;
     e->blend = 0.1f;
-    access.sceneInfo.effects.adopt(e);
+    access.records().effects.adopt(e);
     return e;
 }
 

@@ -65,7 +65,7 @@ struct Loader {
         lit.ssoft = 0.2f;
         lit.slight = 0.6f;
         scene.looks[{"10001_2", 0}] = lit;
-        scene.takeLightsFrom(access.sceneInfo);
+        scene.takeLightsFrom(access.records());
     }
 
     bool read(const std::string& path) { return access.readSceneFile(path); }
@@ -219,7 +219,7 @@ TEST(SceneFileText, ChineseNamesAreUtf8InMemoryAndGb2312OnDisk)
 {
     Loader loader;
     ASSERT_TRUE(loader.read(dataPath("full_scene_in.osm"))) << loader.access.lastError();
-    ZelSceneInfo& info = loader.access.sceneInfo;
+    ZelSceneInfo& info = loader.access.records();
 
     ASSERT_NE(nullptr, info.findEntity("沙发_2"));
     EXPECT_STREQ("沙发.mesh", info.findEntity("沙发_2")->entity->meshFile);
@@ -247,7 +247,7 @@ TEST(SceneFileText, Utf8DocumentWithByteOrderMarkIsReadAsUtf8)
                                   "</entities></oe_scene>");
     Loader loader;
     ASSERT_TRUE(loader.read(dir.file("u.osm"))) << loader.access.lastError();
-    EXPECT_NE(nullptr, loader.access.sceneInfo.findEntity("沙发_9"));
+    EXPECT_NE(nullptr, loader.access.records().findEntity("沙发_9"));
 }
 
 // ---- Reading rules and defaults ----------------------------------------------------
@@ -258,7 +258,7 @@ ZelSceneInfo& readInto(Loader& loader, const TempDir& dir, const std::string& bo
 {
     writeBytes(dir.file("t.osm"), "<oe_scene verison=\"1.0\">" + body + "</oe_scene>");
     EXPECT_TRUE(loader.read(dir.file("t.osm"))) << loader.access.lastError();
-    return loader.access.sceneInfo;
+    return loader.access.records();
 }
 
 } // namespace
@@ -399,9 +399,9 @@ TEST(SceneFileRead, TopLevelEffectsReplaceTheObjectsRecords)
     EXPECT_EQ("a", info.effects[0]->name);
     EXPECT_EQ(2, info.effects[0]->index);
     EXPECT_EQ("c", info.effects[2]->name);
-    ASSERT_EQ(1u, loader.access.sharedMaterials.size());
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), loader.access.sharedMaterials["shared"]);
-    EXPECT_EQ(CONTENT_ENTITIES | CONTENT_EFFECTS, loader.access.fileContent);
+    ASSERT_EQ(1u, loader.access.sharedMaterials().size());
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), loader.access.sharedMaterials()["shared"]);
+    EXPECT_EQ(CONTENT_ENTITIES | CONTENT_EFFECTS, loader.access.fileContent());
 }
 
 TEST(SceneFileRead, ResourcesKnowWhereTheyLieAndWhetherTheyArePresent)
@@ -439,7 +439,7 @@ TEST(SceneFileRead, VersionlessFileDerivesItsProductsFromTheObjects)
         return group == "old" && (file == "house.mesh" || file == "wall.mesh");
     });
     ASSERT_TRUE(loader.read(dir.file("old.osm"))) << loader.access.lastError();
-    const ZelSceneInfo& info = loader.access.sceneInfo;
+    const ZelSceneInfo& info = loader.access.records();
     ASSERT_EQ(2u, info.resources.size());
     EXPECT_STREQ("old.zip", info.resources[0]->name);
     EXPECT_TRUE(info.resources[0]->present);
@@ -514,7 +514,7 @@ TEST(SceneFileRead, ParsePiecesOffsetAGroupOntoAPoint)
     ZelFileAccess access;
     OwnedList<ZelEntityNode> nodes;
     OwnedList<ZelEntityEffect> effects;
-    access.sceneInfo.version = "1.0";
+    access.records().version = "1.0";
     ASSERT_TRUE(access.parseEntity(doc.RootElement(), nodes, effects, Ogre::Vector3(1, 2, 3)));
     ASSERT_EQ(2u, nodes.size());
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), nodes[0]->entity->position);
@@ -548,7 +548,7 @@ TEST(SceneFileWrite, LightsAreRebuiltFromTheSceneAtEverySave)
     // The model's own light records, which the writer leaves as they are.
     auto recordsOf = [&] {
         std::vector<std::tuple<std::string, std::string, int>> out;
-        for (const ZelLight* l : loader.access.sceneInfo.lights)
+        for (const ZelLight* l : loader.access.records().lights)
             out.emplace_back(l->name, l->nodeName, l->type);
         return out;
     };
@@ -578,24 +578,24 @@ TEST(SceneFileWrite, SavingUnderAnotherNameRenamesTheHousePackageOnce)
     ASSERT_TRUE(loader.read(dir.file("A.osm")));
     loader.scene.entities["house_house"] = 1;
     ASSERT_TRUE(loader.write(dir.file("B.osm")));
-    EXPECT_STREQ("B.zip", loader.access.sceneInfo.resources[0]->name);
+    EXPECT_STREQ("B.zip", loader.access.records().resources[0]->name);
     EXPECT_NE(std::string::npos, readBytes(dir.file("B.osm")).find("name=\"B.zip\""));
-    EXPECT_EQ("A", loader.access.sceneInfo.sceneName);
+    EXPECT_EQ("A", loader.access.records().sceneName);
 
     ASSERT_TRUE(loader.write(dir.file("C.osm")));
-    EXPECT_STREQ("B.zip", loader.access.sceneInfo.resources[0]->name)
+    EXPECT_STREQ("B.zip", loader.access.records().resources[0]->name)
         << "the scene is still named A: no resource named A.zip is left to rename";
 }
 
 TEST(SceneFileWrite, EffectRecordsOfMissingObjectsKeepOnlyTheirOwnValues)
 {
     Loader loader;
-    loader.access.sceneInfo.addEffect("gone", "m", 0, 5, 2, 0.5f, 3.0f, 2.0f, 8, 1,
+    loader.access.records().addEffect("gone", "m", 0, 5, 2, 0.5f, 3.0f, 2.0f, 8, 1,
                                       Ogre::ColourValue::ZERO, Ogre::ColourValue(1, 0, 0, 1),
                                       Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
     TiXmlDocument doc;
     TiXmlElement parent("subentities");
-    loader.access.writeEffects(&parent, loader.access.sceneInfo.findEffects("gone", -1), "effectsingle");
+    loader.access.writeEffects(&parent, loader.access.records().findEffects("gone", -1), "effectsingle");
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     parent.Accept(&printer);
@@ -620,8 +620,8 @@ TEST(SceneFileWrite, SavedTextIsWhatTinyXmlPrintsOfTheSameDocument)
         ASSERT_TRUE(setName(node->entity->name, name));
         ASSERT_TRUE(setName(node->entity->meshFile, std::string(name) + ".mesh"));
         node->entity->position = Ogre::Vector3(-0.0f, 1e-7f, 123456.789f);
-        loader.access.sceneInfo.entities.adopt(node);
-        loader.access.sceneInfo.addEffect(name, std::string("mat ") + name, 1, 2, 0, 0.5f, 3.0f, 2.0f, 8,
+        loader.access.records().entities.adopt(node);
+        loader.access.records().addEffect(name, std::string("mat ") + name, 1, 2, 0, 0.5f, 3.0f, 2.0f, 8,
                                           1, Ogre::ColourValue(0.1f, 0.2f, 0.3f, 0.4f),
                                           Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO,
                                           Ogre::ColourValue::ZERO);
@@ -656,11 +656,11 @@ TEST(SceneFileWriter, BuildingTheDocumentLeavesTheModelAloneAndASaveTakesTheLive
     Loader loader;
     ASSERT_TRUE(loader.read(dir.file("in/demo_house.osm"))) << loader.access.lastError();
     loader.buildGoldenScene();
-    ZelSceneInfo& info = loader.access.sceneInfo;
+    ZelSceneInfo& info = loader.access.records();
     const std::vector<ZelEntityEffect*> chair = info.findEffects("10001_2", 0);
     ASSERT_FALSE(chair.empty());
     chair.front()->halo = false; // the live scene has a glow on it
-    loader.access.selectedNames = {"10001_2", "pic_1"};
+    loader.access.setSelectedNames({"10001_2", "pic_1"});
     const std::size_t lights = info.lights.size();
     const std::size_t entities = info.entities.size();
     const std::size_t effects = info.effects.size();
@@ -673,7 +673,7 @@ TEST(SceneFileWriter, BuildingTheDocumentLeavesTheModelAloneAndASaveTakesTheLive
     EXPECT_NE(std::string::npos, printed.find("material=\"10001_mat0\" clone=\"yes\" type=\"3\" halo=\"yes\""))
         << "the document shows the live glow";
     EXPECT_FALSE(chair.front()->halo) << "building the document changed the model";
-    EXPECT_EQ(loader.access.selectedNames, (std::vector<std::string>{"10001_2", "pic_1"}));
+    EXPECT_EQ(loader.access.selectedNames(), (std::vector<std::string>{"10001_2", "pic_1"}));
     EXPECT_EQ(info.lights.size(), lights);
     EXPECT_EQ(info.entities.size(), entities);
     EXPECT_EQ(info.effects.size(), effects);
@@ -681,7 +681,7 @@ TEST(SceneFileWriter, BuildingTheDocumentLeavesTheModelAloneAndASaveTakesTheLive
     std::filesystem::create_directories(dir.file("out"));
     ASSERT_TRUE(loader.write(dir.file("out/demo_house.osm"))) << loader.access.lastError();
     EXPECT_TRUE(chair.front()->halo) << "a save takes the glow the scene shows";
-    EXPECT_EQ(loader.access.selectedNames, (std::vector<std::string>{"10001_2", "pic_1"}));
+    EXPECT_EQ(loader.access.selectedNames(), (std::vector<std::string>{"10001_2", "pic_1"}));
     EXPECT_EQ(info.lights.size(), lights);
 }
 
@@ -788,17 +788,17 @@ TEST(SceneFileRead, ASecondObjectOfANameAndANamelessObjectAreSkippedSoSavesSettl
         Loader first;
         ASSERT_TRUE(first.read(dir.file("in.osm"))) << first.access.lastError();
         std::set<std::string> names;
-        for (const ZelEntityNode* node : first.access.sceneInfo.entities) {
+        for (const ZelEntityNode* node : first.access.records().entities) {
             EXPECT_STRNE("", node->entity->name);
             EXPECT_TRUE(names.insert(node->entity->name).second) << node->entity->name;
         }
         if (!c.kept.empty()) {
-            ASSERT_EQ(c.kept.size(), first.access.sceneInfo.entities.size());
+            ASSERT_EQ(c.kept.size(), first.access.records().entities.size());
             for (std::size_t i = 0; i < c.kept.size(); ++i)
-                EXPECT_EQ(c.kept[i], first.access.sceneInfo.entities[i]->entity->name);
-            EXPECT_FLOAT_EQ(c.firstX, first.access.sceneInfo.entities[0]->entity->position.x);
+                EXPECT_EQ(c.kept[i], first.access.records().entities[i]->entity->name);
+            EXPECT_FLOAT_EQ(c.firstX, first.access.records().entities[0]->entity->position.x);
             // Only the looks of the objects kept are read.
-            for (const ZelEntityEffect* fx : first.access.sceneInfo.effects)
+            for (const ZelEntityEffect* fx : first.access.records().effects)
                 EXPECT_TRUE(names.count(fx->name)) << fx->name;
         }
         ASSERT_TRUE(first.write(dir.file("a/s.osm"))) << first.access.lastError();

@@ -133,12 +133,12 @@ TEST(SceneFileHostile, RefusedWithAClearErrorAndNothingChanged)
 
         Loaded loaded;
         const int paramCalls = loaded.effects->setParamCalls;
-        const std::uint32_t content = loaded.access.fileContent;
+        const std::uint32_t content = loaded.access.fileContent();
         EXPECT_FALSE(loaded.access.readSceneFile(path));
         EXPECT_NE(std::string::npos, loaded.access.lastError().find(h.reason))
             << "error was: " << loaded.access.lastError();
 
-        const ZelSceneInfo& info = loaded.access.sceneInfo;
+        const ZelSceneInfo& info = loaded.access.records();
         EXPECT_EQ("full_scene_in", info.sceneName);
         EXPECT_EQ(7u, info.entities.size());
         EXPECT_EQ(6u, info.resources.size());
@@ -148,7 +148,7 @@ TEST(SceneFileHostile, RefusedWithAClearErrorAndNothingChanged)
         EXPECT_EQ(Ogre::ColourValue(0.5f, 0.5f, 0, 0), info.ambient);
         EXPECT_EQ(2u, loaded.skins.getHouseInfo().size());
         EXPECT_EQ(paramCalls, loaded.effects->setParamCalls);
-        EXPECT_EQ(content, loaded.access.fileContent);
+        EXPECT_EQ(content, loaded.access.fileContent());
 
         EXPECT_EQ(h.content, readBytes(path)) << "the file itself is untouched";
         struct stat after {};
@@ -209,9 +209,9 @@ TEST(SceneFileHostile, OldFileWhoseProductWouldNameAGroupIsRefused)
     ZelFileAccess access;
     EXPECT_FALSE(access.readSceneFile(dir.file("old.osm")));
     EXPECT_NE(std::string::npos, access.lastError().find("resource groups")) << access.lastError();
-    EXPECT_TRUE(access.sceneInfo.resources.empty());
-    EXPECT_TRUE(access.sceneInfo.entities.empty());
-    EXPECT_EQ(0u, access.fileContent);
+    EXPECT_TRUE(access.records().resources.empty());
+    EXPECT_TRUE(access.records().entities.empty());
+    EXPECT_EQ(0u, access.fileContent());
     EXPECT_EQ(content, readBytes(dir.file("old.osm")));
 }
 
@@ -248,7 +248,7 @@ TEST(SceneFileHostile, NamesAtTheirLimitsAndUnknownElementsAreAccepted)
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     ASSERT_TRUE(access.readSceneFile(dir.file("ok.osm"))) << access.lastError();
-    EXPECT_EQ(127u, std::strlen(access.sceneInfo.entities.at(0)->entity->name));
+    EXPECT_EQ(127u, std::strlen(access.records().entities.at(0)->entity->name));
     ASSERT_EQ(1u, skins.getHouseInfo().size());
     EXPECT_EQ(31u + 15u, std::strlen(skins.getHouseInfo()[0]->name)) << "15 characters of 3 bytes and one of 1";
 }

@@ -133,7 +133,7 @@ protected:
     // The engine's scene record names a file: a scene file is loaded.
     void pretendSceneFileLoaded()
     {
-        session->engine().getSceneLoader()->sceneInfo.filePath = "/q/Module/House/Old/Old.osm";
+        session->engine().getSceneLoader()->records().filePath = "/q/Module/House/Old/Old.osm";
     }
 
     QTemporaryDir folder;

@@ -201,7 +201,7 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     boxes = closeWithoutSaving(w);
     EXPECT_EQ(boxes.size(), 1);
     ASSERT_NE(engine->getSceneLoader(), nullptr);
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, "");
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, "");
 }
 
 TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolderAndOpened)
@@ -242,7 +242,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
         [&] {
             opened = QTest::qWaitFor(
                 [&] {
-                    return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == houseScene
+                    return engine->getSceneLoader() && engine->getSceneLoader()->records().filePath == houseScene
                         && !w->session()->isLoading() && engine->getIsInitialised()
                         && engine->getSceneState() == SCENE_LOADED && !w->transfers()->downloadPump()->isDownloading();
                 },
@@ -325,7 +325,7 @@ TEST_F(DownloadPumpTest, AHouseAskedForWhileAProductDownloadFailsIsStillFetchedA
         [&] {
             opened = QTest::qWaitFor(
                 [&] {
-                    return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == houseScene
+                    return engine->getSceneLoader() && engine->getSceneLoader()->records().filePath == houseScene
                         && !w->session()->isLoading() && engine->getSceneState() == SCENE_LOADED
                         && !pump->isDownloading();
                 },

@@ -143,7 +143,7 @@ public:
     // The first of the scene's products (no house part, no light).
     Ogre::Entity* product() const
     {
-        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
             if (name.compare(0, 5, "light") != 0 && !ctl()->isHouseEntity(name) && scene()->hasEntity(name))
                 return scene()->getEntity(name);
@@ -176,7 +176,7 @@ public:
     // The first part of the scene whose first pass has a texture.
     Ogre::Pass* texturedPart(Ogre::Entity*& entity, int& index) const
     {
-        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
             if (!scene()->hasEntity(name))
                 continue;
@@ -197,7 +197,7 @@ public:
 
     ZelCore::ZelCamera* cameraRecord(const char* name) const
     {
-        for (ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras)
+        for (ZelCore::ZelCamera* record : engine->getSceneLoader()->records().cameras)
             if (record && std::string(record->name) == name)
                 return record;
         return nullptr;

@@ -119,7 +119,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     // Open: fetched, unpacked and opened.
     const std::string scene = (houseFolder + "/demohouse.osm").toStdString();
     ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
-        return engine->getSceneLoader() && engine->getSceneLoader()->sceneInfo.filePath == scene
+        return engine->getSceneLoader() && engine->getSceneLoader()->records().filePath == scene
             && !w->session()->isLoading() && engine->getIsInitialised() && engine->getSceneState() == SCENE_LOADED
             && !w->transfers()->downloadPump()->isDownloading();
     })) << "never opened; boxes: " << boxes.join(" | ").toStdString();
@@ -240,7 +240,7 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     EXPECT_EQ(boxes.first(), QString::fromUtf8("当前场景未保存！需要保存吗？"));
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("下载失败"))) << boxes.last().toStdString();
     // The open scene stays: its file, its house and its furniture.
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, scene.toStdString());
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, scene.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));

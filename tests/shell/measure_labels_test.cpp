@@ -50,7 +50,7 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     ASSERT_NE(ctl, nullptr);
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     Ogre::Entity* product = nullptr;
-    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
         if (name.compare(0, 5, "light") != 0 && !ctl->isHouseEntity(name) && scene->hasEntity(name)) {
             product = scene->getEntity(name);

@@ -75,7 +75,7 @@ protected:
         w = shell->window();
         engine = w->engine();
         ASSERT_TRUE(QFile::exists(scenePath())) << "the demo library is missing";
-        if (engine->getSceneLoader()->sceneInfo.filePath != scenePath().toStdString())
+        if (engine->getSceneLoader()->records().filePath != scenePath().toStdString())
             openCopy();
         w->saveFileDialog = [this](QWidget*, const QString& caption, const QString& start, const QString& filter) {
             asked << caption + QLatin1Char('|') + start + QLatin1Char('|') + filter;

@@ -273,8 +273,8 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 {
     openCopy(QStringLiteral("SaveTrial"));
     const QString scene = house("SaveTrial") + "/DemoHouse.osm";
-    const std::size_t objectsBefore = readScene(scene)->sceneInfo.entities.size();
-    ASSERT_NE(readScene(scene)->sceneInfo.findEntity("20005_2"), nullptr);
+    const std::size_t objectsBefore = readScene(scene)->records().entities.size();
+    ASSERT_NE(readScene(scene)->records().findEntity("20005_2"), nullptr);
     w->session()->controller()->removeSelectObj({"20005_2"});
     ASSERT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2"));
 
@@ -292,9 +292,9 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 
     // The scene file holds one object fewer.
     const auto saved = readScene(scene);
-    EXPECT_EQ(saved->sceneInfo.entities.size(), objectsBefore - 1);
-    EXPECT_EQ(saved->sceneInfo.findEntity("20005_2"), nullptr);
-    EXPECT_NE(saved->sceneInfo.findEntity("house_house"), nullptr);
+    EXPECT_EQ(saved->records().entities.size(), objectsBefore - 1);
+    EXPECT_EQ(saved->records().findEntity("20005_2"), nullptr);
+    EXPECT_NE(saved->records().findEntity("house_house"), nullptr);
     // The house picture and the scheme's copy of it are the 3D view's.
     const QImage picture(house("SaveTrial") + "/SaveTrial.jpg");
     ASSERT_FALSE(picture.isNull());
@@ -336,7 +336,7 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     // record brought up to date.
     Ogre::SceneNode* chair = engine->getOgreSceneManager()->getEntity("20002_2")->getParentSceneNode();
     chair->setPosition(chair->getPosition() + Ogre::Vector3(0.5f, 0, 0));
-    ASSERT_TRUE(engine->getSceneLoader()->sceneInfo.updateEntityTransform(chair));
+    ASSERT_TRUE(engine->getSceneLoader()->records().updateEntityTransform(chair));
     const Ogre::Vector3 moved = chair->getPosition();
     boxes.clear();
     ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
@@ -473,8 +473,8 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
                          [&] { return !boxes.isEmpty(); }));
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("模块保存成功!")});
     const auto read = readScene(module);
-    EXPECT_NE(read->sceneInfo.findEntity("20002_2"), nullptr);
-    EXPECT_EQ(read->sceneInfo.findEntity("house_house"), nullptr);
+    EXPECT_NE(read->records().findEntity("20002_2"), nullptr);
+    EXPECT_EQ(read->records().findEntity("house_house"), nullptr);
 
     boxes.clear();
     ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_E, Qt::ControlModifier); },
@@ -545,12 +545,12 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
         EXPECT_EQ(copy.count(file), 1u) << file.toStdString();
     EXPECT_EQ(copy.at("DemoHouse.zip"), first.at("DemoHouse.zip"));
     EXPECT_EQ(engine->getCurrentScene(), second.toStdString());
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.filePath, (house(second) + "/DemoHouse.osm").toStdString());
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, (house(second) + "/DemoHouse.osm").toStdString());
     // The house entities were made again from the copied package, in place.
     ASSERT_TRUE(sm->hasEntity("house_house"));
     EXPECT_TRUE(sm->getEntity("house_house")->getParentSceneNode()->getPosition().positionEquals(housePlace, 1e-4f));
     EXPECT_TRUE(sm->hasEntity("20002_2")) << "the products stay";
-    EXPECT_NE(readScene(house(second) + "/DemoHouse.osm")->sceneInfo.findEntity("house_house"), nullptr);
+    EXPECT_NE(readScene(house(second) + "/DemoHouse.osm")->records().findEntity("house_house"), nullptr);
     // The copy's scene file records the house's surfaces as the first one does.
     const auto firstScene = readScene(house("SaveFirst") + "/DemoHouse.osm");
     const auto secondScene = readScene(house(second) + "/DemoHouse.osm");
@@ -558,10 +558,10 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
     for (int sub = 0; sub < 4; ++sub) {
         SCOPED_TRACE(sub);
         OSM_Effect_Info was, is;
-        if (!firstScene->sceneInfo.getEffectInfo("house_house", sub, &was))
+        if (!firstScene->records().getEffectInfo("house_house", sub, &was))
             continue;
         ++recorded;
-        ASSERT_TRUE(secondScene->sceneInfo.getEffectInfo("house_house", sub, &is));
+        ASSERT_TRUE(secondScene->records().getEffectInfo("house_house", sub, &is));
         EXPECT_EQ(is.lighttype, was.lighttype);
         EXPECT_FLOAT_EQ(is.brightness, was.brightness);
         EXPECT_EQ(is.anisotropy, was.anisotropy);
@@ -611,7 +611,7 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     std::vector<std::string> members;
     ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers((house(name) + "/MyHouse.zip").toStdString(), members));
     EXPECT_NE(std::find(members.begin(), members.end(), walls + ".mesh"), members.end());
-    EXPECT_NE(readScene(scene)->sceneInfo.findEntity(walls), nullptr);
+    EXPECT_NE(readScene(scene)->records().findEntity(walls), nullptr);
 
     // Reopened after another house: the same walls.
     zeltest::answerModals([&] { plan->deleteAllItems(); },

@@ -166,7 +166,7 @@ protected:
 
     bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->view()); }
 
-    std::string sceneFile() const { return engine->getSceneLoader()->sceneInfo.filePath; }
+    std::string sceneFile() const { return engine->getSceneLoader()->records().filePath; }
 
 
     zeltest::ShellWindow* shell = nullptr;

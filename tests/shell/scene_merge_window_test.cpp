@@ -107,7 +107,7 @@ protected:
     {
         Ogre::SceneNode* table = scene()->getSceneNode("20001_2");
         table->setPosition(1.25f, 0.0f, 0.75f);
-        engine->getSceneLoader()->sceneInfo.updateEntityTransform(table);
+        engine->getSceneLoader()->records().updateEntityTransform(table);
     }
 
     // Runs the merge command on `file` and its merge on the next frame;
@@ -157,7 +157,7 @@ protected:
 TEST_F(SceneMergeWindowTest, WithoutASceneFileNothingIsAsked)
 {
     ASSERT_TRUE(w->session()->close());
-    ASSERT_TRUE(engine->getSceneLoader()->sceneInfo.filePath.empty());
+    ASSERT_TRUE(engine->getSceneLoader()->records().filePath.empty());
     EXPECT_EQ(runCommand(), QStringList{QString::fromUtf8("未打开任何场景！")});
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(w->sceneFiles()->mergePending());

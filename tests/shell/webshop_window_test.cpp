@@ -305,7 +305,7 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     EXPECT_FALSE(detail->isVisible());
 
     Ogre::Entity* entity = nullptr;
-    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
         if (!entity && !ctl()->isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
             entity = scene()->getEntity(name);

@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             break;
         }
         case Effect::NeedsScene: {
-            ASSERT_TRUE(w->engine()->getSceneLoader()->sceneInfo.filePath.empty());
+            ASSERT_TRUE(w->engine()->getSceneLoader()->records().filePath.empty());
             QStringList texts;
             const int answered = zeltest::answerModals([&] { a->trigger(); }, [&](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             // No scene file is open: an empty scene again, no question.
             const int answered = zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
             EXPECT_EQ(answered, 0);
-            EXPECT_TRUE(w->engine()->getSceneLoader()->sceneInfo.filePath.empty());
+            EXPECT_TRUE(w->engine()->getSceneLoader()->records().filePath.empty());
             EXPECT_TRUE(shell->takeLog().filter(QStringLiteral("not available yet")).isEmpty());
             break;
         }

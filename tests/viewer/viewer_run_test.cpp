@@ -99,9 +99,9 @@ protected:
         s_folder = new QTemporaryDir;
         ZelCore::ZelFileAccess* loader = s_session->engine->getSceneLoader();
         std::vector<Zel::ExportSource> sources;
-        for (const ZelCore::ZelSingleResource* r : loader->sceneInfo.resources)
+        for (const ZelCore::ZelSingleResource* r : loader->records().resources)
             sources.push_back(Zel::ExportSource{r->name, r->path, r->noPath});
-        const QString scene = QString::fromStdString(loader->sceneInfo.filePath);
+        const QString scene = QString::fromStdString(loader->records().filePath);
         s_plan = new Zel::ExportPlan(Zel::buildExportPlan(scene, sources, Zel::userResourceNames(scene), "DemoHouse",
                                                           programFolder()));
         s_program = s_folder->filePath(QStringLiteral("DemoHouse.exe"));

@@ -79,7 +79,7 @@ TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
 {
     ZelCore::OperateObject* ctl = session->controller();
     ASSERT_NE(ctl, nullptr);
-    const std::size_t entities = engine->getSceneLoader()->sceneInfo.entities.size();
+    const std::size_t entities = engine->getSceneLoader()->records().entities.size();
     const EDITORTOOL tool = ctl->GetEditorTool();
 
     // A click on the middle of the view, where the editor picks the house.
@@ -103,7 +103,7 @@ TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
     }
     widget->renderFrame();
     EXPECT_TRUE(commands.calls.empty()) << commands.calls.front();
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.entities.size(), entities);
+    EXPECT_EQ(engine->getSceneLoader()->records().entities.size(), entities);
     EXPECT_EQ(ctl->GetEditorTool(), tool);
     EXPECT_EQ(widget->m_viewpointCount, 0);
     EXPECT_EQ(widget->m_currentView, 0) << "the view stays the walking one";

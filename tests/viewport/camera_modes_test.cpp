@@ -191,7 +191,7 @@ TEST_F(DemoView, ShiftLTogglesTheLightMarkers)
     openDemoHouse();
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     std::vector<Ogre::Entity*> markers;
-    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->sceneInfo.entities)
+    for (const ZelCore::ZelEntityNode* record : engine->getSceneLoader()->records().entities)
         if (std::string(record->entity->name).rfind("light", 0) == 0 && scene->hasEntity(record->entity->name))
             markers.push_back(scene->getEntity(record->entity->name));
     ASSERT_FALSE(markers.empty()) << "the demo house has light markers";

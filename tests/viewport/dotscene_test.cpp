@@ -118,7 +118,7 @@ TEST_F(DemoView, DotSceneFixtureOpensWithItsNodeTree)
 
     // The scene records: one entity record per node with an entity, in
     // reading order, and the packages of their meshes.
-    const ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    const ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
     EXPECT_EQ(info.sceneName, "furnished_room");
     EXPECT_EQ(info.filePath, path);
     std::vector<std::string> names;
@@ -130,7 +130,7 @@ TEST_F(DemoView, DotSceneFixtureOpensWithItsNodeTree)
     EXPECT_EQ(tableRecord->flags, 0x1u);
     EXPECT_FALSE(tableRecord->castShadows);
     EXPECT_EQ(tableRecord->position, Ogre::Vector3(1, 0, -2));
-    EXPECT_TRUE(engine->getSceneLoader()->fileContent & 0x8);
+    EXPECT_TRUE(engine->getSceneLoader()->fileContent() & 0x8);
     std::vector<std::pair<std::string, std::vector<std::string>>> packages;
     for (const ZelCore::ZelSingleResource* r : info.resources) {
         packages.emplace_back(r->name, r->entityNames);
@@ -197,8 +197,8 @@ TEST_F(DemoView, HostileDotSceneDocumentsAreRefusedWhole)
         EXPECT_FALSE(scene->hasSceneNode("good")) << row.what;
         EXPECT_FALSE(scene->hasEntity("good_entity")) << row.what;
         EXPECT_NE(scene->getAmbientLight(), Ogre::ColourValue(1, 0, 0, 1)) << row.what;
-        EXPECT_TRUE(engine->getSceneLoader()->sceneInfo.entities.empty()) << row.what;
-        EXPECT_TRUE(engine->getSceneLoader()->sceneInfo.resources.empty()) << row.what;
+        EXPECT_TRUE(engine->getSceneLoader()->records().entities.empty()) << row.what;
+        EXPECT_TRUE(engine->getSceneLoader()->records().resources.empty()) << row.what;
         EXPECT_TRUE(log.contains("Scene file refused")) << row.what;
         // The empty scene the engine made is still whole.
         EXPECT_TRUE(scene->hasLight("mainlight")) << row.what;

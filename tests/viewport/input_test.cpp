@@ -105,7 +105,7 @@ TEST_F(DemoView, ReturnRecordsAndControlReturnDeletesViewpoints)
     EXPECT_EQ(widget->m_viewpointCount, 0);
     ASSERT_FALSE(commands.infos.empty());
     EXPECT_EQ(commands.infos.back(), QString::fromUtf8("已经删除所有录制视点"));
-    for (const ZelCore::ZelCamera* record : engine->getSceneLoader()->sceneInfo.cameras)
+    for (const ZelCore::ZelCamera* record : engine->getSceneLoader()->records().cameras)
         EXPECT_NE(std::string(record->name), "CameraViewPoint");
 }
 

@@ -194,7 +194,7 @@ TEST_F(RenderTest, SceneGroupComesFromTheFileName)
     std::ofstream(file) << "<oe_scene><entities><entity name=\"chair_2\" filename=\"chair.mesh\">"
                            "<position x=\"1\" y=\"0\" z=\"2\" /></entity></entities></oe_scene>";
     engine->createScene(file.string());
-    const ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    const ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
     EXPECT_EQ(info.sceneName, "house.v2");
     ASSERT_EQ(info.entities.size(), 1u);
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("chair_2"));

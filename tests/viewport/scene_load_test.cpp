@@ -281,7 +281,7 @@ TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
     requestLoad(path);
     ASSERT_TRUE(repaintUntilLoaded());
     engine->getOgreSceneManager()->getEntity("99901_3")->getParentSceneNode()->setPosition(4, 0, -6);
-    engine->getSceneLoader()->sceneInfo.updateEntityTransform(
+    engine->getSceneLoader()->records().updateEntityTransform(
         engine->getOgreSceneManager()->getEntity("99901_3")->getParentSceneNode());
 
     const std::string copy = (folder / "saved_copy.osm").string();

@@ -129,6 +129,6 @@ TEST_F(DemoView, OrthographicViewsShowLitWallsAgainstTheBackground)
     pressAndRelease(Qt::Key_P);
     EXPECT_FALSE(sm->getLight("orthoViewLight")->isVisible());
     // It is no light of the scene.
-    for (const ZelCore::ZelLight* light : engine->getSceneLoader()->sceneInfo.lights)
+    for (const ZelCore::ZelLight* light : engine->getSceneLoader()->records().lights)
         EXPECT_NE(light->name, "orthoViewLight");
 }

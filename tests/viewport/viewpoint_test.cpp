@@ -48,7 +48,7 @@ TEST_F(DemoView, ViewpointsRecordCycleAndDelete)
 {
     openDemoHouse();
     // The demo house comes with its own viewpoint record; start from none.
-    engine->getSceneLoader()->sceneInfo.removeCamera("CameraViewPoint");
+    engine->getSceneLoader()->records().removeCamera("CameraViewPoint");
     for (const Pose& pose : poses()) {
         place(camera(), pose);
         pressAndRelease(Qt::Key_Return);
@@ -115,7 +115,7 @@ TEST_F(TrackView, TrackPlaysThroughEveryRecordedPose)
     for (unsigned short i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(track->getKeyFrame(i)->getTime(), 2.0f * i);
     const ZelCore::ZelCamera* record = nullptr;
-    for (const ZelCore::ZelCamera* c : engine->getSceneLoader()->sceneInfo.cameras)
+    for (const ZelCore::ZelCamera* c : engine->getSceneLoader()->records().cameras)
         if (std::string(c->name) == "CameraTrack")
             record = c;
     ASSERT_NE(record, nullptr);

@@ -288,7 +288,7 @@ struct SceneFile {
     ZelCore::CHouseSkin skins;
     ZelCore::ZelFileAccess file;
     RecordedSceneProbe scene;
-    ZelCore::ZelSceneInfo& info = file.sceneInfo;
+    ZelCore::ZelSceneInfo& info = file.records();
 
     SceneFile(const std::string& name, const fs::path& path)
     {

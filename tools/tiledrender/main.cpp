@@ -67,7 +67,7 @@ int main(int argc, char** argv)
                     engine->addLocalResource(entry.path().filename().string());
     engine->setCurrentScene(fs::path(sceneFile).parent_path().filename().string());
     engine->createScene(sceneFile);
-    if (!scene->controller() || engine->getSceneLoader()->sceneInfo.filePath.empty()) {
+    if (!scene->controller() || engine->getSceneLoader()->records().filePath.empty()) {
         std::cerr << "zeltiledrender: the scene did not open\n";
         return 1;
     }

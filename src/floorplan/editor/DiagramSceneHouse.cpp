@@ -63,7 +63,7 @@ void applyInitialEffects(ZelCore::OgreEditorSystem* e, Ogre::Entity* entity)
         effects->createColourTexture(sub, roundToInt(d.r * 65535) >> 8, roundToInt(d.g * 65535) >> 8,
                                      roundToInt(d.b * 65535) >> 8, 1);
         if (ZelCore::ZelFileAccess* loader = e->getSceneLoader())
-            loader->sceneInfo.setEffect(entity->getName(), std::string(), static_cast<int>(i), -1, -1, 0,
+            loader->records().setEffect(entity->getName(), std::string(), static_cast<int>(i), -1, -1, 0,
                                         pass->getShininess(), 1.0f, 10, 1, pass->getSelfIllumination(),
                                         pass->getDiffuse(), pass->getAmbient(), pass->getSpecular());
     }
@@ -253,8 +253,8 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         // A package of meshes: every room after the first joins the package's
         // list instead of being left out of the saved file.
         record.kind = 1;
-        if (loader->sceneInfo.updateResource(&record))
-            loader->sceneInfo.addEntity(sm->getEntity(g));
+        if (loader->records().updateResource(&record))
+            loader->records().addEntity(sm->getEntity(g));
     }
     e->addLocalResource(house + ".osm");
     e->addLocalResource(house + ".zip");

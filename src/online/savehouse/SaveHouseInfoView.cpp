@@ -163,12 +163,12 @@ void SaveHouseInfoView::saveHouse()
     hide();
     ZelCore::OgreEditorSystem* engine = m_host.engine();
     ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    if (!loader || loader->sceneInfo.filePath.empty())
+    if (!loader || loader->records().filePath.empty())
         return fail(QString::fromUtf8("没有打开的场景文件，无法保存。"));
     std::string base;
     std::string extension;
     std::string folder;
-    Ogre::StringUtil::splitFullFilename(loader->sceneInfo.filePath, base, extension, folder);
+    Ogre::StringUtil::splitFullFilename(loader->records().filePath, base, extension, folder);
     const QString currentScene = QString::fromStdString(engine->getCurrentScene());
     m_sceneFileName = QString::fromStdString(base) + QLatin1Char('.') + QString::fromStdString(extension);
     if (saveAsMode) {
@@ -202,8 +202,8 @@ void SaveHouseInfoView::saveGeneratedHouse()
             QDir(folder).removeRecursively();
         return fail(QString::fromUtf8("户型模型导出失败：%1").arg(package));
     }
-    loader->sceneInfo.filePath = (folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".osm")).toStdString();
-    loader->sceneInfo.sceneName = kGeneratedHouse;
+    loader->records().filePath = (folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".osm")).toStdString();
+    loader->records().sceneName = kGeneratedHouse;
     m_sceneFileName.clear();
     m_host.setSceneOpen(true);
     if (m_host.saveSkin(false, QString()))

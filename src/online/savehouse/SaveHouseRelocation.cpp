@@ -170,9 +170,9 @@ bool SaveHouseInfoView::relocateHouseFiles(const QString& oldHouse, const QStrin
     }
 
     m_sceneFileName = newScene;
-    loader->sceneInfo.filePath = newScene.toStdString();
+    loader->records().filePath = newScene.toStdString();
     engine->setCurrentScene(newHouse.toStdString());
-    loader->sceneInfo.sceneName = base.toStdString();
+    loader->records().sceneName = base.toStdString();
     engine->addLocalResource((base + QStringLiteral(".zip")).toStdString());
     return true;
 }
@@ -233,10 +233,10 @@ void SaveHouseInfoView::reattachHouseEntities(const QString& sceneFile)
             const auto effects = m_entityEffects.find(house.name);
             if (effects != m_entityEffects.end() && !effects->second.empty())
                 m_host.restoreEffects(house.name, effects->second);
-            loader->sceneInfo.addEntity(entity);
+            loader->records().addEntity(entity);
             // The record keeps the receive flag the entity had.
             if (kept != m_entityTransforms.end())
-                for (ZelCore::ZelEntityNode* node : loader->sceneInfo.entities)
+                for (ZelCore::ZelEntityNode* node : loader->records().entities)
                     if (node && node->entity && house.name == node->entity->name)
                         node->entity->receiveShadows = kept->second.receiveShadows;
         }

@@ -197,9 +197,9 @@ void ObjectViewWidget::removeLightItem(const QString& name)
     ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
-    loader->sceneInfo.removeLight(name.toStdString());
+    loader->records().removeLight(name.toStdString());
     Ogre::SceneManager* scene = engine.getOgreSceneManager();
-    if (loader->sceneInfo.lights.empty() && scene && scene->hasLight(ZelCore::kMainLightName))
+    if (loader->records().lights.empty() && scene && scene->hasLight(ZelCore::kMainLightName))
         scene->getLight(ZelCore::kMainLightName)->setVisible(true);
 }
 

@@ -184,10 +184,10 @@ void ObjectViewWidget::lightChanged(QtProperty* property, const QVariant& value)
 
     auto record = std::make_unique<OperateLight>();
     record->name = currentLight->getName();
-    loader->sceneInfo.getLightInfo(currentLight, &record->before);
+    loader->records().getLightInfo(currentLight, &record->before);
     if (!applyLightEdit(propertyToKey.value(property), value))
         return;
-    loader->sceneInfo.getLightInfo(currentLight, &record->after);
+    loader->records().getLightInfo(currentLight, &record->after);
     controller->operateEnd(std::move(record));
 }
 

@@ -28,7 +28,7 @@ bool ObjectEditContext::bind(ZelCore::MaterialAttributeInfo& material, SceneSess
     ZelCore::ZelFileAccess* loader = engine->getSceneLoader();
     if (!sub || !entity || !controller || !effects || !loader)
         return false;
-    scene = &loader->sceneInfo;
+    scene = &loader->records();
     name = material.getObjName();
     index = material.getSubidx();
     before.clear();

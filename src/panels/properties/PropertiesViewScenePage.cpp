@@ -98,7 +98,7 @@ void PropertiesView::buildScenePage(Ogre::SceneManager* shown)
                                          false),
                             QStringLiteral("sceneAmbient")),
                 false);
-    const Ogre::ColourValue selfLit = loader ? loader->sceneInfo.selfIllumination : Ogre::ColourValue::Black;
+    const Ogre::ColourValue selfLit = loader ? loader->records().selfIllumination : Ogre::ColourValue::Black;
     setExpanded(addProperty(makeProperty(m, QVariant::Color, "物体自发光", opaqueOf(selfLit), false),
                             QStringLiteral("allSelfIllumination")),
                 false);

@@ -71,7 +71,7 @@ void SceneViewWidget::deleteSelectedObject()
     record->removed = true;
     OSM_Entity_Info snapshot;
     if (ZelCore::ZelFileAccess* loader = session.engine().getSceneLoader())
-        if (ZelCore::ZelEntityNode* entry = loader->sceneInfo.findEntity(name))
+        if (ZelCore::ZelEntityNode* entry = loader->records().findEntity(name))
             if (const ZelCore::ZelEntityFix* fix = entry->entity.get()) {
                 snapshot.visible = fix->visible;
                 snapshot.castShadows = fix->castShadows;

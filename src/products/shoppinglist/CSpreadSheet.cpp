@@ -60,7 +60,7 @@ void CSpreadSheet::collectQuantities()
         window->getCustomAttribute("GLCONTEXT", &context);
     if (context)
         context->setCurrent();
-    m_quantities = Zel::collectQuantities(loader->sceneInfo, *scene, *effects);
+    m_quantities = Zel::collectQuantities(loader->records(), *scene, *effects);
 }
 
 void CSpreadSheet::requestQuote()

@@ -104,7 +104,7 @@ void DownloadPump::applyHouseSkin()
     ZelCore::OgreEditorSystem* engine = m_links.engine();
     if (m_links.houseSkinApplied() || !engine || !engine->getSceneLoader() || !engine->getHouseSkin())
         return;
-    if (engine->getSceneLoader()->sceneInfo.sceneName.empty())
+    if (engine->getSceneLoader()->records().sceneName.empty())
         return;
     m_links.markHouseSkinApplied();
     const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
@@ -221,7 +221,7 @@ void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate,
     if (!scene || entry == pending.end() || !entry->second || entry->second->kind != DATA_MODEL)
         return;
     for (std::string name : entry->second->entityNames) {
-        if ((loader && loader->sceneInfo.findEntity(name)) || !scene->hasEntity(name))
+        if ((loader && loader->records().findEntity(name)) || !scene->hasEntity(name))
             continue;
         const Ogre::MeshPtr& mesh = scene->getEntity(name)->getMesh();
         if (mesh && mesh->getName() == "DownLoadBox.mesh")
@@ -258,7 +258,7 @@ QString DownloadPump::sceneGroupName() const
 {
     ZelCore::OgreEditorSystem* engine = m_links.engine();
     const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    return loader ? QString::fromStdString(loader->sceneInfo.sceneName) : QString();
+    return loader ? QString::fromStdString(loader->records().sceneName) : QString();
 }
 
 } // namespace Zel

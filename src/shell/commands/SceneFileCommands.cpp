@@ -51,7 +51,7 @@ bool SceneFileCommands::refuseWhileLoading(const char* command) const
 bool SceneFileCommands::passSaveQuestion(bool* discardLater)
 {
     const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    const bool sceneFileLoaded = loader && !loader->sceneInfo.filePath.empty();
+    const bool sceneFileLoaded = loader && !loader->records().filePath.empty();
     if (!sceneFileLoaded || m_state.sceneOpen)
         return true;
     return askSaveAndReset(discardLater);
@@ -116,7 +116,7 @@ void SceneFileCommands::unloadImportedHouse()
     const ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
     if (!loader)
         return;
-    const QFileInfo file(QString::fromStdString(loader->sceneInfo.filePath));
+    const QFileInfo file(QString::fromStdString(loader->records().filePath));
     const QString base = file.completeBaseName();
     engine.removeLocalRes((base + QStringLiteral(".zip")).toStdString());
     engine.removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
@@ -169,7 +169,7 @@ void SceneFileCommands::resetSceneUi()
     }
     m_state.houseSkinApplied = false;
     if (ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader())
-        loader->sceneInfo.removeCamera("CameraViewPoint");
+        loader->records().removeCamera("CameraViewPoint");
     m_session.engine().setAddEffect(false);
 }
 

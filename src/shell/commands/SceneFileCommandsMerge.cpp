@@ -27,7 +27,7 @@ void SceneFileCommands::combineScene()
     MergeCommandServices services;
     services.sceneFile = [this] {
         const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-        return loader ? loader->sceneInfo.filePath : std::string();
+        return loader ? loader->records().filePath : std::string();
     };
     services.chooseMergeFile = [this] {
         return QString::fromStdString(

@@ -104,7 +104,7 @@ void SceneFileCommands::saveScene(bool)
     if (!maySave("saving the scene"))
         return;
     const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    if (!loader || loader->sceneInfo.sceneName.empty())
+    if (!loader || loader->records().sceneName.empty())
         return;
     if (m_state.sceneOpen) {
         saveInPlace();
@@ -122,7 +122,7 @@ void SceneFileCommands::saveAsScene()
     if (!maySave("saving the scene under a new name"))
         return;
     const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    if (loader && !loader->sceneInfo.filePath.empty() && !m_state.sceneOpen) {
+    if (loader && !loader->records().filePath.empty() && !m_state.sceneOpen) {
         saveScene(true);
         return;
     }
@@ -186,7 +186,7 @@ void SceneFileCommands::saveSingleEffect()
         return;
     }
     // Nothing selected: nothing to say. Otherwise a package was not written.
-    if (loader->selectedNames.empty())
+    if (loader->selectedNames().empty())
         return;
     const QString why = QString::fromStdString(loader->lastError());
     logLine(QStringLiteral("The effect files were not all saved: %1").arg(why), LogCritical);

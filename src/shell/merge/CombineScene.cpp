@@ -316,7 +316,7 @@ bool CombineScene::mergeHouse(MergeForm form)
         node->setOrientation(element.orientation);
         node->setScale(element.scale);
         if (scene.records)
-            scene.records->sceneInfo.addEntity(entity);
+            scene.records->records().addEntity(entity);
     }
 
     if (scene.skins)

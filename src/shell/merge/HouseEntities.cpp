@@ -104,7 +104,7 @@ void removeEntity(MergeScene& scene, Ogre::Entity* entity, SavedEffects& saved)
 {
     Ogre::SceneManager* sm = scene.sceneManager;
     const std::string name = entity->getName();
-    ZelCore::ZelSceneInfo* info = scene.records ? &scene.records->sceneInfo : nullptr;
+    ZelCore::ZelSceneInfo* info = scene.records ? &scene.records->records() : nullptr;
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
 
     // Materials this entity alone shows, and the textures only they show.
@@ -221,7 +221,7 @@ Ogre::Entity* createHouseEntity(MergeScene& scene, const MergeElement& element, 
         return nullptr;
     }
     if (scene.records)
-        registerResourceEntity(scene.records->sceneInfo, houseResource, element.name, element.meshFile);
+        registerResourceEntity(scene.records->records(), houseResource, element.name, element.meshFile);
     Ogre::SceneNode* node = sm->hasSceneNode(element.name)
                                 ? sm->getSceneNode(element.name)
                                 : sm->getRootSceneNode()->createChildSceneNode(element.name, Ogre::Vector3::ZERO,
@@ -253,7 +253,7 @@ EffectList carryEffectsTo(MergeScene& scene, Ogre::Entity* entity, const EffectL
     if (scene.records && !carried.records.empty()) {
         std::vector<ZelCore::ZelEntityEffect*> added;
         for (const ZelCore::ZelEntityEffect& record : carried.records) {
-            added.push_back(scene.records->sceneInfo.effects.emplace_back(record));
+            added.push_back(scene.records->records().effects.emplace_back(record));
         }
         scene.records->createEffect(scene.sceneManager, added);
     }

@@ -127,8 +127,8 @@ protected:
         writeFile(host.house("Old") + "/Old.jpg", "house picture");
         writeFile(host.house("Old") + "/Old_blue.jpg", "blue scheme");
         writeFile(host.house("Old") + "/notes.txt", "not a picture");
-        scene().sceneInfo.filePath = (host.house("Old") + "/H.osm").toStdString();
-        scene().sceneInfo.sceneName = "H";
+        scene().records().filePath = (host.house("Old") + "/H.osm").toStdString();
+        scene().records().sceneName = "H";
         engine->setCurrentScene("Old");
     }
 
@@ -213,7 +213,7 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterSavesTheOpenHouseInPlace)
     // The work is recorded with its picture; the house keeps its files.
     EXPECT_EQ(service.query("SELECT name, picture, package FROM houses"),
               QStringList{QStringLiteral("Flat 1\tOld.jpg\tOld.zip")});
-    EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());
+    EXPECT_EQ(scene().records().filePath, (host.house("Old") + "/H.osm").toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "Old");
     EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
 }
@@ -256,8 +256,8 @@ TEST_F(SaveHouseTest, SaveAsCopiesTheHouseIntoTheNewFolderAndLeavesTheOldOneAlon
     EXPECT_EQ(copied, expected);
     EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
     // The engine points at the copy; the skin save writes the copied scene.
-    EXPECT_EQ(scene().sceneInfo.filePath, (copy + "/H.osm").toStdString());
-    EXPECT_EQ(scene().sceneInfo.sceneName, "H");
+    EXPECT_EQ(scene().records().filePath, (copy + "/H.osm").toStdString());
+    EXPECT_EQ(scene().records().sceneName, "H");
     EXPECT_EQ(engine->getCurrentScene(), "alice_0314153000");
     EXPECT_TRUE(engine->isDownloaded("H.zip"));
     EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, copy + "/H.osm"}}));
@@ -356,7 +356,7 @@ TEST_F(SaveHouseTest, ASaveAsThatCannotCopyTheHouseChangesNothing)
         EXPECT_EQ(fileBytesBelow(host.house("Old")), before);
         EXPECT_EQ(QFileInfo(host.house("alice_0314153000")).isFile(), blocked);
         EXPECT_FALSE(QFileInfo(host.house("alice_0314153000")).isDir()) << "no half-made house folder";
-        EXPECT_EQ(scene().sceneInfo.filePath, (host.house("Old") + "/H.osm").toStdString());
+        EXPECT_EQ(scene().records().filePath, (host.house("Old") + "/H.osm").toStdString());
         EXPECT_EQ(engine->getCurrentScene(), "Old");
     }
 }
@@ -369,8 +369,8 @@ TEST_F(SaveHouseTest, AGeneratedHouseIsExportedAsMyHouseInTheFolderOfItsNewName)
         host.exports.clear();
         host.errors.clear();
         host.skinSaves.clear();
-        scene().sceneInfo.filePath.clear();
-        scene().sceneInfo.sceneName.clear();
+        scene().records().filePath.clear();
+        scene().records().sceneName.clear();
         engine->setCurrentScene("alice_0314153000");
         dialog->generatedHouseMode = true;
         openPage(QStringLiteral("alice_0314153000"));
@@ -382,13 +382,13 @@ TEST_F(SaveHouseTest, AGeneratedHouseIsExportedAsMyHouseInTheFolderOfItsNewName)
         if (!exported) {
             EXPECT_EQ(host.errors.size(), 1);
             EXPECT_TRUE(host.skinSaves.isEmpty());
-            EXPECT_EQ(scene().sceneInfo.filePath, "");
+            EXPECT_EQ(scene().records().filePath, "");
             EXPECT_FALSE(QFileInfo::exists(folder)) << "the folder made for the house goes again";
             continue;
         }
         EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
-        EXPECT_EQ(scene().sceneInfo.filePath, (folder + "/MyHouse.osm").toStdString());
-        EXPECT_EQ(scene().sceneInfo.sceneName, "MyHouse");
+        EXPECT_EQ(scene().records().filePath, (folder + "/MyHouse.osm").toStdString());
+        EXPECT_EQ(scene().records().sceneName, "MyHouse");
         EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, QString()}}));
         EXPECT_TRUE(host.open);
         EXPECT_EQ(host.titles.value(host.titles.size() - 1), QString::fromUtf8("画的房"));

@@ -91,7 +91,7 @@ protected:
     std::vector<Ogre::Entity*> products() const
     {
         std::vector<Ogre::Entity*> out;
-        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
             if (name.compare(0, 5, "light") != 0 && !ctl()->isHouseEntity(name) && scene()->hasEntity(name))
                 out.push_back(scene()->getEntity(name));

@@ -112,8 +112,8 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     EXPECT_TRUE(replaced->_getDerivedPosition().positionEquals(position, 1e-3f));
     EXPECT_TRUE(replaced->_getDerivedScale().positionEquals(scale, 1e-4f));
     EXPECT_TRUE(replaced->_getDerivedOrientation().equals(orientation, Ogre::Degree(0.01f)));
-    EXPECT_NE(engine->getSceneLoader()->sceneInfo.findEntity(added.front()), nullptr);
-    EXPECT_EQ(engine->getSceneLoader()->sceneInfo.findEntity(targetName), nullptr);
+    EXPECT_NE(engine->getSceneLoader()->records().findEntity(added.front()), nullptr);
+    EXPECT_EQ(engine->getSceneLoader()->records().findEntity(targetName), nullptr);
 
     // A removal record and the placement's record.
     const auto& list = ctl()->getOperateList();

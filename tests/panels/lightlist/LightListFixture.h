@@ -155,13 +155,13 @@ public:
     OSM_Light_Info stateOf(const std::string& name) const
     {
         OSM_Light_Info info;
-        engine->getSceneLoader()->sceneInfo.getLightInfo(light(name), &info);
+        engine->getSceneLoader()->records().getLightInfo(light(name), &info);
         return info;
     }
     std::vector<std::string> lightRecords() const
     {
         std::vector<std::string> names;
-        for (const ZelCore::ZelLight* l : engine->getSceneLoader()->sceneInfo.lights)
+        for (const ZelCore::ZelLight* l : engine->getSceneLoader()->records().lights)
             names.push_back(l->name);
         return names;
     }

@@ -130,7 +130,7 @@ TEST_F(ScenePageTest, SelfIlluminationReachesEveryObjectButTheLights)
         subEntity("20002_2", 0)->getMaterial()->getTechnique(0)->getPass(0)->getSelfIllumination();
     EXPECT_NEAR(chair.r, 0.4, 1e-3);
     EXPECT_NEAR(chair.g, 0.2, 1e-3);
-    EXPECT_NEAR(engine->getSceneLoader()->sceneInfo.selfIllumination.r, 0.4, 1e-3);
+    EXPECT_NEAR(engine->getSceneLoader()->records().selfIllumination.r, 0.4, 1e-3);
     ASSERT_NE(entity("light_2"), nullptr);
     const Ogre::ColourValue marker =
         subEntity("light_2", 0)->getMaterial()->getTechnique(0)->getPass(0)->getSelfIllumination();

@@ -177,7 +177,7 @@ TEST_F(ObjectPageTest, MoveRecordIsAGroupRecordAndTheSceneModelFollows)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->kind, OPERATE_MOVE);
     EXPECT_EQ(record->name, "op_group");
-    ZelCore::ZelEntityNode* stored = engine->getSceneLoader()->sceneInfo.findEntity(kChair);
+    ZelCore::ZelEntityNode* stored = engine->getSceneLoader()->records().findEntity(kChair);
     ASSERT_NE(stored, nullptr);
     ASSERT_NE(stored->entity, nullptr);
     EXPECT_FLOAT_EQ(stored->entity->position.x, -1.0f);
@@ -185,7 +185,7 @@ TEST_F(ObjectPageTest, MoveRecordIsAGroupRecordAndTheSceneModelFollows)
 
 TEST_F(ObjectPageTest, ShadowSoftnessEditLeavesTheSceneEffectRecordAlone)
 {
-    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& model = engine->getSceneLoader()->records();
     const std::vector<ZelCore::ZelEntityEffect*> records = model.findEffects(kHouse, 0);
     ASSERT_FALSE(records.empty());
     const float storedSoft = records.front()->ssoft;
@@ -324,7 +324,7 @@ TEST_F(ObjectPageTest, NormalLightOnAnUntexturedBlackMaterialGetsAGreyColourText
     Ogre::Entity* probe = scene->createEntity("props_probe", Ogre::SceneManager::PT_CUBE);
     probe->setMaterial(black);
     scene->getRootSceneNode()->createChildSceneNode("props_probe")->attachObject(probe);
-    engine->getSceneLoader()->sceneInfo.addEntity(probe);
+    engine->getSceneLoader()->records().addEntity(probe);
 
     showObject("props_probe", 0);
     row("perpixelLight")->setValue(1);
@@ -336,7 +336,7 @@ TEST_F(ObjectPageTest, NormalLightOnAnUntexturedBlackMaterialGetsAGreyColourText
     EXPECT_EQ(texture, engine->getEffectsManager()->createColourTexture(probe->getSubEntity(0), 150, 150, 150, 0));
     EXPECT_NE(flags("props_probe", 0) & 0x2000, 0);
     const std::vector<ZelCore::ZelEntityEffect*> records =
-        engine->getSceneLoader()->sceneInfo.findEffects("props_probe", 0);
+        engine->getSceneLoader()->records().findEffects("props_probe", 0);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.front()->lighttype, 1);
     EXPECT_EQ(records.front()->coltex, 1);

@@ -238,7 +238,7 @@ protected:
     }
     Zel::SceneQuantities quantities() const
     {
-        return Zel::collectQuantities(engine->getSceneLoader()->sceneInfo, *engine->getOgreSceneManager(),
+        return Zel::collectQuantities(engine->getSceneLoader()->records(), *engine->getOgreSceneManager(),
                                       *engine->getEffectsManager());
     }
 
@@ -262,7 +262,7 @@ TEST_F(GbNamedProducts, AModelStoredUnderAGb2312NameIsPlacedFromItsFileAndUndoRe
     EXPECT_EQ(sceneTriangles(), trianglesBefore + kBoxTriangles);
     EXPECT_EQ(controller().getOperateList().size(), records + 1);
     // The scene records the product under its name in UTF-8, in the user's folder.
-    ZelCore::ZelSingleResource* resource = engine->getSceneLoader()->sceneInfo.findResource(kChair + ".zip");
+    ZelCore::ZelSingleResource* resource = engine->getSceneLoader()->records().findResource(kChair + ".zip");
     ASSERT_NE(resource, nullptr);
     EXPECT_STREQ(resource->path, "User/UserZip/");
 
@@ -352,7 +352,7 @@ TEST_F(GbNamedProducts, TheSceneFileStoresTheNamesInGb2312AndReadingItBackFindsT
     Ogre::Entity* tableAgain = entity(table);
     ASSERT_NE(tableAgain, nullptr);
     EXPECT_EQ(tableAgain->getMesh()->getName(), "20001.mesh");
-    ZelCore::ZelSingleResource* resource = engine->getSceneLoader()->sceneInfo.findResource(kChair + ".zip");
+    ZelCore::ZelSingleResource* resource = engine->getSceneLoader()->records().findResource(kChair + ".zip");
     ASSERT_NE(resource, nullptr);
     EXPECT_STREQ(resource->path, "User/UserZip/");
     EXPECT_TRUE(resource->present);

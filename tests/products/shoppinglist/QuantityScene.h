@@ -60,7 +60,7 @@ protected:
         scene->destroyManualObject(shape);
         Ogre::Entity* entity = scene->createEntity("qty_wood", "qty_shape.mesh");
         scene->getRootSceneNode()->createChildSceneNode("qty_wood")->attachObject(entity);
-        ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+        ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
         info.addEntity(entity);
 
         addResource("wood.jpg", 0);
@@ -89,7 +89,7 @@ protected:
                 scene->getRootSceneNode()->createChildSceneNode(object)->attachObject(
                     scene->createEntity(object, "qty_shape.mesh"));
         }
-        engine->getSceneLoader()->sceneInfo.resources.adopt(resource);
+        engine->getSceneLoader()->records().resources.adopt(resource);
     }
 
     std::map<std::string, int> handCount;
@@ -144,7 +144,7 @@ protected:
     {
         std::map<std::string, int> areas;
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
-        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->sceneInfo.entities) {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             if (!node->entity || !scene->hasEntity(node->entity->name))
                 continue;
             Ogre::Entity* entity = scene->getEntity(node->entity->name);

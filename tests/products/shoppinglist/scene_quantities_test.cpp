@@ -36,7 +36,7 @@ using SceneQuantitiesTest = QuantityScene;
 
 TEST_F(SceneQuantitiesTest, PackagesAreCountedByTheirObjectsAndPicturesByTheAreaTheyCover)
 {
-    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
     ASSERT_EQ(info.filePath, "Module/House/DemoHouse/DemoHouse.osm");
     Ogre::Entity* wood = engine->getOgreSceneManager()->getEntity("qty_wood");
     IZelEffectManager* effects = engine->getEffectsManager();
@@ -73,7 +73,7 @@ TEST_F(SceneQuantitiesTest, PackagesAreCountedByTheirObjectsAndPicturesByTheArea
 // priced at all.
 TEST_F(SceneQuantitiesTest, DeletedObjectsAreNotCounted)
 {
-    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->sceneInfo;
+    ZelCore::ZelSceneInfo& info = engine->getSceneLoader()->records();
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     IZelEffectManager* effects = engine->getEffectsManager();
     ASSERT_NE(effects, nullptr);
@@ -98,7 +98,7 @@ TEST_F(SceneQuantitiesTest, AnEmptySceneGivesEmptyMaps)
     ZelCore::ZelFileAccess* loader = engine->getSceneLoader();
     ASSERT_NE(loader, nullptr);
     const Zel::SceneQuantities q =
-        Zel::collectQuantities(loader->sceneInfo, *engine->getOgreSceneManager(), *engine->getEffectsManager());
+        Zel::collectQuantities(loader->records(), *engine->getOgreSceneManager(), *engine->getEffectsManager());
     EXPECT_TRUE(q.packageCounts.empty());
     EXPECT_TRUE(q.textureAreas.empty());
     EXPECT_EQ(Zel::requestList(q), "");

@@ -2,6 +2,7 @@
 
 #include "ZelFileAccess.h"
 #include "ZelSceneLog.h"
+#include "PlainFileName.h"
 #include "ZelSceneText.h"
 
 #include <OgreCamera.h>
@@ -140,8 +141,7 @@ private:
     {
         if (value.empty())
             return;
-        if (value.find('/') != std::string::npos || value.find('\\') != std::string::npos
-            || value.find("..") != std::string::npos || value.find('\0') != std::string::npos)
+        if (!ZelPlatform::isPlainFileName(value))
             refuse(std::string("the ") + what + " name \"" + value + "\" is a path");
         if (!nameFits(value, kLongNameStored))
             refuse(std::string("the ") + what + " name \"" + value + "\" is too long");
@@ -246,7 +246,7 @@ bool DotSceneLoader::parseScene(const std::string& path, const std::string& grou
         return false;
     }
     try {
-        if (!groupName.empty() && (isReservedGroupName(groupName) || !isBareFileName(groupName)))
+        if (!groupName.empty() && (isReservedGroupName(groupName) || !ZelPlatform::isPlainFileName(groupName)))
             throw std::runtime_error("the scene name \"" + groupName + "\" cannot be the scene's resource group");
         Check(sceneManager, prependNode).scene(root);
     } catch (const std::exception& e) {

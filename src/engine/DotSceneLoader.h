@@ -4,7 +4,8 @@
 // model, with the product packages their meshes come from.
 //
 // A document is checked whole before anything is made: a node, entity,
-// mesh, material, light or camera name that is a path ("/", "\", ".."),
+// mesh, material, light or camera name that is no plain file name (a path,
+// "." or "..", a control character),
 // names one of the program's resource groups, is too long for the scene
 // records, repeats, or clashes with an object the scene already has, and
 // numbers that are not finite, refuse the file; the scene then stays as it

@@ -451,7 +451,7 @@ void OgreEditorSystem::createScene(const std::string& path)
     }
     TiXmlElement* root = document.RootElement();
     std::string version;
-    if (const char* v = root->Attribute("verison")) {
+    if (const char* v = root->Attribute(kVersionAttribute)) {
         version = v;
     } else if (ownGroup && isDownloaded(group + ".zip")) {
         try {

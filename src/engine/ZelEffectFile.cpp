@@ -5,6 +5,7 @@
 
 #include "OgreEditorSystem.h"
 #include "ZelSceneLog.h"
+#include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
 #include <OgreEntity.h>
@@ -73,7 +74,7 @@ std::string ZelFileAccess::effectFileText(const std::string& entityName)
 {
     TiXmlDocument doc;
     auto* root = new TiXmlElement("oe_scene");
-    root->SetAttribute("verison", "1.0");
+    root->SetAttribute(kVersionAttribute, kSceneFileVersion);
     doc.LinkEndChild(root);
     auto* manager = new TiXmlElement("sceneManager");
     manager->SetAttribute("type", 1);
@@ -103,7 +104,7 @@ bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityNam
     TiXmlElement* root = doc.RootElement();
     // The file's own version says nothing about the open scene: it is only
     // checked, never stored.
-    if (!root || !root->Attribute("verison"))
+    if (!root || !root->Attribute(kVersionAttribute))
         return false;
     OwnedList<ZelEntityEffect> read;
     if (TiXmlElement* effects = root->FirstChildElement("effects")) {

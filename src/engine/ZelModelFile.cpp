@@ -119,7 +119,7 @@ bool ZelFileAccess::writeModelFile(const char* path)
 
     TiXmlDocument doc;
     auto* root = new TiXmlElement("oe_scene");
-    root->SetAttribute("verison", "1.0");
+    root->SetAttribute(kVersionAttribute, kSceneFileVersion);
     doc.LinkEndChild(root);
     auto* manager = new TiXmlElement("sceneManager");
     manager->SetAttribute("type", 1);
@@ -169,7 +169,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         return false;
     }
     TiXmlElement* root = doc.RootElement();
-    if (!root || !root->Attribute("verison")) {
+    if (!root || !root->Attribute(kVersionAttribute)) {
         m_lastError = "not a scene file";
         return false;
     }
@@ -201,7 +201,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         SceneLog::critical(std::string("ERROR:Nothing merged from \"") + path + "\": " + m_lastError);
         return false;
     }
-    m_records.version = root->Attribute("verison");
+    m_records.version = root->Attribute(kVersionAttribute);
 
     OgreEditorSystem* engine = m_engine;
     const std::string programFolder = engine ? engine->getExePath() : std::string();

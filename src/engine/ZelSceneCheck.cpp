@@ -1,6 +1,7 @@
 #include "ZelSceneCheck.h"
 
 #include "ZelFileAccess.h"
+#include "PlainFileName.h"
 #include "ZelSceneText.h"
 
 #include <tinyxml.h>
@@ -31,7 +32,7 @@ bool checkSceneFile(const std::string& path, std::string* reason)
         return fail(reason, "\"" + path + "\": the document has no root element");
     const std::string group = sceneNameOfPath(path);
     // The same choice of reader as the load makes.
-    if (path.find(".osm") != std::string::npos || root->Attribute("verison")) {
+    if (path.find(".osm") != std::string::npos || root->Attribute(kVersionAttribute)) {
         ZelFileAccess scratch;
         if (!scratch.parseXml(path.c_str(), group.c_str(), document.RootElement()))
             return fail(reason, scratch.lastError());
@@ -40,7 +41,7 @@ bool checkSceneFile(const std::string& path, std::string* reason)
     if (std::strcmp(root->Value(), "scene") != 0)
         return fail(reason, "\"" + path + "\": neither a scene file nor a dotScene document (root element \""
                                 + std::string(root->Value()) + "\")");
-    if (!group.empty() && (isReservedGroupName(group) || !isBareFileName(group)))
+    if (!group.empty() && (isReservedGroupName(group) || !ZelPlatform::isPlainFileName(group)))
         return fail(reason, "\"" + path + "\": the scene name \"" + group
                                 + "\" cannot be the scene's resource group");
     return true;

@@ -5,6 +5,7 @@
 
 #include "CHouseSkin.h"
 #include "ZelSceneLog.h"
+#include "PlainFileName.h"
 #include "ZelSceneText.h"
 
 #include <tinyxml.h>
@@ -120,11 +121,11 @@ public:
                                  + " is longer than " + std::to_string(capacity - 1) + " bytes");
         return v;
     }
-    // A file name: no folder in it.
+    // A file name: no folder in it (an empty or missing attribute stays empty).
     std::string fileName(const char* attr) const
     {
         std::string v = fitting(attr, kLongNameStored);
-        if (!isBareFileName(v))
+        if (!v.empty() && !ZelPlatform::isPlainFileName(v))
             throw SceneFileError("attribute \"" + std::string(attr) + "\" of " + at(m_e)
                                  + " is not a plain file name: \"" + v + "\"");
         return v;
@@ -517,7 +518,8 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     const std::string name = sceneName ? sceneName : "";
     if (!root)
         return refuse("Scene file refused: " + file + ": no document");
-    if (!nameFits(name, kLongNameStored) || isReservedGroupName(name) || !isBareFileName(name))
+    if (!nameFits(name, kLongNameStored) || isReservedGroupName(name)
+        || (!name.empty() && !ZelPlatform::isPlainFileName(name)))
         return refuse("Scene file refused: " + file + ": the scene name \"" + name
                       + "\" cannot be used as the scene's resource group");
 
@@ -525,7 +527,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     staged.info.sceneName = name;
     staged.info.filePath = file;
     staged.info.version = m_records.version;
-    if (const char* v = root->Attribute("verison"))
+    if (const char* v = root->Attribute(kVersionAttribute))
         staged.info.version = storedToUtf8(v);
 
     const TiXmlElement* colours[4] = {

@@ -129,14 +129,6 @@ std::string cutNameToFit(const std::string& utf8, std::size_t storedCapacity)
     return cut;
 }
 
-bool isBareFileName(const std::string& name)
-{
-    if (name == "." || name == "..")
-        return false;
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos
-        && name.find('\0') == std::string::npos;
-}
-
 bool isRelativeFolder(const std::string& path)
 {
     if (path.empty())

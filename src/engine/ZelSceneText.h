@@ -39,6 +39,12 @@ bool parseInt(const char* text, int& out);
 // values that come from the program itself rather than from files.
 double leadingReal(const std::string& text);
 
+// ---- The root element -------------------------------------------------------------
+// The version attribute of a scene, model or effect document's root, spelt
+// as the files have always spelt it, and the version written.
+constexpr const char* kVersionAttribute = "verison";
+constexpr const char* kSceneFileVersion = "1.0";
+
 // ---- Fixed-size name fields ---------------------------------------------------
 // A field of stored capacity N takes a name whose stored form has at most
 // N-1 bytes (the file format's limit). In memory the name is UTF-8, which can
@@ -88,8 +94,6 @@ bool setNameCut(char (&field)[N], const std::string& utf8)
 }
 
 // ---- Names from files -----------------------------------------------------------
-// A bare file name: no folder separator of either kind and not "." or "..".
-bool isBareFileName(const std::string& name);
 // A folder relative to the program folder ("Module/Mesh/"): no backslash, no
 // ".." step, not absolute (no leading "/", no drive letter).
 bool isRelativeFolder(const std::string& path);

@@ -138,7 +138,7 @@ public:
         const ZelSceneInfo& info = m_owner.m_records;
 
         m_out.open("oe_scene");
-        m_out.word("verison", "1.0");
+        m_out.word(kVersionAttribute, kSceneFileVersion);
         m_out.open("sceneManager");
         m_out.integer("type", 1);
         m_out.close();

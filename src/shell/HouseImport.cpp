@@ -27,7 +27,7 @@ void collectMembers(const QString& folder, const QString& prefix,
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         const QString shown = prefix + name;
-        if (!isPlainFileName(name)) {
+        if (!isPortableFileName(name)) {
             result.notes << QStringLiteral("\"%1\" is left out: its name cannot stand in a package").arg(shown);
             continue;
         }
@@ -87,7 +87,7 @@ HouseImport importHouseFolder(const QString& scenePath, const QString& userName,
                               const QDateTime& when)
 {
     HouseImport result;
-    if (!isPlainFileName(userName))
+    if (!isPortableFileName(userName))
         return failed(result, HouseImport::Status::BadUserName,
                       QStringLiteral("the user name \"%1\" cannot stand in a folder name").arg(userName));
     const QFileInfo scene(scenePath);

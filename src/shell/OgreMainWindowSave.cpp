@@ -104,7 +104,7 @@ bool OgreMainWindow::saveSceneWithSkins()
     };
 
     const QString house = QString::fromStdString(e->getCurrentScene());
-    if (!isPlainFileName(house))
+    if (!isPortableFileName(house))
         return failed(QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house));
     const QString folder =
         QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');

@@ -1,17 +1,15 @@
 #include "SceneFileNames.h"
 
+#include "PlainFileName.h"
+
 namespace Zel {
 
-bool isPlainFileName(const QString& name)
+bool isPortableFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.toUtf8().size() > 255)
+    if (!ZelPlatform::isPlainFileName(name.toStdString()))
         return false;
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
-            return false;
-        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+        if (c.category() == QChar::Other_Control || QStringLiteral(":*?\"<>|").contains(c))
             return false;
     }
     return true;

@@ -7,11 +7,11 @@
 
 namespace Zel {
 
-// True when name can stand as one file or folder name: not empty, not "."
-// or "..", at most 255 bytes in UTF-8, no path separator, no control
-// character and none of the characters other systems refuse in names
-// (: * ? " < > |).
-bool isPlainFileName(const QString& name);
+// True when name is a plain file name (ZelPlatform::isPlainFileName) that
+// other systems take as well: none of the characters they refuse in names
+// (: * ? " < > |) and no control character of any range. The user's name
+// and the house names go into folder names the service shares.
+bool isPortableFileName(const QString& name);
 
 // True when the file name ends in ".osm" or ".scene", in any letter case.
 // Only the extension counts: "cosmos.jpg" is no scene file.

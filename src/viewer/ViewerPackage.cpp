@@ -1,5 +1,6 @@
 #include "ViewerPackage.h"
 
+#include "PlainFileName.h"
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
 #include "ZelLibraryLayout.h"
@@ -87,7 +88,7 @@ bool parseIndex(const std::string& text, bool gbNames, bool bareNames, std::vect
         entry.name = dash == std::string::npos ? std::string() : line.substr(dash + 1);
         if (gbNames)
             entry.name = ZelPlatform::gbToUtf8(entry.name);
-        const bool nameOk = bareNames ? ZelCore::isBareFileName(entry.name) && !entry.name.empty()
+        const bool nameOk = bareNames ? ZelPlatform::isPlainFileName(entry.name)
                                       : isInsidePath(entry.name);
         if (!digits || id > 0xffff || !nameOk) {
             fail(error, "index line " + std::to_string(lineNumber) + " is not \"<number>-<name>\": " + line);

@@ -166,13 +166,8 @@ TEST(SceneNames, SetNameCopiesOnlyWhatFits)
     EXPECT_EQ(longest, field);
 }
 
-TEST(SceneNames, FileNamesFoldersAndGroups)
+TEST(SceneNames, FoldersAndGroups)
 {
-    for (const char* ok : {"10001.zip", "沙发.mesh", "a..b.jpg", ".hidden", "x"})
-        EXPECT_TRUE(isBareFileName(ok)) << ok;
-    for (const char* bad : {"a/b.zip", "a\\b.zip", "..", ".", "/abs.zip", "../x.zip"})
-        EXPECT_FALSE(isBareFileName(bad)) << bad;
-
     for (const char* ok : {"", "Module/Mesh/", "User/UserZip/", "Mesh", "a/./b/", "a..b/"})
         EXPECT_TRUE(isRelativeFolder(ok)) << ok;
     for (const char* bad : {"/etc/", "../Module/", "Module/../../", "..", "C:/x/", "Module\\Mesh\\", "a/.."})

@@ -59,7 +59,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     return entries;
 }
 
-TEST(SceneFileNames, PlainFileNamesAreSingleHarmlessNames)
+TEST(SceneFileNames, PortableFileNamesArePlainNamesOtherSystemsTakeToo)
 {
     const struct {
         QString name;
@@ -79,13 +79,14 @@ TEST(SceneFileNames, PlainFileNamesAreSingleHarmlessNames)
         {QStringLiteral("line\nbreak"), false},
         {QStringLiteral("tab\there"), false},
         {QStringLiteral("what?"), false},
+        {QStringLiteral("a") + QChar(0x85), false}, // a control character beyond ASCII
         {QString(255, QLatin1Char('x')), true},
         {QString(256, QLatin1Char('x')), false},
         // 86 three-byte characters: 258 bytes.
         {QString(86, QChar(0x4E2D)), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Zel::isPlainFileName(c.name), c.plain) << c.name.toStdString();
+        EXPECT_EQ(Zel::isPortableFileName(c.name), c.plain) << c.name.toStdString();
 }
 
 TEST(SceneFileNames, SceneFilesAreKnownByTheirExtensionOnly)

@@ -136,7 +136,7 @@ std::string ownSceneText()
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "GB2312", ""));
     auto* root = new TiXmlElement("oe_scene");
-    root->SetAttribute("verison", "1.0");
+    root->SetAttribute(ZelCore::kVersionAttribute, ZelCore::kSceneFileVersion);
     doc.LinkEndChild(root);
     TiXmlElement* group = child(child(root, "entities"), "entity");
     group->SetAttribute("name", "Dummy01");

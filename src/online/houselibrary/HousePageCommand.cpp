@@ -100,17 +100,6 @@ ListedHouse parseListedHouse(const QString& u)
     return h;
 }
 
-bool isPlainHouseName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.toUtf8().size() > 255)
-        return false;
-    for (const QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
 QString personalSitePath(const QString& role)
 {
     if (role == QLatin1String("20"))

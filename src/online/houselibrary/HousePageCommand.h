@@ -48,11 +48,6 @@ struct ListedHouse {
 };
 ListedHouse parseListedHouse(const QString& address);
 
-// A name taken from a page address is used in a path only when it is one
-// plain name: not empty, not "." or "..", no "/" or "\", no control
-// character, at most 255 bytes in UTF-8.
-bool isPlainHouseName(const QString& name);
-
 // The path below the server of a user's personal site for the account
 // code: "designer/detail/" (20), "com/zx/" (30), "myshop/index/" (40),
 // empty for any other code.

@@ -6,6 +6,7 @@
 
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
+#include "PlainFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ QString HouseUnitView::houseFolder(const QString& name) const
 
 bool HouseUnitView::acceptName(const QString& what, const QString& name) const
 {
-    if (isPlainHouseName(name))
+    if (ZelPlatform::isPlainFileName(name.toStdString()))
         return true;
     m_host.logLine(QStringLiteral("The house list asked for a %1 that is not a plain name (%2 characters); nothing done")
                        .arg(what)
@@ -67,7 +68,7 @@ void HouseUnitView::openListedHouse(const QString& url)
 
 bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName)
 {
-    if (!isPlainHouseName(fileName) || !isPlainHouseName(houseId))
+    if (!ZelPlatform::isPlainFileName(fileName.toStdString()) || !ZelPlatform::isPlainFileName(houseId.toStdString()))
         return false;
     const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(houseId)
         + QLatin1Char('/') + addressValue(fileName);

@@ -5,6 +5,7 @@
 #include "HousePageCommand.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
+#include "PlainFileName.h"
 #include "SaveHouseHost.h"
 #include "SaveHousePage.h"
 #include "ZelFileAccess.h"
@@ -138,7 +139,7 @@ void SaveHouseInfoView::setForUI(const QString& address)
         return;
     // The name goes into the title only; a name the page did not give, or
     // one that is no plain name, leaves the title as the save makes it.
-    if (isPlainHouseName(report.houseName))
+    if (ZelPlatform::isPlainFileName(report.houseName.toStdString()))
         m_savedHouseName = report.houseName;
     else
         m_host.logLine(QStringLiteral("The add-my-work page reported the house name \"%1\", which is not a plain "
@@ -190,7 +191,7 @@ void SaveHouseInfoView::saveGeneratedHouse()
     if (!loader)
         return fail(QString::fromUtf8("没有场景，无法保存。"));
     const QString house = QString::fromStdString(engine->getCurrentScene());
-    if (!isPlainHouseName(house))
+    if (!ZelPlatform::isPlainFileName(house.toStdString()))
         return fail(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(house));
     const QString folder = m_host.programFolder() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
     const bool madeFolder = !QDir(folder).exists();

@@ -5,6 +5,7 @@
 
 #include "HousePageCommand.h"
 #include "OgreEditorSystem.h"
+#include "PlainFileName.h"
 #include "SaveHouseHost.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
@@ -119,7 +120,7 @@ bool SaveHouseInfoView::relocateHouseFiles(const QString& oldHouse, const QStrin
 {
     const QString program = m_host.programFolder();
     const QString newHouse = m_saveAsName;
-    if (!isPlainHouseName(newHouse) || !isPlainHouseName(oldHouse)) {
+    if (!ZelPlatform::isPlainFileName(newHouse.toStdString()) || !ZelPlatform::isPlainFileName(oldHouse.toStdString())) {
         fail(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(newHouse));
         return false;
     }

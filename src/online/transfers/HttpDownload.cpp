@@ -2,6 +2,7 @@
 
 #include "HousePackage.h"
 #include "OnlineRequest.h"
+#include "PlainFileName.h"
 #include "TransferHost.h"
 
 #include <QBitmap>
@@ -21,12 +22,6 @@ namespace {
 const QString kTemporarySuffix = QStringLiteral("_tmp");
 // What the download reads from the reply at a time.
 constexpr int kChunkBytes = 256 * 1024;
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -101,7 +96,7 @@ bool HttpDownload::begin(const QUrl& url, const QString& folder)
     m_folder = folder;
     const QString fileName = url.path().section(QLatin1Char('/'), -1);
     // A download never writes outside its target folder.
-    if (!isPlainFileName(fileName)) {
+    if (!ZelPlatform::isPlainFileName(fileName.toStdString())) {
         failureCleanup();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "ProductLink.h"
 
+#include "PlainFileName.h"
+
 #include <QUrl>
 
 namespace Zel {
@@ -32,13 +34,7 @@ bool refuse(QString* why, const QString& text)
 
 bool isPlainProductName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.toUtf8().size() > 255)
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
-            || c.unicode() == 0x7F)
-            return false;
-    return true;
+    return ZelPlatform::isPlainFileName(name.toStdString()) && !name.contains(QLatin1Char(':'));
 }
 
 bool parseProductLink(const QString& url, ProductLink* out, QString* why)

@@ -34,8 +34,8 @@ struct ProductLink {
 // missing or the class or the file name is not a plain name.
 bool parseProductLink(const QString& url, ProductLink* out, QString* why = nullptr);
 
-// A name from a page that may go into a path: not empty, not "." or "..",
-// no "/", "\" or ":", no control character, at most 255 bytes in UTF-8.
+// A name from a page that may go into a path: a plain file name
+// (ZelPlatform::isPlainFileName) with no ":", so that it names no drive.
 bool isPlainProductName(const QString& name);
 
 // serverUrl + "UploadFiles/Products/" + remote folder + class + "/" + file.

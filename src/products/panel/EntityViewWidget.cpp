@@ -8,6 +8,7 @@
 #include "ShellResources.h"
 #include "UserFolderNames.h"
 
+#include <PlainFileName.h>
 #include <ZelPlatform.h>
 
 #include <QActionGroup>
@@ -252,7 +253,7 @@ void EntityViewWidget::addProductItem(const std::vector<CatalogProduct*>& produc
         const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('\\')) + 1);
         const QString thumbnail = QString::fromUtf8(record->Thumbnail);
         QString thumb = QString::fromLatin1(kMissingPicture);
-        if (isBareFileName(thumbnail)) {
+        if (ZelPlatform::isPlainFileName(thumbnail.toStdString())) {
             const QString relative = QString::fromLatin1(kThumbnailFolder) + thumbnail;
             if (QFileInfo::exists(m_programFolder + QLatin1Char('/') + relative))
                 thumb = relative;

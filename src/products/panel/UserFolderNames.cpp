@@ -1,5 +1,6 @@
 #include "UserFolderNames.h"
 
+#include <PlainFileName.h>
 #include <ZelPlatform.h>
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QStr
         if (!entry.is_regular_file(kindError))
             continue;
         const std::string diskName = entry.path().filename().native();
-        if (!isBareFileName(diskName))
+        if (!ZelPlatform::isPlainFileName(diskName))
             continue;
         UserFolderFile file{decodeStoredName(diskName), diskName};
         if (file.name.contains(marker))
@@ -56,21 +57,9 @@ std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QStr
     return files;
 }
 
-bool isBareFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-bool isBareFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 QImage userFilePicture(const std::string& folder, const std::string& diskName, bool isPicture)
 {
-    if (!isBareFileName(diskName))
+    if (!ZelPlatform::isPlainFileName(diskName))
         return QImage();
     if (isPicture)
         return readPicture(folder + diskName);

@@ -23,11 +23,6 @@ QString decodeStoredName(const std::string& diskName);
 // the folder is missing.
 std::vector<UserFolderFile> listUserFolder(const std::string& folder, const QString& marker);
 
-// A name that can be joined to a folder: not empty, no folder separator,
-// not "." or "..".
-bool isBareFileName(const QString& name);
-bool isBareFileName(const std::string& name);
-
 // The picture that stands for a file of a user folder: the file itself for
 // a picture, else the ".jpg" beside it with the same name up to the first
 // dot. A null image when there is none or it cannot be read.

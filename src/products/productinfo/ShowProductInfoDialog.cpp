@@ -7,6 +7,7 @@
 #include "ProductReplacement.h"
 #include "SceneSession.h"
 
+#include <PlainFileName.h>
 #include <ZelPlatform.h>
 
 #include <QDoubleValidator>
@@ -175,8 +176,7 @@ QString ShowProductInfoDialog::priceText(float price)
 QString ShowProductInfoDialog::picturePath(const CatalogProduct* product) const
 {
     const QString name = text(product->Thumbnail);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..")
-        || name == QLatin1String("."))
+    if (!ZelPlatform::isPlainFileName(name.toStdString()))
         return QString();
     return m_programFolder + QLatin1Char('/') + QString::fromLatin1(kPictureFolder) + name;
 }

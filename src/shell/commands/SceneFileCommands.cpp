@@ -242,7 +242,7 @@ bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name
     if (refuseWhileLoading("opening a house of the house library"))
         return false;
     // The name becomes a folder of the house library: one plain name only.
-    if (!isPlainFileName(name)) {
+    if (!isPortableFileName(name)) {
         logLine(QStringLiteral("The house name \"%1\" is not a plain file name; the house is not opened").arg(name),
                 LogCritical);
         return false;

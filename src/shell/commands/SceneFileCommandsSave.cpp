@@ -81,7 +81,7 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath)
     // The name becomes a picture's file name and a field of the scheme
     // record: a name that cannot be either is refused, never cut.
     if (accepted && !name.isEmpty()) {
-        if (!isPlainFileName(name)) {
+        if (!isPortableFileName(name)) {
             showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”不能作为文件名。").arg(name));
             return false;
         }

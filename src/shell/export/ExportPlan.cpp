@@ -1,5 +1,6 @@
 #include "ExportPlan.h"
 
+#include "PlainFileName.h"
 #include "ZelLibraryLayout.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
@@ -92,7 +93,7 @@ std::vector<std::string> userResourceNames(const QString& sceneFile)
         if (end == std::string::npos)
             continue;
         const std::string value = ZelPlatform::gbToUtf8(unescapeXml(line.substr(name + 6, end - name - 6)));
-        if (ZelCore::isBareFileName(value))
+        if (ZelPlatform::isPlainFileName(value))
             names.push_back(value);
     }
     return names;

@@ -92,29 +92,6 @@ TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
     EXPECT_EQ(h.sceneName, QString::fromUtf8("我的家"));
 }
 
-TEST(HousePageCommand, OnlyPlainNamesMayReachAPath)
-{
-    const std::pair<QString, bool> cases[] = {
-        {QStringLiteral("demo_0101"), true},
-        {QString::fromUtf8("我的家 2"), true},
-        {QStringLiteral("a.b"), true},
-        {QString(), false},
-        {QStringLiteral("."), false},
-        {QStringLiteral(".."), false},
-        {QStringLiteral("../demo"), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a\\b"), false},
-        {QStringLiteral("/etc"), false},
-        {QStringLiteral("a\nb"), false},
-        {QStringLiteral("a") + QChar(0x7f), false},
-        {QString(255, QLatin1Char('x')), true},
-        {QString(256, QLatin1Char('x')), false},
-        {QString(10000, QLatin1Char('x')), false},
-    };
-    for (const auto& [name, plain] : cases)
-        EXPECT_EQ(Zel::isPlainHouseName(name), plain) << name.left(40).toStdString();
-}
-
 TEST(HousePageCommand, PersonalSitePathFollowsTheAccountCode)
 {
     EXPECT_EQ(Zel::personalSitePath(QStringLiteral("20")), QStringLiteral("designer/detail/"));

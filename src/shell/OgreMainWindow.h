@@ -187,8 +187,8 @@ public:
     void openCustomerService();
 
     // ---- Floating tool buttons (ToolButtonHost) ------------------------------------
-    void runToolButtonCommand(int id) override;
-    QString currentToolTip(int id) const override;
+    void runToolButtonCommand(ToolButton::Id id) override;
+    QString currentToolTip(ToolButton::Id id) const override;
     void restoreViewEditingState() override;
     void activateView() override;
     void endMaterialCopy() override;

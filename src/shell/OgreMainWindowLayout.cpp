@@ -303,7 +303,7 @@ void OgreMainWindow::createStatsAndTransferWindows()
     m_ui.statsPanel = new QImageButtonP(fps, fps, fps, this);
     m_ui.statsPanel->setHost(this);
     m_ui.statsPanel->setUp(statsPanelGeometry(m_screenWidth, m_screenHeight), QImageButtonP::Bottom,
-                           QImageButtonP::StatsPanelId);
+                           ToolButton::StatsPanel);
     m_porter->noOperation();
     m_fpsLabel = new QLabel(QStringLiteral("FPS : "), m_ui.statsPanel);
     m_fpsLabel->setGeometry(10, 0, 90, 20);
@@ -396,14 +396,14 @@ void OgreMainWindow::toggleFullScreen()
 
 // Floating buttons.
 
-QString OgreMainWindow::currentToolTip(int id) const
+QString OgreMainWindow::currentToolTip(ToolButton::Id id) const
 {
     const EditCommands* edit = editCommands();
     if (!edit)
         return QString();
-    if (id == 4)
+    if (id == ToolButton::Undo)
         return edit->undoToolTip();
-    if (id == 5)
+    if (id == ToolButton::Redo)
         return edit->redoToolTip();
     return QString();
 }
@@ -413,62 +413,62 @@ void OgreMainWindow::showStatus(const QString& text)
     statusBar()->showMessage(text, 10000);
 }
 
-void OgreMainWindow::runToolButtonCommand(int id)
+void OgreMainWindow::runToolButtonCommand(ToolButton::Id id)
 {
     SceneFileCommands* files = sceneFiles();
     EditCommands* edit = editCommands();
     if (!files || !edit)
         return;
     switch (id) {
-    case 1:
+    case ToolButton::SaveScene:
         files->saveScene(true);
         break;
-    case 2:
+    case ToolButton::SaveSceneAs:
         files->saveAsScene();
         break;
-    case 3:
+    case ToolButton::SaveSkins:
         files->saveSkin(true, QString());
         break;
-    case 4:
+    case ToolButton::Undo:
         edit->undoOperate();
         break;
-    case 5:
+    case ToolButton::Redo:
         edit->redoOperate();
         break;
-    case 6:
+    case ToolButton::Select:
         edit->setToolSelect();
         break;
-    case 7:
+    case ToolButton::Move:
         edit->setToolMove();
         break;
-    case 8:
+    case ToolButton::Rotate:
         edit->setToolRotate();
         break;
-    case 9:
+    case ToolButton::MaterialPick:
         edit->startMaterialCopy();
         break;
-    case 10:
+    case ToolButton::FullScreen:
         toggleSuperFullScreen();
         break;
-    case 11:
+    case ToolButton::NextViewpoint:
         cameraCommands()->showNextViewPoint();
         break;
-    case 12:
+    case ToolButton::HouseList:
         edit->toggleHouseUnitView();
         break;
-    case 13:
+    case ToolButton::PriceList:
         edit->showPriceList();
         break;
-    case 14:
+    case ToolButton::WebProducts:
         edit->toggleWebViewer();
         break;
-    case 15:
+    case ToolButton::RecentSkins:
         edit->toggleRecentSkins();
         break;
-    case 17:
+    case ToolButton::CustomerService:
         openCustomerService();
         break;
-    default:
+    case ToolButton::StatsPanel:
         break;
     }
 }

@@ -36,7 +36,7 @@ QString QImageButtonP::toolTipFor(int id)
     return tr(tips[id]);
 }
 
-void QImageButtonP::setUp(const QRect& geometry, int edge, int id)
+void QImageButtonP::setUp(const QRect& geometry, int edge, ToolButton::Id id)
 {
     m_x = geometry.x();
     m_y = geometry.y();
@@ -124,8 +124,8 @@ void QImageButtonP::mousePressEvent(QMouseEvent* event)
 
 void QImageButtonP::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_id != StatsPanelId && event->button() == Qt::LeftButton) {
-        if (m_id != CustomerServiceId) {
+    if (m_id != ToolButton::StatsPanel && event->button() == Qt::LeftButton) {
+        if (m_id != ToolButton::CustomerService) {
             m_shown = &m_hover;
             update();
         }
@@ -134,7 +134,7 @@ void QImageButtonP::mouseReleaseEvent(QMouseEvent* event)
     }
     if (m_host)
         m_host->activateView();
-    if (m_id != MaterialPickId) {
+    if (m_id != ToolButton::MaterialPick) {
         setCursor(Qt::ArrowCursor);
         if (m_host)
             m_host->endMaterialCopy();

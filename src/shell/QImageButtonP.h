@@ -1,9 +1,11 @@
 // A small picture button floating over the 3D view: a window shaped by its
 // picture, slightly transparent, that slides 5 pixels towards the middle of
 // the screen while the pointer is over it and runs one command of the main
-// window when clicked. Id 16 is the frame-stats panel: pictures and labels
-// only, no command, no sliding.
+// window when clicked. ToolButton::StatsPanel is the frame-stats panel:
+// pictures and labels only, no command, no sliding.
 #pragma once
+
+#include "ToolButton.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -17,11 +19,11 @@ namespace Zel {
 class ToolButtonHost {
 public:
     virtual ~ToolButtonHost() = default;
-    // The command of a button id (1 to 15 and 17).
-    virtual void runToolButtonCommand(int id) = 0;
-    // The tooltip of a button id as things stand now (the undo button names
+    // The command of a button (any but the stats panel).
+    virtual void runToolButtonCommand(ToolButton::Id id) = 0;
+    // The tooltip of a button as things stand now (the undo button names
     // the step it takes back); empty keeps the button's fixed tooltip.
-    virtual QString currentToolTip(int id) const = 0;
+    virtual QString currentToolTip(ToolButton::Id id) const = 0;
     // A press on any floating button first switches the 3D view's object lock
     // and multi-selection back on when the view switched them off on losing
     // the keyboard focus.
@@ -38,18 +40,15 @@ class QImageButtonP : public QDialog
     Q_OBJECT
 public:
     enum Edge { Bottom = 0, Left = 1, Right = 2 };
-    // Ids with a special part: the material pick keeps its copy mode, the
-    // frame-stats panel runs nothing, the customer-service button does not slide.
-    enum { MaterialPickId = 9, StatsPanelId = 16, CustomerServiceId = 17 };
 
     QImageButtonP(const QString& normal, const QString& hover, const QString& pressed, QWidget* parent);
     ~QImageButtonP() override;
 
     // Home geometry, screen edge and id; the tooltip follows the id.
-    void setUp(const QRect& geometry, int edge, int id);
+    void setUp(const QRect& geometry, int edge, ToolButton::Id id);
     void setHost(ToolButtonHost* host) { m_host = host; }
 
-    int id() const { return m_id; }
+    ToolButton::Id id() const { return m_id; }
     int edge() const { return m_edge; }
     QRect homeGeometry() const { return QRect(m_x, m_y, m_width, m_height); }
     // The home geometry moved 5 pixels towards the middle of the screen.
@@ -68,7 +67,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool slides() const { return m_id != StatsPanelId && m_id != CustomerServiceId; }
+    // The stats panel and the customer-service button stay where they are.
+    bool slides() const { return m_id != ToolButton::StatsPanel && m_id != ToolButton::CustomerService; }
     void slideTo(const QRect& target);
 
     QPixmap m_normal;
@@ -80,7 +80,7 @@ private:
     int m_y = 0;
     int m_width = -1;
     int m_height = -1;
-    int m_id = 0;
+    ToolButton::Id m_id = ToolButton::StatsPanel;
     int m_edge = Bottom;
     ToolButtonHost* m_host = nullptr;
 };

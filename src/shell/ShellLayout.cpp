@@ -46,12 +46,12 @@ QVector<ToolButtonPlace> toolButtonPlaces(int W, int H)
     const int g = H / 9;
     QVector<ToolButtonPlace> places;
     for (int id = 1; id <= 10; ++id)
-        places.append({id, id + 1, QRect((id + 3) * s + 15, H - 64, 48, 48), 0});
+        places.append({ToolButton::Id(id), id + 1, QRect((id + 3) * s + 15, H - 64, 48, 48), 0});
     for (int id = 11; id <= 13; ++id)
-        places.append({id, id + 1, QRect(W - 70, (id - 8) * g, 48, 48), 2});
+        places.append({ToolButton::Id(id), id + 1, QRect(W - 70, (id - 8) * g, 48, 48), 2});
     for (int id = 14; id <= 15; ++id)
-        places.append({id, id + 1, QRect(10, (id - 10) * g, 48, 48), 1});
-    places.append({17, 0, QRect(W - 180, H - 70, 48, 48), 0});
+        places.append({ToolButton::Id(id), id + 1, QRect(10, (id - 10) * g, 48, 48), 1});
+    places.append({ToolButton::CustomerService, 0, QRect(W - 180, H - 70, 48, 48), 0});
     return places;
 }
 

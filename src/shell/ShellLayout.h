@@ -2,6 +2,8 @@
 // size (W by H). Every division drops the remainder.
 #pragma once
 
+#include "ToolButton.h"
+
 #include <QRect>
 #include <QVector>
 #include <QString>
@@ -34,9 +36,9 @@ struct PanelPlace {
 
 PanelPlace panelPlace(ShellPanel panel, int W, int H);
 
-// Floating tool buttons: ids 1 to 15 and 17 (16 is the frame-stats panel).
+// Floating tool buttons: every ToolButton but the frame-stats panel.
 struct ToolButtonPlace {
-    int id;
+    ToolButton::Id id;
     int pictureNumber; // 0 for the customer-service button
     QRect geometry;
     int edge; // 0 bottom, 1 left, 2 right

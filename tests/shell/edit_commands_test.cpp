@@ -438,9 +438,9 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
         {ShellPanel::RecentSkins, [this] { w->editCommands()->toggleRecentSkins(); }},
         {ShellPanel::HouseList, [this] { w->editCommands()->toggleHouseUnitView(); }},
         // The floating buttons reach the same toggles.
-        {ShellPanel::WebProducts, [this] { w->runToolButtonCommand(14); }},
-        {ShellPanel::RecentSkins, [this] { w->runToolButtonCommand(15); }},
-        {ShellPanel::HouseList, [this] { w->runToolButtonCommand(12); }},
+        {ShellPanel::WebProducts, [this] { w->runToolButtonCommand(Zel::ToolButton::WebProducts); }},
+        {ShellPanel::RecentSkins, [this] { w->runToolButtonCommand(Zel::ToolButton::RecentSkins); }},
+        {ShellPanel::HouseList, [this] { w->runToolButtonCommand(Zel::ToolButton::HouseList); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(panel(c.panel)->objectName().toStdString());
@@ -475,7 +475,7 @@ TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
     list->hide();
     panels.calls.clear();
     engine->setInitScene(false);
-    w->runToolButtonCommand(13);
+    w->runToolButtonCommand(Zel::ToolButton::PriceList);
     engine->setInitScene(true);
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(panels.calls.empty());
@@ -496,9 +496,9 @@ TEST_F(EditCommandsTest, UndoAndRedoStepTheControllersUndoList)
     action("redoAction")->trigger();
     EXPECT_FALSE(scene()->hasEntity(name));
     // The floating buttons: undo (4), redo (5).
-    w->runToolButtonCommand(4);
+    w->runToolButtonCommand(Zel::ToolButton::Undo);
     EXPECT_TRUE(scene()->hasEntity(name));
-    w->runToolButtonCommand(5);
+    w->runToolButtonCommand(Zel::ToolButton::Redo);
     EXPECT_FALSE(scene()->hasEntity(name));
 }
 
@@ -591,7 +591,7 @@ TEST_F(EditCommandsTest, NextViewPointReturnsToTheFreeCameraAndMovesToTheFirstVi
     w->ui().viewModeBox->setCurrentIndex(2);
     ASSERT_EQ(w->view()->m_currentView, 2);
     w->view()->m_viewpointCursor = 0;
-    w->runToolButtonCommand(11);
+    w->runToolButtonCommand(Zel::ToolButton::NextViewpoint);
     EXPECT_EQ(w->view()->m_currentView, 0);
     EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(record->animation->keys.front().translate), 1e-3f);
@@ -741,7 +741,7 @@ TEST_F(EditCommandsTest, ColourSlidersRecolourOnlyWhileArmed)
 TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
 {
     panel(ShellPanel::MaterialCopy)->hide();
-    w->runToolButtonCommand(9);
+    w->runToolButtonCommand(Zel::ToolButton::MaterialPick);
     EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::Pick);
     EXPECT_TRUE(shown(ShellPanel::MaterialCopy));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);

@@ -16,8 +16,11 @@
 namespace {
 
 struct FakeHost : Zel::ToolButtonHost {
-    void runToolButtonCommand(int id) override { commands << id; }
-    QString currentToolTip(int id) const override { return id == 4 ? undoTip : QString(); }
+    void runToolButtonCommand(Zel::ToolButton::Id id) override { commands << id; }
+    QString currentToolTip(Zel::ToolButton::Id id) const override
+    {
+        return id == Zel::ToolButton::Undo ? undoTip : QString();
+    }
     void restoreViewEditingState() override { ++restores; }
     void activateView() override { ++activations; }
     void endMaterialCopy() override { ++copyEnds; }
@@ -44,7 +47,7 @@ protected:
                                                            QStringLiteral(":/button/%1-2.png").arg(n),
                                                            QStringLiteral(":/button/%1-3.png").arg(n), &parent);
         button->setHost(&host);
-        button->setUp(QRect(at, QSize(48, 48)), edge, id);
+        button->setUp(QRect(at, QSize(48, 48)), edge, Zel::ToolButton::Id(id));
         button->show();
         return button;
     }
@@ -146,13 +149,13 @@ TEST_F(ImageButtonTest, TheStatsPanelAndTheServiceButtonNeitherSlideNorChangePic
                                                       QStringLiteral(":/button/fps.png"),
                                                       QStringLiteral(":/button/fps.png"), &parent);
     stats->setHost(&host);
-    stats->setUp(QRect(5, 575, 200, 20), Zel::QImageButtonP::Bottom, 16);
+    stats->setUp(QRect(5, 575, 200, 20), Zel::QImageButtonP::Bottom, Zel::ToolButton::StatsPanel);
     stats->show();
     EXPECT_EQ(stats->size(), QSize(200, 20));
     auto service = std::make_unique<Zel::QImageButtonP>(QStringLiteral(":/kefu.png"), QStringLiteral(":/kefu.png"),
                                                         QStringLiteral(":/kefu.png"), &parent);
     service->setHost(&host);
-    service->setUp(QRect(620, 530, 48, 48), Zel::QImageButtonP::Bottom, 17);
+    service->setUp(QRect(620, 530, 48, 48), Zel::QImageButtonP::Bottom, Zel::ToolButton::CustomerService);
     service->show();
     for (Zel::QImageButtonP* b : {stats.get(), service.get()}) {
         const QPoint home = b->geometry().topLeft();

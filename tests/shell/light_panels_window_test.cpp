@@ -138,7 +138,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(12.0);
     const std::size_t records = ctl()->getOperateList().size();
     const QString step = QString::fromUtf8("灯光属性 light_3");
-    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作：") + step);
+    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
 
     // Each way of taking a step back or forth: the tool button, the view's
     // Control+Z and the menu.
@@ -155,7 +155,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
         };
     };
     const Step steps[] = {
-        {"undo button", [this] { w->runToolButtonCommand(4); }, 8.0, "已撤销："},
+        {"undo button", [this] { w->runToolButtonCommand(Zel::ToolButton::Undo); }, 8.0, "已撤销："},
         {"Ctrl+Z", viewKey(Qt::Key_Z), original, "已撤销："},
         {"redo menu", [this] { w->action(QStringLiteral("redoAction"))->trigger(); }, 8.0, "已恢复："},
         {"Ctrl+Y", viewKey(Qt::Key_Y), 12.0, "已恢复："},
@@ -176,7 +176,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     ASSERT_EQ(properties->getPageType(), Zel::PropertiesView::CameraPage);
     ASSERT_NE(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
     properties->propertyOfKey(QStringLiteral("FOV"))->setValue(50.0);
-    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作：") + step);
+    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
     Zel::QImageButtonP* undoButton = w->ui().toolButtons.value(4);
     ASSERT_NE(undoButton, nullptr);
     QEvent enter(QEvent::Enter);
@@ -186,9 +186,9 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     QCoreApplication::sendEvent(undoButton, &leave);
     // Nothing left to undo: the tooltip and the status bar say so.
     while (ctl()->nextUndoRecord())
-        w->runToolButtonCommand(4);
-    EXPECT_EQ(w->currentToolTip(4), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
-    w->runToolButtonCommand(4);
+        w->runToolButtonCommand(Zel::ToolButton::Undo);
+    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
+    w->runToolButtonCommand(Zel::ToolButton::Undo);
     EXPECT_EQ(w->statusBar()->currentMessage(), QString::fromUtf8("没有可撤销的操作"));
 }
 

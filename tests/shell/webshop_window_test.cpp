@@ -183,8 +183,8 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
 {
     // The floating button shows the shop with the service's products.
     if (shop->isVisible())
-        w->runToolButtonCommand(14);
-    w->runToolButtonCommand(14);
+        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+    w->runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
     EXPECT_EQ(shop->homeUrl(), service().serverUrl() + "softapp/home_x/index?UserName=demo");
@@ -263,7 +263,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
 TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTellsTheUser)
 {
     if (!shop->isVisible())
-        w->runToolButtonCommand(14);
+        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     const QString ghost = QCoreApplication::applicationDirPath() + "/Module/Mesh/ghost01.zip";
     ASSERT_FALSE(QFile::exists(ghost));
@@ -333,21 +333,21 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
     const QString page = service().serverUrl() + "duihua.aspx";
     ASSERT_FALSE(w->graphicsSettings()->store().contains(QStringLiteral("CustomerService/url")));
     EXPECT_EQ(w->customerServiceUrl(), page);
-    w->runToolButtonCommand(17);
+    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
     EXPECT_TRUE(customerService->isVisible());
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
     EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
 
     const QString other = service().serverUrl() + "member/reg";
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), other);
-    w->runToolButtonCommand(17);
+    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), other); }, 60000));
     EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
 
     // A setting that is no web address opens nothing.
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), QStringLiteral("file:///etc/passwd"));
     EXPECT_TRUE(w->customerServiceUrl().isEmpty());
-    w->runToolButtonCommand(17);
+    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
     EXPECT_EQ(customerService->browser()->currentAddress().toString(), other);
     customerService->hide();
 }
@@ -362,7 +362,7 @@ TEST_F(WebShopWindowTest, TheBrowserSpeaksChinese)
 {
     auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
     ASSERT_NE(customerService, nullptr);
-    w->runToolButtonCommand(17);
+    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
     const QString page = w->customerServiceUrl();
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
     const QString message = runScript(customerService->browser(),

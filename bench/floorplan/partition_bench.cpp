@@ -33,6 +33,21 @@
 //
 // The optimal partitions are cubic in time and quadratic in memory; they run
 // up to 1,024 points unless the program is started with --full.
+//
+// Figures of two runs on the shared 8-core build machine (load average
+// about 46, the program pinned to two cores with taskset, RelWithDebInfo):
+//   EarClipVsEarcut/star2r/1000   ours 575 / 585 us, earcut 248 / 258 us,
+//                                 ratio 2.32 / 2.26 (list_us 10.6 / 11.0)
+//   MonotoneVsEarcut/star2r/1000  ratio 1.85 / 1.92
+//   CombGrowth (ms at 2e4, 5e4, 1e5 points)
+//                                 8.20, 22.9, 52.3 / 8.04, 23.0, 52.6
+//                                 exponent 2e4 to 1e5: 1.15 / 1.17,
+//                                 over 1e3 to 1e5: 1.08 / 1.08
+// A profile (perf) of the star2r ear clipping: about 40% of our time is the
+// ear test (assess with the z-order walk inlined), a little under 40% the
+// check that the input is simple (the edge sweep with its sort and tree),
+// the rest the first pass, the z-order sort, the tournament and the output
+// list.
 #include "BenchMedian.h"
 #include "PolygonGenerators.h"
 

@@ -10,6 +10,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ struct Operate {
     int kind = 0;
     std::string name;
     int subIndex = 0;
+    // Its place in the order records joined the undo list (1, 2, ...; set
+    // when it joins): marks the scene's state once it is applied.
+    std::uint64_t serial = 0;
 
     Operate() = default;
     virtual ~Operate() = default;

@@ -725,8 +725,11 @@ void OperateObject::operateAdd()
             first = std::next(m_undoCursor);
         m_undoList.erase(first, m_undoList.end());
     }
-    while (m_undoList.size() >= 20)
+    while (m_undoList.size() >= 20) {
+        // The state before the new first record is the dropped one's.
+        m_undoBase = m_undoList.front()->serial;
         m_undoList.pop_front();
+    }
     m_undoCursor = m_undoList.empty() ? m_undoList.end() : std::prev(m_undoList.end());
     m_lastWasUndo = false;
 }
@@ -736,8 +739,33 @@ void OperateObject::operateEnd(std::unique_ptr<Operate> record)
     if (!record)
         return;
     operateAdd();
+    appendRecord(std::move(record));
+}
+
+void OperateObject::appendRecord(std::unique_ptr<Operate> record)
+{
+    record->serial = ++m_lastSerial;
     m_undoList.push_back(std::move(record));
     m_undoCursor = std::prev(m_undoList.end());
+    undoPositionChanged();
+
+}
+
+std::uint64_t OperateObject::undoPosition() const
+{
+    if (m_undoList.empty() || m_undoCursor == m_undoList.end())
+        return m_undoBase;
+    // After an undo the cursor's record is taken back: the one before it is
+    // the last applied.
+    if (m_lastWasUndo)
+        return m_undoCursor == m_undoList.begin() ? m_undoBase : (*std::prev(m_undoCursor))->serial;
+    return (*m_undoCursor)->serial;
+}
+
+void OperateObject::undoPositionChanged()
+{
+    if (m_undoListener)
+        m_undoListener();
 }
 
 } // namespace ZelCore

@@ -19,6 +19,8 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -264,6 +266,19 @@ public:
     // operateAdd, then appends the record and points the cursor at it.
     void operateEnd(std::unique_ptr<Operate> record);
     const std::list<std::unique_ptr<Operate>>& getOperateList() const { return m_undoList; }
+    // The scene's state as the undo list sees it: the serial of the last
+    // record applied (or of the state before the first record listed).
+    // Equal positions are the same state of the scene.
+    std::uint64_t undoPosition() const;
+    // The saved position: the scene was saved in the state it is in now.
+    // A new controller starts at its saved position.
+    void markUndoSaved() { m_savedPosition = undoPosition(); }
+    // The scene is in the state it was saved in, as far as the undo list
+    // knows (an undo back to it counts; a redo past it does not).
+    bool undoAtSaved() const { return undoPosition() == m_savedPosition; }
+    // Called after every change of undoPosition (a record joined the list,
+    // an undo, a redo); GUI thread.
+    void setUndoListener(std::function<void()> listener) { m_undoListener = std::move(listener); }
     // A change of a sub-entity's whole material (a colour-panel cell, a
     // pasted look): the material and its scene effect record are kept before
     // the change, and again after it when the record joins the undo list.
@@ -326,6 +341,10 @@ private:
     // After an undo or redo step: selection centre and shadows brought up to date.
     void afterUndoStep();
     void applyRecord(Operate* record, bool undo);
+    // Appends a record after operateAdd, points the cursor at it and tells
+    // the undo listener.
+    void appendRecord(std::unique_ptr<Operate> record);
+    void undoPositionChanged();
     void takeOutEntities(OperateEntities* record);
     void putBackEntities(OperateEntities* record, bool withEffects);
     // Copies the scene's entity and effect records of the named objects, with
@@ -347,6 +366,12 @@ private:
     std::list<std::unique_ptr<Operate>>::iterator m_undoCursor;
     bool m_dragChanged = false;
     bool m_lastWasUndo = false;
+    // Serials of the records: the last one given, the state before the
+    // first listed record, the state last saved.
+    std::uint64_t m_lastSerial = 0;
+    std::uint64_t m_undoBase = 0;
+    std::uint64_t m_savedPosition = 0;
+    std::function<void()> m_undoListener;
     int m_colourPanelCounter = 0;
     // The record of a picture dropped on a surface, until its download
     // comes and it joins the undo list.

@@ -289,8 +289,7 @@ void OperateObject::mousePressLeftBtn(int& result)
             record = std::move(rotate);
         }
         if (record) {
-            m_undoList.push_back(std::move(record));
-            m_undoCursor = std::prev(m_undoList.end());
+            appendRecord(std::move(record));
         } else if (!m_undoList.empty()) {
             m_undoCursor = std::prev(m_undoList.end());
         }

@@ -232,6 +232,7 @@ void OperateObject::undo()
     applyRecord(m_undoCursor->get(), true);
     m_lastWasUndo = true;
     afterUndoStep();
+    undoPositionChanged();
 }
 
 void OperateObject::redo()
@@ -246,6 +247,7 @@ void OperateObject::redo()
     applyRecord(m_undoCursor->get(), false);
     m_lastWasUndo = false;
     afterUndoStep();
+    undoPositionChanged();
 }
 
 const Operate* OperateObject::nextUndoRecord() const

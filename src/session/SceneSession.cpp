@@ -47,12 +47,15 @@ void SceneSession::setLoadView(SceneLoadView* view)
 
 void SceneSession::releaseSceneEditing()
 {
+    m_document.setUndoList(nullptr);
     m_controller.reset();
 }
 
 ZelCore::SceneEditing* SceneSession::createSceneEditing(Ogre::SceneManager* scene, Ogre::RenderWindow* window)
 {
+    m_document.setUndoList(nullptr);
     m_controller = std::make_unique<ZelCore::OperateObject>(*m_engine, scene, window);
+    m_document.setUndoList(m_controller.get());
     return m_controller.get();
 }
 
@@ -62,15 +65,9 @@ bool SceneSession::isLoading() const
     return m_loader.joinable() || state == SCENE_LOAD_REQUESTED || state == SCENE_LOADING;
 }
 
-QString SceneSession::title() const
+void SceneSession::setFile(const QString& path, const QString& name, Naming naming)
 {
-    return m_name.isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : m_name;
-}
-
-void SceneSession::setName(const QString& name, Naming naming)
-{
-    m_name = name;
-    m_naming = naming;
+    m_document.reset(path, name, naming);
     m_engine->setCurrentScene(name.toStdString());
     // Every scene that comes or goes gives the window its title.
     emit titleChanged(title());
@@ -85,8 +82,7 @@ bool SceneSession::open(const QString& path, const QString& name, Naming naming)
     emit loadRequested();
     m_engine->setSceneState(SCENE_LOAD_REQUESTED);
     m_engine->setFilePath(path.toStdString());
-    m_file = path;
-    setName(name.isEmpty() ? sceneNameOfOpenedPath(path) : name, naming);
+    setFile(path, name.isEmpty() ? sceneNameOfOpenedPath(path) : name, naming);
     // From the event loop, never from inside the command or a frame.
     QTimer::singleShot(0, this, &SceneSession::startLoad);
     return true;
@@ -136,6 +132,8 @@ void SceneSession::finishLoad()
     m_loader.join();
     if (m_view)
         m_view->endSceneLoad();
+    // The loaded scene is as its file has it.
+    m_document.undoMoved();
     emit sceneLoaded();
 }
 
@@ -167,8 +165,7 @@ bool SceneSession::close()
     }
     if (m_view)
         m_view->sceneReplaced();
-    m_file.clear();
-    setName(QString(), Naming::Named);
+    setFile(QString(), QString(), Naming::Named);
     emit sceneClosed();
     return true;
 }

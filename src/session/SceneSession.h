@@ -9,6 +9,7 @@
 // engine never knows the controller's type.
 #pragma once
 
+#include "SceneDocument.h"
 #include "SceneEditing.h"
 
 #include <QObject>
@@ -35,9 +36,8 @@ class SceneSession : public QObject, public ZelCore::SceneEditingFactory
 {
     Q_OBJECT
 public:
-    // How an opened scene is named in the title: by its own name, or as an
-    // untitled scene (an import, until it is saved under a name).
-    enum class Naming { Named, Untitled };
+    // How an opened scene is named in the title (SceneDocument::Naming).
+    using Naming = SceneDocument::Naming;
 
     // Creates the engine with the GUI's call-back object (not owned).
     explicit SceneSession(ZelCore::Poterlistener* porter, QObject* parent = nullptr);
@@ -47,6 +47,9 @@ public:
     SceneSession& operator=(const SceneSession&) = delete;
 
     ZelCore::OgreEditorSystem& engine() const { return *m_engine; }
+    // The open scene as a document: file, name, changed since the last save.
+    SceneDocument& document() { return m_document; }
+    const SceneDocument& document() const { return m_document; }
     // The editing controller of the current scene (null between scenes).
     ZelCore::OperateObject* controller() const { return m_controller.get(); }
 
@@ -72,12 +75,12 @@ public:
     // ---- The open scene --------------------------------------------------------
     // Name of the open scene (empty when none is open); the engine's
     // current scene name is the same text.
-    QString sceneName() const { return m_name; }
+    QString sceneName() const { return m_document.name(); }
     // Its title: the name, or kUntitledSceneName for an untitled scene or
     // when none is open.
-    QString title() const;
+    QString title() const { return m_document.title(); }
     // The scene file asked for by the last open (empty after close).
-    QString sceneFile() const { return m_file; }
+    QString sceneFile() const { return m_document.file(); }
 
     // The engine's editing factory.
     void releaseSceneEditing() override;
@@ -102,16 +105,15 @@ private:
     void runLoad(std::string path);
     // GUI thread, from the event loop: takes the scene back from the thread.
     void finishLoad();
-    void setName(const QString& name, Naming naming);
-
+    // The document's file and name, the engine's scene name and the title.
+    void setFile(const QString& path, const QString& name, Naming naming);
+    // The document goes last: the controller calls it back until it goes.
+    SceneDocument m_document;
     // The controller goes before the engine it works on.
     std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
     std::unique_ptr<ZelCore::OperateObject> m_controller;
     SceneLoadView* m_view = nullptr;
     std::thread m_loader;
-    QString m_name;
-    Naming m_naming = Naming::Named;
-    QString m_file;
 };
 
 // The scene name of a scene file opened from the library: the text after

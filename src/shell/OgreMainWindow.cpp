@@ -14,6 +14,7 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OnlineRequest.h"
+#include "QuitQuestion.h"
 #include "WindowPanels.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
@@ -212,9 +213,32 @@ void OgreMainWindow::scanLocalLibrary(const QString& folder)
     }
 }
 
+bool OgreMainWindow::mayQuit()
+{
+    SceneSession* s = session();
+    SceneFileCommands* files = sceneFiles();
+    // A scene that changed since it was saved: save it first, or leave it.
+    if (s && files && viewIdle() && !s->isLoading() && files->sceneNeedsSaving()) {
+        switch (askSaveBeforeQuit(this)) {
+        case QuitAnswer::Save:
+            // Quits only once the scene is saved (a house not yet named is
+            // named in the save-house dialog first: the program stays).
+            files->saveScene(true);
+            if (m_deferred.skinSave)
+                runSkinSave();
+            return !files->sceneNeedsSaving();
+        case QuitAnswer::Discard:
+            return true;
+        case QuitAnswer::Cancel:
+            return false;
+        }
+    }
+    return showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) == 0;
+}
+
 bool OgreMainWindow::closeWindow(bool ask)
 {
-    if (ask && showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) != 0)
+    if (ask && !mayQuit())
         return false;
     if (m_graphicsSettings) {
         m_graphicsSettings->saveRecentFiles();
@@ -252,15 +276,9 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // An unsaved scene file first gets the save question (not while a load
-    // runs: that scene is not edited yet, nor once the engine reports no
-    // scene, as when the program ends after a refused sign-in); Cancel keeps
-    // the window open.
-    if (e->getIsInitialised() && viewIdle() && !session()->isLoading() && !sceneFiles()->passSaveQuestion()) {
-        event->ignore();
-        return;
-    }
-    // The quit question is asked only once a scene file has been opened.
+    // The quit question (with the save of a changed scene) is asked only
+    // once a scene file has been opened, and not once the engine reports
+    // no scene, as when the program ends after a refused sign-in.
     if (closeWindow(e->getIsInitialised() && !e->getFilePath().empty()))
         event->accept();
     else

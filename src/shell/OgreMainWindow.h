@@ -265,6 +265,10 @@ private:
     // The frame's skin save job: saveSceneWithSkins, its message, the
     // request cleared.
     void runSkinSave();
+    // The quit question: for a scene that changed since it was saved, save
+    // (quitting once it is saved), leave it, or stay; otherwise the plain
+    // question. True when the program may quit.
+    bool mayQuit();
     // Frames resume once no modal dialog is up any more.
     void resumeFrames();
     bool viewIdle() const;

@@ -11,6 +11,7 @@
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "SceneFileNames.h"
+#include "SceneSession.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
@@ -77,8 +78,11 @@ SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
 void OgreMainWindow::runSkinSave()
 {
     m_deferred.skinSave = false;
-    if (saveSceneWithSkins())
+    if (saveSceneWithSkins()) {
+        if (SceneSession* s = session())
+            s->document().markSaved();
         showInfoMessage(QString::fromUtf8("成功保存当前场景!"));
+    }
     m_deferred.skinSaveScenePath.clear();
     m_deferred.skinSaveName.clear();
     m_deferred.skinSaveAccepted = false;

@@ -60,7 +60,9 @@ QString WindowHouseLibrary::currentSceneName() const
 
 bool WindowHouseLibrary::sceneOpen() const
 {
-    return m_window.sceneFiles() && m_window.sceneFiles()->state().sceneOpen;
+    // The house library asks the save question only of a scene that
+    // changed since it was opened or saved.
+    return !m_window.sceneFiles() || !m_window.sceneFiles()->sceneNeedsSaving();
 }
 
 void WindowHouseLibrary::setSceneOpen(bool on)

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -219,3 +220,53 @@ TEST_F(SessionTest, WaitingAtShutdownEndsARequestOrARunningLoad)
 }
 
 } // namespace
+
+// The document's "changed since the last save" without an undo list (no
+// OGRE here: the undo list's own part is tested through the main window).
+// An untitled scene (an import) was never saved; a panel's change counts
+// until the next save; opening or closing starts unchanged.
+TEST_F(SessionTest, TheDocumentCountsPanelChangesAndAnUnsavedImportAsChanged)
+{
+    Zel::SceneDocument& document = session->document();
+    QSignalSpy modified(&document, &Zel::SceneDocument::modifiedChanged);
+    QSignalSpy saved(&document, &Zel::SceneDocument::saved);
+    QSignalSpy skins(&document, &Zel::SceneDocument::skinsChanged);
+    QSignalSpy lights(&document, &Zel::SceneDocument::lightsChanged);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changed;
+    };
+    const Step steps[] = {
+        {"nothing open", [] {}, false},
+        {"opened", [&] { ASSERT_TRUE(session->open(QStringLiteral("/x/Module/House/Villa/Villa.osm"))); }, false},
+        {"loaded", [&] { ASSERT_TRUE(waitUntilLoaded()); }, false},
+        {"a skin laid", [&] { document.skinsLaid(); }, true},
+        {"saved", [&] { document.markSaved(); }, false},
+        {"a light switched", [&] { document.lightsEdited(); }, true},
+        {"closed", [&] { ASSERT_TRUE(session->close()); }, false},
+        {"an import opened", [&] {
+             ASSERT_TRUE(session->open(QStringLiteral("/x/Module/House/demo_1/house.osm"), QStringLiteral("demo_1"),
+                                       Zel::SceneSession::Naming::Untitled));
+             ASSERT_TRUE(waitUntilLoaded());
+         }, true},
+        {"the import saved", [&] { document.markSaved(); }, false},
+        {"a scene page edit", [&] { document.panelEdited(); }, true},
+        {"another file opened", [&] {
+             ASSERT_TRUE(session->open(QStringLiteral("/x/Module/House/Villa/Villa.osm")));
+             ASSERT_TRUE(waitUntilLoaded());
+         }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(document.isModified(), step.changed);
+    }
+    // Each change of the answer was announced once.
+    ASSERT_EQ(modified.count(), 8);
+    for (int i = 0; i < modified.count(); ++i)
+        EXPECT_EQ(modified.at(i).at(0).toBool(), i % 2 == 0) << i;
+    EXPECT_EQ(saved.count(), 2);
+    EXPECT_EQ(skins.count(), 1);
+    EXPECT_EQ(lights.count(), 1);
+}

@@ -184,6 +184,8 @@ TEST_F(CommandsTest, TheSaveQuestionDecidesWhetherAnUnsavedSceneIsReplaced)
         SCOPED_TRACE(c.answer);
         pretendSceneFileLoaded();
         files->setSceneOpen(false);
+        // Changed through a panel since it was opened.
+        session->document().panelEdited();
         window.questions.clear();
         window.answers = {c.answer};
         dialogs = 0;
@@ -198,9 +200,10 @@ TEST_F(CommandsTest, TheSaveQuestionDecidesWhetherAnUnsavedSceneIsReplaced)
         EXPECT_EQ(closed, c.sceneClosed ? 1 : 0);
         EXPECT_FALSE(session->isLoading());
     }
-    // A saved scene, or no scene file at all: no question.
+    // A scene unchanged since it was saved, or no scene file at all: no
+    // question.
     pretendSceneFileLoaded();
-    files->setSceneOpen(true);
+    session->document().markSaved();
     window.questions.clear();
     files->closeScene();
     EXPECT_TRUE(window.questions.isEmpty());

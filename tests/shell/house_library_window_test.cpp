@@ -221,8 +221,9 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     const QString scene = programFolder + "/Module/House/DemoHouse/DemoHouse.osm";
     w->sceneFiles()->onSceneOpened(scene, QStringLiteral("DemoHouse"));
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-    // Changed since it was saved: the library asks before it goes on.
-    w->sceneFiles()->setSceneOpen(false);
+    // Changed since it was saved (a panel's change): the library asks
+    // before it goes on.
+    w->session()->document().panelEdited();
 
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
     ASSERT_NE(library, nullptr);

@@ -159,7 +159,11 @@ protected:
             QAbstractButton* b = box->button(button);
             if (!b)
                 b = box->button(QMessageBox::Ok);
-            b->click();
+            // A box of buttons of its own: closed as by Escape.
+            if (b)
+                b->click();
+            else
+                box->reject();
         });
         return texts;
     }
@@ -215,8 +219,9 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_FALSE(w->isLoadingShown());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
-    // Close through its action: the scene is unsaved, so the question comes.
-    // Cancel keeps everything.
+    // Close through its action: the scene changed (through a panel: no step
+    // of the undo list), so the question comes. Cancel keeps everything.
+    w->session()->document().panelEdited();
     boxes = runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::Cancel);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
     EXPECT_EQ(sceneFile(), demo.toStdString());
@@ -256,7 +261,8 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
-    // Closed for good with Ctrl+F4 in the 3D view.
+    // Changed again and closed for good with Ctrl+F4 in the 3D view.
+    w->session()->document().panelEdited();
     boxes = runAnswering([&] { QTest::keyClick(w->view(), Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(sceneFile(), "");
@@ -422,28 +428,21 @@ TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
     w->sceneFiles()->openScene();
     ASSERT_TRUE(loaded());
     ASSERT_FALSE(w->sceneFiles()->state().sceneOpen);
+    w->session()->document().panelEdited();
 
-    // Cancel: the window stays, the scene too.
+    // Cancel (here: Escape): the window stays, the scene too.
     QStringList boxes = runAnswering([&] { w->close(); }, QMessageBox::Cancel);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-
-    // No, then No to the quit question: the scene is discarded, the window
-    // stays open and running.
-    boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
-    EXPECT_EQ(boxes, (QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？"),
-                                  QString::fromUtf8("确定要退出当前场景么?")}));
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(sceneFile(), "");
     ASSERT_NE(w->frameTimer(), nullptr);
     EXPECT_NE(w->engine(), nullptr);
 
-    // A saved scene closes without the save question.
+    // A scene unchanged since it was opened closes without the save question.
     script.answers << demo;
+    ASSERT_TRUE(w->session()->close());
     w->sceneFiles()->openScene();
     ASSERT_TRUE(loaded());
-    w->sceneFiles()->setSceneOpen(true);
     boxes = runAnswering([&] { w->close(); }, QMessageBox::No);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定要退出当前场景么?")});
     EXPECT_EQ(sceneFile(), demo.toStdString());
@@ -523,13 +522,14 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
 
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        // The demo house open and unsaved, the recent list holding it.
+        // The demo house open and changed, the recent list holding it.
         w->sceneFiles()->setSceneOpen(false);
         script.answers << demo;
         runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
         ASSERT_TRUE(loaded());
         ASSERT_EQ(sceneFile(), demo.toStdString());
         w->sceneFiles()->setSceneOpen(false);
+        w->session()->document().panelEdited();
         w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
         const QStringList recent = w->graphicsSettings()->recentFiles();
         const QString stored = storedRecentEntry(0);
@@ -569,6 +569,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
         EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
         EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_TRUE(w->session()->document().isModified());
         EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
         EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
         EXPECT_EQ(storedRecentEntry(0), stored);

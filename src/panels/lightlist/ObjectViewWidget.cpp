@@ -279,6 +279,8 @@ void ObjectViewWidget::switchListedLights()
         updateLightItem(row->text(0), light->getCastShadows(), light->getVisible());
     }
     refreshShadows();
+    // No step of the undo list: the scene needs saving.
+    session.document().lightsEdited();
 }
 
 void ObjectViewWidget::rowsDeleted(const QStringList& names)

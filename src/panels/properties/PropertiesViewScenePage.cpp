@@ -145,7 +145,12 @@ void PropertiesView::sceneChanged(QtProperty* property, const QVariant& value)
         } catch (const Ogre::Exception& e) {
             Ogre::LogManager::getSingleton().logMessage("ERROR: sky dome: " + e.getDescription());
         }
+    } else {
+        return;
     }
+    // The scene page's edits are no steps of the undo list: the scene
+    // needs saving.
+    session.document().panelEdited();
 }
 
 } // namespace Zel

@@ -97,8 +97,10 @@ void RecentFloorWallSkin::DoubleClick(QListWidgetItem*)
     // Nothing is laid on a scene that is still loading.
     if (session.isLoading() || !engine.getIsInitialised())
         return;
-    if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
+    if (ZelCore::CHouseSkin* skins = engine.getHouseSkin()) {
         skins->replaceFloorWall(item->text().toStdString());
+        session.document().skinsLaid();
+    }
 }
 
 void RecentFloorWallSkin::keyReleaseEvent(QKeyEvent* event)

@@ -48,11 +48,16 @@ bool SceneFileCommands::refuseWhileLoading(const char* command) const
     return loading;
 }
 
-bool SceneFileCommands::passSaveQuestion(bool* discardLater)
+bool SceneFileCommands::sceneNeedsSaving() const
 {
     const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
     const bool sceneFileLoaded = loader && !loader->records().filePath.empty();
-    if (!sceneFileLoaded || m_state.sceneOpen)
+    return sceneFileLoaded && m_session.document().isModified();
+}
+
+bool SceneFileCommands::passSaveQuestion(bool* discardLater)
+{
+    if (!sceneNeedsSaving())
         return true;
     return askSaveAndReset(discardLater);
 }
@@ -190,16 +195,14 @@ void SceneFileCommands::openScene()
     bool discard = false;
     if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard))
         return;
-    const bool wasOpen = m_state.sceneOpen;
-    m_state.sceneOpen = false;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
-    if (path.isEmpty())
+    // A cancelled dialog or a file that cannot be opened leaves the open
+    // house as it was (a saved house is still saved in place).
+    if (path.isEmpty() || !acceptSceneFile(path))
         return;
-    if (!acceptSceneFile(path)) {
-        m_state.sceneOpen = wasOpen;
-        return;
-    }
+    // A file opened by hand is no house of the library saved here yet.
+    m_state.sceneOpen = false;
     if (discard)
         discardScene();
     if (m_recentFiles) {

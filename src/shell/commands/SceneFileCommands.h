@@ -39,7 +39,10 @@ public:
     struct State {
         // How the open scene came about.
         SceneSource sceneSource = SceneSource::None;
-        // The open scene needs no saving.
+        // The open scene is a house of the library saved (or opened from
+        // the library) in this window: a save writes it in place. Otherwise
+        // a save first names it through the save-house dialog. Whether it
+        // changed since it was saved is the scene document's.
         bool sceneOpen = false;
         // The open scene changed only in its floor and wall skins.
         bool skinOnlyChange = false;
@@ -97,8 +100,11 @@ public:
     // With discardLater, a No replaces nothing yet: *discardLater is set
     // and the caller runs discardScene once it knows it goes on.
     bool askSaveAndReset(bool* discardLater = nullptr);
-    // The unsaved-scene guard of the scene commands: false when the command
-    // must end. discardLater as for askSaveAndReset.
+    // A scene file is open and changed since it was opened or last saved.
+    bool sceneNeedsSaving() const;
+    // The unsaved-scene guard of the scene commands: the save question when
+    // the scene needs saving; false when the command must end. discardLater
+    // as for askSaveAndReset.
     bool passSaveQuestion(bool* discardLater = nullptr);
     // What the save question's No does: the scene is replaced by an empty one.
     void discardScene();

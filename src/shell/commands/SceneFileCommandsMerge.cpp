@@ -78,6 +78,8 @@ void SceneFileCommands::runPendingMerge()
     m_mergeDialog->show();
     m_mergeDialog->runMerge();
     m_mergeDialog->hide();
+    // The merge is no step of the undo list: the scene needs saving.
+    m_session.document().panelEdited();
 }
 
 } // namespace Zel

@@ -1,0 +1,91 @@
+// The open scene as a document: its file, its name, and whether it changed
+// since it was last saved. The session owns it and keeps its file and name
+// up to date as scenes are opened and closed; the edits tell it what
+// changed (the undo list by itself, the panels through lightsEdited,
+// skinsLaid and panelEdited) and it tells its listeners through signals.
+//
+// "Changed since the last save" has one owner, here: the scene counts as
+// changed after an edit the undo list records or a change the user made
+// through a panel, and as unchanged again after a save or after undoing
+// back to the state it was saved in (the undo list keeps that position).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ZelCore {
+class OperateObject;
+}
+
+namespace Zel {
+
+class SceneDocument : public QObject
+{
+    Q_OBJECT
+public:
+    // How an opened scene is named in the title: by its own name, or as an
+    // untitled scene (an import, until it is saved under a name).
+    enum class Naming { Named, Untitled };
+
+    explicit SceneDocument(QObject* parent = nullptr);
+
+    // ---- File and name ------------------------------------------------------------
+    // The scene file asked for by the last open (empty when none is open).
+    QString file() const { return m_file; }
+    // Name of the open scene (empty when none is open).
+    QString name() const { return m_name; }
+    Naming naming() const { return m_naming; }
+    // The name, or kUntitledSceneName for an untitled scene or none.
+    QString title() const;
+
+    // ---- Changed since the last save ----------------------------------------------------
+    // True once the scene changed since it was opened or last saved. An
+    // untitled scene (an import) has never been saved: it counts as changed.
+    bool isModified() const;
+    // A change the user made through a panel that the undo list does not
+    // record (the scene page, the lights, the skins).
+    void panelEdited();
+    void lightsEdited();
+    void skinsLaid();
+    // The selection changed (the view or a panel picked something else).
+    void selectionEdited();
+    // The scene was written to its file: it is unchanged from here, and an
+    // undo back to this state finds it unchanged again.
+    void markSaved();
+
+signals:
+    // The scene changed, or went back to its saved state (isModified may
+    // have changed either way).
+    void changed();
+    void selectionChanged();
+    void lightsChanged();
+    void skinsChanged();
+    // The scene was saved to file().
+    void saved(const QString& file);
+    // isModified() took another value.
+    void modifiedChanged(bool modified);
+
+private:
+    friend class SceneSession;
+    // The session: a scene was asked for (or closed: empty path); it starts
+    // unchanged unless it is untitled.
+    void reset(const QString& file, const QString& name, Naming naming);
+    // The session: the undo list of the new scene (null between scenes).
+    void setUndoList(ZelCore::OperateObject* undo);
+    // The undo list moved (an edit recorded, an undo, a redo), or the
+    // session handed a loaded scene back.
+    void undoMoved();
+    void noteModified();
+
+    QString m_file;
+    QString m_name;
+    Naming m_naming = Naming::Named;
+    ZelCore::OperateObject* m_undo = nullptr;
+    // A change outside the undo list since the last save.
+    bool m_panelChanged = false;
+    // An untitled scene not saved since it was opened.
+    bool m_neverSaved = false;
+    bool m_lastModified = false;
+};
+
+} // namespace Zel

@@ -239,7 +239,8 @@ TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)
 
     // Saved and opened again, the house is the merged one.
     ASSERT_TRUE(engine->getSceneLoader()->writeXmlFile(scenePath.toStdString().c_str()));
-    w->sceneFiles()->setSceneOpen(true);
+    // Written as a save writes it: no save question before the reopening.
+    w->session()->document().markSaved();
     answers << scenePath;
     w->sceneFiles()->openScene();
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));

@@ -104,6 +104,7 @@ void OgreMainWindow::createPanels()
     m_parts->mainPanels[0].reset(skins);
     placePanel(ShellPanel::RecentSkins, skins);
     skins->setupView();
+    connect(skins, &RecentFloorWallSkin::statusMessage, this, &OgreMainWindow::showStatus);
     m_panels->setRecentSkins(skins);
     // The house library: the user's houses on the service's list page.
     m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);

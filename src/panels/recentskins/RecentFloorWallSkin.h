@@ -1,8 +1,10 @@
 // The recent floor/wall skins panel: the skin schemes stored for the open
 // house as a grid of pictures ("Module/House/<scene>/<scene>_<skin>.jpg").
-// Double-clicking a picture lays that scheme on the house; Delete removes
-// the current scheme from the house's records. Nothing is applied while a
-// scene loads.
+// A scheme without a picture of its own shows a drawn placeholder with its
+// name. Double-clicking a picture lays that scheme on the house and says
+// what came of it (laid, already the look shown, or not laid); Delete
+// removes the current scheme from the house's records. Nothing is applied
+// while a scene loads.
 #pragma once
 
 #include <QDialog>
@@ -35,8 +37,15 @@ public:
     // A scheme's picture decoded at the list's icon size; null when the
     // file is missing or unreadable.
     QPixmap schemePicture(const QString& path) const;
+    // What a scheme without a picture shows: a plain cell of the icon size
+    // with a house outline and "暂无预览图".
+    QPixmap placeholderPicture() const;
 
     QListWidget* list() const { return skinList; }
+
+signals:
+    // A line for the window's status bar: what laying a scheme came to.
+    void statusMessage(const QString& text);
 
 public slots:
     void DoubleClick(QListWidgetItem* item);

@@ -13,6 +13,7 @@
 #include <OgreTextureUnitState.h>
 
 #include <QFile>
+#include <QSignalSpy>
 
 #include <cstdlib>
 
@@ -59,6 +60,25 @@ int changedPixels(const QImage& a, const QImage& b)
     return changed;
 }
 
+// A scheme without a usable picture shows the drawn placeholder of the
+// cell's size: light grey, no red cross.
+#define expectPlaceholder(item)                                                                                  \
+    do {                                                                                                         \
+        const QImage expected = skins->placeholderPicture().toImage().convertToFormat(QImage::Format_RGB32);     \
+        ASSERT_EQ(expected.size(), QSize(180, 130));                                                             \
+        const QImage shown = (item)->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_RGB32); \
+        EXPECT_EQ(shown, expected);                                                                              \
+        const QImage redX = QImage(QStringLiteral(":/icons/picError.png")).convertToFormat(QImage::Format_RGB32);  \
+        EXPECT_NE((item)->icon().pixmap(redX.size()).toImage().convertToFormat(QImage::Format_RGB32), redX);     \
+        int reddish = 0;                                                                                         \
+        for (int y = 0; y < shown.height(); ++y)                                                                 \
+            for (int x = 0; x < shown.width(); ++x) {                                                            \
+                const QColor c = shown.pixelColor(x, y);                                                         \
+                reddish += c.red() > c.green() + 60 ? 1 : 0;                                                     \
+            }                                                                                                    \
+        EXPECT_EQ(reddish, 0) << "the placeholder shows red";                                                    \
+    } while (false)
+
 TEST_F(RecentSkins, APanelOf400By300GetsCellsOf180By130)
 {
     QListWidget* list = skins->list();
@@ -96,10 +116,9 @@ TEST_F(RecentSkins, EachSchemeShowsItsPictureOrTheMissingPicture)
     }
     EXPECT_EQ(list->item(0)->text(), kScheme);
     EXPECT_EQ(list->item(1)->text(), drawn);
-    // The demo scheme has no picture of its own.
-    const QImage missing = QImage(QStringLiteral(":/icons/picError.png")).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(missing.isNull());
-    EXPECT_EQ(list->item(0)->icon().pixmap(missing.size()).toImage().convertToFormat(QImage::Format_RGB32), missing);
+    // The demo scheme has no picture of its own: it shows the placeholder,
+    // never the red-X picture of a broken file.
+    expectPlaceholder(list->item(0));
     const QColor centre = list->item(1)->icon().pixmap(QSize(128, 96)).toImage().pixelColor(64, 48);
     EXPECT_LT(centre.red(), 30);
     EXPECT_GT(centre.green(), 170);
@@ -142,8 +161,7 @@ TEST_F(RecentSkins, AHousePictureIsShownWholeInItsCellAndABrokenOneAsMissing)
     EXPECT_GT(shown.pixelColor(150, 65).blue(), 180);
     EXPECT_LT(shown.pixelColor(150, 65).red(), 60);
 
-    const QImage missing = QImage(QStringLiteral(":/icons/picError.png")).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(list->item(1)->icon().pixmap(missing.size()).toImage().convertToFormat(QImage::Format_RGB32), missing);
+    expectPlaceholder(list->item(1));
 }
 
 // The house opens with its current scheme laid; the house's own pictures
@@ -168,6 +186,29 @@ TEST_F(RecentSkins, DoubleClickLaysTheSchemeOnTheHouse)
     saveToGallery(after, "recentskins_applied");
     // The floor fills a good part of the picture: a good part changes.
     EXPECT_GT(changedPixels(before, after), before.width() * before.height() / 20);
+}
+
+TEST_F(RecentSkins, LayingASchemeSaysWhetherTheLookChanged)
+{
+    houseOwnPictures(engine);
+    skins->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    QSignalSpy said(skins.get(), &Zel::RecentFloorWallSkin::statusMessage);
+    // The house shows its own pictures: the scheme changes the look.
+    doubleClickScheme(skins->list(), 0);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.takeFirst().at(0).toString(), QString::fromUtf8("已应用配色方案“%1”").arg(kScheme));
+    // Laid again, nothing changes on screen, and the user is told so.
+    doubleClickScheme(skins->list(), 0);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.takeFirst().at(0).toString(),
+              QString::fromUtf8("配色方案“%1”已应用，画面没有变化：户型现在就是这个方案的样子").arg(kScheme));
+    // A scheme the house has no record of is not laid, and says so.
+    auto* stray = new QListWidgetItem(QStringLiteral("无此方案"), skins->list());
+    skins->list()->setCurrentItem(stray);
+    skins->DoubleClick(stray);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.takeFirst().at(0).toString().startsWith(QString::fromUtf8("配色方案“无此方案”无法应用")));
 }
 
 TEST_F(RecentSkins, ADoubleClickWhileASceneLoadsChangesNothing)

@@ -107,7 +107,8 @@ TEST_F(PlanScene, FourClickRoomFollowsAxisSnapAndVertexAlignment)
     ASSERT_TRUE(waitFor([&] { return scene->mode() == DiagramScene::Pan; }));
     EXPECT_FLOAT_EQ(scene->scale(), 0.025f);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], QString::fromUtf8("标尺测量|请输入长度(mm):|1"));
+    // The box started at the line's length at the first scale (1 cm per pixel).
+    EXPECT_EQ(asked[0], QString::fromUtf8("标尺测量|请输入长度(mm):|2000"));
 
     const ZelHouse::HousePlan plan = scene->housePlan();
     ASSERT_EQ(plan.rooms.size(), 1u);
@@ -151,6 +152,30 @@ TEST_F(PlanScene, LengthLabelShowsMetresAtTheCurrentScale)
     // The guide line runs 30 pixels beside the segment.
     moveTo(*scene, {300, 100});
     EXPECT_NEAR(std::fabs(scene->guideLine()->line().y1() - 100), 30.0, 1e-4);
+}
+
+TEST_F(PlanScene, TheRulersLengthBoxStartsAtTheLineAtThePresentScale)
+{
+    struct Case
+    {
+        QPointF a, b;
+        double typed;    // the answer, which sets the scale for the next line
+        double offered;  // what the box started at
+    };
+    const Case cases[] = {
+        {{100, 100}, {300, 100}, 5000, 2000},     // 200 px at 0.01 m/px
+        {{100, 100}, {100, 150}, 1000, 1250},     // 50 px at 0.025 m/px
+        {{100, 100}, {160, 100}, 3000, 1200},     // 60 px at 0.02 m/px
+        {{100, 100}, {133.3468, 100}, 100, 1667.3}, // 33.3468 px at 0.05 m/px, to a tenth of a mm
+    };
+    for (const Case& c : cases) {
+        answers = {c.typed};
+        const size_t before = asked.size();
+        measure(*scene, c.a, c.b);
+        ASSERT_TRUE(waitFor([&] { return asked.size() == before + 1 && scene->mode() == DiagramScene::Pan; }))
+            << c.b.x() << "," << c.b.y();
+        EXPECT_EQ(asked.back(), QString::fromUtf8("标尺测量|请输入长度(mm):|") + QString::number(c.offered));
+    }
 }
 
 TEST_F(PlanScene, RulerRefusesZeroLengthsAndKeepsTheScale)

@@ -252,7 +252,10 @@ void DiagramScene::addSegment(const QLineF& line, int penWidth, QGraphicsItem::G
 void DiagramScene::endRuler(double measured)
 {
     double v = 0;
-    if (askNumber && askNumber(QString::fromUtf8("标尺测量"), QString::fromUtf8("请输入长度(mm):"), 1, &v)) {
+    // The box starts at the length the line has at the plan's present
+    // scale, to a tenth of a millimetre.
+    const double shown = std::round(measured * double(m_scale) * 10000.0) / 10.0;
+    if (askNumber && askNumber(QString::fromUtf8("标尺测量"), QString::fromUtf8("请输入长度(mm):"), shown, &v)) {
         // A zero length on either side would make the scale zero or infinite.
         if (measured > 0.0 && v > 0.0 && std::isfinite(v))
             m_scale = static_cast<float>((v / 1000.0) / measured);

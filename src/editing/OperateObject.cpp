@@ -366,9 +366,36 @@ Ogre::Vector3 OperateObject::getRotateAngle(std::string name) const
 
 // ---- Per-frame update -----------------------------------------------------------------
 
+void OperateObject::hideEditingMarks(bool hidden)
+{
+    if (hidden == m_marksHidden)
+        return;
+    m_marksHidden = hidden;
+    IZelEffectManager* const effectsManager = effects();
+    for (SelectionHolder* holder : m_selection) {
+        Ogre::SubEntity* sub = labelledSubEntity(holder->object);
+        if (!effectsManager || !sub)
+            continue;
+        if (hidden)
+            effectsManager->removeMeasure(sub);
+        else
+            effectsManager->createMeasure(sub, m_showDistance ? 1 : 0, m_showSize ? 1 : 0);
+    }
+    if (hidden) {
+        if (m_gizmoNode[0])
+            m_gizmoNode[0]->setVisible(false, true);
+        if (Ogre::Entity* panel = m_gizmoEntity[6])
+            panel->setVisible(false);
+    } else {
+        Update();
+    }
+}
+
 bool OperateObject::Update()
 {
     if (!m_gizmoNode[0])
+        return true;
+    if (m_marksHidden)
         return true;
     if (!m_selection.empty()) {
         UpdateGizmo();

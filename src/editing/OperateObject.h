@@ -112,6 +112,11 @@ public:
 
     // ---- Per-frame update --------------------------------------------------------
     bool Update();
+    // The editing marks (the gizmo, the colour panel and the selected
+    // objects' measure boxes) left out of what is drawn (hidden true), for a
+    // picture of the house alone, or shown again. The selection stays.
+    void hideEditingMarks(bool hidden);
+    bool editingMarksHidden() const { return m_marksHidden; }
 
     // ---- Gizmo and grid ------------------------------------------------------------
     void initGrid();
@@ -392,6 +397,7 @@ private:
     float m_gizmoScale = 1.0f;
     // Gizmo root "scbWidgetNode" and its children "scbnwx", "scbnwy", "scbnwz".
     Ogre::SceneNode* m_gizmoNode[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool m_marksHidden = false;
     // X, Y, Z arrows, XY, YZ, ZX plane handles, colour panel.
     Ogre::Entity* m_gizmoEntity[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     bool m_worldSpace = false;

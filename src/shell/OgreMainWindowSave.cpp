@@ -5,6 +5,7 @@
 #include "OgreMainWindowParts.h"
 
 #include "CHouseSkin.h"
+#include "HousePicture.h"
 #include "HttpUpload.h"
 #include "MessageBoxes.h"
 #include "NotAvailable.h"
@@ -125,7 +126,7 @@ bool OgreMainWindow::saveSceneWithSkins()
     const QString schemePicture = folder + house + QLatin1Char('_') + schemeName + QStringLiteral(".jpg");
 
     hideToolWindows(true);
-    const QImage shot = targetPicture(e->getOgreRenderWindow());
+    const QImage shot = drawHousePicture(e->getOgreRenderWindow(), session() ? session()->controller() : nullptr);
     hideToolWindows(false);
     QByteArray jpeg;
     {

@@ -10,6 +10,7 @@
 #include "CMyWebBrowser.h"
 #include "CHouseSkin.h"
 #include "DiagramScene.h"
+#include "EditCommands.h"
 #include "EditorSession.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
@@ -513,6 +514,74 @@ TEST_F(SaveWindowTest, TheViewLooksAsBeforeOnceASchemeIsSaved)
                          [&] { return !boxes.isEmpty(); }));
     ASSERT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
     expectSameView(before, settledView(), QStringLiteral("scheme_save"));
+}
+
+// Pixels whose colour differs clearly between two pictures of one size.
+static int clearlyChanged(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90)
+                ++changed;
+        }
+    return changed;
+}
+
+// Of the pixels the marks changed (plain against marked), those where a
+// picture looks like the marked view rather than the plain one.
+static int marksShown(const QImage& plain, const QImage& marked, const QImage& picture)
+{
+    const QImage p = plain.convertToFormat(QImage::Format_RGB32), m = marked.convertToFormat(QImage::Format_RGB32),
+                 s = picture.convertToFormat(QImage::Format_RGB32);
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    int shown = 0;
+    for (int row = 0; row < p.height(); ++row)
+        for (int col = 0; col < p.width(); ++col) {
+            const QRgb a = p.pixel(col, row), b = m.pixel(col, row), c = s.pixel(col, row);
+            if (distance(a, b) > 90 && distance(c, b) < distance(c, a))
+                ++shown;
+        }
+    return shown;
+}
+
+TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
+{
+    openCopy(QStringLiteral("SavePicture"));
+    const QImage plain = settledView();
+    // A chair selected with the move tool: its box and the gizmo show.
+    w->session()->controller()->selectObjects({"20002_2"});
+    w->editCommands()->setToolMove();
+    const QImage marked = settledView();
+    ASSERT_EQ(marked.size(), plain.size());
+    const int marks = clearlyChanged(plain, marked);
+    ASSERT_GT(marks, 300) << "the selection shows no marks to leave out";
+
+    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+        *ok = true;
+        return QString::fromUtf8("无标记");
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_I, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    ASSERT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    const QString folder = house(QStringLiteral("SavePicture"));
+    for (const QString& file : {QStringLiteral("/SavePicture.jpg"), QString::fromUtf8("/SavePicture_无标记.jpg")}) {
+        const QImage picture(folder + file);
+        ASSERT_FALSE(picture.isNull()) << file.toStdString();
+        ASSERT_EQ(picture.size(), plain.size());
+        QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+        picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/house_picture_without_marks.png"));
+        EXPECT_LT(marksShown(plain, marked, picture), marks / 10)
+            << file.toStdString() << ": the house picture shows the selection's marks";
+    }
+    // The selection and its marks are there again in the view.
+    EXPECT_EQ(w->session()->controller()->getAllSelVector(), std::vector<std::string>{"20002_2"});
+    EXPECT_FALSE(w->session()->controller()->editingMarksHidden());
+    EXPECT_GT(marksShown(plain, marked, settledView()), marks / 2) << "the marks did not come back";
 }
 
 TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)

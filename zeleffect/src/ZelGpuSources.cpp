@@ -6,7 +6,7 @@ namespace {
 
 // 1. Soft shadow: variance test of the moments the shadow caster writes
 // (distance / range / 100 in red, its square in green) into the six faces of
-// the light's cube shadow map, sampled at eight rotated Poisson taps around
+// the light's cube shadow map, sampled at four rotated taps around
 // the direction from the light to the pixel. A map that holds nothing there
 // (green 0: no texture bound) leaves the light as it is.
 const char* const kShadowFilter = R"(
@@ -29,30 +29,26 @@ float getFactor(vec2 moments, float depth)
 
 float poissonShadow(samplerCube cubeMap, sampler2D rotationMap, vec3 uvw, vec4 lightSpacePos, float shadowSoft)
 {
-    vec2 offsets[8];
-    offsets[0] = vec2(-0.3464376, -0.7120676);
-    offsets[1] = vec2(0.4692491, -0.7939163);
-    offsets[2] = vec2(0.1561844, -0.04416115);
-    offsets[3] = vec2(-0.9133415, -0.3314315);
-    offsets[4] = vec2(-0.4210564, 0.4838058);
-    offsets[5] = vec2(0.5794852, 0.474482);
-    offsets[6] = vec2(0.7723071, -0.2627881);
-    offsets[7] = vec2(0.07587272, 0.926478);
+    // Four taps, each pair opposite about the centre, at the spread of the
+    // former eight-tap disc (its taps' root-mean-square radius, 0.79 before
+    // the factor 3), turned per pixel by the rotation noise: the same
+    // penumbra for half the reads of the cube map.
+    vec2 offsets[4];
+    offsets[0] = vec2(-0.7299, -0.3023);
+    offsets[1] = vec2(0.3023, -0.7299);
+    offsets[2] = vec2(0.7299, 0.3023);
+    offsets[3] = vec2(-0.3023, 0.7299);
     // The rotation noise is read where the pixel falls in the light camera's
     // picture; beside the light that camera's w reaches zero.
     float w = abs(lightSpacePos.w) > 0.0001 ? lightSpacePos.w : 0.0001;
     vec2 screen = lightSpacePos.xy / w;
     vec2 r = 2.0 * texture2D(rotationMap, screen * 512.0).rg - 1.0;
     mat2 rot = mat2(r.x, r.y, -r.y, r.x);
-    float sumA = 0.0;
-    float sumB = 0.0;
+    float sum = 0.0;
     for (int i = 0; i < 4; ++i)
-        sumA += getFactor(textureCube(cubeMap, offsetRotateSample(uvw, offsets[i] * 3.0, rot, shadowSoft)).xy,
-                          lightSpacePos.z);
-    for (int i = 4; i < 8; ++i)
-        sumB += getFactor(textureCube(cubeMap, offsetRotateSample(uvw, offsets[i] * 3.0, rot, shadowSoft)).xy,
-                          lightSpacePos.z);
-    return sumA * 0.125 + sumB * 0.125;
+        sum += getFactor(textureCube(cubeMap, offsetRotateSample(uvw, offsets[i] * 3.0, rot, shadowSoft)).xy,
+                         lightSpacePos.z);
+    return sum * 0.25;
 }
 
 float computeShadow(samplerCube cubeMap, sampler2D rotationMap, vec3 dir, float depth, float shadowParam,

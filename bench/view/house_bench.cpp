@@ -84,6 +84,49 @@
 // it (about 125 ms, most of it the driver compiling its texture upload
 // code, which the reference never needs as it finds no texture in that
 // house).
+//
+// Figures, 16 Dec 2026, with the soft shadow read at four rotated taps of
+// the cube map instead of eight (load average 40-51 from seven other
+// builds and test runs: every process gets a sixth of a core, so single
+// figures scatter by a factor of two and only interleaved A/B runs say
+// much). The frame, A/B in one sitting, `bench_house --child` of the demo
+// house alternating the two effects libraries, `taskset -c 2,3`, three
+// rounds: eight taps 158, 133, 119 ms (median 133), four taps 92, 77, 83 ms
+// (median 83): 0.63 of the time. The picture test of the demo house
+// against the picture of the eight-tap build: 1.17 levels mean difference,
+// 0.74 % of the pixels off by more than 24, all of it grain along the
+// shadow's edge. Whole benchmark, same load (the eight-tap build's run
+// of the demo house beside two runs of the four-tap build):
+//                              demo house                generated 50
+//                              8 taps  run 1   run 2     run 1   run 2
+//   frame_ratio (goal <= 1.15)  4.54    7.60    3.63      2.13    2.03
+//   ours_frame_ms / ref         112/25  256/34  189/52    142/67  132/65
+//   open_ratio (goal <= 1.3)    4.13    3.21    1.89      1.41    1.11
+//   plain_ratio (effects off)   0.94    1.56    1.05      0.45    0.63
+// Under this load the whole-benchmark ratios say little (plain_ratio, the
+// same work on both sides, scatters 0.45-1.56); the A/B figure above is
+// the measure of the change.
+// Tried and not kept: scissoring each light pass to the light's range and
+// clipping it to the range's planes (light_scissor, light_clip_planes): the
+// demo house's lights (ranges 4 and 5.5 m, and the light on the camera)
+// reach the whole room on screen, so nothing is cut; three rounds gave
+// 81, 89, 91 ms without, 92, 77, 107 with scissor and clip planes, 102,
+// 122, 93 with scissor alone. Passes only for the objects a light reaches:
+// OGRE already lists per object the lights whose range meets it; the
+// house's floors and walls are one object, which every light reaches. A
+// depth pass first: OGRE draws every object's first pass (the ambient
+// pass, and the furniture's only pass) before any second pass, so the
+// per-light passes are already drawn over a finished depth buffer and
+// shade only visible pixels.
+// The open, where its first frame goes: OGRE's GL render system reports
+// "Read-back compiled shader: yes" on Mesa 22.3 llvmpipe, so OGRE's program
+// cache (GpuProgramManager microcode) could be kept between runs; but Mesa
+// keeps compiled programs itself (~/.cache/mesa_shader_cache, llvmpipe's
+// machine code included): the demo open with that cache turned off
+// (MESA_SHADER_CACHE_DISABLE=true) took 3.10, 4.01, 3.28 s against 0.45,
+// 1.04, 1.54 s with it, interleaved. What the first frame still costs with
+// Mesa's cache warm (about 330 ms of a 480 ms open at this load, 14 ms of
+// it the shadow textures) was not taken apart further.
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_house
 // ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
 // ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.

@@ -154,15 +154,16 @@ ScriptedServer::ScriptedServer(QByteArray response, int delayMs, bool keepOpen)
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray request = socket->readAll();
                 m_requests += request.count("HTTP/1.1\r\n");
-                if (m_response.isEmpty() || socket->property("answered").toBool())
+                const QByteArray response = answerFor ? answerFor(request.left(request.indexOf("\r\n"))) : m_response;
+                if (response.isEmpty() || socket->property("answered").toBool())
                     return;
                 socket->setProperty("answered", true);
-                QTimer::singleShot(m_delayMs, socket, [socket, this] {
+                QTimer::singleShot(m_delayMs, socket, [socket, this, response] {
                     socket->setProperty("written", true);
                     if (socket->state() != QAbstractSocket::ConnectedState)
                         return;
                     ++m_answered;
-                    socket->write(m_response);
+                    socket->write(response);
                     if (!m_keepOpen)
                         socket->disconnectFromHost();
                 });

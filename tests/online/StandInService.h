@@ -84,6 +84,9 @@ public:
     int droppedBeforeAnswer() const { return m_dropped; }
     // Answers written to a connection that was still open.
     int answered() const { return m_answered; }
+    // When set, each request is answered with what this gives for its
+    // request line ("GET /path HTTP/1.1") in place of `response`.
+    std::function<QByteArray(const QByteArray& requestLine)> answerFor;
 
 private:
     QByteArray m_response;

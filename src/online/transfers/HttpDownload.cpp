@@ -3,6 +3,7 @@
 #include "HousePackage.h"
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
+#include "ServiceReplies.h"
 #include "TransferHost.h"
 
 #include <QBitmap>
@@ -307,9 +308,14 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
         return;
     m_checkReply = nullptr;
     reply->deleteLater();
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString text = QString::fromUtf8(reply->readAll()).trimmed();
-    if (!failed && text.contains(QLatin1String("Not Exist"))) {
+    // The answer is read by the checked reader: only a 200 answer naming a
+    // path below the service root ("..", "\\" and a leading "/" refused) is
+    // followed.
+    // (Status 0: no HTTP answer at all.)
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    const CheckFileReply answer = readCheckFileReply(status, body);
+    if (answer.result == CheckFileReply::NotFound) {
         qWarning("file check: %s is not on the service", qPrintable(queriedName));
         showBox(QStringLiteral("下载失败：%1。").arg(queriedName + QStringLiteral(" 不存在")));
         failureCleanup();
@@ -317,21 +323,27 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     }
     // No answer, or one that names no product file: the download ends here
     // rather than waiting for an answer that never comes.
+    const QString path = answer.path;
     QString folder;
-    if (text.contains(QLatin1String(".zip")))
-        folder = QStringLiteral("Module/Mesh/");
-    else if (text.contains(QLatin1String(".jpg")))
-        folder = QStringLiteral("Module/Pic/");
-    if (failed || folder.isEmpty()) {
+    if (answer.result == CheckFileReply::Found) {
+        if (path.contains(QLatin1String(".zip")))
+            folder = QStringLiteral("Module/Mesh/");
+        else if (path.contains(QLatin1String(".jpg")))
+            folder = QStringLiteral("Module/Pic/");
+    }
+    if (folder.isEmpty()) {
         qWarning("file check for %s failed: %s", qPrintable(queriedName),
-                 qPrintable(failed ? reply->errorString() : QStringLiteral("the answer names no file: ") + text.left(200)));
+                 qPrintable(reply->error() != QNetworkReply::NoError
+                                ? reply->errorString()
+                                : QStringLiteral("the answer names no file below the service: ")
+                                      + QString::fromUtf8(body.left(200)).trimmed()));
         showBox(QStringLiteral("下载失败：%1。").arg(queriedName));
         failureCleanup();
         return;
     }
-    const QString key = folder + text.section(QLatin1Char('/'), -1);
-    const QString serverFolder = text.section(QLatin1Char('/'), -2, -2);
-    if (begin(QUrl(m_host->serverUrl() + text), folder))
+    const QString key = folder + path.section(QLatin1Char('/'), -1);
+    const QString serverFolder = path.section(QLatin1Char('/'), -2, -2);
+    if (begin(QUrl(m_host->serverUrl() + path), folder))
         m_host->setResPath(key, serverFolder);
 }
 

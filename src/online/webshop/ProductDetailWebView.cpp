@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QUrl>
 
 namespace Zel {
@@ -101,8 +102,15 @@ void ProductDetailWebView::showProduct(Ogre::Entity* entity, int subIndex)
         return;
     }
     m_browser->setServiceOrigin(QUrl(m_account.serverUrl()));
-    m_detailUrl = m_account.serverUrl() + QStringLiteral("softapp/pro/detail?UserName=") + m_account.userName()
-        + QStringLiteral("&w=") + detailProductList(*entity, subIndex);
+    // The user name and each name of the list go into the address escaped
+    // (a "#" or "&" in a texture name would end the list); the commas
+    // between them stay.
+    QStringList names = detailProductList(*entity, subIndex).split(QLatin1Char(','));
+    for (QString& name : names)
+        name = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    m_detailUrl = m_account.serverUrl() + QStringLiteral("softapp/pro/detail?UserName=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(m_account.userName())) + QStringLiteral("&w=")
+        + names.join(QLatin1Char(','));
     m_browser->navigate(m_detailUrl);
     show();
 }

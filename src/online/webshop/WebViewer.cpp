@@ -68,7 +68,10 @@ void WebViewer::openNet()
 void WebViewer::backToHome()
 {
     m_browser->setServiceOrigin(QUrl(m_account.serverUrl()));
-    m_homeUrl = m_account.serverUrl() + QStringLiteral("softapp/home_x/index?UserName=") + m_account.userName();
+    // The user name goes into the address escaped: a "#" or "&" in it would
+    // end the value.
+    m_homeUrl = m_account.serverUrl() + QStringLiteral("softapp/home_x/index?UserName=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(m_account.userName()));
     m_browser->navigate(m_homeUrl);
 }
 

@@ -124,6 +124,39 @@ TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
     EXPECT_TRUE(host.files().isEmpty());
 }
 
+TEST_F(DownloadTest, AFileCheckAnswerThatLeavesTheServiceRootIsNeverFollowed)
+{
+    // The download is not found; the file check answers with a path that
+    // climbs out of the service root, starts at its top or holds a "\\".
+    const QByteArray answers[] = {"UploadFiles/../../secret/x.zip", "/etc/x.zip", "//elsewhere.example/x.zip",
+                                  "UploadFiles\\..\\x.zip"};
+    for (const QByteArray& path : answers) {
+        ScriptedServer server;
+        QByteArrayList lines;
+        server.answerFor = [&](const QByteArray& line) {
+            lines << line;
+            if (line.startsWith("GET "))
+                return QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot Found");
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(path.size()) + "\r\nConnection: close\r\n\r\n"
+                + path;
+        };
+        host.server = server.serverUrl();
+        host.failed.clear();
+        BoxAnswerer boxes;
+        ASSERT_TRUE(dialog->startDownload(QUrl(server.serverUrl() + "UploadFiles/Products/file/1/x.zip"), "Module/Mesh/"))
+            << path.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isRunning() && !host.failed.isEmpty(); }, 15000)) << path.toStdString();
+        // Only the download and the file check went out: nothing followed.
+        EXPECT_EQ(lines.size(), 2) << path.toStdString() << ": " << lines.join(" | ").toStdString();
+        EXPECT_EQ(host.failed, QStringList{"Module/Mesh/x.zip"}) << path.toStdString();
+        EXPECT_TRUE(host.resPaths.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(host.arrived.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing said for " << path.toStdString();
+        EXPECT_TRUE(boxes.texts.first().contains("x.zip")) << boxes.texts.first().toStdString();
+        EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    }
+}
+
 TEST_F(DownloadTest, CancellingHalfWayLeavesNoTemporaryOrPartialFile)
 {
     // A service that sends the first megabyte of a 40 MB file and then

@@ -124,6 +124,25 @@ TEST_F(ProductDetailTest, TheSelectedModelsPageOpensWithItsList)
     EXPECT_FALSE(detail->isVisible());
 }
 
+TEST_F(ProductDetailTest, AUserNameWithAddressSignsReachesTheServiceWhole)
+{
+    const std::vector<Ogre::Entity*> placed = products();
+    ASSERT_FALSE(placed.empty());
+    Ogre::Entity* entity = placed.front();
+    const QString package = QString::fromStdString(entity->getMesh()->getName()).section('.', 0, 0) + ".zip";
+    const QString name = service.query("SELECT name FROM products WHERE package = '" + package + "'").value(0);
+    ASSERT_FALSE(name.isEmpty()) << "the demo catalogue lacks " << package.toStdString();
+
+    account.setUserName(QStringLiteral("ann#1&x"));
+    detail->showProduct(entity, 0);
+    EXPECT_TRUE(detail->detailUrl().startsWith(service.serverUrl() + "softapp/pro/detail?UserName=ann%231%26x&w="))
+        << detail->detailUrl().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return detailReported.contains(detail->detailUrl()); }, 90000));
+    EXPECT_EQ(runScript(detail->browser(), "document.querySelector('.detail h4') ? document.querySelector('.detail h4').textContent : document.body.innerText").toString(), name);
+    // The page's own links carry the whole name too.
+    EXPECT_TRUE(runScript(detail->browser(), "Array.from(document.querySelectorAll('a.drag')).every(a => a.href.includes('UserName=ann%231%26x'))").toBool());
+}
+
 TEST_F(ProductDetailTest, WithNoObjectOfTheSceneNothingOpens)
 {
     detail->showProduct(nullptr, 0);

@@ -67,6 +67,17 @@ TEST_F(WebShopTest, TheShopPageListsTheCataloguesProductsForTheSignedInUser)
     EXPECT_FALSE(shop->isVisible());
 }
 
+TEST_F(WebShopTest, AUserNameWithAddressSignsReachesTheServiceWhole)
+{
+    // A "#" would end the address there, a "&" the value.
+    account.setUserName(QStringLiteral("ann#1&x"));
+    const int before = reported.size();
+    shop->backToHome();
+    EXPECT_EQ(shop->homeUrl(), service.serverUrl() + "softapp/home_x/index?UserName=ann%231%26x");
+    ASSERT_TRUE(waitUntil([&] { return reported.size() > before && reported.last() == shop->homeUrl(); }, 60000));
+    EXPECT_EQ(runScript(shop->browser(), "document.querySelector('.user').textContent").toString(), "ann#1&x");
+}
+
 TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesItBack)
 {
     const std::vector<Ogre::Entity*> placed = products();

@@ -5,7 +5,7 @@
 #include "LoginCredential.h"
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 #include "ServiceReplies.h"
 #include "ShellServices.h"
 #include "ZelPlatform.h"
@@ -52,7 +52,7 @@ ZelLogin::ZelLogin(ShellServices* shell, QWidget* parent, const QString& remembe
     , m_shell(shell)
     , m_store(storeFor(rememberedLoginsPath, oldProgramFolder))
 {
-    initOnlineResources();
+    initDialogPictures();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->labelNetState->hide();

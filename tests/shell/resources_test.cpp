@@ -1,7 +1,7 @@
 // The main window's compiled-in resources: every picture the layout names
 // loads with the size its window expects, the icons load, and the two style
 // sheets are the rule lists the menus are drawn with.
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 #include "ShellResources.h"
 #include "ViewTestSupport.h"
 
@@ -16,7 +16,7 @@ TEST(ShellResourcesTest, EveryToolButtonHasItsThreePictures)
 {
     zeltest::guiApp();
     Zel::initShellResources();
-    Zel::initOnlineResources();
+    Zel::initDialogPictures();
     for (int number = 2; number <= 16; ++number) {
         for (int state = 1; state <= 3; ++state) {
             const QString path = QStringLiteral(":/button/%1-%2.png").arg(number).arg(state);
@@ -35,7 +35,7 @@ TEST(ShellResourcesTest, TheFullScreenButtonsHoverPictureIsAHoverButton)
 {
     zeltest::guiApp();
     Zel::initShellResources();
-    Zel::initOnlineResources();
+    Zel::initDialogPictures();
     const QImage fullScreen(QStringLiteral(":/button/11-2.png"));
     const QImage otherHover(QStringLiteral(":/button/12-2.png"));
     const QImage fullScreenNormal(QStringLiteral(":/button/11-1.png"));

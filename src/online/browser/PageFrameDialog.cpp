@@ -1,6 +1,6 @@
 #include "PageFrameDialog.h"
 
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
@@ -13,7 +13,7 @@ PageFrameDialog::PageFrameDialog(const PageFrameLook& look, QWidget* parent, Qt:
 {
     // The frames' pictures and the pictures of their buttons are online
     // resources.
-    initOnlineResources();
+    initDialogPictures();
     if (!look.picture.isEmpty())
         m_background = QPixmap(look.picture);
     if (m_background.isNull()) {

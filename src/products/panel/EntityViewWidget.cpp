@@ -1,7 +1,7 @@
 #include "EntityViewWidget.h"
 
 #include "ImageButton.h"
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 #include "OperateObject.h"
 #include "ProductPictures.h"
 #include "SceneSession.h"
@@ -85,7 +85,7 @@ EntityViewWidget::EntityViewWidget(SceneSession& session, QWidget* parent, const
       m_loader(m_programFolder)
 {
     initProductResources();
-    initOnlineResources();
+    initDialogPictures();
     initShellResources();
     setWindowTitle(QString::fromUtf8("产品列表"));
     m_background = QPixmap::fromImage(QImage(QStringLiteral(":/bdzy.png")),

@@ -3,7 +3,7 @@
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 #include "ProductPictures.h"
 #include "SceneSession.h"
 #include "ShoppingListHost.h"
@@ -25,7 +25,7 @@ CSpreadSheet::CSpreadSheet(SceneSession& session, ShoppingListHost& host, QWidge
     : QDialog(parent), m_session(session), m_host(host)
 {
     initProductResources();
-    initOnlineResources();
+    initDialogPictures();
     setWindowTitle(QString::fromUtf8("物品清单"));
     m_background = QPixmap::fromImage(QImage(QStringLiteral(":/gwqd.png")), Qt::ThresholdDither | Qt::AvoidDither);
     if (!m_background.isNull()) {

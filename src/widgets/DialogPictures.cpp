@@ -1,18 +1,18 @@
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void registerLoginPictures()
+static void registerDialogPictures()
 {
     Q_INIT_RESOURCE(zel_login);
 }
 
 namespace Zel {
 
-void initOnlineResources()
+void initDialogPictures()
 {
-    static const bool done = (registerLoginPictures(), true);
+    static const bool done = (registerDialogPictures(), true);
     Q_UNUSED(done);
 }
 

@@ -1,6 +1,6 @@
 #include "ImageButton.h"
 
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 
 #include <QPushButton>
 
@@ -19,7 +19,7 @@ void setButtonImages(QPushButton* button, const QString& normal, const QString& 
 
 QPushButton* addCloseButton(QWidget* window, const QPoint& topLeft)
 {
-    initOnlineResources();
+    initDialogPictures();
     auto* button = new QPushButton(window);
     button->setObjectName(QStringLiteral("closeButton"));
     button->setGeometry(topLeft.x(), topLeft.y(), 15, 15);

@@ -14,6 +14,6 @@ void setButtonImages(QPushButton* button, const QString& normal, const QString& 
 
 // The close button of the skinned dialogs and panels: 15 x 15 at `topLeft`
 // on `window`, named "closeButton", flat, with the three close pictures of
-// the online resources; a click hides the window.
+// the dialog pictures (DialogPictures.h); a click hides the window.
 QPushButton* addCloseButton(QWidget* window, const QPoint& topLeft);
 } // namespace Zel

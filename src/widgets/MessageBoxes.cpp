@@ -1,6 +1,6 @@
 #include "MessageBoxes.h"
 
-#include "OnlineResources.h"
+#include "DialogPictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,7 +60,7 @@ private:
 
 void showInfoMessage(const QString& text)
 {
-    Zel::initOnlineResources();
+    Zel::initDialogPictures();
     QMessageBox box;
     box.setWindowFlags(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(QStringLiteral("信息"));
@@ -74,7 +74,7 @@ void showInfoMessage(const QString& text)
 
 void showErrorMessage(const QString& text)
 {
-    Zel::initOnlineResources();
+    Zel::initDialogPictures();
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("错误"));
     box.setIconPixmap(QPixmap(QStringLiteral(":/icons/icon.ico")));

@@ -69,7 +69,6 @@ GraphicsSettingsWidget::GraphicsSettingsWidget(QWidget* parent, Qt::WindowFlags 
     connect(m_manager, &QtVariantPropertyManager::valueChanged, this,
             &GraphicsSettingsWidget::graphicsSettingsChanged);
     m_notify = [](const QString& text) { showQuestion(text, 0); };
-    loadRecentFiles();
 }
 
 GraphicsSettingsWidget::~GraphicsSettingsWidget()
@@ -196,48 +195,6 @@ std::string GraphicsSettingsWidget::getVsync() const
 std::string GraphicsSettingsWidget::getVsyncInterval() const
 {
     return value(QString::fromLatin1(kIntervalKey)).toStdString();
-}
-
-void GraphicsSettingsWidget::loadRecentFiles()
-{
-    bool ok = false;
-    int count = m_settings->value(QStringLiteral("Recentfiles/count"), 0).toInt(&ok);
-    if (!ok || count < 0 || count > kMaxRecentFiles) {
-        if (m_settings->contains(QStringLiteral("Recentfiles/count")))
-            logLine(QStringLiteral("settings.cfg: the recent-file count \"%1\" is not 0 to %2; at most %2 are read")
-                        .arg(m_settings->value(QStringLiteral("Recentfiles/count")).toString())
-                        .arg(kMaxRecentFiles),
-                    LogWarning);
-        count = ok ? qBound(0, count, kMaxRecentFiles) : 0;
-    }
-    m_recentFiles.clear();
-    for (int i = 0; i < count; ++i) {
-        const QString path = m_settings->value(QStringLiteral("Recentfiles/entry%1").arg(i)).toString();
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            m_recentFiles.append(path);
-    }
-}
-
-void GraphicsSettingsWidget::saveRecentFiles()
-{
-    const int n = qMin(m_recentFiles.size(), kMaxRecentFiles);
-    m_settings->setValue(QStringLiteral("Recentfiles/count"), n);
-    for (int i = 0; i < n; ++i)
-        m_settings->setValue(QStringLiteral("Recentfiles/entry%1").arg(i), m_recentFiles.at(i));
-    m_settings->sync();
-}
-
-void GraphicsSettingsWidget::addRecentFile(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    m_recentFiles.removeAll(path);
-    m_recentFiles.prepend(path);
-}
-
-bool GraphicsSettingsWidget::removeRecentFile(const QString& path)
-{
-    return m_recentFiles.removeAll(path) > 0;
 }
 
 } // namespace Zel

@@ -1,6 +1,7 @@
 // The display-settings dialog "显示设置" and the program's settings store
 // "settings.cfg" in the program folder: the anti-aliasing and vertical-sync
-// choices (taking effect at the next start) and the recent scene files.
+// choices (taking effect at the next start). The recent scene files kept in
+// the same store are RecentFiles'.
 #pragma once
 
 #include <OgreConfigOptionMap.h>
@@ -26,9 +27,6 @@ class GraphicsSettingsWidget : public QDialog
 {
     Q_OBJECT
 public:
-    // Most recent files kept in "settings.cfg".
-    static constexpr int kMaxRecentFiles = 5;
-
     // file: the settings file; empty means "settings.cfg" in the program folder.
     explicit GraphicsSettingsWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
                                     const QString& file = QString());
@@ -41,13 +39,6 @@ public:
     std::string getFSAA() const;
     std::string getVsync() const;
     std::string getVsyncInterval() const;
-
-    void loadRecentFiles();
-    void saveRecentFiles();
-    void addRecentFile(const QString& path);
-    // Drops path from the list; true when it was there.
-    bool removeRecentFile(const QString& path);
-    QStringList recentFiles() const { return m_recentFiles; }
 
     // A stored text setting ("Graphics/FSAA", ...); empty when absent.
     QString value(const QString& key) const;
@@ -67,7 +58,6 @@ private:
     void openStore(const QString& path);
     void writeValue(const QString& key, const QString& value);
 
-    QStringList m_recentFiles;
     std::unique_ptr<QSettings> m_settings;
     QtVariantEditorFactory* m_factory = nullptr;
     QtVariantPropertyManager* m_manager = nullptr;

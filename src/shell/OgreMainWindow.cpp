@@ -55,6 +55,7 @@ OgreMainWindow::OgreMainWindow()
     setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
 
     m_graphicsSettings = new GraphicsSettingsWidget(this);
+    m_parts->recentFiles = std::make_unique<RecentFiles>(m_graphicsSettings->store());
     m_porter = std::make_unique<ZelPorter>(*this);
     m_login = std::make_unique<ZelLogin>(this);
     m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
@@ -64,7 +65,7 @@ OgreMainWindow::OgreMainWindow()
     connect(session, &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
     connect(session, &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
     connect(session, &SceneSession::titleChanged, this, &OgreMainWindow::setSceneTitle);
-    m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, *this, m_graphicsSettings);
+    m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, *this, m_parts->recentFiles.get());
     m_parts->editing = std::make_unique<EditCommands>(*session, *this);
     m_parts->camera = std::make_unique<CameraCommands>(*session, *this);
     m_parts->transfers = std::make_unique<TransferCommands>(*session, *this, *this, *m_parts->sceneFiles);
@@ -241,7 +242,8 @@ bool OgreMainWindow::closeWindow(bool ask)
     if (ask && !mayQuit())
         return false;
     if (m_graphicsSettings) {
-        m_graphicsSettings->saveRecentFiles();
+        if (m_parts->recentFiles)
+            m_parts->recentFiles->save();
         m_graphicsSettings->store().sync();
     }
     if (!m_parts)
@@ -332,6 +334,11 @@ void OgreMainWindow::relogin()
     // Both pages load again for the user now signed in.
     m_panelContent->webProductsBackToHome();
     m_panelContent->houseListBackToHome();
+}
+
+RecentFiles* OgreMainWindow::recentFiles() const
+{
+    return m_parts->recentFiles.get();
 }
 
 } // namespace Zel

@@ -48,6 +48,7 @@ class EditCommands;
 class EntityViewWidget;
 class EventHandlingOgreWidget;
 class GraphicsSettingsWidget;
+class RecentFiles;
 class LoadingOverlay;
 class HttpUpload;
 class PanelContent;
@@ -100,6 +101,7 @@ public:
     // What the house library asks of the window (its desktop browser too).
     WindowHouseLibrary* houseLibraryHost() const;
     GraphicsSettingsWidget* graphicsSettings() const { return m_graphicsSettings; }
+    RecentFiles* recentFiles() const;
     ZelLogView* logView() const;
     EntityViewWidget* productPanel() const;
     LoadingOverlay* loadingOverlay() const;

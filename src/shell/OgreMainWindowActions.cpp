@@ -138,7 +138,7 @@ void OgreMainWindow::updateRecentFileMenu()
     if (!m_ui.recentFilesMenu)
         return;
     m_ui.recentFilesMenu->clear();
-    const QStringList files = m_graphicsSettings ? m_graphicsSettings->recentFiles() : QStringList();
+    const QStringList files = m_parts->recentFiles ? m_parts->recentFiles->files() : QStringList();
     for (const QString& file : files) {
         QAction* entry = m_ui.recentFilesMenu->addAction(file);
         connect(entry, &QAction::triggered, this, [this, file] {

@@ -16,6 +16,7 @@
 #include "OgreWidget.h"
 #include "ProductDetailWebView.h"
 #include "PropertiesView.h"
+#include "RecentFiles.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
@@ -42,6 +43,8 @@ struct OgreMainWindow::Parts {
     // A child of the view.
     QPointer<LoadingOverlay> loadingOverlay;
     std::unique_ptr<SceneSession> session;
+    // The recent scene files, kept in the display settings' store.
+    std::unique_ptr<RecentFiles> recentFiles;
     // The commands work on the session.
     std::unique_ptr<SceneFileCommands> sceneFiles;
     std::unique_ptr<EditCommands> editing;

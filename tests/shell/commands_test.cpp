@@ -5,6 +5,7 @@
 #include "CommandWindow.h"
 #include "EditCommands.h"
 #include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "SceneFileCommands.h"
@@ -106,7 +107,8 @@ protected:
         settings = std::make_unique<Zel::GraphicsSettingsWidget>(nullptr, Qt::WindowFlags(),
                                                                  folder.filePath(QStringLiteral("settings.cfg")));
         session = std::make_unique<Zel::SceneSession>(&porter);
-        files = std::make_unique<Zel::SceneFileCommands>(*session, window, settings.get());
+        recent = std::make_unique<Zel::RecentFiles>(settings->store());
+        files = std::make_unique<Zel::SceneFileCommands>(*session, window, recent.get());
         files->openFileDialog = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
             ++dialogs;
             return dialogAnswer;
@@ -140,6 +142,7 @@ protected:
     zeltest::TestPorter porter;
     TestWindow window;
     std::unique_ptr<Zel::GraphicsSettingsWidget> settings;
+    std::unique_ptr<Zel::RecentFiles> recent;
     std::unique_ptr<Zel::SceneSession> session;
     std::unique_ptr<Zel::SceneFileCommands> files;
     QString dialogAnswer;
@@ -148,7 +151,7 @@ protected:
 
 TEST_F(CommandsTest, OpeningAFileNamesTheSceneAndPutsItFirstInTheRecentList)
 {
-    settings->addRecentFile(QStringLiteral("/q/earlier.osm"));
+    recent->add(QStringLiteral("/q/earlier.osm"));
     dialogAnswer = sceneFile(QStringLiteral("Module/House/Villa/Villa.osm"));
     QStringList titles;
     QObject::connect(session.get(), &Zel::SceneSession::titleChanged, [&](const QString& t) { titles << t; });
@@ -160,7 +163,7 @@ TEST_F(CommandsTest, OpeningAFileNamesTheSceneAndPutsItFirstInTheRecentList)
     EXPECT_EQ(titles, QStringList{QStringLiteral("Villa")});
     EXPECT_EQ(files->state().sceneSource, Zel::SceneSource::Opened);
     EXPECT_FALSE(files->state().sceneOpen);
-    EXPECT_EQ(settings->recentFiles(), (QStringList{dialogAnswer, QStringLiteral("/q/earlier.osm")}));
+    EXPECT_EQ(recent->files(), (QStringList{dialogAnswer, QStringLiteral("/q/earlier.osm")}));
     EXPECT_EQ(window.recentMenuUpdates, 1);
     // Stored as well.
     QSettings stored(folder.filePath(QStringLiteral("settings.cfg")), QSettings::IniFormat);
@@ -215,7 +218,7 @@ TEST_F(CommandsTest, EveryCommandThatReplacesTheSceneIsRefusedWhileALoadRuns)
     dialogAnswer = sceneFile(QStringLiteral("Module/House/First/First.osm"));
     files->openScene();
     ASSERT_TRUE(session->isLoading());
-    const QStringList recent = settings->recentFiles();
+    const QStringList recentBefore = recent->files();
     dialogs = 0;
     dialogAnswer = sceneFile(QStringLiteral("Module/House/Second/Second.osm"));
     files->openScene();
@@ -226,18 +229,18 @@ TEST_F(CommandsTest, EveryCommandThatReplacesTheSceneIsRefusedWhileALoadRuns)
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(window.questions.isEmpty());
     EXPECT_EQ(session->sceneFile(), sceneFile(QStringLiteral("Module/House/First/First.osm")));
-    EXPECT_EQ(settings->recentFiles(), recent);
+    EXPECT_EQ(recent->files(), recentBefore);
     ASSERT_TRUE(waitUntilLoaded());
 }
 
 TEST_F(CommandsTest, ARecentFileThatIsGoneIsDroppedWithAMessage)
 {
     const QString gone = folder.filePath(QStringLiteral("gone.osm"));
-    settings->addRecentFile(gone);
+    recent->add(gone);
     files->openRecentFile(gone);
     ASSERT_EQ(window.questions.size(), 1);
     EXPECT_TRUE(window.questions.first().contains(gone));
-    EXPECT_TRUE(settings->recentFiles().isEmpty());
+    EXPECT_TRUE(recent->files().isEmpty());
     EXPECT_EQ(window.recentMenuUpdates, 1);
     EXPECT_FALSE(session->isLoading());
 }

@@ -7,6 +7,7 @@
 #include "DownloadPump.h"
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "HouseUnitView.h"
 #include "WindowHouseLibrary.h"
 #include "HttpUpload.h"
@@ -127,8 +128,8 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     EXPECT_EQ(readAll(houseFolder + "/notes/readme.txt"), QByteArray("a note kept in a sub-folder"));
     EXPECT_EQ(readAll(houseFolder + "/demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
-    ASSERT_FALSE(w->graphicsSettings()->recentFiles().isEmpty());
-    EXPECT_EQ(w->graphicsSettings()->recentFiles().first(), QString::fromStdString(scene));
+    ASSERT_FALSE(w->recentFiles()->files().isEmpty());
+    EXPECT_EQ(w->recentFiles()->files().first(), QString::fromStdString(scene));
     Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
     ASSERT_TRUE(sceneManager->hasEntity("house_house"));
     EXPECT_EQ(sceneManager->getEntity("house_house")->getMesh()->getName(), "DemoHouse.mesh");

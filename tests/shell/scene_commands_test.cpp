@@ -14,6 +14,7 @@
 
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
@@ -95,8 +96,8 @@ protected:
         programFolder = QCoreApplication::applicationDirPath();
         demo = programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.osm");
         ASSERT_TRUE(QFileInfo(demo).isFile()) << "the demo library is missing";
-        for (const QString& file : w->graphicsSettings()->recentFiles())
-            w->graphicsSettings()->removeRecentFile(file);
+        for (const QString& file : w->recentFiles()->files())
+            w->recentFiles()->remove(file);
         w->updateRecentFileMenu();
         w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
                                    QString* selected) {
@@ -206,7 +207,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     // The title names the scene that is open.
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
-    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
     EXPECT_EQ(recentMenuEntries(), QStringList{demo});
     EXPECT_TRUE(w->ui().recentFilesMenu->isEnabled());
     EXPECT_EQ(storedRecentEntry(0), demo);
@@ -240,7 +241,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
-    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
     EXPECT_EQ(script.asked, 1);
 
     // Reopen from the recent-files menu: no question (no scene file loaded),
@@ -254,7 +255,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
-    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(script.asked, 1);
     ASSERT_TRUE(loaded());
@@ -275,8 +276,8 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
     ASSERT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     const QString other = QDir::temp().filePath(QStringLiteral("zel_refused_scene.osm"));
     writeFile(other, "<oe_scene/>");
-    w->graphicsSettings()->addRecentFile(other);
-    const QStringList recent = w->graphicsSettings()->recentFiles();
+    w->recentFiles()->add(other);
+    const QStringList recent = w->recentFiles()->files();
     const Zel::SceneSource sourceBefore = w->sceneFiles()->state().sceneSource;
     // Requested, then running: each command changes nothing and says why.
     for (int phase = 0; phase < 2; ++phase) {
@@ -301,7 +302,7 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
             const QStringList boxes = runAnswering(command, QMessageBox::No);
             EXPECT_TRUE(boxes.isEmpty());
             EXPECT_EQ(engine->getFilePath(), demo.toStdString());
-            EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
+            EXPECT_EQ(w->recentFiles()->files(), recent);
             EXPECT_EQ(w->sceneFiles()->state().sceneSource, sourceBefore);
             EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("is refused until it is done")).isEmpty());
         }
@@ -309,7 +310,7 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
     }
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    w->graphicsSettings()->removeRecentFile(other);
+    w->recentFiles()->remove(other);
     QFile::remove(other);
     w->sceneFiles()->setSceneOpen(true);
     w->sceneFiles()->closeScene();
@@ -322,9 +323,9 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     ASSERT_TRUE(temp.isValid());
     const QString gone = temp.filePath(QStringLiteral("gone.osm"));
     writeFile(gone, "<oe_scene/>");
-    w->graphicsSettings()->addRecentFile(demo);
-    w->graphicsSettings()->addRecentFile(gone);
-    w->graphicsSettings()->saveRecentFiles();
+    w->recentFiles()->add(demo);
+    w->recentFiles()->add(gone);
+    w->recentFiles()->save();
     w->updateRecentFileMenu();
     ASSERT_EQ(recentMenuEntries(), (QStringList{gone, demo}));
     ASSERT_TRUE(QFile::remove(gone));
@@ -335,7 +336,7 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().contains(gone));
     EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("no longer exists")).isEmpty());
-    EXPECT_EQ(w->graphicsSettings()->recentFiles(), QStringList{demo});
+    EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
     EXPECT_EQ(recentMenuEntries(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(storedRecentEntry(1), QStringLiteral("<none>"));
@@ -400,7 +401,7 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Imported);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     EXPECT_TRUE(engine->getAddEffect());
-    EXPECT_TRUE(w->graphicsSettings()->recentFiles().isEmpty());
+    EXPECT_TRUE(w->recentFiles()->files().isEmpty());
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), (folder + QStringLiteral("/house.osm")).toStdString());
@@ -469,7 +470,7 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
     // Nothing of the open commands' own: no recent file, same flags; the
     // title names the house that was handed over.
-    EXPECT_TRUE(w->graphicsSettings()->recentFiles().isEmpty());
+    EXPECT_TRUE(w->recentFiles()->files().isEmpty());
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::None);
     EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        FetchedHouse"));
@@ -531,7 +532,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         w->sceneFiles()->setSceneOpen(false);
         w->session()->document().panelEdited();
         w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
-        const QStringList recent = w->graphicsSettings()->recentFiles();
+        const QStringList recent = w->recentFiles()->files();
         const QString stored = storedRecentEntry(0);
 
         const QString path = temp.filePath(QLatin1String(row.name));
@@ -571,7 +572,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
         EXPECT_TRUE(w->session()->document().isModified());
         EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
-        EXPECT_EQ(w->graphicsSettings()->recentFiles(), recent);
+        EXPECT_EQ(w->recentFiles()->files(), recent);
         EXPECT_EQ(storedRecentEntry(0), stored);
         EXPECT_EQ(folderContents(temp.path()), filesBefore);
         if (row.unreadable)
@@ -580,22 +581,22 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
 
     // A recent entry that became a broken file: refused before any question.
     const QString broken = temp.filePath(QStringLiteral("truncated.osm"));
-    w->graphicsSettings()->addRecentFile(broken);
+    w->recentFiles()->add(broken);
     w->updateRecentFileMenu();
     const QStringList boxes = runAnswering([&] { w->sceneFiles()->openRecentFile(broken); }, QMessageBox::Cancel);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(broken));
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
-    w->graphicsSettings()->removeRecentFile(broken);
+    w->recentFiles()->remove(broken);
     // A downloaded house package that unpacked to a broken scene: refused
     // the same way and kept out of the recent list.
-    const QStringList recentBeforeDownload = w->graphicsSettings()->recentFiles();
+    const QStringList recentBeforeDownload = w->recentFiles()->files();
     const QStringList downloadBoxes = runAnswering(
         [&] { w->sceneFiles()->openDownloadedHouse(broken, QStringLiteral("brokenhouse")); }, QMessageBox::Cancel);
     ASSERT_EQ(downloadBoxes.size(), 1) << downloadBoxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(downloadBoxes[0].contains(broken));
-    EXPECT_EQ(w->graphicsSettings()->recentFiles(), recentBeforeDownload);
+    EXPECT_EQ(w->recentFiles()->files(), recentBeforeDownload);
     EXPECT_EQ(sceneFile(), demo.toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     // A sound file still opens after all this.

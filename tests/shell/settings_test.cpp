@@ -2,6 +2,7 @@
 // read and written back unchanged, the recent-file list, a damaged file, and
 // the page built from the render system's options.
 #include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "ZelLogView.h"
 #include "ViewTestSupport.h"
 
@@ -102,12 +103,13 @@ TEST_F(SettingsTest, AStoredFileIsReadAndWrittenBackByteForByte)
     writeAll(path, original);
     {
         Zel::GraphicsSettingsWidget settings(nullptr, Qt::WindowFlags(), path);
-        EXPECT_EQ(settings.recentFiles(), (QStringList{a, b}));
+        Zel::RecentFiles recent_settings(settings.store());
+        EXPECT_EQ(recent_settings.files(), (QStringList{a, b}));
         settings.setRenderOptions(glOptions());
         EXPECT_EQ(settings.getFSAA(), "4");
         EXPECT_EQ(settings.getVsync(), "No");
         EXPECT_EQ(settings.getVsyncInterval(), "2");
-        settings.saveRecentFiles();
+        recent_settings.save();
     }
     EXPECT_EQ(readAll(path), original);
     EXPECT_TRUE(drainLog().isEmpty());
@@ -120,19 +122,21 @@ TEST_F(SettingsTest, OnlyTheFiveNewestRecentFilesAreSavedNewestFirst)
         opened << scene(QStringLiteral("scene%1.osm").arg(i));
     {
         Zel::GraphicsSettingsWidget settings(nullptr, Qt::WindowFlags(), path);
+        Zel::RecentFiles recent_settings(settings.store());
         for (const QString& file : opened)
-            settings.addRecentFile(file);
+            recent_settings.add(file);
         // Opening the third newest again moves it to the front.
-        settings.addRecentFile(opened[4]);
-        settings.addRecentFile(QString());
-        EXPECT_EQ(settings.recentFiles(),
+        recent_settings.add(opened[4]);
+        recent_settings.add(QString());
+        EXPECT_EQ(recent_settings.files(),
                   (QStringList{opened[4], opened[6], opened[5], opened[3], opened[2], opened[1], opened[0]}));
-        settings.saveRecentFiles();
+        recent_settings.save();
     }
     QFile::remove(opened[5]);
     Zel::GraphicsSettingsWidget next(nullptr, Qt::WindowFlags(), path);
+    Zel::RecentFiles recent_next(next.store());
     // Five saved; the deleted one drops out.
-    EXPECT_EQ(next.recentFiles(), (QStringList{opened[4], opened[6], opened[3], opened[2]}));
+    EXPECT_EQ(recent_next.files(), (QStringList{opened[4], opened[6], opened[3], opened[2]}));
     EXPECT_EQ(next.store().value(QStringLiteral("Recentfiles/count")).toInt(), 5);
 }
 
@@ -148,7 +152,8 @@ TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsAndALogLine)
         writeAll(path, damaged);
         {
             Zel::GraphicsSettingsWidget settings(nullptr, Qt::WindowFlags(), path);
-            EXPECT_TRUE(settings.recentFiles().isEmpty());
+            Zel::RecentFiles recent_settings(settings.store());
+            EXPECT_TRUE(recent_settings.files().isEmpty());
             EXPECT_TRUE(settings.getFSAA().empty());
             const QStringList lines = drainLog();
             ASSERT_EQ(lines.size(), 1);
@@ -174,7 +179,8 @@ TEST_F(SettingsTest, ARecentFileCountOutOfRangeIsBoundedAndLogged)
         text += QStringLiteral("entry%1=%2\n").arg(i).arg(files[i]).toUtf8();
     writeAll(path, text);
     Zel::GraphicsSettingsWidget settings(nullptr, Qt::WindowFlags(), path);
-    EXPECT_EQ(settings.recentFiles(), files.mid(0, 5));
+    Zel::RecentFiles recent_settings(settings.store());
+    EXPECT_EQ(recent_settings.files(), files.mid(0, 5));
     EXPECT_EQ(drainLog().size(), 1);
 }
 

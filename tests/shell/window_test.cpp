@@ -17,6 +17,7 @@
 #include "HttpUpload.h"
 #include "TransferCommands.h"
 #include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
@@ -528,7 +529,7 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
     EXPECT_EQ(w->menuBar()->styleSheet(), Zel::menuBarStyleSheet());
     // The recent files menu follows the recent-file list.
     EXPECT_EQ(w->ui().recentFilesMenu->objectName(), QStringLiteral("menuRecentFiles"));
-    EXPECT_EQ(w->ui().recentFilesMenu->isEnabled(), !w->graphicsSettings()->recentFiles().isEmpty());
+    EXPECT_EQ(w->ui().recentFilesMenu->isEnabled(), !w->recentFiles()->files().isEmpty());
     // The log actions are also the log list's context menu.
     QStringList listActions;
     for (QAction* a : w->logView()->list()->actions())
@@ -851,7 +852,7 @@ TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<scene/>");
     }
-    w->graphicsSettings()->addRecentFile(scene);
+    w->recentFiles()->add(scene);
     ASSERT_TRUE(w->closeWindow(false));
     EXPECT_EQ(w->frameTimer(), nullptr);
     EXPECT_EQ(w->view(), nullptr);

@@ -3,7 +3,7 @@
 #include "CombineScene.h"
 #include "CommandWindow.h"
 #include "FolderTree.h"
-#include "GraphicsSettingsWidget.h"
+#include "RecentFiles.h"
 #include "HouseImport.h"
 #include "MessageBoxes.h"
 #include "NotAvailable.h"
@@ -27,7 +27,7 @@
 namespace Zel {
 
 SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& window,
-                                     GraphicsSettingsWidget* recentFiles, QObject* parent)
+                                     RecentFiles* recentFiles, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_window(window)
@@ -206,8 +206,8 @@ void SceneFileCommands::openScene()
     if (discard)
         discardScene();
     if (m_recentFiles) {
-        m_recentFiles->addRecentFile(path);
-        m_recentFiles->saveRecentFiles();
+        m_recentFiles->add(path);
+        m_recentFiles->save();
     }
     prepareSceneSwitch();
     m_session.open(path);
@@ -220,8 +220,8 @@ void SceneFileCommands::openRecentFile(QString path)
         return;
     if (!QFileInfo(path).isFile()) {
         // Gone since it was listed: say so and drop it.
-        if (m_recentFiles && m_recentFiles->removeRecentFile(path))
-            m_recentFiles->saveRecentFiles();
+        if (m_recentFiles && m_recentFiles->remove(path))
+            m_recentFiles->save();
         m_window.updateRecentFileMenu();
         logLine(QStringLiteral("The recent file \"%1\" no longer exists; it is removed from the list").arg(path),
                 LogWarning);
@@ -233,8 +233,8 @@ void SceneFileCommands::openRecentFile(QString path)
     if (!acceptSceneFile(path) || !passSaveQuestion())
         return;
     if (m_recentFiles) {
-        m_recentFiles->addRecentFile(path);
-        m_recentFiles->saveRecentFiles();
+        m_recentFiles->add(path);
+        m_recentFiles->save();
     }
     prepareSceneSwitch();
     m_session.open(path);
@@ -268,8 +268,8 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
     if (!acceptHouseFile(sceneFile, houseFolder))
         return;
     if (m_recentFiles) {
-        m_recentFiles->addRecentFile(sceneFile);
-        m_recentFiles->saveRecentFiles();
+        m_recentFiles->add(sceneFile);
+        m_recentFiles->save();
     }
     prepareSceneSwitch();
     m_session.open(sceneFile, houseFolder);

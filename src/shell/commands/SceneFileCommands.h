@@ -24,7 +24,7 @@ namespace Zel {
 
 class CombineScene;
 class CommandWindow;
-class GraphicsSettingsWidget;
+class RecentFiles;
 
 // Asks for a skin scheme's name: parent, the house's scheme names (the
 // first preselected, the text editable) and the OK. The name chosen.
@@ -63,7 +63,7 @@ public:
     };
 
     // recentFiles keeps the recent-file list (may be null: no list).
-    SceneFileCommands(SceneSession& session, CommandWindow& window, GraphicsSettingsWidget* recentFiles,
+    SceneFileCommands(SceneSession& session, CommandWindow& window, RecentFiles* recentFiles,
                       QObject* parent = nullptr);
     ~SceneFileCommands() override;
 
@@ -173,7 +173,7 @@ private:
 
     SceneSession& m_session;
     CommandWindow& m_window;
-    GraphicsSettingsWidget* m_recentFiles;
+    RecentFiles* m_recentFiles;
     State m_state;
     bool m_mergePending = false;
     std::unique_ptr<CombineScene> m_mergeDialog;

@@ -297,7 +297,7 @@ bool OperateObject::removeEntity(std::string& name)
         m_sceneMgr->destroySceneNode(node);
         return true;
     } catch (const std::exception&) {
-        logError("ERROR:删除模型错误!");
+        logLine("ERROR:删除模型错误!", Ogre::LML_CRITICAL);
         return false;
     }
 }

@@ -6,12 +6,12 @@
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelZipArchive.h"
+#include "EngineLog.h"
 
 #include <IZelEffectManager.h>
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
-#include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -22,12 +22,6 @@
 namespace ZelCore {
 
 namespace {
-
-void logLine(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, level);
-}
 
 bool contains(const std::string& text, const char* part)
 {

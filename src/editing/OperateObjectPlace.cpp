@@ -121,11 +121,11 @@ bool OperateObject::addEntity(std::string name, std::string mesh, Ogre::Quaterni
             m_sceneMgr->destroyEntity(entity);
         const bool notFound = dynamic_cast<const Ogre::FileNotFoundException*>(&e) != nullptr;
         if (notFound)
-            logError("ERROR:模型文件未找到或名称不正确.");
+            logLine("ERROR:模型文件未找到或名称不正确.", Ogre::LML_CRITICAL);
         // The package stays where it is: a name that differs only in case,
         // or a damaged package, must not cost the user the file.
-        logError(std::string("ERROR错误类型:") + (notFound ? "ERR_FILE_NOT_FOUND" : "other") + " "
-                 + e.getFullDescription());
+        logLine(std::string("ERROR错误类型:") + (notFound ? "ERR_FILE_NOT_FOUND" : "other") + " "
+                 + e.getFullDescription(), Ogre::LML_CRITICAL);
         return false;
     }
 }
@@ -153,7 +153,7 @@ void OperateObject::dragEnterObject()
                 groups.initialiseResourceGroup(m_curNumber);
             }
         } catch (const Ogre::Exception& e) {
-            logError("Zip file not!--dragEnterObjectFunction" + e.getFullDescription());
+            logLine("Zip file not!--dragEnterObjectFunction" + e.getFullDescription(), Ogre::LML_CRITICAL);
         }
         loadSelectResource();
     } else if (m_curObjType == DATA_MODULE) {
@@ -361,7 +361,7 @@ bool OperateObject::createSelectResource()
                 const std::string path =
                     ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName);
                 if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
-                    logError("ERROR:模块合并失败: " + path + " " + loader->lastError());
+                    logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
             }
             m_dropPosition = Ogre::Vector3::ZERO;
         } else {

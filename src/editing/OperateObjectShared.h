@@ -1,13 +1,13 @@
 // Small helpers shared by the editing controller's source files.
 #pragma once
 
+#include "EngineLog.h"
 #include "OgreEditorSystem.h"
 #include "RoundToInt.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
 
-#include <OgreLogManager.h>
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
@@ -29,17 +29,6 @@ inline Ogre::Pass* firstPass(Ogre::SubEntity* sub)
 {
     Ogre::Technique* technique = sub ? sub->getTechnique() : nullptr;
     return technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
-}
-
-inline void log(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
-{
-    if (Ogre::LogManager* manager = Ogre::LogManager::getSingletonPtr())
-        manager->logMessage(text, level);
-}
-
-inline void logError(const std::string& text)
-{
-    log(text, Ogre::LML_CRITICAL);
 }
 
 inline bool startsWith(const std::string& text, const char* prefix)

@@ -783,7 +783,7 @@ void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
         try {
             entity = m_sceneMgr->createEntity(name, snapshot.meshName, Ogre::RGN_AUTODETECT);
         } catch (const Ogre::Exception& e) {
-            logError("ERROR:" + e.getFullDescription());
+            logLine("ERROR:" + e.getFullDescription(), Ogre::LML_CRITICAL);
             continue;
         }
         Ogre::SceneNode* node = m_sceneMgr->getRootSceneNode()->createChildSceneNode(name, Ogre::Vector3::ZERO,

@@ -1,5 +1,6 @@
 #include "DotSceneLoader.h"
 
+#include "EngineLog.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneLog.h"
 #include "PlainFileName.h"
@@ -30,12 +31,6 @@ namespace ZelCore {
 namespace {
 
 const char* const kLog = "[DotSceneLoader] ";
-
-void normalLine(const std::string& text)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, Ogre::LML_NORMAL);
-}
 
 std::string text(const TiXmlElement* e, const char* attr, const std::string& def = std::string())
 {
@@ -237,7 +232,7 @@ bool DotSceneLoader::parseScene(const std::string& path, const std::string& grou
         model->records().filePath = path;
     }
     if (!root || std::strcmp(root->Value(), "scene") != 0) {
-        normalLine(std::string(kLog) + "Error: Invalid .scene File. Missing <scene>");
+        logLine(std::string(kLog) + "Error: Invalid .scene File. Missing <scene>");
         m_lastError = "Invalid .scene File. Missing <scene>";
         return false;
     }
@@ -270,7 +265,7 @@ void DotSceneLoader::processScene(TiXmlElement* element)
         line += ", min. Ogre version " + text(element, "minOgreVersion");
     if (element->Attribute("author"))
         line += ", author " + text(element, "author");
-    normalLine(line);
+    logLine(line);
 
     if (TiXmlElement* nodes = child(element, "nodes"))
         processNodes(nodes);
@@ -385,7 +380,7 @@ void DotSceneLoader::processLookTarget(TiXmlElement* element, Ogre::SceneNode* p
             direction = vector3(e);
         parent->lookAt(position, relativeTo, direction);
     } catch (const Ogre::Exception&) {
-        normalLine(std::string(kLog) + "Error processing a look target!");
+        logLine(std::string(kLog) + "Error processing a look target!");
     }
 }
 
@@ -401,7 +396,7 @@ void DotSceneLoader::processTrackTarget(TiXmlElement* element, Ogre::SceneNode* 
             offset = vector3(e);
         parent->setAutoTracking(true, target, direction, offset);
     } catch (const Ogre::Exception&) {
-        normalLine(std::string(kLog) + "Error processing a track target!");
+        logLine(std::string(kLog) + "Error processing a track target!");
     }
 }
 
@@ -431,7 +426,7 @@ void DotSceneLoader::processEntity(TiXmlElement* element, Ogre::SceneNode* paren
         if (TiXmlElement* user = child(element, "userDataReference"))
             entity->getUserObjectBindings().setUserAny(Ogre::Any(text(user, "id")));
     } catch (const Ogre::Exception&) {
-        normalLine(std::string(kLog) + "Error loading an entity!");
+        logLine(std::string(kLog) + "Error loading an entity!");
     }
 }
 
@@ -465,7 +460,7 @@ void DotSceneLoader::processLight(TiXmlElement* element, Ogre::SceneNode* parent
             light->setAttenuation(real(e, "range", 0), real(e, "constant", 0), real(e, "linear", 0),
                                   real(e, "quadratic", 0));
     } catch (const Ogre::Exception& e) {
-        normalLine(std::string(kLog) + "Error creating a light: " + e.getDescription());
+        logLine(std::string(kLog) + "Error creating a light: " + e.getDescription());
     }
 }
 
@@ -489,7 +484,7 @@ void DotSceneLoader::processCamera(TiXmlElement* element, Ogre::SceneNode* paren
         if (TiXmlElement* e = child(element, "rotation"))
             camera->setOrientation(rotation(e));
     } catch (const Ogre::Exception& e) {
-        normalLine(std::string(kLog) + "Error creating a camera: " + e.getDescription());
+        logLine(std::string(kLog) + "Error creating a camera: " + e.getDescription());
     }
 }
 
@@ -500,7 +495,7 @@ void DotSceneLoader::processParticleSystem(TiXmlElement* element, Ogre::SceneNod
             m_sceneManager->createParticleSystem(text(element, "name"), text(element, "file"));
         parent->attachObject(system);
     } catch (const Ogre::Exception&) {
-        normalLine(std::string(kLog) + "Error creating a particle system!");
+        logLine(std::string(kLog) + "Error creating a particle system!");
     }
 }
 
@@ -557,7 +552,7 @@ void DotSceneLoader::processSkyBox(TiXmlElement* element)
         m_sceneManager->setSkyBox(true, text(element, "material"), real(element, "distance", 5000),
                                   flag(element, "drawFirst", true), rotationChild(element), skyGroup(m_groupName));
     } catch (const Ogre::Exception& e) {
-        normalLine(std::string(kLog) + "Error creating the sky box: " + e.getDescription());
+        logLine(std::string(kLog) + "Error creating the sky box: " + e.getDescription());
     }
 }
 
@@ -569,7 +564,7 @@ void DotSceneLoader::processSkyDome(TiXmlElement* element)
                                    flag(element, "drawFirst", true), rotationChild(element), 16, 16, -1,
                                    skyGroup(m_groupName));
     } catch (const Ogre::Exception& e) {
-        normalLine(std::string(kLog) + "Error creating the sky dome: " + e.getDescription());
+        logLine(std::string(kLog) + "Error creating the sky dome: " + e.getDescription());
     }
 }
 
@@ -583,7 +578,7 @@ void DotSceneLoader::processSkyPlane(TiXmlElement* element)
                                     real(element, "tiling", 10), flag(element, "drawFirst", true),
                                     real(element, "bow", 0), 1, 1, skyGroup(m_groupName));
     } catch (const Ogre::Exception& e) {
-        normalLine(std::string(kLog) + "Error creating the sky plane: " + e.getDescription());
+        logLine(std::string(kLog) + "Error creating the sky plane: " + e.getDescription());
     }
 }
 

@@ -3,6 +3,8 @@
 // are loaded, and the highlight treatment of imported scenes.
 #include "ZelFileAccess.h"
 
+#include "EngineLog.h"
+
 #include "PictureAnisotropy.h"
 #include "RoundToInt.h"
 #include "ZelSceneLog.h"
@@ -60,11 +62,6 @@ std::string describe(const std::exception& e)
     if (const auto* oe = dynamic_cast<const Ogre::Exception*>(&e))
         return oe->getDescription();
     return e.what();
-}
-
-void logError(const std::string& text)
-{
-    SceneLog::critical("ERROR:" + text);
 }
 
 Ogre::SceneNode* findNode(Ogre::SceneManager* sm, const std::string& name)

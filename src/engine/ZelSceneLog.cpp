@@ -1,20 +1,18 @@
 #include "ZelSceneLog.h"
 
-#include <OgreLogManager.h>
+#include "EngineLog.h"
 
 namespace ZelCore {
 namespace SceneLog {
 
 void normal(const std::string& text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, Ogre::LML_NORMAL);
+    logLine(text, Ogre::LML_NORMAL);
 }
 
 void critical(const std::string& text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, Ogre::LML_CRITICAL);
+    logLine(text, Ogre::LML_CRITICAL);
 }
 
 std::string banner(const std::string& title, int trailingBlanks)

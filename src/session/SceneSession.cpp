@@ -4,8 +4,8 @@
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "SceneLoadView.h"
+#include "EngineLog.h"
 
-#include <OgreLogManager.h>
 
 #include <QTimer>
 
@@ -19,8 +19,7 @@ namespace {
 
 void logCritical(const std::string& text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, Ogre::LML_CRITICAL);
+    ZelCore::logLine(text, Ogre::LML_CRITICAL);
 }
 
 } // namespace

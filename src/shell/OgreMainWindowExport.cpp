@@ -9,8 +9,8 @@
 #include "OgreWidget.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
+#include "EngineLog.h"
 
-#include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 
 #include <QProgressDialog>
@@ -21,8 +21,7 @@ namespace {
 
 void logLine(const QString& text, Ogre::LogMessageLevel level)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text.toStdString(), level);
+    ZelCore::logLine(text.toStdString(), level);
 }
 
 } // namespace

@@ -16,9 +16,9 @@
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
+#include "EngineLog.h"
 
 #include <OgreEntity.h>
-#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 
@@ -33,16 +33,9 @@ namespace Zel {
 
 namespace {
 
-void logNormal(const char* line)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(line, Ogre::LML_NORMAL);
-}
-
 void logError(const QString& text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage("ERROR:" + text.toStdString(), Ogre::LML_CRITICAL);
+    ZelCore::logError(text.toStdString());
 }
 
 // Replaces a file whole: the bytes go to a temporary file beside it, which
@@ -148,17 +141,17 @@ bool OgreMainWindow::saveSceneWithSkins()
         for (const auto& changed : skins->changedPics())
             if (scene && scene->hasEntity(changed.first))
                 skins->entityToSkin(scene->getEntity(changed.first), records);
-    logNormal("entityToSkined");
+    ZelCore::logLine("entityToSkined");
     if (SaveHouseInfoView* dialog = saveHouseDialog())
         dialog->setHousePicturePath(schemePicture);
-    logNormal("writeSkinInfo");
+    ZelCore::logLine("writeSkinInfo");
     if (skins)
         skins->writeSkinInfo(schemeName.toStdString().c_str(), std::move(records));
-    logNormal("createHouseSkinPic");
+    ZelCore::logLine("createHouseSkinPic");
     // The recent-skins panel lists the house's schemes, the new one included.
     if (skins)
         panelContent().fillSkins(skins->getSkinAlias());
-    logNormal("saveScene");
+    ZelCore::logLine("saveScene");
     if (HttpUpload* upload = m_ui.httpUpload)
         upload->upload(house + QStringLiteral(".jpg"), picture, QStringLiteral("/home/UpHousePic"), QString(), false);
     else

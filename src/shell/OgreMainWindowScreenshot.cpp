@@ -10,8 +10,8 @@
 #include "NotAvailable.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
+#include "EngineLog.h"
 
-#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 
 #include <QCoreApplication>
@@ -36,8 +36,7 @@ constexpr ShellPanel kScreenshotPanels[kScreenshotPanelCount] = {
 
 void logError(const QString& text)
 {
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage("ERROR:" + text.toStdString(), Ogre::LML_CRITICAL);
+    ZelCore::logError(text.toStdString());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "PFXSSAO.h"
+#include "EngineLog.h"
 
 #include <OgreCamera.h>
 #include <OgreCompositorManager.h>
 #include <OgreHardwarePixelBuffer.h>
-#include <OgreLogManager.h>
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreRenderTexture.h>
@@ -14,12 +14,6 @@ namespace {
 
 const char* const kGeometryScheme = "ZelSSAO/GBuffer";
 const char* const kGeometryMaterial = "Zel/SSAO/GBuffer";
-
-void logLine(const std::string& text, Ogre::LogMessageLevel level = Ogre::LML_NORMAL)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, level);
-}
 
 } // namespace
 
@@ -45,7 +39,7 @@ PFXSSAO::PFXSSAO(Ogre::RenderWindow* window, Ogre::Camera* camera)
     m_sceneMgr = camera ? camera->getSceneManager() : nullptr;
     m_viewport = camera ? camera->getViewport() : nullptr;
     if (!m_sceneMgr || !m_viewport) {
-        logLine("ERROR:SSAO: the camera has no scene or viewport; the view runs without SSAO", Ogre::LML_CRITICAL);
+        ZelCore::logLine("ERROR:SSAO: the camera has no scene or viewport; the view runs without SSAO", Ogre::LML_CRITICAL);
         return;
     }
     setUpShadows();
@@ -54,11 +48,11 @@ PFXSSAO::PFXSSAO(Ogre::RenderWindow* window, Ogre::Camera* camera)
     try {
         m_compositor = Ogre::CompositorManager::getSingleton().addCompositor(m_viewport, "ssao", -1);
     } catch (const Ogre::Exception& e) {
-        logLine("ERROR:SSAO: " + e.getDescription(), Ogre::LML_CRITICAL);
+        ZelCore::logLine("ERROR:SSAO: " + e.getDescription(), Ogre::LML_CRITICAL);
         m_compositor = nullptr;
     }
     if (!m_compositor) {
-        logLine("ERROR:SSAO: the compositor \"ssao\" is missing; the view runs without SSAO", Ogre::LML_CRITICAL);
+        ZelCore::logLine("ERROR:SSAO: the compositor \"ssao\" is missing; the view runs without SSAO", Ogre::LML_CRITICAL);
         return;
     }
     Ogre::MaterialManager::getSingleton().addListener(&m_scheme, kGeometryScheme);
@@ -96,7 +90,7 @@ void PFXSSAO::setUpShadows()
             }
         }
     } catch (const Ogre::Exception& e) {
-        logLine("ERROR:SSAO: texture shadows: " + e.getDescription(), Ogre::LML_CRITICAL);
+        ZelCore::logLine("ERROR:SSAO: texture shadows: " + e.getDescription(), Ogre::LML_CRITICAL);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ThumbnailLoader.h"
 
 #include "ProductPictures.h"
+#include "EngineLog.h"
 
-#include <OgreLogManager.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,16 +25,10 @@ std::thread startStdThread(std::function<void()> body)
     return std::thread(std::move(body));
 }
 
-void logToEngine(const std::string& line)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(line, Ogre::LML_NORMAL);
-}
-
 } // namespace
 
 ThumbnailLoader::ThumbnailLoader(const QString& programFolder)
-    : m_programFolder(programFolder), m_decoder(decodeBytes), m_startThread(startStdThread), m_log(logToEngine)
+    : m_programFolder(programFolder), m_decoder(decodeBytes), m_startThread(startStdThread), m_log([](const std::string& line) { ZelCore::logLine(line); })
 {
     initProductResources();
 }

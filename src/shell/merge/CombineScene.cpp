@@ -9,9 +9,9 @@
 #include "ZelFileAccess.h"
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
+#include "EngineLog.h"
 
 #include <OgreEntity.h>
-#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
 
 #include <QProgressBar>
@@ -26,16 +26,8 @@ namespace Zel {
 
 namespace {
 
-void logLine(const std::string& text, Ogre::LogMessageLevel level)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, level);
-}
-
-void logError(const std::string& text)
-{
-    logLine("ERROR:" + text, Ogre::LML_CRITICAL);
-}
+using ZelCore::logError;
+using ZelCore::logLine;
 
 // The top-level member names of a package, in UTF-8.
 bool packageMembers(const std::string& package, std::vector<std::string>& names)

@@ -7,11 +7,11 @@
 #include "ZelSceneText.h"
 
 #include "IZelEffectManager.h"
+#include "EngineLog.h"
 
 #include <OgreArchive.h>
 #include <OgreArchiveManager.h>
 #include <OgreEntity.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgrePass.h>
@@ -32,11 +32,7 @@ namespace Zel {
 
 namespace {
 
-void logLine(const std::string& text, Ogre::LogMessageLevel level)
-{
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logMessage(text, level);
-}
+using ZelCore::logLine;
 
 // The texture names a material's texture units show.
 void collectTextures(const Ogre::MaterialPtr& material, std::set<std::string>& out)

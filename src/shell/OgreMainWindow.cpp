@@ -180,6 +180,10 @@ bool OgreMainWindow::init()
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
+    m_parts->commandShortcuts = std::make_unique<CommandShortcuts>(
+        this, menuBar(), [this](const char* member) { return action(QString::fromLatin1(member)); },
+        [this](KeyCommand command) { return view() && view()->runKeyCommand(command); },
+        [this]() -> QWidget* { return view(); });
     // The product panel reads the catalogue through the engine: bind it now.
     ZelCore::OgreEditorSystem* e = engine();
     if (!e->initProductXML() && Ogre::LogManager::getSingletonPtr())

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "CommandShortcuts.h"
+
 #include <memory>
 
 namespace Zel {
@@ -76,6 +78,8 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<QWidgetAction> sliderActions[3];
     std::unique_ptr<QComboBox> viewModeBox;
     std::unique_ptr<QTimer> frameTimer;
+    // The menu commands' keys outside the 3D view (the shortcuts are the window's).
+    std::unique_ptr<CommandShortcuts> commandShortcuts;
 };
 
 } // namespace Zel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SceneLoadView.h"
+#include "CommandKeys.h"
 
 #include <OgreFrameListener.h>
 #include <OgreVector.h>
@@ -123,6 +124,9 @@ public:
     // One undo (redo false) or redo of the editing controller: the light
     // list follows a light that came or went, and the host is told the step.
     void undoOrRedo(bool redo);
+    // Runs a command of the key table as its key does in the view (the view
+    // has the keyboard or not); false for a command the view does not run.
+    bool runKeyCommand(KeyCommand command);
     // A view of the session's scene in the window that hosts it (null: the
     // view runs on its own with a StandaloneViewHost).
     explicit EventHandlingOgreWidget(SceneSession& session, ViewHost* host = nullptr, QWidget* parent = nullptr,
@@ -225,6 +229,7 @@ public:
     bool frameDue() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     QPaintEngine* paintEngine() const override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -92,54 +92,77 @@ void EventHandlingOgreWidget::setLockObject(bool locked)
 
 // ---- Keys ---------------------------------------------------------------------------
 
-bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
+bool EventHandlingOgreWidget::event(QEvent* event)
+{
+    // A key of the table that the view runs itself stays the view's while
+    // it has the keyboard: the window's shortcut of the same key, meant for
+    // the rest of the window, does not take it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const CommandKey* row = commandKeyFor(key->key(), key->modifiers());
+        if (row && row->viewRuns) {
+            event->accept();
+            return true;
+        }
+    }
+    return OgreWidget::event(event);
+}
+
+bool EventHandlingOgreWidget::runKeyCommand(KeyCommand command)
 {
     ViewHost* cmd = &host();
-    const int key = event->key();
-    if (controlOnly(event)) {
-        bool single = true;
-        switch (key) {
-        case Qt::Key_O: cmd->openScene(); break;
-        case Qt::Key_F4: cmd->closeScene(); break;
-        case Qt::Key_I: cmd->saveSkin(true, QString()); break;
-        case Qt::Key_S:
-            // A manual design has its own save; every other scene the
-            // plain save with its dialog.
-            if (cmd->sceneSource() == SceneSource::ManualDesign)
-                cmd->saveCustomScene();
-            else
-                cmd->saveScene(true);
-            break;
-        case Qt::Key_A: cmd->saveAsScene(); break;
-        case Qt::Key_Q: cmd->closeWindow(true); break;
-        case Qt::Key_M: cmd->setProperties(); break;
-        case Qt::Key_D: cmd->saveAsModel(); break;
-        case Qt::Key_E: cmd->saveSingleEffect(); break;
-        case Qt::Key_K: cmd->enableCollision(); single = false; break;
-        case Qt::Key_Return: deleteAllViewPoints(); single = false; break;
-        default: return false;
-        }
-        if (single)
-            setMultiSelectOff();
+    // The file and property commands end a multiple selection; the tools,
+    // collision and the viewpoints keep it.
+    switch (command) {
+    case KeyCommand::OpenScene: cmd->openScene(); break;
+    case KeyCommand::CloseScene: cmd->closeScene(); break;
+    case KeyCommand::SaveSkin: cmd->saveSkin(true, QString()); break;
+    case KeyCommand::SaveScene:
+        // A manual design has its own save; every other scene the
+        // plain save with its dialog.
+        if (cmd->sceneSource() == SceneSource::ManualDesign)
+            cmd->saveCustomScene();
+        else
+            cmd->saveScene(true);
+        break;
+    case KeyCommand::SaveAsScene: cmd->saveAsScene(); break;
+    case KeyCommand::Quit: cmd->closeWindow(true); break;
+    case KeyCommand::ProductProperties: cmd->setProperties(); break;
+    case KeyCommand::SaveAsModel: cmd->saveAsModel(); break;
+    case KeyCommand::SaveSingleEffect: cmd->saveSingleEffect(); break;
+    case KeyCommand::Collision: cmd->enableCollision(); return true;
+    case KeyCommand::DeleteViewPoints: deleteAllViewPoints(); return true;
+    case KeyCommand::ToolSelect: cmd->setToolSelect(); return true;
+    case KeyCommand::ToolMove: cmd->setToolMove(); return true;
+    case KeyCommand::ToolRotate: cmd->setToolRotate(); return true;
+    case KeyCommand::MaterialProperties: cmd->setToolSelMaterial(); return true;
+    case KeyCommand::GlobalSettings:
+        cmd->setLightProperties();
+        setLockObject(false);
         return true;
+    case KeyCommand::ToolPanel: cmd->setToolPanel(); return true;
+    case KeyCommand::LightManager: cmd->addLight(); return true;
+    case KeyCommand::CameraProperties: cmd->setCameraProperties(); return true;
+    case KeyCommand::Undo: undoOrRedo(false); return true;
+    case KeyCommand::Redo: undoOrRedo(true); return true;
+    case KeyCommand::Screenshot: cmd->readyPrintScreen(); return true;
+    case KeyCommand::AxisSpace: cmd->transWorld(); return true;
+    case KeyCommand::IndoorPlay: cmd->animationControl(); return true;
+    case KeyCommand::RecordViewPoint: recordViewPoint(); return true;
+    case KeyCommand::RecordTrack: startTrackRecording(); return true;
+    case KeyCommand::Resources: return false;
     }
-    if (altOnly(event)) {
-        switch (key) {
-        case Qt::Key_S: cmd->setToolSelect(); return true;
-        case Qt::Key_Y: cmd->setToolMove(); return true;
-        case Qt::Key_R: cmd->setToolRotate(); return true;
-        case Qt::Key_M: cmd->setToolSelMaterial(); return true;
-        case Qt::Key_I:
-            cmd->setLightProperties();
-            setLockObject(false);
-            return true;
-        case Qt::Key_K: cmd->setToolPanel(); return true;
-        case Qt::Key_G: cmd->addLight(); return true;
-        case Qt::Key_J: cmd->setCameraProperties(); return true;
-        default: break;
-        }
-    }
-    if (key == Qt::Key_Return) {
+    setMultiSelectOff();
+    return true;
+}
+
+bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
+{
+    const CommandKey* row = commandKeyFor(event->key(), event->modifiers());
+    if (row && row->moment == KeyMoment::Press && runKeyCommand(row->command))
+        return true;
+    // Return with any other set of modifiers records a viewpoint too.
+    if (event->key() == Qt::Key_Return && !row) {
         recordViewPoint();
         return true;
     }
@@ -226,7 +249,7 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
     if (runPressCommand(event))
         return;
     runPressKey(event);
-    m_keys[event->key()] = 1;
+    m_keys[walkKeyFor(event->key())] = 1;
     view->keyPressEvent(event);
 }
 
@@ -339,12 +362,14 @@ void EventHandlingOgreWidget::deleteSelection()
 void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_F1 && !event->isAutoRepeat()) {
-        host().animationControl();
+    const CommandKey* row = commandKeyFor(key, event->modifiers());
+    const bool bareRow = row && row->moment == KeyMoment::Release && !event->isAutoRepeat();
+    if (bareRow && row->command == KeyCommand::IndoorPlay) {
+        runKeyCommand(KeyCommand::IndoorPlay);
         return;
     }
-    if (key == Qt::Key_F5 && !event->isAutoRepeat())
-        host().transWorld();
+    if (bareRow && row->command == KeyCommand::AxisSpace)
+        runKeyCommand(KeyCommand::AxisSpace);
     if (isBusy())
         return;
     QtEventHandler* view = activeView();
@@ -352,18 +377,18 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         QWidget::keyReleaseEvent(event);
         return;
     }
-    m_keys[key] = 0;
+    m_keys[walkKeyFor(key)] = 0;
     if (key == Qt::Key_Z || key == Qt::Key_Y) {
         const bool pressedForUndo = m_controlKey == key;
         m_controlKey = 0;
         if (controlOnly(event) || pressedForUndo)
-            undoOrRedo(key == Qt::Key_Y);
+            runKeyCommand(key == Qt::Key_Y ? KeyCommand::Redo : KeyCommand::Undo);
     }
     const bool pressedForShot = key == Qt::Key_T && m_controlKey == key;
     if (key == Qt::Key_T)
         m_controlKey = 0;
     if ((controlOnly(event) || pressedForShot) && key == Qt::Key_T) {
-        host().readyPrintScreen();
+        runKeyCommand(KeyCommand::Screenshot);
         view->keyReleaseEvent(event);
         return;
     }
@@ -386,7 +411,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         else if (ctl)
             setLockObject(!ctl->getIsLockObject());
         break;
-    case Qt::Key_B: startTrackRecording(); break;
+    case Qt::Key_B: runKeyCommand(KeyCommand::RecordTrack); break;
     case Qt::Key_N: nextViewPoint(); break;
     case Qt::Key_P: switchView(0); break;
     case Qt::Key_F: switchView(1); break;

@@ -5,10 +5,19 @@
 #include "ShellWindowFixture.h"
 
 #include "CameraPose.h"
+#include "EditCommands.h"
 #include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "SceneFileCommands.h"
 
 #include <OgreCamera.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 
@@ -44,15 +53,16 @@ protected:
         ASSERT_TRUE(waitFor([this] { return view->hasFocus(); }));
     }
 
-    // Holds W until the camera has moved (or the time is up); how far it went.
-    float walkWithW()
+    // Holds a key until the camera has moved (or the time is up); how it moved.
+    Ogre::Vector3 walkWith(Qt::Key key)
     {
         const Ogre::Vector3 start = ZelCore::cameraPosition(camera);
-        QTest::keyPress(view, Qt::Key_W);
+        QTest::keyPress(view, key);
         waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, 3000);
-        QTest::keyRelease(view, Qt::Key_W);
-        return ZelCore::cameraPosition(camera).distance(start);
+        QTest::keyRelease(view, key);
+        return ZelCore::cameraPosition(camera) - start;
     }
+    float walkWithW() { return walkWith(Qt::Key_W).length(); }
 
     Zel::OgreMainWindow* w = nullptr;
     Zel::EventHandlingOgreWidget* view = nullptr;
@@ -107,4 +117,154 @@ TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
     }
     EXPECT_EQ(asked, 2) << "each screenshot asks where to save it";
     w->saveFileDialog = Zel::runSaveFileDialog;
+}
+
+// The arrow keys walk and turn as W, S, A and D do: each moves the camera
+// the way its letter does from the same place and heading.
+TEST_F(ViewKeyboardTest, ArrowKeysWalkAsTheLettersDo)
+{
+    view->switchView(0);
+    const struct {
+        Qt::Key arrow;
+        Qt::Key letter;
+    } pairs[] = {{Qt::Key_Up, Qt::Key_W}, {Qt::Key_Down, Qt::Key_S}, {Qt::Key_Left, Qt::Key_A},
+                 {Qt::Key_Right, Qt::Key_D}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(QKeySequence(pair.arrow).toString().toStdString());
+        const Ogre::Vector3 byLetter = walkWith(pair.letter);
+        ASSERT_GT(byLetter.length(), 0.01f) << "the letter does not walk";
+        const Ogre::Vector3 byArrow = walkWith(pair.arrow);
+        ASSERT_GT(byArrow.length(), 0.01f) << "the arrow does not walk";
+        EXPECT_GT(byArrow.normalisedCopy().dotProduct(byLetter.normalisedCopy()), 0.95f)
+            << "the arrow walks another way than its letter";
+    }
+}
+
+namespace {
+
+// What a key press opened as a modal window (its class name; empty for
+// none). The window is closed at once; a modal window opens inside the
+// key's own handling, so when the press returns without one, none came.
+QString modalOpenedBy(const std::function<void()>& press)
+{
+    QString opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    poll.start();
+    press();
+    return opened;
+}
+
+} // namespace
+
+// The menu's keys work wherever the keyboard is in the main window, not
+// only in the 3D view: after a menu was opened and left with Escape (the
+// menu bar holds the keyboard), and in another control of the window.
+TEST_F(ViewKeyboardTest, MenuKeysWorkWhereverTheKeyboardIsInTheWindow)
+{
+    ZelCore::OperateObject* ctl = w->session()->controller();
+    ASSERT_NE(ctl, nullptr);
+    // A control other than the view holds the keyboard (as a panel's list
+    // does once the user clicked into it).
+    QListWidget list(w->centralWidget());
+    list.addItem(QStringLiteral("客厅"));
+    list.show();
+    QWidget* other = &list;
+    int openAsked = 0;
+    w->sceneFiles()->openFileDialog = [&](QWidget*, const QString&, const QString&, const QString&, QString*) {
+        ++openAsked;
+        return QString();   // the user cancels
+    };
+    const std::function<void()> places[] = {
+        [&] {
+            // 文件 opened with the mouse, closed with Escape.
+            QMenu* file = w->menu(QStringLiteral("fileMenu"));
+            w->menuBar()->setActiveAction(file->menuAction());
+            ASSERT_TRUE(waitFor([file] { return file->isVisible(); }));
+            QTest::keyClick(file, Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([file] { return !file->isVisible(); }));
+        },
+        [&] {
+            other->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(waitFor([&] { return other->hasFocus(); }));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(i == 0 ? "after a menu and Escape" : "in a list of the window");
+        w->editCommands()->setToolSelect();
+        places[i]();
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_NE(holder, view) << "the 3D view has the keyboard: nothing is tried";
+        QTest::keyClick(holder, Qt::Key_Y, Qt::AltModifier);
+        EXPECT_EQ(ctl->GetEditorTool(), TOOL_MOVE) << "Alt+Y did not choose the move tool";
+
+        places[i]();
+        const int before = openAsked;
+        const QString modal = modalOpenedBy([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_O,
+                                                                  Qt::ControlModifier); });
+        EXPECT_EQ(openAsked, before + 1) << "Ctrl+O did not ask for a file";
+        EXPECT_TRUE(modal.isEmpty()) << modal.toStdString() << " opened instead";
+        if (i == 0)
+            EXPECT_FALSE(w->menuBar()->hasFocus()) << "the menu bar keeps the keyboard after the command";
+    }
+    w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
+    w->editCommands()->setToolSelect();
+}
+
+// In the 3D view a key of the table is the view's: Alt+S chooses the select
+// tool there, and the 设置(&S) menu does not open.
+TEST_F(ViewKeyboardTest, TheViewKeepsItsKeysFromTheMenuBar)
+{
+    ZelCore::OperateObject* ctl = w->session()->controller();
+    ASSERT_NE(ctl, nullptr);
+    w->editCommands()->setToolMove();
+    ASSERT_EQ(ctl->GetEditorTool(), TOOL_MOVE);
+    QTest::keyClick(view, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(ctl->GetEditorTool(), TOOL_SELECT);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+// A text field keeps its own keys: Ctrl+A selects its text and Ctrl+C
+// copies it; neither runs the window's 另存文件 (Ctrl+A) or anything else.
+TEST_F(ViewKeyboardTest, ATextFieldKeepsItsOwnKeys)
+{
+    QLineEdit field(w->centralWidget());
+    field.setText(QStringLiteral("客厅 3"));
+    field.show();
+    field.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&] { return field.hasFocus(); }));
+    QApplication::clipboard()->clear();
+    const QString modal = modalOpenedBy([&] {
+        QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(modal.isEmpty()) << modal.toStdString() << " opened";
+    EXPECT_EQ(field.selectedText(), field.text());
+    EXPECT_EQ(QApplication::clipboard()->text(), field.text());
+}
+
+// Every key of the table that belongs to a menu command is the key the
+// menu's entry names, and the window gives it to that command outside the
+// view unless the menu bar uses it to open a menu.
+TEST_F(ViewKeyboardTest, TheKeyTableAgreesWithTheMenus)
+{
+    for (const Zel::CommandKey& row : Zel::commandKeys()) {
+        if (!row.action)
+            continue;
+        SCOPED_TRACE(row.action);
+        QAction* action = w->action(QString::fromLatin1(row.action));
+        ASSERT_NE(action, nullptr) << "the table names an action the window does not have";
+        QString key = Zel::keySequenceOf(row).toString(QKeySequence::PortableText);
+        key.replace(QStringLiteral("Return"), QStringLiteral("Enter"));
+        EXPECT_TRUE(action->text().contains(key))
+            << action->text().toStdString() << " does not name " << key.toStdString();
+    }
 }

@@ -1,0 +1,77 @@
+#include "CommandShortcuts.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QWidget>
+
+namespace Zel {
+
+namespace {
+
+bool isFunctionKey(int key)
+{
+    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+}
+
+bool isCommandKey(const CommandKey& row)
+{
+    return (row.modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0 || isFunctionKey(row.key);
+}
+
+bool isMenuMnemonic(const QMenuBar* menuBar, const QKeySequence& sequence)
+{
+    if (!menuBar)
+        return false;
+    for (const QAction* title : menuBar->actions())
+        if (QKeySequence::mnemonic(title->text()) == sequence)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CommandShortcuts::CommandShortcuts(QWidget* window, const QMenuBar* menuBar, ActionOf actionOf, RunInView runInView,
+                                   Home home)
+    : QObject(nullptr)
+    , m_actionOf(std::move(actionOf))
+    , m_runInView(std::move(runInView))
+    , m_home(std::move(home))
+    , m_menuBar(menuBar)
+{
+    for (const CommandKey& row : commandKeys()) {
+        const QKeySequence sequence = keySequenceOf(row);
+        if (!row.action || !isCommandKey(row) || isMenuMnemonic(menuBar, sequence))
+            continue;
+        auto* shortcut = new QShortcut(sequence, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setObjectName(QString::fromLatin1(row.action) + QStringLiteral("Key"));
+        connect(shortcut, &QShortcut::activated, this, [this, &row] { run(row); });
+        m_shortcuts.push_back(shortcut);
+    }
+}
+
+std::vector<QKeySequence> CommandShortcuts::sequences() const
+{
+    std::vector<QKeySequence> result;
+    for (const QShortcut* shortcut : m_shortcuts)
+        result.push_back(shortcut->key());
+    return result;
+}
+
+void CommandShortcuts::run(const CommandKey& row)
+{
+    if (m_menuBar && m_menuBar->hasFocus())
+        if (QWidget* home = m_home ? m_home() : nullptr)
+            home->setFocus(Qt::ShortcutFocusReason);
+    QAction* action = m_actionOf ? m_actionOf(row.action) : nullptr;
+    // A command the menu offers greyed out is not run by its key either.
+    if (action && !action->isEnabled())
+        return;
+    if (row.viewRuns && m_runInView && m_runInView(row.command))
+        return;
+    if (action)
+        action->trigger();
+}
+
+} // namespace Zel

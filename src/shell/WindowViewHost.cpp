@@ -2,6 +2,7 @@
 
 #include "CameraCommands.h"
 #include "EditCommands.h"
+#include "EngineLog.h"
 #include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "MessageBoxes.h"
@@ -19,152 +20,66 @@
 
 namespace Zel {
 
-void WindowViewHost::openScene()
+void WindowViewHost::runCommand(KeyCommand command)
 {
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->openScene();
-}
-
-void WindowViewHost::closeScene()
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->closeScene();
-}
-
-void WindowViewHost::saveSkin(bool ask, const QString& name)
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveSkin(ask, name);
-}
-
-void WindowViewHost::saveScene(bool ask)
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveScene(ask);
-}
-
-void WindowViewHost::saveCustomScene()
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveCustomScene();
-}
-
-void WindowViewHost::saveAsScene()
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveAsScene();
-}
-
-void WindowViewHost::saveAsModel()
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveAsModel();
-}
-
-void WindowViewHost::saveSingleEffect()
-{
-    if (SceneFileCommands* files = m_window.sceneFiles())
-        files->saveSingleEffect();
-}
-
-void WindowViewHost::closeWindow(bool ask)
-{
-    // The quit command tears the 3D view down: it runs once the view's key
-    // handler has returned, never under it. Asked or not, a true result
-    // closes the window and ends the program.
-    OgreMainWindow* window = &m_window;
-    if (ask)
-        QMetaObject::invokeMethod(window, "closeWindow", Qt::QueuedConnection);
-    else
-        QMetaObject::invokeMethod(
-            window, [window] { if (window->closeWindow(false)) window->close(); }, Qt::QueuedConnection);
-}
-
-void WindowViewHost::setToolSelect()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setToolSelect();
-}
-
-void WindowViewHost::setToolMove()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setToolMove();
-}
-
-void WindowViewHost::setToolRotate()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setToolRotate();
-}
-
-void WindowViewHost::setToolSelMaterial()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setToolSelMaterial();
-}
-
-void WindowViewHost::setToolPanel()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setToolPanel();
-}
-
-void WindowViewHost::enableCollision()
-{
-    if (CameraCommands* camera = m_window.cameraCommands())
-        camera->enableCollision();
-}
-
-void WindowViewHost::setProperties()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setProperties();
-}
-
-void WindowViewHost::setLightProperties()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setLightProperties();
-}
-
-void WindowViewHost::setCameraProperties()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->setCameraProperties();
-}
-
-void WindowViewHost::addLight()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->addLight();
-}
-
-void WindowViewHost::hideToolWindows(bool hide) { m_window.hideToolWindows(hide); }
-void WindowViewHost::toggleToolPanel() { m_window.toggleToolPanel(); }
-
-void WindowViewHost::toggleWebViewer()
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->toggleWebViewer();
-}
-
-void WindowViewHost::toggleSuperFullScreen() { m_window.toggleSuperFullScreen(); }
-
-void WindowViewHost::readyPrintScreen() { m_window.readyPrintScreen(); }
-
-void WindowViewHost::transWorld()
-{
-    if (CameraCommands* camera = m_window.cameraCommands())
-        camera->transWorld();
-}
-
-void WindowViewHost::animationControl()
-{
+    SceneFileCommands* files = m_window.sceneFiles();
+    EditCommands* edit = m_window.editCommands();
     CameraCommands* camera = m_window.cameraCommands();
-    QAction* indoor = m_window.action(QStringLiteral("indoorPlayAction"));
-    if (camera && indoor)
-        camera->animationControl(indoor);
+    switch (command) {
+    // ---- Scene files ----
+    case KeyCommand::OpenScene: if (files) files->openScene(); break;
+    case KeyCommand::CloseScene: if (files) files->closeScene(); break;
+    case KeyCommand::SaveSkin: if (files) files->saveSkin(true, QString()); break;
+    case KeyCommand::SaveScene: if (files) files->saveScene(true); break;
+    case KeyCommand::SaveCustomScene: if (files) files->saveCustomScene(); break;
+    case KeyCommand::SaveAsScene: if (files) files->saveAsScene(); break;
+    case KeyCommand::SaveAsModel: if (files) files->saveAsModel(); break;
+    case KeyCommand::SaveSingleEffect: if (files) files->saveSingleEffect(); break;
+    case KeyCommand::Quit: {
+        // The quit command tears the 3D view down: it runs once the view's
+        // key handler has returned, never under it; a true result closes the
+        // window and ends the program.
+        OgreMainWindow* window = &m_window;
+        QMetaObject::invokeMethod(window, "closeWindow", Qt::QueuedConnection);
+        break;
+    }
+    // ---- Editing ----
+    case KeyCommand::ToolSelect: if (edit) edit->setToolSelect(); break;
+    case KeyCommand::ToolMove: if (edit) edit->setToolMove(); break;
+    case KeyCommand::ToolRotate: if (edit) edit->setToolRotate(); break;
+    case KeyCommand::MaterialProperties: if (edit) edit->setToolSelMaterial(); break;
+    case KeyCommand::ToolPanel: if (edit) edit->setToolPanel(); break;
+    case KeyCommand::ProductProperties: if (edit) edit->setProperties(); break;
+    case KeyCommand::GlobalSettings: if (edit) edit->setLightProperties(); break;
+    case KeyCommand::CameraProperties: if (edit) edit->setCameraProperties(); break;
+    case KeyCommand::LightManager: if (edit) edit->addLight(); break;
+    case KeyCommand::ToggleWebViewer: if (edit) edit->toggleWebViewer(); break;
+    // ---- Camera ----
+    case KeyCommand::Collision: if (camera) camera->enableCollision(); break;
+    case KeyCommand::AxisSpace: if (camera) camera->transWorld(); break;
+    case KeyCommand::IndoorPlay: {
+        // The indoor play action's command: starts the track playback, or stops it.
+        QAction* indoor = m_window.action(QStringLiteral("indoorPlayAction"));
+        if (camera && indoor)
+            camera->animationControl(indoor);
+        break;
+    }
+    // ---- The window ----
+    case KeyCommand::HideToolWindows: m_window.hideToolWindows(true); break;
+    case KeyCommand::ShowToolWindows: m_window.hideToolWindows(false); break;
+    case KeyCommand::ToggleToolPanel: m_window.toggleToolPanel(); break;
+    case KeyCommand::ToggleSuperFullScreen: m_window.toggleSuperFullScreen(); break;
+    case KeyCommand::Screenshot: m_window.readyPrintScreen(); break;
+    // ---- The view's own commands, which the view never hands on ----
+    case KeyCommand::Resources:
+    case KeyCommand::DeleteViewPoints:
+    case KeyCommand::Undo:
+    case KeyCommand::Redo:
+    case KeyCommand::RecordViewPoint:
+    case KeyCommand::RecordTrack:
+        ZelCore::logError("program error: the 3D view asked its window for a command the view runs itself");
+        break;
+    }
 }
 
 SceneSource WindowViewHost::sceneSource() const

@@ -14,33 +14,9 @@ class WindowViewHost : public ViewHost
 public:
     explicit WindowViewHost(OgreMainWindow& window) : m_window(window) {}
 
-    void openScene() override;
-    void closeScene() override;
-    void saveSkin(bool ask, const QString& name) override;
-    void saveScene(bool ask) override;
-    void saveCustomScene() override;
-    void saveAsScene() override;
-    void saveAsModel() override;
-    void saveSingleEffect() override;
-    void closeWindow(bool ask) override;
-    void setToolSelect() override;
-    void setToolMove() override;
-    void setToolRotate() override;
-    void setToolSelMaterial() override;
-    void setToolPanel() override;
-    void enableCollision() override;
-    void setProperties() override;
-    void setLightProperties() override;
-    void setCameraProperties() override;
-    void addLight() override;
-    void hideToolWindows(bool hide) override;
-    void toggleToolPanel() override;
-    void toggleWebViewer() override;
-    void toggleSuperFullScreen() override;
-    void readyPrintScreen() override;
-    void transWorld() override;
-    // F1: the indoor play action's command.
-    void animationControl() override;
+    // Hands the command to the command object that runs it (the scene
+    // files, editing or camera commands) or to the window itself.
+    void runCommand(KeyCommand command) override;
 
     SceneSource sceneSource() const override;
     PaintMode paintMode() const override;

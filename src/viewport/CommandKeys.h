@@ -38,6 +38,16 @@ enum class KeyCommand {
     IndoorPlay,
     RecordViewPoint,
     RecordTrack,
+    // Commands without a row in the table that the view asks of its host:
+    // the manual design's own save (Control+S on a manual design), the tool
+    // windows hidden or shown again (M), the tool panel shown or hidden (X),
+    // the web viewer shown or hidden (F3), super full screen left (Escape).
+    SaveCustomScene,
+    HideToolWindows,
+    ShowToolWindows,
+    ToggleToolPanel,
+    ToggleWebViewer,
+    ToggleSuperFullScreen,
 };
 
 // When the view runs a command: as the key goes down, or as it is let go.
@@ -58,7 +68,8 @@ const std::vector<CommandKey>& commandKeys();
 // aside), or nullptr.
 const CommandKey* commandKeyFor(int key, Qt::KeyboardModifiers modifiers);
 
-// The row of a command.
+// The row of a command of the table (a command without a row is a program
+// error: std::logic_error).
 const CommandKey& commandKeyOf(KeyCommand command);
 
 QKeySequence keySequenceOf(const CommandKey& row);

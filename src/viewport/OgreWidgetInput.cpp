@@ -110,47 +110,56 @@ bool EventHandlingOgreWidget::event(QEvent* event)
 
 bool EventHandlingOgreWidget::runKeyCommand(KeyCommand command)
 {
-    ViewHost* cmd = &host();
+    ViewHost& host = this->host();
     // The file and property commands end a multiple selection; the tools,
     // collision and the viewpoints keep it.
     switch (command) {
-    case KeyCommand::OpenScene: cmd->openScene(); break;
-    case KeyCommand::CloseScene: cmd->closeScene(); break;
-    case KeyCommand::SaveSkin: cmd->saveSkin(true, QString()); break;
     case KeyCommand::SaveScene:
         // A manual design has its own save; every other scene the
         // plain save with its dialog.
-        if (cmd->sceneSource() == SceneSource::ManualDesign)
-            cmd->saveCustomScene();
-        else
-            cmd->saveScene(true);
+        host.runCommand(host.sceneSource() == SceneSource::ManualDesign ? KeyCommand::SaveCustomScene
+                                                                         : KeyCommand::SaveScene);
         break;
-    case KeyCommand::SaveAsScene: cmd->saveAsScene(); break;
-    case KeyCommand::Quit: cmd->closeWindow(true); break;
-    case KeyCommand::ProductProperties: cmd->setProperties(); break;
-    case KeyCommand::SaveAsModel: cmd->saveAsModel(); break;
-    case KeyCommand::SaveSingleEffect: cmd->saveSingleEffect(); break;
-    case KeyCommand::Collision: cmd->enableCollision(); return true;
+    case KeyCommand::OpenScene:
+    case KeyCommand::CloseScene:
+    case KeyCommand::SaveSkin:
+    case KeyCommand::SaveAsScene:
+    case KeyCommand::Quit:
+    case KeyCommand::ProductProperties:
+    case KeyCommand::SaveAsModel:
+    case KeyCommand::SaveSingleEffect:
+        host.runCommand(command);
+        break;
     case KeyCommand::DeleteViewPoints: deleteAllViewPoints(); return true;
-    case KeyCommand::ToolSelect: cmd->setToolSelect(); return true;
-    case KeyCommand::ToolMove: cmd->setToolMove(); return true;
-    case KeyCommand::ToolRotate: cmd->setToolRotate(); return true;
-    case KeyCommand::MaterialProperties: cmd->setToolSelMaterial(); return true;
     case KeyCommand::GlobalSettings:
-        cmd->setLightProperties();
+        host.runCommand(command);
         setLockObject(false);
         return true;
-    case KeyCommand::ToolPanel: cmd->setToolPanel(); return true;
-    case KeyCommand::LightManager: cmd->addLight(); return true;
-    case KeyCommand::CameraProperties: cmd->setCameraProperties(); return true;
     case KeyCommand::Undo: undoOrRedo(false); return true;
     case KeyCommand::Redo: undoOrRedo(true); return true;
-    case KeyCommand::Screenshot: cmd->readyPrintScreen(); return true;
-    case KeyCommand::AxisSpace: cmd->transWorld(); return true;
-    case KeyCommand::IndoorPlay: cmd->animationControl(); return true;
     case KeyCommand::RecordViewPoint: recordViewPoint(); return true;
     case KeyCommand::RecordTrack: startTrackRecording(); return true;
     case KeyCommand::Resources: return false;
+    case KeyCommand::Collision:
+    case KeyCommand::ToolSelect:
+    case KeyCommand::ToolMove:
+    case KeyCommand::ToolRotate:
+    case KeyCommand::MaterialProperties:
+    case KeyCommand::ToolPanel:
+    case KeyCommand::LightManager:
+    case KeyCommand::CameraProperties:
+    case KeyCommand::Screenshot:
+    case KeyCommand::AxisSpace:
+    case KeyCommand::IndoorPlay:
+    // The commands without a key of the table, which the view asks for itself.
+    case KeyCommand::SaveCustomScene:
+    case KeyCommand::HideToolWindows:
+    case KeyCommand::ShowToolWindows:
+    case KeyCommand::ToggleToolPanel:
+    case KeyCommand::ToggleWebViewer:
+    case KeyCommand::ToggleSuperFullScreen:
+        host.runCommand(command);
+        return true;
     }
     setMultiSelectOff();
     return true;
@@ -171,7 +180,6 @@ bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
 
 void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
 {
-    ViewHost* cmd = &host();
     ZelCore::OperateObject* ctl = controller();
     switch (event->key()) {
     case Qt::Key_Control:
@@ -188,8 +196,8 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
             ctl->clearVector();
         }
         break;
-    case Qt::Key_E: cmd->setToolRotate(); break;
-    case Qt::Key_Q: cmd->setToolMove(); break;
+    case Qt::Key_E: host().runCommand(KeyCommand::ToolRotate); break;
+    case Qt::Key_Q: host().runCommand(KeyCommand::ToolMove); break;
     case Qt::Key_G: {
         Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
         if (scene && scene->hasSceneNode("GridNode")) {
@@ -213,7 +221,7 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
         break;
     case Qt::Key_M:
         m_panelsHidden = !m_panelsHidden;
-        cmd->hideToolWindows(m_panelsHidden);
+        host().runCommand(m_panelsHidden ? KeyCommand::HideToolWindows : KeyCommand::ShowToolWindows);
         break;
     case Qt::Key_R:
         if (Ogre::Camera* camera = engine() ? engine()->getOgreCamera() : nullptr) {
@@ -224,7 +232,7 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
             }
         }
         break;
-    case Qt::Key_X: cmd->toggleToolPanel(); break;
+    case Qt::Key_X: host().runCommand(KeyCommand::ToggleToolPanel); break;
     default: break;
     }
 }
@@ -427,13 +435,13 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Delete: deleteSelection(); break;
     case Qt::Key_Escape:
         if (host().superFullScreen())
-            host().toggleSuperFullScreen();
+            host().runCommand(KeyCommand::ToggleSuperFullScreen);
         break;
     case Qt::Key_Control:
         setMultiSelectOff();
         refreshShadows();
         break;
-    case Qt::Key_F3: host().toggleWebViewer(); break;
+    case Qt::Key_F3: host().runCommand(KeyCommand::ToggleWebViewer); break;
     default: break;
     }
     view->keyReleaseEvent(event);

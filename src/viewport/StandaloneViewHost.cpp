@@ -18,45 +18,24 @@ void notAvailable(const char* what)
 
 } // namespace
 
-void StandaloneViewHost::openScene() { notAvailable("openScene"); }
-void StandaloneViewHost::closeScene() { notAvailable("closeScene"); }
-void StandaloneViewHost::saveSkin(bool, const QString&) { notAvailable("saveSkin"); }
-void StandaloneViewHost::saveScene(bool) { notAvailable("saveScene"); }
-void StandaloneViewHost::saveCustomScene() { notAvailable("saveCustomScene"); }
-void StandaloneViewHost::saveAsScene() { notAvailable("saveAsScene"); }
-void StandaloneViewHost::saveAsModel() { notAvailable("saveAsModel"); }
-void StandaloneViewHost::saveSingleEffect() { notAvailable("saveSingleEffect"); }
-void StandaloneViewHost::closeWindow(bool) { notAvailable("closeWindow"); }
-void StandaloneViewHost::setToolSelect() { notAvailable("setToolSelect"); }
-void StandaloneViewHost::setToolMove() { notAvailable("setToolMove"); }
-void StandaloneViewHost::setToolRotate() { notAvailable("setToolRotate"); }
-void StandaloneViewHost::setToolSelMaterial() { notAvailable("setToolSelMaterial"); }
-void StandaloneViewHost::setToolPanel() { notAvailable("setToolPanel"); }
-void StandaloneViewHost::setProperties() { notAvailable("setProperties"); }
-void StandaloneViewHost::setLightProperties() { notAvailable("setLightProperties"); }
-void StandaloneViewHost::setCameraProperties() { notAvailable("setCameraProperties"); }
-void StandaloneViewHost::addLight() { notAvailable("addLight"); }
-void StandaloneViewHost::hideToolWindows(bool) { notAvailable("hideToolWindows"); }
-void StandaloneViewHost::toggleToolPanel() { notAvailable("toggleToolPanel"); }
-void StandaloneViewHost::toggleWebViewer() { notAvailable("toggleWebViewer"); }
-void StandaloneViewHost::toggleSuperFullScreen() { notAvailable("toggleSuperFullScreen"); }
-void StandaloneViewHost::readyPrintScreen() { notAvailable("readyPrintScreen"); }
-void StandaloneViewHost::transWorld() { notAvailable("transWorld"); }
-
-void StandaloneViewHost::enableCollision()
-{
-    if (m_view && !m_view->isBusy())
-        m_view->m_collision = !m_view->m_collision;
-}
-
-void StandaloneViewHost::animationControl()
+void StandaloneViewHost::runCommand(KeyCommand command)
 {
     if (!m_view)
         return;
-    if (m_view->isTrackPlaying())
-        m_view->stopCameraAnimation(true);
-    else
-        m_view->startCameraAnimation(true);
+    switch (command) {
+    case KeyCommand::Collision:
+        if (!m_view->isBusy())
+            m_view->m_collision = !m_view->m_collision;
+        break;
+    case KeyCommand::IndoorPlay:
+        if (m_view->isTrackPlaying())
+            m_view->stopCameraAnimation(true);
+        else
+            m_view->startCameraAnimation(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void StandaloneViewHost::showInfo(const QString& text)

@@ -1,7 +1,7 @@
-// The host of a 3D view that runs without a main window (tests, tools): the
-// window's commands write "not available yet: <command>" to the log and
-// change nothing, except collision and track play, which act on the view
-// itself; its state is kept here; the frame services have nothing to do.
+// The host of a 3D view that runs without a main window (tests, tools): of
+// the window's commands only collision and track play act, on the view
+// itself; the others have no window to act on and do nothing; its state is
+// kept here; the frame services have nothing to do.
 #pragma once
 
 #include "ViewHost.h"
@@ -18,34 +18,9 @@ public:
     explicit StandaloneViewHost(EventHandlingOgreWidget* view = nullptr) : m_view(view) {}
     void setView(EventHandlingOgreWidget* view) { m_view = view; }
 
-    void openScene() override;
-    void closeScene() override;
-    void saveSkin(bool ask, const QString& name) override;
-    void saveScene(bool ask) override;
-    void saveCustomScene() override;
-    void saveAsScene() override;
-    void saveAsModel() override;
-    void saveSingleEffect() override;
-    void closeWindow(bool ask) override;
-    void setToolSelect() override;
-    void setToolMove() override;
-    void setToolRotate() override;
-    void setToolSelMaterial() override;
-    void setToolPanel() override;
-    // Flips the view's own collision flag.
-    void enableCollision() override;
-    void setProperties() override;
-    void setLightProperties() override;
-    void setCameraProperties() override;
-    void addLight() override;
-    void hideToolWindows(bool hide) override;
-    void toggleToolPanel() override;
-    void toggleWebViewer() override;
-    void toggleSuperFullScreen() override;
-    void readyPrintScreen() override;
-    void transWorld() override;
-    // Starts or stops the view's own track playback.
-    void animationControl() override;
+    // Collision and the indoor play switch the view's own collision and
+    // track playback; the window's commands have nothing to act on here.
+    void runCommand(KeyCommand command) override;
 
     SceneSource sceneSource() const override { return SceneSource::None; }
     PaintMode paintMode() const override { return m_paintMode; }

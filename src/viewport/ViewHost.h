@@ -9,6 +9,7 @@
 // (tests, tools) is given a StandaloneViewHost.
 #pragma once
 
+#include "CommandKeys.h"
 #include "EditorModes.h"
 
 #include <string>
@@ -45,34 +46,12 @@ public:
     virtual ~ViewHost() = default;
 
     // ---- Window commands run by the view's keys ------------------------------
-    virtual void openScene() = 0;
-    virtual void closeScene() = 0;
-    virtual void saveSkin(bool ask, const QString& name) = 0;
-    virtual void saveScene(bool ask) = 0;
-    virtual void saveCustomScene() = 0;
-    virtual void saveAsScene() = 0;
-    virtual void saveAsModel() = 0;
-    virtual void saveSingleEffect() = 0;
-    virtual void closeWindow(bool ask) = 0;
-    virtual void setToolSelect() = 0;
-    virtual void setToolMove() = 0;
-    virtual void setToolRotate() = 0;
-    virtual void setToolSelMaterial() = 0;
-    virtual void setToolPanel() = 0;
-    // Camera collision on or off.
-    virtual void enableCollision() = 0;
-    virtual void setProperties() = 0;
-    virtual void setLightProperties() = 0;
-    virtual void setCameraProperties() = 0;
-    virtual void addLight() = 0;
-    virtual void hideToolWindows(bool hide) = 0;
-    virtual void toggleToolPanel() = 0;
-    virtual void toggleWebViewer() = 0;
-    virtual void toggleSuperFullScreen() = 0;
-    virtual void readyPrintScreen() = 0;
-    virtual void transWorld() = 0;
-    // The indoor-play command: starts the camera-track playback, or stops it.
-    virtual void animationControl() = 0;
+    // Runs a window command: a command of the key table that the view does
+    // not run itself (the file commands, the tools, collision, the property
+    // pages, the screenshot, the axis space, the indoor play), or one the
+    // view asks for without a row of the table (the manual design's save,
+    // the tool windows, the tool panel, the web viewer, super full screen).
+    virtual void runCommand(KeyCommand command) = 0;
 
     // ---- The window's state ----------------------------------------------------
     virtual SceneSource sceneSource() const = 0;

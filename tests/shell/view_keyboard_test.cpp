@@ -8,7 +8,9 @@
 #include "EditCommands.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "QImageButtonP.h"
 #include "SceneFileCommands.h"
+#include "ViewHost.h"
 
 #include <OgreCamera.h>
 
@@ -267,4 +269,92 @@ TEST_F(ViewKeyboardTest, TheKeyTableAgreesWithTheMenus)
         EXPECT_TRUE(action->text().contains(key))
             << action->text().toStdString() << " does not name " << key.toStdString();
     }
+}
+
+// The window runs each command the 3D view hands to its host: it reaches the
+// command object (or the window's own part) that the menu's entry reaches.
+TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
+{
+    using K = Zel::KeyCommand;
+    ZelCore::OperateObject* ctl = w->session()->controller();
+    ASSERT_NE(ctl, nullptr);
+    Zel::ViewHost& host = view->host();
+    int openAsked = 0;
+    w->sceneFiles()->openFileDialog = [&](QWidget*, const QString&, const QString&, const QString&, QString*) {
+        ++openAsked;
+        return QString();   // the user cancels
+    };
+    w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    const auto tool = [ctl] { return ctl->GetEditorTool(); };
+    const auto page = [this] { return w->editCommands()->state().propertyPage; };
+    const auto shown = [this](Zel::ShellPanel which) {
+        QWidget* panel = w->panel(which);
+        return panel && panel->isVisible();
+    };
+    const auto hide = [this](Zel::ShellPanel which) {
+        if (QWidget* panel = w->panel(which))
+            panel->hide();
+    };
+    const auto toolButtonsShown = [this] {
+        for (QWidget* button : w->ui().toolButtons)
+            if (!button->isHidden())
+                return true;
+        return false;
+    };
+    QWidget* stats = w->ui().statsPanel;
+    ASSERT_NE(stats, nullptr);
+    bool statsHidden = false, collision = false, superFull = false;
+    const struct {
+        K command;
+        std::function<void()> before;
+        std::function<bool()> reached;
+        const char* what;
+    } rows[] = {
+        {K::ToolMove, [&] { w->editCommands()->setToolSelect(); }, [&] { return tool() == TOOL_MOVE; }, "move tool"},
+        {K::ToolRotate, [&] { w->editCommands()->setToolSelect(); }, [&] { return tool() == TOOL_ROTATE; },
+         "rotate tool"},
+        {K::ToolSelect, [&] { w->editCommands()->setToolMove(); }, [&] { return tool() == TOOL_SELECT; },
+         "select tool"},
+        {K::MaterialProperties, [&] { w->editCommands()->setToolSelect(); },
+         [&] { return tool() == TOOL_MATERIAL && page() == Zel::PropertyPage::Object; }, "material pick"},
+        {K::ToolPanel, [&] { w->editCommands()->setToolSelect(); }, [&] { return tool() == TOOL_COLOURPANEL; },
+         "colour panel"},
+        {K::GlobalSettings, [&] { w->editCommands()->setToolSelect(); },
+         [&] { return page() == Zel::PropertyPage::Scene && shown(Zel::ShellPanel::Properties); }, "scene page"},
+        {K::CameraProperties, [&] { w->editCommands()->setToolSelect(); },
+         [&] { return page() == Zel::PropertyPage::Camera && shown(Zel::ShellPanel::Properties); }, "camera page"},
+        {K::LightManager, [&] { hide(Zel::ShellPanel::LightList); },
+         [&] { return shown(Zel::ShellPanel::LightList); }, "light list"},
+        {K::ToggleWebViewer, [&] { hide(Zel::ShellPanel::WebProducts); },
+         [&] { return shown(Zel::ShellPanel::WebProducts); }, "web viewer"},
+        {K::Collision, [&] { collision = view->m_collision; }, [&] { return view->m_collision != collision; },
+         "collision"},
+        {K::OpenScene, [&] { openAsked = 0; }, [&] { return openAsked == 1; }, "open dialog"},
+        {K::Screenshot, [] {}, [&] { return w->screenshotPending(); }, "screenshot"},
+        {K::ShowToolWindows, [] {}, [&] { return toolButtonsShown(); }, "tool windows shown"},
+        {K::HideToolWindows, [] {}, [&] { return !toolButtonsShown(); }, "tool windows hidden"},
+        {K::ToggleToolPanel, [&] { statsHidden = stats->isHidden(); },
+         [&] { return stats->isHidden() != statsHidden; }, "tool panel"},
+        {K::ToggleSuperFullScreen, [&] { superFull = w->superFullScreen(); },
+         [&] { return w->superFullScreen() != superFull; }, "super full screen"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.before();
+        ASSERT_FALSE(row.reached()) << "already so before the command";
+        host.runCommand(row.command);
+        EXPECT_TRUE(row.reached());
+    }
+    // Back as it was: the screenshot taken (and its save cancelled), super
+    // full screen left, the tool panel, collision, the tool and the panels.
+    EXPECT_TRUE(waitFor([this] { return !w->screenshotPending(); }));
+    host.runCommand(K::ToggleSuperFullScreen);
+    host.runCommand(K::ToggleToolPanel);
+    host.runCommand(K::Collision);
+    w->editCommands()->setToolSelect();
+    hide(Zel::ShellPanel::WebProducts);
+    hide(Zel::ShellPanel::LightList);
+    hide(Zel::ShellPanel::Properties);
+    w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
+    w->saveFileDialog = Zel::runSaveFileDialog;
 }

@@ -32,6 +32,50 @@
 
 namespace zeltest {
 
+// The window's call that runs a command the view hands to its host.
+inline std::string callName(Zel::KeyCommand command)
+{
+    using K = Zel::KeyCommand;
+    switch (command) {
+    case K::OpenScene: return "openScene";
+    case K::CloseScene: return "closeScene";
+    case K::SaveSkin: return "saveSkin";
+    case K::SaveScene: return "saveScene";
+    case K::SaveCustomScene: return "saveCustomScene";
+    case K::SaveAsScene: return "saveAsScene";
+    case K::SaveAsModel: return "saveAsModel";
+    case K::SaveSingleEffect: return "saveSingleEffect";
+    case K::Quit: return "closeWindow";
+    case K::ToolSelect: return "setToolSelect";
+    case K::ToolMove: return "setToolMove";
+    case K::ToolRotate: return "setToolRotate";
+    case K::MaterialProperties: return "setToolSelMaterial";
+    case K::ToolPanel: return "setToolPanel";
+    case K::Collision: return "enableCollision";
+    case K::ProductProperties: return "setProperties";
+    case K::GlobalSettings: return "setLightProperties";
+    case K::CameraProperties: return "setCameraProperties";
+    case K::LightManager: return "addLight";
+    case K::HideToolWindows: return "hideToolWindows";
+    case K::ShowToolWindows: return "hideToolWindows";
+    case K::ToggleToolPanel: return "toggleToolPanel";
+    case K::ToggleWebViewer: return "toggleWebViewer";
+    case K::ToggleSuperFullScreen: return "toggleSuperFullScreen";
+    case K::Screenshot: return "readyPrintScreen";
+    case K::AxisSpace: return "transWorld";
+    case K::IndoorPlay: return "animationControl";
+    // The view runs these itself: one reaching the host is recorded as such.
+    case K::Resources:
+    case K::DeleteViewPoints:
+    case K::Undo:
+    case K::Redo:
+    case K::RecordViewPoint:
+    case K::RecordTrack:
+        break;
+    }
+    return "view's own command " + std::to_string(static_cast<int>(command));
+}
+
 // Records every command the view sends out, by name.
 class RecordingCommands : public Zel::StandaloneViewHost
 {
@@ -41,39 +85,11 @@ public:
     std::vector<QString> messages;
     Zel::SceneSource source = Zel::SceneSource::None;
 
-    void openScene() override { calls.push_back("openScene"); }
-    void closeScene() override { calls.push_back("closeScene"); }
-    void saveSkin(bool, const QString&) override { calls.push_back("saveSkin"); }
-    void saveScene(bool) override { calls.push_back("saveScene"); }
-    void saveCustomScene() override { calls.push_back("saveCustomScene"); }
-    void saveAsScene() override { calls.push_back("saveAsScene"); }
-    void saveAsModel() override { calls.push_back("saveAsModel"); }
-    void saveSingleEffect() override { calls.push_back("saveSingleEffect"); }
-    void closeWindow(bool) override { calls.push_back("closeWindow"); }
-    void setToolSelect() override { calls.push_back("setToolSelect"); }
-    void setToolMove() override { calls.push_back("setToolMove"); }
-    void setToolRotate() override { calls.push_back("setToolRotate"); }
-    void setToolSelMaterial() override { calls.push_back("setToolSelMaterial"); }
-    void setToolPanel() override { calls.push_back("setToolPanel"); }
-    void enableCollision() override
+    // Each window command by the name of the window's call that runs it.
+    void runCommand(Zel::KeyCommand command) override
     {
-        calls.push_back("enableCollision");
-        StandaloneViewHost::enableCollision();
-    }
-    void setProperties() override { calls.push_back("setProperties"); }
-    void setLightProperties() override { calls.push_back("setLightProperties"); }
-    void setCameraProperties() override { calls.push_back("setCameraProperties"); }
-    void addLight() override { calls.push_back("addLight"); }
-    void hideToolWindows(bool) override { calls.push_back("hideToolWindows"); }
-    void toggleToolPanel() override { calls.push_back("toggleToolPanel"); }
-    void toggleWebViewer() override { calls.push_back("toggleWebViewer"); }
-    void toggleSuperFullScreen() override { calls.push_back("toggleSuperFullScreen"); }
-    void readyPrintScreen() override { calls.push_back("readyPrintScreen"); }
-    void transWorld() override { calls.push_back("transWorld"); }
-    void animationControl() override
-    {
-        calls.push_back("animationControl");
-        StandaloneViewHost::animationControl();
+        calls.push_back(callName(command));
+        StandaloneViewHost::runCommand(command);
     }
     void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
     void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }

@@ -206,6 +206,9 @@ public:
     bool saveSceneWithSkins();
     // A skin save was requested that no frame has served yet.
     bool skinSavePending() const { return m_deferred.skinSave; }
+    // A note told with the success of the requested skin save (a request
+    // starts without one).
+    void setSkinSaveNote(const QString& note) { m_deferred.skinSaveNote = note; }
 
 public slots:
     void timerLoop();
@@ -314,6 +317,7 @@ private:
         bool skinSaveAccepted = false;
         QString skinSaveScenePath;
         QString skinSaveName;
+        QString skinSaveNote;
     } m_deferred;
     // A round of deferred jobs is under way.
     bool m_runningDeferredJobs = false;

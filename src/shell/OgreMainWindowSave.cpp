@@ -29,6 +29,8 @@
 #include <QImage>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace Zel {
 
 namespace {
@@ -62,6 +64,7 @@ void OgreMainWindow::requestSkinSave(const QString& scenePath, const QString& na
     m_deferred.skinSaveScenePath = scenePath;
     m_deferred.skinSaveName = name;
     m_deferred.skinSaveAccepted = accepted;
+    m_deferred.skinSaveNote.clear();
 }
 
 SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
@@ -72,10 +75,12 @@ SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
 void OgreMainWindow::runSkinSave()
 {
     m_deferred.skinSave = false;
+    const QString note = std::exchange(m_deferred.skinSaveNote, QString());
     if (saveSceneWithSkins()) {
         if (SceneSession* s = session())
             s->document().markSaved();
-        showInfoMessage(QString::fromUtf8("成功保存当前场景!"));
+        const QString done = QString::fromUtf8("成功保存当前场景!");
+        showInfoMessage(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
     }
     m_deferred.skinSaveScenePath.clear();
     m_deferred.skinSaveName.clear();

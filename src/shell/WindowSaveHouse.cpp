@@ -9,6 +9,7 @@
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "SceneFileCommands.h"
+#include "SceneFileNames.h"
 #include "SceneSession.h"
 #include "SkinRegistration.h"
 #include "ZelFileAccess.h"
@@ -77,10 +78,13 @@ void WindowSaveHouse::setSceneOpen(bool on)
 
 void WindowSaveHouse::setSceneTitle(const QString& name) { m_window.setSceneTitle(name); }
 
-bool WindowSaveHouse::saveSkin(bool ask, const QString& scenePath)
+bool WindowSaveHouse::saveSkin(bool ask, const QString& scenePath, const QString& note)
 {
     SceneFileCommands* files = m_window.sceneFiles();
-    return files && files->saveSkin(ask, scenePath);
+    if (!files || !files->saveSkin(ask, scenePath))
+        return false;
+    m_window.setSkinSaveNote(note);
+    return true;
 }
 
 bool WindowSaveHouse::exportGeneratedHouse(const QString& houseName, const QString& zipPath)
@@ -134,6 +138,8 @@ void WindowSaveHouse::registerEntitySkins(const std::map<std::string, std::vecto
         registerSkins(*scene.skins, kept,
                       [&](const std::string& entity) { return entityMaterials(scene.sceneManager, entity); });
 }
+
+bool WindowSaveHouse::acceptsHouseName(const QString& name) const { return isPortableFileName(name); }
 
 void WindowSaveHouse::reportError(const QString& text) { showErrorMessage(text); }
 

@@ -21,7 +21,7 @@ public:
     ZelCore::OgreEditorSystem* engine() const override;
     void setSceneOpen(bool on) override;
     void setSceneTitle(const QString& name) override;
-    bool saveSkin(bool ask, const QString& scenePath) override;
+    bool saveSkin(bool ask, const QString& scenePath, const QString& note) override;
     bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) override;
     void removeHouseEntities(const std::vector<std::string>& names,
                              std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) override;
@@ -31,6 +31,7 @@ public:
                            const std::string& mesh) override;
     void restoreEffects(const std::string& name, const std::vector<ZelCore::ZelEntityEffect>& kept) override;
     void registerEntitySkins(const std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) override;
+    bool acceptsHouseName(const QString& name) const override;
     void reportError(const QString& text) override;
     void logLine(const QString& line) override;
 

@@ -29,10 +29,28 @@ StandInService::~StandInService()
     stop();
 }
 
+bool StandInService::restart(QString* error)
+{
+    if (isRunning())
+        return true;
+    const quint16 port = m_port;
+    QStringList arguments = m_extraArguments;
+    arguments << QStringLiteral("--port") << QString::number(port);
+    if (!start(error, arguments))
+        return false;
+    if (m_port == port)
+        return true;
+    *error = QStringLiteral("the service came back on port %1, not %2").arg(m_port).arg(port);
+    return false;
+}
+
 bool StandInService::start(QString* error, const QStringList& extraArguments)
 {
-    QStringList arguments{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"),
-                          QStringLiteral("0")};
+    if (!extraArguments.contains(QStringLiteral("--port")))
+        m_extraArguments = extraArguments;
+    QStringList arguments{QStringLiteral("serve"), QStringLiteral("--data"), m_data.path()};
+    if (!extraArguments.contains(QStringLiteral("--port")))
+        arguments << QStringLiteral("--port") << QStringLiteral("0");
     // A test's data folder starts without the demo catalogue unless it asks.
     if (!extraArguments.contains(QStringLiteral("--catalogue")))
         arguments << QStringLiteral("--catalogue") << QString();

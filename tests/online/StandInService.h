@@ -27,6 +27,9 @@ public:
     // name one ("--catalogue DIR").
     bool start(QString* error, const QStringList& extraArguments = {});
     void stop();
+    // Starts the stopped service again on the port and data folder it had
+    // (the program keeps its address).
+    bool restart(QString* error);
     bool isRunning() const;
     // Runs "zel-service add-user" with the password on its standard input.
     bool addUser(const QString& name, const QString& password, unsigned kind = 10,
@@ -51,6 +54,7 @@ private:
     QProcess m_process;
     QByteArray m_log;
     quint16 m_port = 0;
+    QStringList m_extraArguments;
 };
 
 // The stand-in service that "serInfo.ini" in a program folder names while

@@ -12,6 +12,7 @@
 #include "DiagramScene.h"
 #include "EditCommands.h"
 #include "EditorSession.h"
+#include "MainLight.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
@@ -42,6 +43,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -57,6 +60,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -123,6 +127,14 @@ protected:
 
     void TearDown() override
     {
+        // A test that stopped the service or changed the user puts them back.
+        if (!service().isRunning()) {
+            QString error;
+            EXPECT_TRUE(service().restart(&error)) << error.toStdString();
+        }
+        if (w)
+            w->setUserName(QStringLiteral("demo"));
+        answerLocal = nullptr;
         if (w) {
             w->sceneFiles()->skinNameDialog = Zel::runSkinNameDialog;
             w->sceneFiles()->saveFileDialog = Zel::runSaveFileDialog;
@@ -167,6 +179,11 @@ protected:
                 finished = QTest::qWaitFor(done, ms);
             },
             [&](QWidget* modal) {
+                if (auto* input = qobject_cast<QInputDialog*>(modal); input && answerLocal) {
+                    localLabels << input->labelText();
+                    answerLocal(input);
+                    return;
+                }
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 if (!box) {
                     modal->close();
@@ -268,6 +285,10 @@ protected:
     QString program;
     QStringList boxes;
     QStringList made;
+    // Answers the local dialog of a save without the add-my-work page; the
+    // labels it showed.
+    std::function<void(QInputDialog*)> answerLocal;
+    QStringList localLabels;
 };
 
 TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
@@ -423,6 +444,183 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "a failed save leaves the scene unsaved";
         w->session()->close();
     }
+}
+
+// The add-my-work page cannot be loaded (the service is stopped, or it
+// answers with an error status): Ctrl+S on a house not saved yet asks for
+// the name in a local dialog and saves the house locally, in place under its
+// own name, moved to the folder of a new name, or a generated room exported
+// there; the success says the work is not listed on the service.
+TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTypedName)
+{
+    const QString note = QString::fromUtf8("户型已保存在本地，尚未登记为网上作品（无法连接服务器）。");
+    enum class Failure { Refused, ErrorStatus };
+    const struct {
+        const char* what;
+        Failure failure;
+        bool generated;
+        const char* house;
+        const char* typed;   // null: the name the dialog suggests
+    } cases[] = {
+        {"refused connection, the house's own name", Failure::Refused, false, "LocalKept", nullptr},
+        {"error status, a new name", Failure::ErrorStatus, false, "LocalMoved", "本地的家"},
+        {"refused connection, a generated room", Failure::Refused, true, nullptr, "画的本地房"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Zel::DiagramScene* plan = w->planScene();
+        ASSERT_NE(plan, nullptr);
+        std::string walls;
+        std::map<QString, QByteArray> before;
+        if (c.generated) {
+            w->session()->close();
+            w->sceneFiles()->setSceneOpen(false);
+            w->planCommands()->manualCreate();
+            Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+            ASSERT_NE(room, nullptr);
+            w->planCommands()->generateH();
+            walls = room->getName().toStdString() + "_0";
+            ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
+        } else {
+            openCopy(QString::fromUtf8(c.house));
+            before = fileBytesBelow(house(QString::fromUtf8(c.house)));
+            w->session()->controller()->removeSelectObj({"20005_2"});
+        }
+        const QString target = c.typed ? QString::fromUtf8(c.typed) : QString::fromUtf8(c.house);
+        if (c.typed) {
+            QDir(house(target)).removeRecursively();
+            made << house(target);
+        }
+        if (c.failure == Failure::Refused)
+            service().stop();
+        else
+            w->setUserName(QStringLiteral("nobody"));   // the page answers 404 for a user it does not know
+        boxes.clear();
+        localLabels.clear();
+        QString suggested;
+        answerLocal = [&](QInputDialog* input) {
+            suggested = input->textValue();
+            if (c.typed)
+                input->setTextValue(target);
+            input->accept();
+        };
+        ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                             [&] { return !boxes.isEmpty(); }))
+            << "nothing was said; the page's dialog is " << (dialog->isVisible() ? "up" : "gone") << " at "
+            << dialog->browser()->currentAddress().toString().toStdString();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!\n") + note});
+        ASSERT_EQ(localLabels.size(), 1);
+        EXPECT_TRUE(localLabels[0].startsWith(QString::fromUtf8("无法连接服务器"))) << localLabels[0].toStdString();
+        EXPECT_FALSE(dialog->isVisible());
+        if (!c.generated)
+            EXPECT_EQ(suggested, QString::fromUtf8(c.house));
+
+        if (c.generated) {
+            const auto scene = readScene(house(target) + "/MyHouse.osm");
+            EXPECT_NE(scene->records().findEntity(walls), nullptr);
+            std::vector<std::string> members;
+            ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers((house(target) + "/MyHouse.zip").toStdString(), members));
+            EXPECT_NE(std::find(members.begin(), members.end(), walls + ".mesh"), members.end());
+        } else {
+            const auto scene = readScene(house(target) + "/DemoHouse.osm");
+            EXPECT_EQ(scene->records().findEntity("20005_2"), nullptr);
+            EXPECT_NE(scene->records().findEntity("house_house"), nullptr);
+            EXPECT_TRUE(QFileInfo(house(target) + "/DemoHouse.zip").isFile());
+            if (c.typed)
+                EXPECT_EQ(fileBytesBelow(house(QString::fromUtf8(c.house))), before) << "the first house is untouched";
+        }
+        EXPECT_TRUE(QFileInfo(house(target) + "/" + target + ".jpg").isFile());
+        EXPECT_EQ(engine->getCurrentScene(), target.toStdString());
+        EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_FALSE(w->session()->document().isModified());
+        EXPECT_TRUE(w->windowTitle().endsWith(target)) << w->windowTitle().toStdString();
+        QString error;
+        ASSERT_TRUE(service().restart(&error)) << error.toStdString();
+        w->setUserName(QStringLiteral("demo"));
+        EXPECT_TRUE(service().query("SELECT name FROM houses WHERE picture = '" + target + ".jpg'").isEmpty())
+            << "the work is not listed";
+        if (c.generated)
+            zeltest::answerModals([&] { plan->deleteAllItems(); },
+                                  [](QWidget* modal) {
+                                      auto* box = qobject_cast<QMessageBox*>(modal);
+                                      if (box && box->button(QMessageBox::Yes))
+                                          box->button(QMessageBox::Yes)->click();
+                                      else
+                                          modal->close();
+                                  });
+        w->sceneFiles()->setSceneOpen(true);
+        w->session()->close();
+        w->sceneFiles()->setSceneOpen(false);
+    }
+}
+
+// The local dialog refuses a name that cannot be a house folder and says
+// why; a cancelled dialog says nothing. Either way nothing is written and
+// the house still needs its save.
+TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWritesNothing)
+{
+    openCopy(QStringLiteral("LocalRefused"));
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    const auto before = fileBytesBelow(house("LocalRefused"));
+    const QStringList library = QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    service().stop();
+    for (const char* name : {"../逃出", "a/b", "..", "坏:名"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        answerLocal = [&](QInputDialog* input) {
+            input->setTextValue(QString::fromUtf8(name));
+            input->accept();
+        };
+        ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                             [&] { return !boxes.isEmpty(); }));
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(QString::fromUtf8(name))});
+        EXPECT_FALSE(w->skinSavePending());
+        EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
+        EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
+        EXPECT_FALSE(QFileInfo::exists(program + "/Module/逃出"));
+        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    }
+
+    boxes.clear();
+    int asked = 0;
+    answerLocal = [&](QInputDialog* input) {
+        ++asked;
+        input->reject();
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return asked > 0 && !dialog->localNameDialog(); }));
+    const quint64 frames = w->view()->framesRendered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    EXPECT_FALSE(w->skinSavePending());
+    EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
+    EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->session()->document().isModified());
+}
+
+// A house saved before is saved again in place with the service stopped:
+// no page, no local dialog, the change in its file.
+TEST_F(SaveWindowTest, ASavedHouseIsSavedInPlaceWithTheServiceStopped)
+{
+    openCopy(QStringLiteral("OfflineInPlace"));
+    w->sceneFiles()->setSceneOpen(true);
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    service().stop();
+    int asked = 0;
+    answerLocal = [&](QInputDialog* input) {
+        ++asked;
+        input->reject();
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(readScene(house("OfflineInPlace") + "/DemoHouse.osm")->records().findEntity("20005_2"), nullptr);
+    EXPECT_FALSE(w->session()->document().isModified());
+    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
 }
 
 TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
@@ -708,3 +906,4 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
 }
 
 } // namespace
+

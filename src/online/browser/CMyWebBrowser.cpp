@@ -123,6 +123,7 @@ void CMyWebBrowser::onLoadFinished(bool ok)
     // A failed or cancelled load shows no document of its own.
     if (!ok) {
         m_reportedThisLoad = true;
+        emit loadFailed(m_view->url().toString());
         return;
     }
     if (!m_reportedThisLoad)

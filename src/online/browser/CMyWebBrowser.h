@@ -43,6 +43,10 @@ signals:
     // The same, only for documents from the service's origin: the signal
     // dialogs act on, so a page from elsewhere cannot issue commands.
     void serviceDocumentComplete(const QString& address);
+    // A load that showed no document: the server could not be reached, it
+    // answered with an error status, or the load was stopped. The address
+    // is the one asked for.
+    void loadFailed(const QString& address);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

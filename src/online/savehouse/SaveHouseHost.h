@@ -5,6 +5,8 @@
 // give their own.
 #pragma once
 
+#include "PlainFileName.h"
+
 #include <QString>
 
 #include <map>
@@ -40,7 +42,8 @@ public:
     virtual void setSceneTitle(const QString& name) = 0;
     // The main window's skin save: true when the next frame will save the
     // scene (to scenePath, or its own file when empty) with its picture.
-    virtual bool saveSkin(bool ask, const QString& scenePath) = 0;
+    // A note, when given, is told with the save's success.
+    virtual bool saveSkin(bool ask, const QString& scenePath, const QString& note = QString()) = 0;
     // The house generated from the floor plan written as the package
     // zipPath with its meshes named after houseName; false when not written.
     virtual bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) = 0;
@@ -65,6 +68,15 @@ public:
     virtual void restoreEffects(const std::string& name, const std::vector<ZelCore::ZelEntityEffect>& kept) = 0;
     // The house skins follow the re-made entities' materials.
     virtual void registerEntitySkins(const std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) = 0;
+
+    // ---- Names ----------------------------------------------------------------------
+    // True when a name the user typed may name a house folder: a plain file
+    // name by the program's rule (the main window also refuses the
+    // characters other systems refuse).
+    virtual bool acceptsHouseName(const QString& name) const
+    {
+        return ZelPlatform::isPlainFileName(name.toStdString());
+    }
 
     // ---- Messages -----------------------------------------------------------------
     virtual void reportError(const QString& text) = 0;

@@ -56,6 +56,17 @@ SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::W
     m_savedHouseName = QString::fromUtf8(kUntitled);
     // Only the service's own documents may report a save.
     connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &SaveHouseInfoView::setForUI);
+    // A page that cannot be loaded, or does not load in time, leaves the
+    // save to the local dialog.
+    connect(m_browser, &CMyWebBrowser::loadFailed, this, [this](const QString& address) {
+        pageUnreachable(QStringLiteral("the page %1 did not load").arg(address));
+    });
+    m_pageTimer = new QTimer(this);
+    m_pageTimer->setSingleShot(true);
+    connect(m_pageTimer, &QTimer::timeout, this, [this] {
+        pageUnreachable(QStringLiteral("the page %1 did not load within %2 ms").arg(m_pageAddress).arg(pageTimeoutMs));
+        m_browser->view()->stop();
+    });
 }
 
 SaveHouseInfoView::~SaveHouseInfoView() = default;
@@ -103,6 +114,8 @@ void SaveHouseInfoView::loadAddWorkPage(const QString& name)
     if (saveAsMode)
         m_saveAsName = name;
     m_browser->setServiceOrigin(QUrl(m_host.serverUrl()));
+    m_watchingPage = true;
+    m_pageTimer->start(pageTimeoutMs);
     m_browser->navigate(m_pageAddress);
 }
 
@@ -110,6 +123,14 @@ void SaveHouseInfoView::showEvent(QShowEvent* event)
 {
     PageFrameDialog::showEvent(event);
     takeKeyboard(200);
+}
+
+void SaveHouseInfoView::hideEvent(QHideEvent* event)
+{
+    // Closed before its page loaded: nothing more is saved for it.
+    m_watchingPage = false;
+    m_pageTimer->stop();
+    PageFrameDialog::hideEvent(event);
 }
 
 void SaveHouseInfoView::takeKeyboard(int triesLeft)
@@ -134,6 +155,9 @@ void SaveHouseInfoView::takeKeyboard(int triesLeft)
 
 void SaveHouseInfoView::setForUI(const QString& address)
 {
+    // The page is there.
+    m_watchingPage = false;
+    m_pageTimer->stop();
     const SaveHouseReport report = parseSaveHouseReport(address);
     if (!report.workAdded)
         return;
@@ -179,7 +203,7 @@ void SaveHouseInfoView::saveHouse()
         m_sceneFileName.clear();
     }
     m_host.setSceneOpen(true);
-    if (m_host.saveSkin(false, m_sceneFileName))
+    if (m_host.saveSkin(false, m_sceneFileName, m_saveNote))
         m_host.setSceneTitle(m_savedHouseName);
 }
 
@@ -207,7 +231,7 @@ void SaveHouseInfoView::saveGeneratedHouse()
     loader->records().sceneName = kGeneratedHouse;
     m_sceneFileName.clear();
     m_host.setSceneOpen(true);
-    if (m_host.saveSkin(false, QString()))
+    if (m_host.saveSkin(false, QString(), m_saveNote))
         m_host.setSceneTitle(m_savedHouseName);
 }
 

@@ -11,8 +11,15 @@
 // the copy; a house generated from the floor plan (generatedHouseMode),
 // exported as the package "MyHouse".
 //
+// When the page cannot be loaded (the service refuses the connection,
+// answers with an error status or does not answer in time), the dialog says
+// so and saves the house locally under a name the user types in a local
+// dialog, by the same folder rules and the same moves; the success says
+// that the work is not listed on the service yet.
+//
 // Spread over SaveHouseInfoView.cpp (the window, the page and the two
-// saves) and SaveHouseRelocation.cpp (the save as's move of the house).
+// saves), SaveHouseRelocation.cpp (the save as's move of the house) and
+// SaveHouseLocal.cpp (the save without the page).
 #pragma once
 
 #include "PageFrameDialog.h"
@@ -25,8 +32,10 @@
 
 #include "ZelSceneRecords.h"
 
+class QInputDialog;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace Zel {
 
@@ -43,6 +52,9 @@ public:
     // The mode of the next save, written by the main window's commands.
     bool saveAsMode = false;
     bool generatedHouseMode = false;
+    // How long the add-my-work page may take to load before the save goes
+    // local, in milliseconds.
+    int pageTimeoutMs = 20000;
 
     // Points the browser at the add-my-work page for a house of that name;
     // in save-as mode the name becomes the new house's name.
@@ -73,6 +85,14 @@ public:
     // kept.
     void reattachHouseEntities(const QString& sceneFile);
 
+    // ---- The save without the page ------------------------------------------------
+    // The local dialog that asks for the house's name while it is up (null
+    // otherwise); tests answer it.
+    QInputDialog* localNameDialog() const { return m_localNameDialog; }
+    // The add-my-work page could not be loaded: the user is told so and the
+    // house is saved locally under the name typed in the local dialog.
+    void saveWithoutPage();
+
 public slots:
     // A loaded address of the page: saves when it reports the added work.
     void setForUI(const QString& address);
@@ -81,6 +101,7 @@ protected:
     // Shown, the dialog takes the keyboard: the page's name field is the
     // first thing the user types into.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // What a save as keeps of one house entity between its detaching and
@@ -104,6 +125,12 @@ private:
     // not be moved (nothing of the old house changed).
     bool moveHouseForSaveAs(const QString& currentScene, const QString& base, const QString& extension);
     void fail(const QString& text);
+    // The add-my-work page did not load (why, for the log): once per page,
+    // and only while the dialog is up, the save goes local.
+    void pageUnreachable(const QString& why);
+    // The name typed in the local dialog (suggested first); false when
+    // cancelled.
+    bool askLocalName(const QString& suggested, QString* name);
 
     SaveHouseHost& m_host;
     CMyWebBrowser* m_browser = nullptr;
@@ -113,6 +140,12 @@ private:
     QString m_sceneFileName;
     QString m_pageAddress;
     QString m_housePicturePath;
+    // The page asked for last has not loaded yet; its timer.
+    bool m_watchingPage = false;
+    QTimer* m_pageTimer = nullptr;
+    QInputDialog* m_localNameDialog = nullptr;
+    // Told with the success of the save under way (the local save's note).
+    QString m_saveNote;
     std::map<std::string, std::vector<ZelCore::ZelEntityEffect>> m_entityEffects;
     std::map<std::string, KeptTransform> m_entityTransforms;
 };

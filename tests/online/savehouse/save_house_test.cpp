@@ -19,9 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ struct SaveHost : Zel::SaveHouseHost {
     bool open = false;
     QStringList titles;
     QList<QPair<bool, QString>> skinSaves;
+    QStringList notes;
     bool skinAnswer = true;
     QList<QPair<QString, QString>> exports;
     bool exportAnswer = true;
@@ -59,9 +62,10 @@ struct SaveHost : Zel::SaveHouseHost {
     ZelCore::OgreEditorSystem* engine() const override { return engineUnderTest; }
     void setSceneOpen(bool on) override { open = on; }
     void setSceneTitle(const QString& name) override { titles << name; }
-    bool saveSkin(bool ask, const QString& path) override
+    bool saveSkin(bool ask, const QString& path, const QString& note) override
     {
         skinSaves.append({ask, path});
+        notes << note;
         return skinAnswer;
     }
     bool exportGeneratedHouse(const QString& name, const QString& zip) override
@@ -409,3 +413,97 @@ TEST_F(SaveHouseTest, AReportedNameThatIsNoPlainNameNeverBecomesTheTitle)
 }
 
 } // namespace
+
+// The add-my-work page cannot be loaded: a refused connection, an error
+// status, a service that never answers. The dialog goes, the local dialog
+// asks for the house's name (the house's own name first) and the house is
+// saved in place with the note that the work is not listed on the service.
+TEST(SaveHouseWithoutPage, APageThatDoesNotLoadLeadsToTheLocalDialogAndTheSaveWithItsNote)
+{
+    ScriptedServer failing("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nContent-Length: 21\r\n"
+                           "Connection: close\r\n\r\n<p>service broken</p>");
+    ScriptedServer silent;
+    const struct {
+        const char* what;
+        QString server;
+    } cases[] = {
+        {"refused connection", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())},
+        {"error status", failing.serverUrl()},
+        {"no answer", silent.serverUrl()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::TestPorter porter;
+        SaveHost host;
+        host.server = c.server;
+        Zel::SceneSession session(&porter);
+        host.engineUnderTest = &session.engine();
+        ZelCore::ZelFileAccess& scene = *session.engine().getSceneLoader();
+        writeFile(host.house("Old") + "/H.osm", "<oe_scene verison=\"1.0\"/>");
+        scene.records().filePath = (host.house("Old") + "/H.osm").toStdString();
+        scene.records().sceneName = "H";
+        session.engine().setCurrentScene("Old");
+        Zel::SaveHouseInfoView dialog(host);
+        dialog.pageTimeoutMs = 2000;
+        dialog.loadAddWorkPage(QStringLiteral("Old"));
+        dialog.show();
+
+        // The local dialog runs its own event loop: answered from a timer.
+        QString label, suggested;
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QInputDialog* local = dialog.localNameDialog();
+            if (!local || !local->isVisible())
+                return;
+            label = local->labelText();
+            suggested = local->textValue();
+            answered = true;
+            local->accept();
+        });
+        poll.start(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000)) << "the local dialog never came";
+        EXPECT_FALSE(dialog.isVisible()) << "the page's dialog stays up";
+        EXPECT_TRUE(label.startsWith(QString::fromUtf8("无法连接服务器"))) << label.toStdString();
+        EXPECT_EQ(suggested, QStringLiteral("Old"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.skinSaves.isEmpty() || !host.errors.isEmpty(); }, 10000));
+        EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+        EXPECT_EQ(host.skinSaves, (QList<QPair<bool, QString>>{{false, QString()}}));
+        EXPECT_EQ(host.notes, QStringList{QString::fromUtf8("户型已保存在本地，尚未登记为网上作品（无法连接服务器）。")});
+        EXPECT_TRUE(host.open);
+        EXPECT_EQ(host.titles, QStringList{QStringLiteral("Old")});
+        EXPECT_EQ(scene.records().filePath, (host.house("Old") + "/H.osm").toStdString());
+    }
+    EXPECT_GE(failing.requestCount(), 1);
+    EXPECT_GE(silent.requestCount(), 1);
+}
+
+// Closed before its page failed: no local dialog comes, nothing is saved.
+TEST(SaveHouseWithoutPage, ADialogClosedBeforeThePageFailedAsksNothing)
+{
+    ScriptedServer silent;
+    zeltest::TestPorter porter;
+    SaveHost host;
+    host.server = silent.serverUrl();
+    Zel::SceneSession session(&porter);
+    host.engineUnderTest = &session.engine();
+    session.engine().setCurrentScene("Old");
+    Zel::SaveHouseInfoView dialog(host);
+    dialog.pageTimeoutMs = 1000;
+    dialog.loadAddWorkPage(QStringLiteral("Old"));
+    dialog.show();
+    dialog.closeButton()->click();
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QInputDialog* local = dialog.localNameDialog()) {
+            asked = true;
+            local->reject();
+        }
+    });
+    poll.start(20);
+    // Well past the page's time.
+    QTest::qWaitFor([&] { return asked; }, 3000);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(host.skinSaves.isEmpty());
+}

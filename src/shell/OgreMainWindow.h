@@ -197,6 +197,7 @@ public:
     QWidget* dialogParent() override { return this; }
     bool accountMaySave() override;
     void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) override;
+    void runRequestedSave() override;
     SaveHouseInfoView* saveHouseDialog() const override;
     void showStatus(const QString& text) override;
     // The frame's skin save: the house picture and its copy for the skin

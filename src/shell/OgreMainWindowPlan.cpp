@@ -8,6 +8,7 @@
 #include "OgreWidget.h"
 #include "PlanDesignCommands.h"
 #include "PlanToolbox.h"
+#include "SceneFileCommands.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -52,6 +53,12 @@ void OgreMainWindow::createPlanScene()
     };
     // Without the 3D view (after the teardown) there is no scene to build into.
     host.busy = [this] { return !view() || view()->isBusy(); };
+    // The generated house is built into a fresh scene: the open one is
+    // saved or left first, through the scene commands and the session.
+    host.freshScene = [this] {
+        SceneFileCommands* files = sceneFiles();
+        return files && files->closeForGeneratedHouse();
+    };
     m_planCommands = new PlanDesignCommands(scene, host, this);
     connectPlanActions();
 }

@@ -67,6 +67,12 @@ void OgreMainWindow::requestSkinSave(const QString& scenePath, const QString& na
     m_deferred.skinSaveNote.clear();
 }
 
+void OgreMainWindow::runRequestedSave()
+{
+    if (m_deferred.skinSave)
+        runSkinSave();
+}
+
 SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
 {
     return m_parts ? m_parts->saveHouse.get() : nullptr;

@@ -41,6 +41,8 @@ protected:
             return state.picture;
         };
         host.busy = [this] { return state.busy; };
+        // No 3D scene here: the fresh scene is always granted.
+        host.freshScene = [] { return true; };
         commands = std::make_unique<PlanDesignCommands>(scene.get(), host);
     }
     WindowState state;

@@ -72,6 +72,7 @@ public:
     QWidget* dialogParent() override { return nullptr; }
     bool accountMaySave() override { return true; }
     void requestSkinSave(const QString&, const QString&, bool) override { ++skinSaveRequests; }
+    void runRequestedSave() override {}
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
     void showStatus(const QString& text) override { statusLines << text; }
 

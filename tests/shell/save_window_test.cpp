@@ -907,3 +907,170 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
 
 } // namespace
 
+namespace {
+
+const QString kSaveQuestion = QString::fromUtf8("当前场景未保存！需要保存吗？");
+
+// The names of the entities in a scene manager.
+std::set<std::string> entityNames(Ogre::SceneManager* sm)
+{
+    std::set<std::string> names;
+    auto objects = sm->getMovableObjectIterator("Entity");
+    while (objects.hasMoreElements())
+        names.insert(objects.getNext()->getName());
+    return names;
+}
+
+// The names of the objects a scene records (what its file lists).
+std::set<std::string> recordedNames(ZelCore::OgreEditorSystem* engine)
+{
+    std::set<std::string> names;
+    for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities)
+        if (node && node->entity)
+            names.insert(node->entity->name);
+    return names;
+}
+
+double meanGray(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            sum += qGray(image.pixel(x, y));
+    return sum / ((image.height() + 3) / 4) / ((image.width() + 3) / 4);
+}
+
+// Runs the plan's generate command, answering each message box with
+// `press` (an information box with its only button); the texts asked.
+QStringList generateAnswering(Zel::OgreMainWindow* w, QMessageBox::StandardButton press)
+{
+    QStringList asked;
+    zeltest::answerModals([&] { w->planCommands()->generateH(); },
+                          [&](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (!box) {
+                                  modal->close();
+                                  return;
+                              }
+                              asked << box->text();
+                              QAbstractButton* button = box->button(press);
+                              (button ? button : box->buttons().first())->click();
+                          });
+    return asked;
+}
+
+// The plan emptied for the next test.
+void clearPlan(Zel::DiagramScene* plan)
+{
+    zeltest::answerModals([&] { plan->deleteAllItems(); },
+                          [](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (box && box->button(QMessageBox::Yes))
+                                  box->button(QMessageBox::Yes)->click();
+                              else
+                                  modal->close();
+                          });
+}
+
+} // namespace
+
+// Generating a plan while a changed house is open asks the save question
+// first. Cancelled, the house stays open as it was. Answered 不保存, the
+// room is built into a fresh, lit scene of its own: none of the house's
+// objects, a title without its name. Saved and reopened, the room has the
+// same objects and looks as it did.
+TEST_F(SaveWindowTest, GeneratingAPlanAsksToSaveTheOpenHouseAndBuildsIntoAFreshScene)
+{
+    openCopy(QStringLiteral("PlanDemoHouse"));
+    w->session()->document().panelEdited();
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    const std::set<std::string> demoObjects = recordedNames(engine);
+    ASSERT_TRUE(demoObjects.count("20005_2") && demoObjects.count("house_house"));
+    const auto filesBefore = fileBytesBelow(house("PlanDemoHouse"));
+    const std::string demoFile = engine->getSceneLoader()->records().filePath;
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+    ASSERT_NE(room, nullptr);
+    const std::string walls = room->getName().toStdString() + "_0";
+
+    // Cancelled: the house stays open and unchanged, the plan stays shown.
+    EXPECT_EQ(generateAnswering(w, QMessageBox::Cancel), QStringList{kSaveQuestion});
+    EXPECT_FALSE(sm->hasEntity(walls));
+    EXPECT_EQ(recordedNames(engine), demoObjects);
+    for (const std::string& name : demoObjects)
+        EXPECT_TRUE(sm->hasEntity(name)) << name;
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, demoFile);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("PlanDemoHouse"))) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->session()->document().isModified());
+    EXPECT_TRUE(w->ui().planView->isVisible());
+    EXPECT_EQ(fileBytesBelow(house("PlanDemoHouse")), filesBefore);
+
+    // Not saved: a fresh scene with the room alone, lit.
+    EXPECT_EQ(generateAnswering(w, QMessageBox::No), QStringList{kSaveQuestion});
+    ASSERT_TRUE(sm->hasEntity(walls));
+    for (const std::string& name : demoObjects)
+        EXPECT_FALSE(sm->hasEntity(name)) << "the open house's " << name << " is still in the scene";
+    EXPECT_TRUE(recordedNames(engine).empty());
+    EXPECT_TRUE(engine->getSceneLoader()->records().filePath.empty());
+    EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("PlanDemoHouse"))) << w->windowTitle().toStdString();
+    EXPECT_TRUE(sm->hasLight(ZelCore::kMainLightName));
+    EXPECT_FALSE(w->ui().planView->isVisible());
+    EXPECT_EQ(fileBytesBelow(house("PlanDemoHouse")), filesBefore) << "the house left unsaved is as it was";
+    const std::set<std::string> generatedObjects = entityNames(sm);
+    Ogre::Camera* camera = engine->getOgreCamera();
+    const Ogre::Vector3 eye = camera->getDerivedPosition();
+    const Ogre::Quaternion looking = camera->getDerivedOrientation();
+    const QImage generated = settledView();
+    EXPECT_GT(meanGray(generated), 40.0) << "the room is dark";
+
+    // Saved with Ctrl+S as a house of its own.
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    EXPECT_TRUE(dialog->generatedHouseMode);
+    const QString name = QString::fromStdString(engine->getCurrentScene());
+    made << house(name);
+    ASSERT_TRUE(submitName(QString::fromUtf8("生成的房"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("生成的房"))) << w->windowTitle().toStdString();
+    const QString scene = house(name) + "/MyHouse.osm";
+    const auto saved = readScene(scene);
+    EXPECT_NE(saved->records().findEntity(walls), nullptr);
+    for (const std::string& demo : demoObjects)
+        EXPECT_EQ(saved->records().findEntity(demo), nullptr) << demo;
+    clearPlan(plan);
+
+    // Reopened: the same objects, the same view.
+    w->session()->close();
+    w->sceneFiles()->onSceneOpened(scene, name);
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    EXPECT_EQ(entityNames(engine->getOgreSceneManager()), generatedObjects);
+    Ogre::SceneNode* cameraNode = camera->getParentSceneNode();
+    camera->setPosition(cameraNode ? cameraNode->convertWorldToLocalPosition(eye) : eye);
+    camera->setOrientation(cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * looking : looking);
+    expectSameView(generated, settledView(), QStringLiteral("generated_after_house_reopened"));
+}
+
+// Answered 保存, the open house is written before the room replaces it.
+TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
+{
+    openCopy(QStringLiteral("PlanSavedHouse"));
+    w->sceneFiles()->setSceneOpen(true);
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_TRUE(w->session()->document().isModified());
+    Zel::DiagramScene* plan = w->planScene();
+    w->planCommands()->manualCreate();
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(generateAnswering(w, QMessageBox::Yes),
+              (QStringList{kSaveQuestion, QString::fromUtf8("成功保存当前场景!")}));
+    const auto written = readScene(house("PlanSavedHouse") + "/DemoHouse.osm");
+    EXPECT_EQ(written->records().findEntity("20005_2"), nullptr) << "the house was not saved before it went";
+    EXPECT_NE(written->records().findEntity("20002_2"), nullptr);
+    Ogre::SceneManager* sm = engine->getOgreSceneManager();
+    EXPECT_TRUE(sm->hasEntity(room->getName().toStdString() + "_0"));
+    EXPECT_FALSE(sm->hasEntity("20002_2"));
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "the generated house is no saved house";
+    clearPlan(plan);
+}

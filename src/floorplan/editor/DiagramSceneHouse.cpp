@@ -176,7 +176,12 @@ void DiagramScene::generationHouse()
     ZelCore::OgreEditorSystem* e = m_engine;
     Ogre::SceneManager* sm = e ? e->getOgreSceneManager() : nullptr;
     if (!sm) {
-        qWarning("not available yet: the 3D scene for the generated house");
+        // The window gives the plan its engine and opens a fresh scene before
+        // every generation: without them this is a fault of the program.
+        ZelCore::SceneLog::critical(e ? "ERROR:program error: the engine has no scene manager to build the "
+                                        "generated house into"
+                                      : "ERROR:program error: the plan scene was given no engine "
+                                        "(OgreEditorSystem) to build the generated house into");
         return;
     }
     std::vector<std::string> log;

@@ -1,6 +1,7 @@
 #include "PlanDesignCommands.h"
 
 #include "DiagramScene.h"
+#include "ZelSceneLog.h"
 
 #include <QBrush>
 #include <QPixmap>
@@ -40,6 +41,16 @@ void PlanDesignCommands::generateH()
 {
     // The loading thread owns the scene while a load runs.
     if (m_host.busy && m_host.busy())
+        return;
+    if (!m_host.freshScene) {
+        ZelCore::SceneLog::critical("ERROR:program error: the house-design commands were given no way to open a "
+                                    "fresh scene (Host::freshScene); no house is generated");
+        return;
+    }
+    // The house never joins the scene that is open: that one is saved or
+    // left first, and stays as it is when the user cancels. A plan without
+    // rooms builds nothing and leaves the scene alone.
+    if (m_scene && !m_scene->records().empty() && !m_host.freshScene())
         return;
     if (m_scene)
         m_scene->generationHouse();

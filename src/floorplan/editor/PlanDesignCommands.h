@@ -1,6 +1,7 @@
 // The house-design commands of the main window: show the plan for drawing,
-// put a house-plan picture under it, and build the 3D house from it. The
-// window supplies what they change through a small host record.
+// put a house-plan picture under it, and build the 3D house from it, always
+// into a fresh scene the window opens for it. The window supplies what they
+// change through a small host record.
 #pragma once
 
 #include "EditorModes.h"
@@ -26,6 +27,11 @@ public:
         std::function<void(SceneSource)> setSceneSource; // ManualDesign: built from the plan
         std::function<QString()> choosePlanPicture;  // empty when cancelled
         std::function<bool()> busy;                  // a scene load is running
+        // The open scene given up for the house about to be generated: the
+        // save question for a changed scene, then a fresh, empty scene.
+        // False when the open scene stays (the user cancelled, or it is
+        // being named for its save first).
+        std::function<bool()> freshScene;
     };
 
     PlanDesignCommands(DiagramScene* scene, Host host, QObject* parent = nullptr);

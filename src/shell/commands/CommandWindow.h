@@ -60,6 +60,9 @@ public:
     // the scene file (empty: the scene's own), the skin scheme's name and
     // whether the name was confirmed. A request not yet served is replaced.
     virtual void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) = 0;
+    // Serves a requested skin save now instead of at the next frame: the
+    // scene about to be replaced is written first.
+    virtual void runRequestedSave() = 0;
     // A line on the window's status bar that confirms what a command did.
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).

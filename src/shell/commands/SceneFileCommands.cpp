@@ -79,13 +79,42 @@ bool SceneFileCommands::askSaveAndReset(bool* discardLater)
     }
 }
 
-void SceneFileCommands::discardScene()
+bool SceneFileCommands::closeForGeneratedHouse()
+{
+    if (refuseWhileLoading("generating a house from the plan"))
+        return false;
+    if (sceneNeedsSaving()) {
+        switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
+        case 0:
+            // Written now, before the scene goes; a save that failed (said
+            // so) or a house still to be named keeps the scene open.
+            saveScene(true);
+            m_window.runRequestedSave();
+            if (sceneNeedsSaving())
+                return false;
+            break;
+        case 1:
+            break;
+        default:
+            return false;
+        }
+    }
+    if (!discardScene())
+        return false;
+    resetSceneUi();
+    // The generated house is saved as a new house of its own.
+    m_state.sceneOpen = false;
+    return true;
+}
+
+bool SceneFileCommands::discardScene()
 {
     m_state.discardWhenNextOpens = false;
     unloadImportedHouse();
-    createEmptyScene();
+    const bool replaced = createEmptyScene();
     m_session.engine().setAddEffect(false);
     m_state.skinOnlyChange = false;
+    return replaced;
 }
 
 bool SceneFileCommands::acceptSceneFile(const QString& path)
@@ -99,18 +128,19 @@ bool SceneFileCommands::acceptSceneFile(const QString& path)
     return false;
 }
 
-void SceneFileCommands::createEmptyScene()
+bool SceneFileCommands::createEmptyScene()
 {
     EventHandlingOgreWidget* view = m_window.view();
     // The light list is refilled by the next load.
     if ((view && view->isBusy()) || !m_session.close())
-        return;
+        return false;
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
     const QString folder = std::exchange(m_state.discardedHouseFolder, QString());
     if (!folder.isEmpty() && !removeFolderTree(folder))
         logLine(QStringLiteral("The imported house folder \"%1\" could not be deleted completely").arg(folder),
                 LogWarning);
+    return true;
 }
 
 void SceneFileCommands::unloadImportedHouse()

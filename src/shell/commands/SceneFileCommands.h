@@ -106,8 +106,15 @@ public:
     // the scene needs saving; false when the command must end. discardLater
     // as for askSaveAndReset.
     bool passSaveQuestion(bool* discardLater = nullptr);
-    // What the save question's No does: the scene is replaced by an empty one.
-    void discardScene();
+    // What the save question's No does: the scene is replaced by an empty
+    // one (false when it could not be: a load or the view is busy).
+    bool discardScene();
+    // Before a house generated from the plan is built: the save question
+    // for a changed scene, as before opening a file (a Yes saves the house
+    // before this returns; a house not named yet is named in the save-house
+    // dialog first, and the generation waits for another try), then the
+    // scene closed for a fresh, empty one. False when the open scene stays.
+    bool closeForGeneratedHouse();
     // A No to the save question for a scene that opens later: the open one
     // is discarded just before it, and kept when it does not come.
     void discardWhenNextOpens() { m_state.discardWhenNextOpens = true; }
@@ -160,8 +167,9 @@ private:
     // The checks before a house of the house library is opened under the
     // scene name name: no load running, a plain name, a sound file.
     bool acceptHouseFile(const QString& path, const QString& name);
-    // Replaces the scene by an empty one on the GUI thread.
-    void createEmptyScene();
+    // Replaces the scene by an empty one on the GUI thread; false when a
+    // load or the view is busy.
+    bool createEmptyScene();
     // The checks every save command starts with: no load running, the
     // account may save.
     bool maySave(const char* command);

@@ -72,6 +72,27 @@ void houseList(ServiceDatabase& db, const httplib::Request& req, httplib::Respon
     sendPage(res, "户型列表 - " + *user, body);
 }
 
+// Every room picture uploaded for the work, each under its room and colour.
+std::string roomPictures(const ServiceDatabase& db, const StoredHouse& house)
+{
+    const std::string id = std::to_string(house.id);
+    const auto pictures = db.roomPicturesOf(id);
+    std::string out = "<h3>房间图片</h3>\n";
+    if (pictures.empty())
+        return out + "<p class=\"no-pictures\">还没有房间图片。</p>";
+    out += "<div class=\"room-pictures\">";
+    for (const StoredRoomPicture& p : pictures) {
+        std::string caption = p.room.empty() ? std::string("图片") : p.room;
+        if (!p.colour.empty())
+            caption += " · " + p.colour;
+        out += "<figure class=\"room-picture\" data-room=\"" + htmlEscape(p.room) + "\" data-colour=\""
+            + htmlEscape(p.colour) + "\"><img src=\"/UploadFiles/Pic/list/" + htmlEscape(urlEncode(id)) + "/"
+            + htmlEscape(urlEncode(p.file)) + "\" alt=\"\" style=\"width:136px\"><figcaption>" + htmlEscape(caption)
+            + "</figcaption></figure>";
+    }
+    return out + "</div>";
+}
+
 void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
 {
     const auto package = queryValue(req, res, "housename");
@@ -80,6 +101,10 @@ void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Respon
     const auto user = queryValue(req, res, "UserName");
     if (!user)
         return;
+    // The program asks with the open scene's name: ".zip" alone when no
+    // scene is open.
+    if (stemOf(*package).empty())
+        return sendPage(res, "户型信息", "<p class=\"missing\">当前没有打开的户型。</p>");
     const auto house = db.houseByPackage(*user, *package);
     if (!house)
         return sendPage(res, "户型信息",
@@ -94,6 +119,7 @@ void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Respon
     for (const auto& [label, value] : rows)
         body += std::string("<tr><th>") + label + "</th><td>" + htmlEscape(value) + "</td></tr>";
     body += "</table>";
+    body += roomPictures(db, *house);
     sendPage(res, "户型信息 - " + house->name, body);
 }
 

@@ -62,6 +62,25 @@ const char* refusedBody(const httplib::Request& req, const httplib::ContentReade
 
 } // namespace
 
+std::string roomPictureName(const ServiceDatabase& db, const std::string& houseId, const std::string& sentName,
+                            const std::string& room, const std::string& colour)
+{
+    if (room.empty())
+        return sentName;
+    const std::size_t dot = sentName.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string(".jpg") : sentName.substr(dot);
+    std::string house = dot == std::string::npos ? sentName : sentName.substr(0, dot);
+    // A work's pictures carry its package's name, whatever the scene file
+    // the picture was taken of is called.
+    const bool numeric = !houseId.empty() && houseId.size() < 18
+        && houseId.find_first_not_of("0123456789") == std::string::npos;
+    if (numeric) {
+        if (const auto work = db.house(std::stoll(houseId)))
+            house = work->package.substr(0, work->package.rfind('.'));
+    }
+    return house + "_" + room + (colour.empty() ? std::string() : "_" + colour) + extension;
+}
+
 bool openServiceData(const DataFolder& data, ServiceDatabase& db, std::string* error)
 {
     return data.prepare(error) && db.open(error) && db.importUsersFileOnce(data.usersFile(), error);
@@ -163,16 +182,21 @@ void ServiceApp::install(httplib::Server& server)
     // header (UTF-8). Each kind lands where the downloads find it again. The
     // body goes straight into a temporary file beside its target, which is
     // renamed into place once the body is complete and within the size cap.
+    // True when the file was stored (the reply is then sent by the caller).
     using Reader = httplib::ContentReader;
     auto upload = [this, fromProgram](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                                      const std::vector<std::string>& folders) {
+                                      const std::vector<std::string>& folders, const std::string& fileName) {
         // Only the program uploads, and only for a user of the service (the
         // raw "username" header, UTF-8). A refused body is never read.
-        if (!fromProgram(req))
-            return reply(res, 403, "Forbidden: uploads come from the program only");
+        if (!fromProgram(req)) {
+            reply(res, 403, "Forbidden: uploads come from the program only");
+            return false;
+        }
         const std::string user = req.get_header_value("username");
-        if (user.empty() || !m_db.user(user))
-            return reply(res, 403, "Forbidden: no such user");
+        if (user.empty() || !m_db.user(user)) {
+            reply(res, 403, "Forbidden: no such user");
+            return false;
+        }
         std::string error;
         std::size_t received = 0;
         bool tooLarge = false;
@@ -187,12 +211,19 @@ void ServiceApp::install(httplib::Server& server)
                 return static_cast<bool>(out);
             });
         };
-        if (!m_data.store(folders, req.get_header_value("filename"), fill, &error)) {
+        if (!m_data.store(folders, fileName, fill, &error)) {
             if (tooLarge || res.status == 413)
-                return reply(res, 413, "Payload Too Large");
-            return reply(res, 400, "Bad Request: " + error);
+                reply(res, 413, "Payload Too Large");
+            else
+                reply(res, 400, "Bad Request: " + error);
+            return false;
         }
-        reply(res, 200, "OK");
+        return true;
+    };
+    auto stored = [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader,
+                           const std::vector<std::string>& folders) {
+        if (upload(req, res, reader, folders, req.get_header_value("filename")))
+            reply(res, 200, "OK");
     };
     // A house id names one folder.
     auto idFolder = [](const std::string& id, std::vector<std::string> folders) {
@@ -201,24 +232,45 @@ void ServiceApp::install(httplib::Server& server)
         folders.push_back(id);
         return folders;
     };
-    auto withId = [upload, idFolder](std::vector<std::string> base) {
-        return [upload, idFolder, base](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
+    // A picture of a room of a work: one file for each room and colour the
+    // request names ("fangjian", "yanse"), recorded with them so that the
+    // work's information page shows every room. A request that names no
+    // room keeps the file name it sent.
+    server.Post(R"(/+home/UpPicList)", [this, upload, idFolder](const httplib::Request& req, httplib::Response& res,
+                                                              const Reader& reader) {
+        const std::string id = req.get_param_value("id");
+        const auto folders = idFolder(id, {"Pic", "list"});
+        if (folders.empty())
+            return reply(res, 400, "Bad Request: missing id");
+        StoredRoomPicture picture;
+        picture.houseId = id;
+        picture.room = req.get_param_value("fangjian");
+        picture.colour = req.get_param_value("yanse");
+        picture.file = roomPictureName(m_db, id, req.get_header_value("filename"), picture.room, picture.colour);
+        if (!upload(req, res, reader, folders, picture.file))
+            return;
+        std::string error;
+        if (!m_db.recordRoomPicture(picture, &error))
+            return reply(res, 500, "Internal Server Error: " + error);
+        reply(res, 200, "OK");
+    });
+    auto withId = [stored, idFolder](std::vector<std::string> base) {
+        return [stored, idFolder, base](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
             const auto folders = idFolder(req.get_param_value("id"), base);
             if (folders.empty())
                 return reply(res, 400, "Bad Request: missing id");
-            upload(req, res, reader, folders);
+            stored(req, res, reader, folders);
         };
     };
-    server.Post(R"(/+home/UpPicList)", withId({"Pic", "list"}));
     server.Post(R"(/+home/UpMax)", withId({"Max"}));
-    server.Post(R"(/+home/UpHousePic)", [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
-        upload(req, res, reader, {"Pic", "house"});
+    server.Post(R"(/+home/UpHousePic)", [stored](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
+        stored(req, res, reader, {"Pic", "house"});
     });
-    server.Post(R"(/+home/UpHouseFile/(.*))", [upload, idFolder](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
+    server.Post(R"(/+home/UpHouseFile/(.*))", [stored, idFolder](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
         const auto folders = idFolder(req.matches[1].str(), {"Pic", "file"});
         if (folders.empty())
             return reply(res, 400, "Bad Request: missing id");
-        upload(req, res, reader, folders);
+        stored(req, res, reader, folders);
     });
 
     installPages(server, m_db);

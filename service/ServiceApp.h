@@ -23,6 +23,13 @@ struct ServiceOptions {
     std::filesystem::path catalogueFolder;
 };
 
+// The file name a room picture is stored under in its house's folder:
+// "<house>_<room>_<colour>.jpg", the house being the work `houseId` names
+// (its package's name) or else the name the upload sent; the colour part
+// is left out when empty. Without a room the name sent stays.
+std::string roomPictureName(const ServiceDatabase& db, const std::string& houseId, const std::string& sentName,
+                            const std::string& room, const std::string& colour);
+
 // Opens the data folder's database, bringing in an old users.txt once.
 bool openServiceData(const DataFolder& data, ServiceDatabase& db, std::string* error);
 

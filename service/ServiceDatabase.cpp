@@ -26,6 +26,9 @@ const char* const kSchema =
     " kind TEXT NOT NULL DEFAULT '', style TEXT NOT NULL DEFAULT '', colour TEXT NOT NULL DEFAULT '',"
     " description TEXT NOT NULL DEFAULT '', created TEXT NOT NULL DEFAULT (datetime('now')));"
     "CREATE INDEX IF NOT EXISTS houses_by_user ON houses(user_id, id);"
+    "CREATE TABLE IF NOT EXISTS room_pictures ("
+    " id INTEGER PRIMARY KEY, house_id TEXT NOT NULL, room TEXT NOT NULL, colour TEXT NOT NULL,"
+    " file TEXT NOT NULL, uploaded TEXT NOT NULL DEFAULT (datetime('now')), UNIQUE(house_id, file));"
     "CREATE TABLE IF NOT EXISTS products ("
     " id INTEGER PRIMARY KEY, name TEXT NOT NULL, class_id TEXT NOT NULL, price_cents INTEGER NOT NULL,"
     " package TEXT NOT NULL UNIQUE, picture TEXT NOT NULL, spec TEXT NOT NULL DEFAULT '');"
@@ -389,6 +392,33 @@ bool ServiceDatabase::updateHouse(const StoredHouse& house, std::string* error)
             return false;
         },
         error);
+}
+
+bool ServiceDatabase::recordRoomPicture(const StoredRoomPicture& picture, std::string* error)
+{
+    return transaction(
+        [&](std::string* e) {
+            Statement s(m_db, "INSERT INTO room_pictures(house_id, room, colour, file) VALUES (?, ?, ?, ?)"
+                              " ON CONFLICT(house_id, file) DO UPDATE SET room = excluded.room,"
+                              " colour = excluded.colour, uploaded = datetime('now')");
+            s.bind(1, picture.houseId).bind(2, picture.room).bind(3, picture.colour).bind(4, picture.file);
+            if (s.run())
+                return true;
+            setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
+            return false;
+        },
+        error);
+}
+
+std::vector<StoredRoomPicture> ServiceDatabase::roomPicturesOf(const std::string& houseId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<StoredRoomPicture> out;
+    Statement s(m_db, "SELECT house_id, room, colour, file, uploaded FROM room_pictures WHERE house_id = ? ORDER BY id");
+    s.bind(1, houseId);
+    while (s.ok() && s.step() == SQLITE_ROW)
+        out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)});
+    return out;
 }
 
 bool ServiceDatabase::catalogueLoaded() const

@@ -38,6 +38,17 @@ struct StoredHouse {
     std::string created;     // "YYYY-MM-DD hh:mm:ss"
 };
 
+// A picture of one room of a work, in one colour: the file lies at
+// UploadFiles/Pic/list/<houseId>/<file>. The id is the one the upload
+// named (a work's id, or any plain name an older request gave).
+struct StoredRoomPicture {
+    std::string houseId;
+    std::string room;        // "客厅", empty for a picture that named no room
+    std::string colour;
+    std::string file;
+    std::string uploaded;    // "YYYY-MM-DD hh:mm:ss" of the last upload
+};
+
 // A product of the catalogue. Its package lies at
 // UploadFiles/Products/file/<classId>/<package> and its picture at
 // UploadFiles/Products/pic/<classId>/<picture>.
@@ -84,6 +95,12 @@ public:
     // The name, picture and details the user gave at the last save of the
     // house `house.id` (its owner and package stay).
     bool updateHouse(const StoredHouse& house, std::string* error);
+
+    // Room pictures: each upload is recorded; a picture uploaded again (the
+    // same house and file) keeps its row with the time of the last upload.
+    bool recordRoomPicture(const StoredRoomPicture& picture, std::string* error);
+    // The pictures of the house `houseId`, in the order they first came.
+    std::vector<StoredRoomPicture> roomPicturesOf(const std::string& houseId) const;
 
     // Catalogue.
     bool catalogueLoaded() const;

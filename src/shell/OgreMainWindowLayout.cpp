@@ -15,6 +15,8 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "RecentFloorWallSkin.h"
+#include "SceneDocument.h"
+#include "SceneSession.h"
 #include "SceneViewWidget.h"
 #include "ShellResources.h"
 #include "CSpreadSheet.h"
@@ -113,6 +115,9 @@ void OgreMainWindow::createPanels()
     m_parts->mainPanels[2].reset(houseLibrary);
     m_panels->setHouseLibrary(houseLibrary);
     placePanel(ShellPanel::HouseList, houseLibrary);
+    // A saved house is a new or changed work on the service: the list
+    // shows it without the user going home.
+    connect(&session()->document(), &SceneDocument::saved, houseLibrary, &HouseUnitView::backToHome);
     createWebPanels();
     // The save-house dialog: the service's add-my-work page.
     m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 
+#include <memory>
+
 namespace Zel {
 
 WindowHouseLibrary::WindowHouseLibrary(OgreMainWindow& window) : m_window(window)
@@ -111,9 +113,25 @@ void WindowHouseLibrary::titleFollows(const QString&)
 {
     // A house of the library is titled with the name its list shows.
     SceneSession* session = m_window.session();
-    if (!session || m_titledHouse.isEmpty() || m_sceneName.isEmpty())
+    if (!session || m_sceneName.isEmpty())
         return;
-    if (session->sceneName() == m_titledHouse)
+    const QString opened = session->sceneName();
+    if (m_awaitingFetch && !opened.isEmpty()) {
+        // A fetched package whose name is not its owner's goes into a
+        // folder of the download's own naming ("<user>_<time>"): the house
+        // it brought is the one the download window unpacked last.
+        const TransferCommands* transfers = m_window.transfers();
+        const HttpDownload* download = transfers ? transfers->downloadDialog() : nullptr;
+        if (download && opened == download->houseFolder) {
+            m_titledHouse = opened;
+            m_awaitingFetch = false;
+        } else if (!houseFetchUnderWay()) {
+            m_awaitingFetch = false;
+        }
+    }
+    if (m_titledHouse.isEmpty())
+        return;
+    if (opened == m_titledHouse)
         m_window.setSceneTitle(m_sceneName);
     else
         m_titledHouse.clear();
@@ -122,9 +140,11 @@ void WindowHouseLibrary::titleFollows(const QString&)
 void WindowHouseLibrary::queueHouseDownload(const QString& address)
 {
     if (TransferCommands* transfers = m_window.transfers()) {
-        // The folder the package goes into is named after the package: the
-        // title follows once it has loaded.
+        // The folder the package goes into is named after the package when
+        // it is the user's own, else by the download: the title follows
+        // once it has loaded.
         m_titledHouse = address.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+        m_awaitingFetch = true;
         transfers->houseDownloadQueue().push_back(address);
     }
 }
@@ -134,6 +154,15 @@ void WindowHouseLibrary::setHouseDownload(bool on)
     if (TransferCommands* transfers = m_window.transfers())
         if (HttpDownload* download = transfers->downloadDialog())
             download->houseDownload = on;
+}
+
+bool WindowHouseLibrary::houseFetchUnderWay() const
+{
+    const TransferCommands* transfers = m_window.transfers();
+    if (!transfers)
+        return false;
+    const HttpDownload* download = transfers->downloadDialog();
+    return !transfers->houseDownloadQueue().empty() || (download && download->houseDownload);
 }
 
 void WindowHouseLibrary::removeLocalRes(const QString& fileName)
@@ -149,13 +178,21 @@ void WindowHouseLibrary::releaseArchive(const QString& path)
 }
 
 void WindowHouseLibrary::upload(const QString& displayName, const QString& localFile, const QString& path,
-                                const QString& query, bool removeWhenDone)
+                                const QString& query, bool removeWhenDone, std::function<void(bool sent)> ended)
 {
     TransferCommands* transfers = m_window.transfers();
     HttpUpload* window = transfers ? transfers->uploadDialog() : nullptr;
     if (!window) {
         logLine(QStringLiteral("not available yet: the upload window"));
         return;
+    }
+    if (ended) {
+        // Told once, at the end of this upload (the window's next end).
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(window, &HttpUpload::ended, this, [connection, ended](bool sent) {
+            QObject::disconnect(*connection);
+            ended(sent);
+        });
     }
     window->upload(displayName, localFile, path, query, true, removeWhenDone);
 }

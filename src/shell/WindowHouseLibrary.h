@@ -34,10 +34,11 @@ public:
     void onSceneOpened(const QString& scenePath, const QString& houseName) override;
     void queueHouseDownload(const QString& address) override;
     void setHouseDownload(bool on) override;
+    bool houseFetchUnderWay() const override;
     void removeLocalRes(const QString& fileName) override;
     void releaseArchive(const QString& path) override;
     void upload(const QString& displayName, const QString& localFile, const QString& path, const QString& query,
-                bool removeWhenDone) override;
+                bool removeWhenDone, std::function<void(bool sent)> ended) override;
     void requestScreenshot() override;
     void openInDesktopBrowser(const QUrl& address) override;
     int ask(const QString& text, int kind) override;
@@ -60,7 +61,11 @@ private:
 
     OgreMainWindow& m_window;
     QString m_sceneName;
+    // The house folder whose scene is titled m_sceneName.
     QString m_titledHouse;
+    // A fetched house is still to come: the folder it goes into is known
+    // once it has been unpacked.
+    bool m_awaitingFetch = false;
 };
 
 } // namespace Zel

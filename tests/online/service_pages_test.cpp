@@ -219,6 +219,103 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
     EXPECT_NE(get("/softapp/home_x/fam?UserName=bob")->body.find("还没有作品"), std::string::npos);
 }
 
+// The pictures 截图:客厅/卧室/厨房/卫生间 send, as the program sends them: the
+// scene's picture ("demohouse.jpg", the same name for every room) to
+// "/home/UpPicList?id=<work>&fangjian=<room>&yanse=<colour>". Each room
+// keeps its own file, each upload is recorded, and the work's information
+// page shows them all.
+TEST_F(ServicePagesTest, EachRoomsPictureIsKeptAndTheInformationPageShowsThemAll)
+{
+    addWork("alice", "alice_1215100000.jpg", "四个房间");
+    const QString id = service.query("SELECT id FROM houses").value(0);
+    ASSERT_FALSE(id.isEmpty());
+    const httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "alice"},
+                                   {"filename", "demohouse.jpg"}};
+    auto upload = [&](const QString& room, const QString& colour, const std::string& bytes) {
+        const QString path = "/home/UpPicList?id=" + id + "&fangjian=" + QUrl::toPercentEncoding(room)
+            + "&yanse=" + QUrl::toPercentEncoding(colour);
+        const auto res = client->Post(path.toStdString(), headers, bytes, "application/octet-stream");
+        return res ? res->status : -1;
+    };
+    struct Room {
+        const char* room;
+        const char* stored; // below UploadFiles/Pic/list/<id>/
+        std::string bytes;
+    };
+    const Room rooms[] = {
+        {"客厅", "alice_1215100000_客厅_白色.jpg", "living room"},
+        {"卧室", "alice_1215100000_卧室_白色.jpg", "bedroom"},
+        {"厨房", "alice_1215100000_厨房_白色.jpg", "kitchen"},
+        {"卫生间", "alice_1215100000_卫生间_白色.jpg", "bathroom"},
+    };
+    const QString folder = service.dataFolder() + "/UploadFiles/Pic/list/" + id;
+    for (const Room& r : rooms)
+        ASSERT_EQ(upload(QString::fromUtf8(r.room), QString::fromUtf8("白色"), r.bytes), 200) << r.room;
+    QStringList expected;
+    for (const Room& r : rooms) {
+        SCOPED_TRACE(r.room);
+        QFile file(folder + "/" + QString::fromUtf8(r.stored));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), r.bytes);
+        expected << QString::fromUtf8(r.room) + "\t" + QString::fromUtf8("白色") + "\t" + QString::fromUtf8(r.stored);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(service.query("SELECT room, colour, file FROM room_pictures WHERE house_id = '" + id + "' ORDER BY id"),
+              expected);
+
+    // The information page shows the four, each under its room, and each
+    // address gives that room's picture.
+    const auto info = get("/softapp/Works_x/hxshow?housename=alice_1215100000.zip&UserName=alice&PicID=");
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->status, 200);
+    const QRegularExpression figure("<figure class=\"room-picture\" data-room=\"([^\"]*)\"[^>]*><img src=\"([^\"]*)\"");
+    QStringList shown;
+    auto it = figure.globalMatch(QString::fromStdString(info->body));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        shown << m.captured(1);
+        const auto picture = get(unescapeHtml(m.captured(2)).toStdString());
+        ASSERT_TRUE(picture) << m.captured(2).toStdString();
+        EXPECT_EQ(picture->status, 200) << m.captured(2).toStdString();
+        for (const Room& r : rooms)
+            if (m.captured(1) == QString::fromUtf8(r.room))
+                EXPECT_EQ(picture->body, r.bytes) << r.room;
+    }
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("客厅"), QString::fromUtf8("卧室"), QString::fromUtf8("厨房"),
+                                  QString::fromUtf8("卫生间")}));
+
+    // The living room taken again replaces its own picture only; another
+    // colour of it is a picture of its own.
+    ASSERT_EQ(upload(QString::fromUtf8("客厅"), QString::fromUtf8("白色"), "living room again"), 200);
+    ASSERT_EQ(upload(QString::fromUtf8("客厅"), QString::fromUtf8("米色"), "living room beige"), 200);
+    QFile again(folder + "/" + QString::fromUtf8("alice_1215100000_客厅_白色.jpg"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("living room again"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(service.query("SELECT count(*) FROM room_pictures"), QStringList{"5"});
+
+    // An older request that names no room keeps the name it sent.
+    const auto plain = client->Post(("/home/UpPicList?id=" + id).toStdString(), headers, "plain", "application/octet-stream");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+    EXPECT_TRUE(QFileInfo(folder + "/demohouse.jpg").isFile());
+    // A room that is not a plain name is refused and stores nothing.
+    EXPECT_EQ(upload(QStringLiteral("../x"), QString(), "evil"), 400);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6);
+}
+
+// 当前户型信息 with no scene open asks for ".zip": no house is open.
+TEST_F(ServicePagesTest, TheInformationPageWithoutAnOpenHouseSaysSo)
+{
+    for (const std::string& name : {std::string(".zip"), std::string()}) {
+        const auto res = get("/softapp/Works_x/hxshow?housename=" + name + "&UserName=alice&PicID=");
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 200) << name;
+        EXPECT_NE(res->body.find("当前没有打开的户型。"), std::string::npos) << name;
+        EXPECT_EQ(res->body.find("尚未保存"), std::string::npos) << name;
+    }
+}
+
 TEST_F(ServicePagesTest, TheShopDetailAndShoppingListComeFromTheCatalogue)
 {
     // The catalogue's files are served where the shop's links point.

@@ -320,7 +320,7 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
         {QStringLiteral("/home/UpHouseFile/77"), {}, "房子.zip", package, QStringLiteral("UploadFiles/Pic/file/77/房子.zip")},
         {QStringLiteral("/home/UpHousePic"), {}, "alice_0611.jpg", "jpeg", QStringLiteral("UploadFiles/Pic/house/alice_0611.jpg")},
         {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}, {QStringLiteral("yanse"), QStringLiteral("白")}},
-         "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/5/shot.jpg")},
+         "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/5/shot_客厅_白.jpg")},
         {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), QStringLiteral("9")}}, "model.zip", "max", QStringLiteral("UploadFiles/Max/9/model.zip")},
         {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
     };

@@ -141,13 +141,19 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("请先关闭场景再删除！")});
     EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
 
-    // Upload it again: the package on the service holds the folder's files.
+    // Upload it again: the package on the service holds the folder's files,
+    // and the list is loaded again (the mark set on the page now goes).
     const QByteArray before = readAll(remote);
     boxes.clear();
     QFile::remove(remote);
+    ASSERT_TRUE(runScript(library, "window.zelListMark = 1; true").toBool());
     ASSERT_TRUE(clickUntil(library, id, "上传户型", [&] {
         return QFileInfo::exists(remote) && !w->transfers()->uploadDialog()->isRunning();
     }));
+    EXPECT_TRUE(waitUntil([&] {
+        return runScript(library, "typeof window.zelListMark === 'undefined' && document.querySelector('#house-" + id
+                                      + "') !== null").toBool();
+    }, 30000)) << "the list was not loaded again after the upload";
     const auto uploaded = readZip(remote);
     EXPECT_EQ(uploaded.size(), 4u);
     for (const char* name : {"demohouse.osm", "demohouse.zip", "demohouse.jpg", "notes/readme.txt"})
@@ -156,27 +162,47 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     EXPECT_FALSE(before.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, 10000));
 
-    // A picture of the living room for the work: taken, sent to the service's
-    // list of the work's pictures, and the picture the screenshot left in the
-    // program folder (named after the scene file, demohouse, not after the
-    // house) removed once sent. A file named after the house stays.
+    // A picture of each room for the work: taken, sent to the service's list
+    // of the work's pictures, each room's picture kept beside the others,
+    // and the picture the screenshot left in the program folder (named after
+    // the scene file, demohouse, not after the house) removed once sent. A
+    // file named after the house stays.
     const QString shot = programFolder + "/demohouse.jpg";
     const QString namedAfterTheHouse = programFolder + "/demo_librarytrial.jpg";
     {
         QFile decoy(namedAfterTheHouse);
         ASSERT_TRUE(decoy.open(QIODevice::WriteOnly) && decoy.write("not the screenshot") == 18);
     }
-    boxes.clear();
-    ASSERT_TRUE(clickUntil(library, id, "截图:客厅", [&] {
-        return boxes.contains(QString::fromUtf8("上传完成！")) && !w->transfers()->uploadDialog()->isRunning();
-    })) << boxes.join(" | ").toStdString();
-    const QStringList pictures = QDir(service().dataFolder() + "/UploadFiles/Pic/list/" + id).entryList(QDir::Files);
-    ASSERT_EQ(pictures.size(), 1) << pictures.join(", ").toStdString();
-    EXPECT_TRUE(readAll(service().dataFolder() + "/UploadFiles/Pic/list/" + id + "/" + pictures.first())
-                    .startsWith("\xff\xd8\xff"));
-    EXPECT_FALSE(QFileInfo::exists(shot)) << "the screenshot's picture was left in the program folder";
+    const QString pictureFolder = service().dataFolder() + "/UploadFiles/Pic/list/" + id;
+    const char* const rooms[] = {"客厅", "卧室", "厨房", "卫生间"};
+    QStringList expectedPictures;
+    for (const char* room : rooms) {
+        SCOPED_TRACE(room);
+        boxes.clear();
+        ASSERT_TRUE(clickUntil(library, id, QString::fromUtf8("截图:") + QString::fromUtf8(room), [&] {
+            return boxes.contains(QString::fromUtf8("上传完成！")) && !w->transfers()->uploadDialog()->isRunning();
+        })) << boxes.join(" | ").toStdString();
+        const QString picture = QString::fromUtf8("demo_librarytrial_%1_白色.jpg").arg(QString::fromUtf8(room));
+        EXPECT_TRUE(readAll(pictureFolder + "/" + picture).startsWith("\xff\xd8\xff")) << picture.toStdString();
+        expectedPictures << picture;
+        EXPECT_FALSE(QFileInfo::exists(shot)) << "the screenshot's picture was left in the program folder";
+    }
+    expectedPictures.sort();
+    EXPECT_EQ(QDir(pictureFolder).entryList(QDir::Files, QDir::Name), expectedPictures);
     EXPECT_EQ(readAll(namedAfterTheHouse), QByteArray("not the screenshot"));
     QFile::remove(namedAfterTheHouse);
+    // The open house's information page shows the four rooms' pictures.
+    ASSERT_TRUE(runScript(library, "Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息')"
+                                   ".click(); true").toBool());
+    const QString shownRooms = "Array.from(document.querySelectorAll('figure.room-picture'))"
+                               ".map(f => f.dataset.room + ':' + (f.querySelector('img').naturalWidth > 0)).join(',')";
+    EXPECT_TRUE(waitUntil([&] {
+        return runScript(library, shownRooms).toString() == QString::fromUtf8("客厅:true,卧室:true,厨房:true,卫生间:true");
+    }, 30000)) << runScript(library, shownRooms).toString().toStdString();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000));
 
     // Close the scene, then delete the local copy: No keeps it, Yes
     // deletes it.
@@ -202,6 +228,35 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] {
         return !QFileInfo::exists(houseFolder) && boxes.contains(QString::fromUtf8("删除成功！"));
     }, QMessageBox::Yes)) << boxes.join(" | ").toStdString();
+
+    // With no scene open, 当前户型信息 says so.
+    boxes.clear();
+    zeltest::answerModals([&] {
+                              runScript(library, "Array.from(document.querySelectorAll('a'))"
+                                                 ".find(a => a.textContent == '当前户型信息').click(); true");
+                              waitUntil([&] { return !boxes.isEmpty(); }, 10000);
+                          },
+                          [&](QWidget* modal) {
+                              if (auto* box = qobject_cast<QMessageBox*>(modal))
+                                  boxes << box->text();
+                              modal->close();
+                          });
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前没有打开的户型。")});
+
+    // Open a second time in the same run: fetched and opened again, titled
+    // with the work's name.
+    ASSERT_FALSE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
+        return engine->getSceneLoader() && engine->getSceneLoader()->records().filePath == scene
+            && !w->session()->isLoading() && engine->getIsInitialised() && engine->getSceneState() == SCENE_LOADED
+            && !w->transfers()->downloadPump()->isDownloading();
+    })) << "never opened again; boxes: " << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    w->session()->close();
 }
 
 } // namespace
@@ -247,6 +302,51 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
     EXPECT_FALSE(QFileInfo::exists(houseFolder));
+    w->session()->close();
+}
+
+// A work whose package is not named after the user (a house saved under
+// its own folder's name, "TitleTrial.zip") is unpacked into a folder the
+// download names ("demo_<time>"); its title is still the work's name.
+TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTitledWithTheWorksName)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
+    const QString id = service().addWork("demo", "TitleTrial", QString::fromUtf8("标题的家"));
+    ASSERT_FALSE(id.isEmpty());
+    QList<ZipMember> members;
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip"})
+        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
+    const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/TitleTrial.zip";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
+    ASSERT_TRUE(writeZip(remote, members));
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    if (w->session()->isLoading())
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    w->session()->close();
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+
+    boxes.clear();
+    const std::string before = engine->getCurrentScene();
+    ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
+        return !engine->getCurrentScene().empty() && engine->getCurrentScene() != before && !w->session()->isLoading()
+            && engine->getSceneState() == SCENE_LOADED && !w->transfers()->downloadPump()->isDownloading();
+    })) << "never opened; boxes: " << boxes.join(" | ").toStdString();
+    const QString folder = QString::fromStdString(engine->getCurrentScene());
+    houseFolder = programFolder + "/Module/House/" + folder;
+    EXPECT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
+    EXPECT_NE(folder, QStringLiteral("TitleTrial"));
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("标题的家"))) << w->windowTitle().toStdString();
     w->session()->close();
 }
 

@@ -315,9 +315,10 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
     EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("上传完成！")});
-    // The picture is in the service's folder of house 7, under the scene's name.
+    // The picture is in the service's folder of house 7, under the scene's
+    // name (7 is no work of the service), the room and the colour.
     const QByteArray stored = readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/7/") + house
-                                       + QStringLiteral(".jpg"));
+                                       + QString::fromUtf8("_客厅_米色.jpg"));
     EXPECT_TRUE(stored.startsWith("\xff\xd8\xff")) << stored.size();
     EXPECT_EQ(stored, readFile(w->screenshotPath()));
     // The window is not yet the upload's host, which removes the picture once

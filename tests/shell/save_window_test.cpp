@@ -12,6 +12,7 @@
 #include "DiagramScene.h"
 #include "EditCommands.h"
 #include "EditorSession.h"
+#include "HouseUnitView.h"
 #include "MainLight.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
@@ -780,6 +781,32 @@ TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
     EXPECT_EQ(w->session()->controller()->getAllSelVector(), std::vector<std::string>{"20002_2"});
     EXPECT_FALSE(w->session()->controller()->editingMarksHidden());
     EXPECT_GT(marksShown(plain, marked, settledView()), marks / 2) << "the marks did not come back";
+}
+
+// The house library's list shows a work saved meanwhile without its home
+// button being pressed.
+TEST_F(SaveWindowTest, TheHouseLibraryListsAWorkOnceItIsSaved)
+{
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    const auto page = [&](const QString& script) { return runPageScript(library->browser(), script, 10000); };
+    const auto listed = [&] {
+        return page(QString::fromUtf8("Array.from(document.querySelectorAll('.house b'))"
+                                      ".some(b => b.textContent == '列表里的家')")).toBool();
+    };
+    // The list as the window loaded it, without the work.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page("document.querySelector('p.tools') !== null").toBool(); }, 30000))
+        << "the list never loaded: " << library->browser()->currentAddress().toString().toStdString();
+    EXPECT_FALSE(listed());
+
+    openCopy(QStringLiteral("SaveListed"));
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(submitName(QString::fromUtf8("列表里的家"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_TRUE(QTest::qWaitFor(listed, 30000)) << "the list does not show the saved work";
+    library->hide();
 }
 
 TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 namespace Zel {
 
 class HouseLibraryHost {
@@ -46,6 +48,9 @@ public:
     // download; setHouseDownload(false) takes the mark away.
     virtual void queueHouseDownload(const QString& address) = 0;
     virtual void setHouseDownload(bool on) = 0;
+    // A house package the library queued is still waiting or being fetched
+    // (false once its fetch has ended, with its house or without).
+    virtual bool houseFetchUnderWay() const = 0;
 
     // ---- Files ------------------------------------------------------------------
     // The file leaves the engine's local-resource map.
@@ -54,8 +59,11 @@ public:
     virtual void releaseArchive(const QString& path) = 0;
     // Sends a file to serverUrl + path + query through the upload window
     // (shown); with removeWhenDone the file goes when the upload has ended.
+    // `ended`, when given, is told once the upload has ended, whether the
+    // service took the file.
     virtual void upload(const QString& displayName, const QString& localFile, const QString& path,
-                        const QString& query, bool removeWhenDone) = 0;
+                        const QString& query, bool removeWhenDone,
+                        std::function<void(bool sent)> ended = {}) = 0;
     // A screenshot taken after the next frame and uploaded to the house's
     // picture list (what the picture is for comes from the dialog).
     virtual void requestScreenshot() = 0;

@@ -110,6 +110,10 @@ void HouseUnitView::getHouseName(const QString& address)
 
 void HouseUnitView::showHouseInfo()
 {
+    if (m_host.currentSceneName().isEmpty()) {
+        m_host.inform(QStringLiteral("当前没有打开的户型。"));
+        return;
+    }
     m_browser->navigate(m_host.serverUrl() + QStringLiteral("softapp/Works_x/hxshow?housename=")
                         + addressValue(m_host.currentSceneName() + QStringLiteral(".zip"))
                         + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID="));

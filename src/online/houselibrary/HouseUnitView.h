@@ -84,12 +84,17 @@ private:
         QString room;
         QString colour;
         QString displayName;
+        // The list address of the house opened last, while its fetch runs
+        // or it is the open scene: opening it again only says so.
         QString lastOpenedUrl;
     };
 
     // The save question when a scene file is loaded that needs one: false
     // when the user cancelled.
     bool passSaveQuestion();
+    // The house of the package `fileName` that the list opened last is
+    // still on its way or is the open scene.
+    bool stillOpening(const QString& fileName) const;
     void showHouseInfo();
     void openPersonalSite(const QString& role);
     // A name from the page that may not go into a path: logged, false.

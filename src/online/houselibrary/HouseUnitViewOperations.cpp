@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <filesystem>
 #include <system_error>
@@ -54,8 +55,12 @@ void HouseUnitView::openListedHouse(const QString& url)
     if (!acceptName(QStringLiteral("package name"), listed.fileName) || !acceptName(QStringLiteral("house id"), listed.houseId))
         return;
     if (url == m_state.lastOpenedUrl) {
-        m_host.inform(QStringLiteral("该户型已经加载！"));
-        return;
+        if (stillOpening(listed.fileName)) {
+            m_host.inform(QStringLiteral("该户型已经加载！"));
+            return;
+        }
+        // Its fetch ended without it, or the house it brought has closed.
+        m_state.lastOpenedUrl.clear();
     }
     if (!passSaveQuestion())
         return;
@@ -64,6 +69,12 @@ void HouseUnitView::openListedHouse(const QString& url)
         m_state.lastOpenedUrl = url;
         m_state.houseFileName = listed.fileName;
     }
+}
+
+bool HouseUnitView::stillOpening(const QString& fileName) const
+{
+    const QString stem = fileName.section(QLatin1Char('.'), 0, 0);
+    return m_host.houseFetchUnderWay() || (!stem.isEmpty() && m_host.currentSceneName() == stem);
 }
 
 bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName)
@@ -202,8 +213,14 @@ void HouseUnitView::uploadHousePackage()
     // A package that did not come out whole is never sent.
     if (!packHouseFolder(zipPath))
         return;
+    // The list shows the works as the service has them once the package is in.
+    QPointer<HouseUnitView> self(this);
     m_host.upload(m_state.houseName + QStringLiteral(".zip"), zipPath,
-                  QStringLiteral("/home/UpHouseFile/") + addressValue(m_state.houseId), QString(), true);
+                  QStringLiteral("/home/UpHouseFile/") + addressValue(m_state.houseId), QString(), true,
+                  [self](bool sent) {
+                      if (self && sent)
+                          self->backToHome();
+                  });
 }
 
 void HouseUnitView::exportHousePackage()

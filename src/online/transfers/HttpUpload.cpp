@@ -73,6 +73,7 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
     if (localFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         hide();
         showErrorMessage(QStringLiteral("上传错误！"));
+        emit ended(false);
         return;
     }
     m_bytes = file.readAll();
@@ -117,6 +118,7 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     hide();
     if (m_removeWhenDone)
         QFile::remove(m_localFile);
+    emit ended(!failed);
     if (m_show && !failed)
         showInfoMessage(QStringLiteral("上传完成！"));
     if (m_host->takeDeleteUploadedThumb())

@@ -36,6 +36,11 @@ public:
     QLabel* speedLabel() const { return m_speedLabel; }
     QProgressBar* progressBar() const { return m_progress; }
 
+signals:
+    // The upload asked for last has ended (also when it could not start);
+    // `sent` when the service took the file.
+    void ended(bool sent);
+
 public slots:
     void replyFinished(QNetworkReply* reply);
     void upLoadError(QNetworkReply::NetworkError error);

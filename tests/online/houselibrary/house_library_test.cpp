@@ -71,11 +71,20 @@ struct LibraryHost : Zel::HouseLibraryHost {
     void setHouseDownload(bool on) override { houseDownload = on; }
     void removeLocalRes(const QString& name) override { removedRes.append(name); }
     void releaseArchive(const QString& path) override { released.append(path); }
-    void upload(const QString& name, const QString& file, const QString& path, const QString& query, bool remove) override
+    bool houseFetchUnderWay() const override { return houseDownload; }
+    void upload(const QString& name, const QString& file, const QString& path, const QString& query, bool remove,
+                std::function<void(bool)> ended) override
     {
         transfer.server = server;
         if (!uploader)
             uploader = std::make_unique<Zel::HttpUpload>(&transfer);
+        if (ended) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(uploader.get(), &Zel::HttpUpload::ended, [connection, ended](bool sent) {
+                QObject::disconnect(*connection);
+                ended(sent);
+            });
+        }
         uploader->upload(name, file, path, query, false, remove);
     }
     void requestScreenshot() override { ++screenshots; }
@@ -191,6 +200,40 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
     // Any later command empties the remembered package name.
     pageMovesTo("#?p=1&btn=houseinfo");
     EXPECT_TRUE(dialog->houseFileName().isEmpty());
+}
+
+// The house opened last is opened again once its fetch has ended without
+// it or it has closed; while it is on its way or open, the list only says
+// it is there.
+TEST_F(HouseLibraryTest, OpeningTheSameHouseAgainFetchesItOnceItsFetchEndedOrItClosed)
+{
+    const QString address = service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip";
+    const QString open = "#?ClassID=" + aliceHome + "&filename=alice_0101.zip&HousesName=x&HousesID=" + aliceHome;
+    struct Step {
+        const char* what;
+        bool fetching;      // the host's fetch is still under way
+        const char* scene;  // the open scene's name
+        int queued;         // packages queued after the step
+        bool told;          // "该户型已经加载！"
+    };
+    const Step steps[] = {
+        {"first open", false, "", 1, false},
+        {"while it is fetched", true, "", 1, true},
+        {"its fetch failed", false, "", 2, false},
+        {"it is the open scene", false, "alice_0101", 2, true},
+        {"it was closed", false, "", 3, false},
+        {"another scene is open", false, "other", 4, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        host.houseDownload = step.fetching;
+        host.current = QString::fromUtf8(step.scene);
+        host.infos.clear();
+        pageMovesTo(open);
+        EXPECT_EQ(host.queue.size(), step.queued);
+        EXPECT_EQ(host.queue.last(), address);
+        EXPECT_EQ(host.infos, step.told ? QStringList{QString::fromUtf8("该户型已经加载！")} : QStringList());
+    }
 }
 
 TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
@@ -319,9 +362,16 @@ TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups
     std::map<QString, QByteArray> expected = fileBytesBelow(folder);
     ASSERT_TRUE(writeBytes(folder + "/alice_0101_bak.osm", "<old/>"));
 
+    // A mark on the page the list shows now: a reloaded list has none.
+    ASSERT_TRUE(runScript("window.zelListMark = 1; true").toBool());
     click(aliceHome, "上传户型");
     const QString onService = stored("Pic/file/" + aliceHome + "/alice_0101.zip");
     ASSERT_TRUE(waitUntil([&] { return host.uploader && !host.uploader->isRunning() && QFileInfo::exists(onService); }, 30000));
+    // The list is loaded again once the package is in.
+    EXPECT_TRUE(waitUntil([&] {
+        return runScript("typeof window.zelListMark === 'undefined' && document.querySelectorAll('.house').length == 2")
+            .toBool();
+    }, 10000)) << "the list was not loaded again after the upload";
     EXPECT_EQ(readZip(onService), expected);
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101_bak.osm"));
     // The package made for the upload goes when the upload has ended.
@@ -403,6 +453,14 @@ TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '我的网站').click(); true").toBool());
     ASSERT_TRUE(waitUntil([&] { return !host.browsed.isEmpty(); }, 10000));
     EXPECT_EQ(host.browsed, QList<QUrl>{QUrl(service.serverUrl() + "designer/detail/alice")});
+
+    // With no scene open there is no house to show: the user is told so
+    // and the list stays.
+    const int untouched = reported.size();
+    ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
+    ASSERT_TRUE(waitUntil([&] { return !host.infos.isEmpty(); }, 10000));
+    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("当前没有打开的户型。")});
+    EXPECT_FALSE(reported.mid(untouched).join('\n').contains("hxshow")) << reported.join("\n").toStdString();
 
     host.current = "alice_0101";
     const int before = reported.size();

@@ -37,7 +37,7 @@ TEST_F(UploadTest, TheFileLandsByteIdenticalUnderItsUtf8NameWithoutWindowOrMessa
     dialog->upload(QStringLiteral("客厅 全景.jpg"), host.path("shot.jpg"), "/home/UpPicList?id=", "7&fangjian=1&yanse=2", false);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(ended());
-    EXPECT_EQ(readAll(stored(QStringLiteral("Pic/list/7/客厅 全景.jpg"))), bytes);
+    EXPECT_EQ(readAll(stored(QStringLiteral("Pic/list/7/客厅 全景_1_2.jpg"))), bytes);
     EXPECT_TRUE(QFileInfo::exists(host.path("shot.jpg"))) << "the local file was removed";
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(dialog->speedLabel()->text(), "0KB / S");

@@ -39,7 +39,24 @@ protected:
                 return;
             }
         }
+        s_arguments = extraArguments;
         s_program->start(&s_error, extraArguments);
+    }
+
+    // Stops the suite's service: its address then refuses every connection,
+    // as a server that cannot be reached does.
+    static void stopProgramService() { s_program->service().stop(); }
+    // Starts the stopped service again on the same port (the window keeps
+    // the address it read) with its data and arguments; true when it runs
+    // there.
+    static bool restartProgramService(QString* error)
+    {
+        StandInService& service = s_program->service();
+        if (service.isRunning())
+            return true;
+        const quint16 port = service.port();
+        return service.start(error, s_arguments + QStringList{QStringLiteral("--port"), QString::number(port)})
+            && service.port() == port;
     }
     static void TearDownTestSuite() { s_program.reset(); }
 
@@ -57,4 +74,5 @@ protected:
 private:
     inline static std::unique_ptr<ProgramFolderService> s_program;
     inline static QString s_error;
+    inline static QStringList s_arguments;
 };

@@ -46,6 +46,9 @@ protected:
 
     void TearDown() override
     {
+        // A test that stopped the service leaves it running again.
+        QString error;
+        EXPECT_TRUE(restartProgramService(&error)) << error.toStdString();
         if (!houseFolder.isEmpty())
             QDir(houseFolder).removeRecursively();
     }
@@ -348,6 +351,41 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTitle
     EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("标题的家"))) << w->windowTitle().toStdString();
     w->session()->close();
+}
+
+// The list was loaded, then the service went away: 上传户型 packs the house,
+// its upload cannot reach the service, and the user is told which house did
+// not go and why; the package made for the upload does not stay behind.
+TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMessage)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString id = service().addWork("demo", "demo_uploaddown", QString::fromUtf8("断网的家"));
+    ASSERT_FALSE(id.isEmpty());
+    houseFolder = programFolder + "/Module/House/demo_uploaddown";
+    const QString package = programFolder + "/Module/House/demo_uploaddown.zip";
+    ASSERT_TRUE(QDir().mkpath(houseFolder));
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.jpg"})
+        ASSERT_TRUE(QFile::copy(programFolder + "/Module/House/DemoHouse/" + name, houseFolder + "/" + name)) << name;
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+
+    stopProgramService();
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "上传户型", [&] {
+        return !boxes.isEmpty() && !w->transfers()->uploadDialog()->isRunning();
+    })) << "nothing was said; boxes: " << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("上传失败：demo_uploaddown.zip（无法连接服务器）")});
+    EXPECT_FALSE(w->transfers()->uploadDialog()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(package); }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm")) << "the house itself went";
 }
 
 // 我的网站 opens the user's site in the desktop's browser; without one the

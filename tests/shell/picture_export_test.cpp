@@ -335,6 +335,9 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     w->setUploadWindow(placeholder);
     ASSERT_TRUE(takenAgain);
     ASSERT_TRUE(failed);
+    // The user is told which picture did not go and why.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 5000)) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(boxes.texts.last(), QString::fromUtf8("上传失败：") + house + QString::fromUtf8(".jpg（无法连接服务器）"));
     EXPECT_FALSE(upload.isVisible());
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());

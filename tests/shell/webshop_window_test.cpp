@@ -10,8 +10,10 @@
 #include "EditCommands.h"
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
+#include "HouseUnitView.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PageLoadGuard.h"
 #include "PageScript.h"
 #include "ProductDetailWebView.h"
 #include "ProgramServiceSuite.h"
@@ -78,6 +80,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped the service leaves it running again.
+        QString error;
+        EXPECT_TRUE(restartProgramService(&error)) << error.toStdString();
         QFile::remove(package);
         if (w)
             w->graphicsSettings()->store().remove(QStringLiteral("CustomerService/url"));
@@ -97,6 +102,27 @@ protected:
     bool pageShows(Zel::CMyWebBrowser* browser, const QString& address)
     {
         return runScript(browser, "document.readyState + ' ' + location.href").toString() == "complete " + address;
+    }
+
+    // The program's failure page as it stands in the browser: its title, its
+    // text and where its retry link goes; empty while another page shows.
+    QStringList failurePage(Zel::CMyWebBrowser* browser)
+    {
+        return runScript(browser, "(function(){ var r = document.getElementById('retry');"
+                                  " return r && document.readyState == 'complete' ?"
+                                  " [document.title, document.body.innerText, r.href] : []; })()")
+            .toStringList();
+    }
+
+    // The first product of the open scene.
+    Ogre::Entity* firstProduct() const
+    {
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
+            const std::string name = node->entity->name;
+            if (!ctl()->isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
+                return scene()->getEntity(name);
+        }
+        return nullptr;
     }
 
     std::map<std::string, std::string> entityMeshes() const
@@ -189,8 +215,10 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
     EXPECT_EQ(shop->homeUrl(), service().serverUrl() + "softapp/home_x/index?UserName=demo");
     // The home page again, reported as the shop's document.
+    // The list is the test's: the connection ends with the test.
     QStringList reported;
-    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, shop,
+    QObject listening;
+    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, &listening,
                      [&](const QString& url) { reported << url; });
     shop->homeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000));
@@ -290,6 +318,150 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
     EXPECT_EQ(entityMeshes(), before);
     EXPECT_EQ(ctl()->getOperateList().size(), records);
     EXPECT_FALSE(QFile::exists(ghost));
+}
+
+// The service cannot be reached: the product dragged from the shop is
+// placed as its placeholder, its download fails, the user is told which
+// product and why, and the scene is as it was.
+TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessage)
+{
+    if (!shop->isVisible())
+        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+    ASSERT_TRUE(shop->isVisible());
+    // The list is the test's: the connection ends with the test.
+    QStringList reported;
+    QObject listening;
+    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, &listening,
+                     [&](const QString& url) { reported << url; });
+    shop->homeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000));
+    // A product no other test of the program has placed: the engine does not
+    // know it yet.
+    const QString href = runScript(shop->browser(), "(function(){ const a = document.querySelector("
+                                                    "'.product[data-file=\"20102.zip\"] a.drag'); return a ? a.href : ''; })()")
+                             .toString();
+    ASSERT_FALSE(href.isEmpty()) << "the shop does not list 20102.zip";
+    const QString rug = QCoreApplication::applicationDirPath() + "/Module/Mesh/20102.zip";
+    ASSERT_FALSE(QFile::exists(rug));
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->getOperateList().size();
+
+    stopProgramService();
+    QStringList boxes;
+    zeltest::answerModals(
+        [&] {
+            dragLinkIntoView(QUrl(href), QPoint(w->view()->width() / 2, w->view()->height() * 3 / 4));
+            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->getDownLoadList().empty(); }, 60000);
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            modal->close();
+        });
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("下载失败：20102.zip（无法连接服务器）")});
+    EXPECT_TRUE(ctl()->getDownLoadList().empty());
+    EXPECT_EQ(entityMeshes(), before);
+    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_FALSE(QFile::exists(rug));
+}
+
+// Every page panel, its service unreachable, shows the program's own page
+// naming it, with 重试; with the service back, the retry link and the panel
+// reopened each load the panel's page again.
+TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenRetriedOrReopened)
+{
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
+    // The detail page is the selected object's.
+    Ogre::Entity* product = firstProduct();
+    ASSERT_NE(product, nullptr);
+    ctl()->clearVector();
+    ctl()->addObjToSelVector(product);
+    ctl()->setCurSelEnt(product);
+    ctl()->setCurSelSubindex(0);
+
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(ShellPanel::HouseList));
+    auto* detail = qobject_cast<Zel::ProductDetailWebView*>(w->panel(ShellPanel::ProductDetail));
+    auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(customerService, nullptr);
+
+    struct Panel {
+        const char* name;
+        QWidget* panel;
+        Zel::CMyWebBrowser* browser;
+        Zel::PageLoadGuard* guard;
+        QString what;
+        // Opens the panel as the user does, loading its page.
+        std::function<void()> open;
+        // The page it loads.
+        std::function<QString()> address;
+    };
+    const Panel panels[] = {
+        {"web shop", shop, shop->browser(), shop->loadGuard(), QString::fromUtf8("网络产品列表"),
+         [&] {
+             shop->show();
+             shop->homeButton()->click();
+         },
+         [&] { return shop->homeUrl(); }},
+        {"house list", library, library->browser(), library->loadGuard(), QString::fromUtf8("户型列表"),
+         [&] {
+             library->show();
+             library->homeButton()->click();
+         },
+         [&] { return library->homeUrl(); }},
+        {"product detail", detail, detail->browser(), detail->loadGuard(), QString::fromUtf8("产品详情"),
+         [&] { w->editCommands()->setProperties(); }, [&] { return detail->detailUrl(); }},
+        {"customer service", customerService, customerService->browser(),
+         customerService->loadGuard(), QString::fromUtf8("在线客服"),
+         [&] { w->runToolButtonCommand(Zel::ToolButton::CustomerService); }, [&] { return w->customerServiceUrl(); }},
+    };
+    struct Retry {
+        const char* how;
+        std::function<void(const Panel&)> run;
+    };
+    const Retry retries[] = {
+        {"the retry link", [&](const Panel& p) { runScript(p.browser, "document.getElementById('retry').click(); 1"); }},
+        {"the panel reopened",
+         [&](const Panel& p) {
+             p.panel->hide();
+             p.panel->show();
+         }},
+    };
+    for (const Panel& p : panels) {
+        for (const Retry& r : retries) {
+            SCOPED_TRACE(std::string(p.name) + ", " + r.how);
+            stopProgramService();
+            p.open();
+            ASSERT_TRUE(p.panel->isVisible());
+            QStringList page;
+            ASSERT_TRUE(waitUntil([&] { return (page = failurePage(p.browser)).size() == 3; }, 60000))
+                << "no failure page; the page shows " << p.browser->currentAddress().toString().toStdString();
+            EXPECT_EQ(page[0], QString::fromUtf8("无法打开") + p.what);
+            EXPECT_TRUE(page[1].contains(QString::fromUtf8("无法打开") + p.what)) << page[1].toStdString();
+            EXPECT_TRUE(page[1].contains(QString::fromUtf8("重试"))) << page[1].toStdString();
+            EXPECT_EQ(QUrl(page[2]), QUrl(p.address()));
+            ASSERT_NE(p.guard, nullptr);
+            EXPECT_TRUE(p.guard->failed());
+            EXPECT_EQ(p.guard->failedAddress(), QUrl(p.address()));
+
+            QString error;
+            ASSERT_TRUE(restartProgramService(&error)) << error.toStdString();
+            r.run(p);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const QStringList shown =
+                        runScript(p.browser, "[document.readyState, location.href, document.title]").toStringList();
+                    return shown.size() == 3 && shown[0] == "complete" && QUrl(shown[1]) == QUrl(p.address());
+                },
+                60000))
+                << "the page did not load again; it shows " << p.browser->currentAddress().toString().toStdString();
+            EXPECT_TRUE(failurePage(p.browser).isEmpty());
+            EXPECT_FALSE(p.guard->failed());
+        }
+        p.panel->hide();
+    }
 }
 
 TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)

@@ -76,11 +76,14 @@ CMyWebBrowser::~CMyWebBrowser() = default;
 
 void CMyWebBrowser::navigate(const QString& address)
 {
-    m_view->setUrl(QUrl(address));
+    const QUrl url(address);
+    emit navigationRequested(url);
+    m_view->setUrl(url);
 }
 
 void CMyWebBrowser::refresh()
 {
+    emit navigationRequested(m_view->url());
     m_view->reload();
 }
 

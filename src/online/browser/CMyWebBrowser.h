@@ -38,6 +38,8 @@ public:
     QWebEngineView* view() const { return m_view; }
 
 signals:
+    // navigate or refresh was called: the program asked for a page.
+    void navigationRequested(const QUrl& address);
     // Every loaded document, including in-page navigations.
     void documentComplete(const QString& address);
     // The same, only for documents from the service's origin: the signal

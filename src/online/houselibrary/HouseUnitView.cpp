@@ -3,6 +3,7 @@
 #include "CMyWebBrowser.h"
 #include "HouseLibraryHost.h"
 #include "ImageButton.h"
+#include "PageLoadGuard.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -28,6 +29,7 @@ HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent)
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(0, 25, 600, 410);
     m_browser->setAcceptDrops(true);
+    m_loadGuard = new PageLoadGuard(m_browser, QStringLiteral("户型列表"));
     // Commands are taken only from the service's own documents.
     connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &HouseUnitView::getHouseName);
 

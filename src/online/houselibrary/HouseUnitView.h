@@ -23,6 +23,7 @@ class QPushButton;
 namespace Zel {
 
 class CMyWebBrowser;
+class PageLoadGuard;
 class HouseLibraryHost;
 
 class HouseUnitView : public PageFrameDialog {
@@ -44,6 +45,8 @@ public:
     QString homeUrl() const { return m_homeUrl; }
 
     CMyWebBrowser* browser() const { return m_browser; }
+    // Puts the program's own page in place of a page that cannot be loaded.
+    PageLoadGuard* loadGuard() const { return m_loadGuard; }
     QPushButton* closeButton() const { return m_closeButton; }
     QPushButton* homeButton() const { return m_homeButton; }
 
@@ -103,6 +106,7 @@ private:
     HouseLibraryHost& m_host;
     State m_state;
     CMyWebBrowser* m_browser = nullptr;
+    PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
     QString m_homeUrl;

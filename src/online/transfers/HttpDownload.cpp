@@ -4,6 +4,7 @@
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
 #include "ServiceReplies.h"
+#include "TransferFailure.h"
 #include "TransferHost.h"
 
 #include <QBitmap>
@@ -200,6 +201,9 @@ void HttpDownload::httpFinished()
             return;
         }
         qWarning("download of %s failed: %s", qPrintable(m_fileLabel->text()), qPrintable(reply->errorString()));
+        showBox(downloadFailureText(m_fileLabel->text(),
+                                    transferFailureReason(reply->error(),
+                                                          reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())));
         failureCleanup();
         return;
     }
@@ -337,7 +341,11 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
                                 ? reply->errorString()
                                 : QStringLiteral("the answer names no file below the service: ")
                                       + QString::fromUtf8(body.left(200)).trimmed()));
-        showBox(QStringLiteral("下载失败：%1。").arg(queriedName));
+        // The service could not be reached for its answer: the user is told
+        // why; an answer that names nothing keeps the plain message.
+        showBox(status == 0 && reply->error() != QNetworkReply::NoError
+                    ? downloadFailureText(queriedName, transferFailureReason(reply->error(), status))
+                    : QStringLiteral("下载失败：%1。").arg(queriedName));
         failureCleanup();
         return;
     }

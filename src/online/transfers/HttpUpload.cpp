@@ -2,6 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
+#include "TransferFailure.h"
 #include "TransferHost.h"
 
 #include <QBitmap>
@@ -106,6 +107,9 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
 {
     reply->readAll();
     const bool failed = reply->error() != QNetworkReply::NoError;
+    const QString reason =
+        failed ? transferFailureReason(reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+               : QString();
     reply->deleteLater();
     if (reply != m_reply)
         return; // replaced by a later upload, which ends on its own
@@ -119,7 +123,14 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     if (m_removeWhenDone)
         QFile::remove(m_localFile);
     emit ended(!failed);
-    if (m_show && !failed)
+    // An upload the user watched and that failed says so; one sent without
+    // its window (the house picture of a save) goes to the log only, so the
+    // save it belongs to is not held up.
+    if (failed && m_show)
+        showErrorMessage(uploadFailureText(m_displayName, reason));
+    else if (failed)
+        qWarning("%s", qPrintable(uploadFailureText(m_displayName, reason)));
+    else if (m_show)
         showInfoMessage(QStringLiteral("上传完成！"));
     if (m_host->takeDeleteUploadedThumb())
         QFile::remove(m_host->programFolder() + QLatin1Char('/') + m_host->sceneGroupName() + QStringLiteral(".jpg"));

@@ -2,6 +2,7 @@
 
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
+#include "PageLoadGuard.h"
 #include "WebShopLog.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ CustomerServiceView::CustomerServiceView(std::function<QString()> address, QWidg
 {
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 20, 380, 260);
+    m_loadGuard = new PageLoadGuard(m_browser, QStringLiteral("在线客服"));
 
     m_closeButton = addCloseButton(this, QPoint(360, 3));
 

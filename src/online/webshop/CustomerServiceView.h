@@ -15,6 +15,7 @@ class QPushButton;
 namespace Zel {
 
 class CMyWebBrowser;
+class PageLoadGuard;
 
 class CustomerServiceView : public PageFrameDialog {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     void openServicePage();
 
     CMyWebBrowser* browser() const { return m_browser; }
+    // Puts the program's own page in place of a page that cannot be loaded.
+    PageLoadGuard* loadGuard() const { return m_loadGuard; }
     QPushButton* closeButton() const { return m_closeButton; }
 
 protected:
@@ -34,6 +37,7 @@ protected:
 private:
     std::function<QString()> m_address;
     CMyWebBrowser* m_browser = nullptr;
+    PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;
 };
 

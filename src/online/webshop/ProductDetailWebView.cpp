@@ -3,6 +3,7 @@
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
+#include "PageLoadGuard.h"
 #include "SceneSession.h"
 #include "ShellServices.h"
 #include "WebShopLog.h"
@@ -80,6 +81,7 @@ ProductDetailWebView::ProductDetailWebView(WebViewer& shop, ShellServices& accou
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 26, 600, 375);
+    m_loadGuard = new PageLoadGuard(m_browser, QStringLiteral("产品详情"));
     // Commands are taken only from the service's own documents.
     connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &ProductDetailWebView::setForUI);
 

@@ -21,6 +21,7 @@ class SceneManager;
 namespace Zel {
 
 class CMyWebBrowser;
+class PageLoadGuard;
 class SceneSession;
 class ShellServices;
 class WebViewer;
@@ -47,6 +48,8 @@ public:
     void showProduct(Ogre::Entity* entity, int subIndex);
 
     CMyWebBrowser* browser() const { return m_browser; }
+    // Puts the program's own page in place of a page that cannot be loaded.
+    PageLoadGuard* loadGuard() const { return m_loadGuard; }
     QPushButton* closeButton() const { return m_closeButton; }
     // The address the last showProduct loaded.
     QString detailUrl() const { return m_detailUrl; }
@@ -65,6 +68,7 @@ private:
     ShellServices& m_account;
     SceneSession& m_session;
     CMyWebBrowser* m_browser = nullptr;
+    PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;
     QString m_detailUrl;
 };

@@ -4,6 +4,7 @@
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
+#include "PageLoadGuard.h"
 #include "ProductLink.h"
 #include "SceneSession.h"
 #include "ShellServices.h"
@@ -38,6 +39,7 @@ WebViewer::WebViewer(ShellServices& account, SceneSession& session, QWidget* par
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(2, 25, 420, 640);
     m_browser->setAcceptDrops(true);
+    m_loadGuard = new PageLoadGuard(m_browser, QStringLiteral("网络产品列表"));
 
     m_homeButton = new QPushButton(this);
     m_homeButton->setObjectName(QStringLiteral("homeButton"));

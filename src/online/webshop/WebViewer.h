@@ -19,6 +19,7 @@ class QPushButton;
 namespace Zel {
 
 class CMyWebBrowser;
+class PageLoadGuard;
 class SceneSession;
 class ShellServices;
 struct ProductLink;
@@ -45,6 +46,8 @@ public:
 
     QString homeUrl() const { return m_homeUrl; }
     CMyWebBrowser* browser() const { return m_browser; }
+    // Puts the program's own page in place of a page that cannot be loaded.
+    PageLoadGuard* loadGuard() const { return m_loadGuard; }
     QPushButton* closeButton() const { return m_closeButton; }
     QPushButton* homeButton() const { return m_homeButton; }
 
@@ -63,6 +66,7 @@ private:
     ShellServices& m_account;
     SceneSession& m_session;
     CMyWebBrowser* m_browser = nullptr;
+    PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_homeButton = nullptr;
     QString m_homeUrl;

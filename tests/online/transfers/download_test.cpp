@@ -124,6 +124,47 @@ TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
     EXPECT_TRUE(host.files().isEmpty());
 }
 
+// A transfer that ends with an error of the network or the server tells the
+// user which file failed and why, in Chinese, and leaves nothing behind.
+TEST_F(DownloadTest, ADownloadTheServerCannotGiveNamesTheFileAndWhy)
+{
+    ScriptedServer broken("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\nConnection: close\r\n\r\noops!");
+    const QString nothingListens = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+    struct Case {
+        const char* what;
+        QString server;
+        QString path;
+        QString folder;
+        Zel::TransferKind kind;
+        QString key;
+        QString message;
+    };
+    const Case cases[] = {
+        {"product, nothing listens", nothingListens, "UploadFiles/Products/file/12/sofa01.zip", "Module/Mesh/",
+         Zel::TransferKind::Product, "Module/Mesh/sofa01.zip", QStringLiteral("下载失败：sofa01.zip（无法连接服务器）")},
+        {"picture, server error", broken.serverUrl(), "UploadFiles/Products/pic/7/wood.jpg", "Module/Pic/",
+         Zel::TransferKind::Product, "Module/Pic/wood.jpg", QStringLiteral("下载失败：wood.jpg（服务器返回错误 500）")},
+        {"house, nothing listens", nothingListens, "UploadFiles/Pic/file/9/alice_h.zip", "Module/House/",
+         Zel::TransferKind::House, "Module/House/alice_h.zip", QStringLiteral("下载失败：alice_h.zip（无法连接服务器）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.server = c.server;
+        host.failed.clear();
+        BoxAnswerer boxes;
+        ASSERT_TRUE(dialog->startDownload(QUrl(c.server + c.path), c.folder, c.kind));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isRunning() && !host.failed.isEmpty(); }, 30000));
+        EXPECT_EQ(host.failed, QStringList{c.key});
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("下载")});
+        EXPECT_EQ(boxes.texts, QStringList{c.message});
+        EXPECT_TRUE(host.arrived.isEmpty());
+        EXPECT_TRUE(host.openedHouses.isEmpty());
+        EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
 TEST_F(DownloadTest, AFileCheckAnswerThatLeavesTheServiceRootIsNeverFollowed)
 {
     // The download is not found; the file check answers with a path that

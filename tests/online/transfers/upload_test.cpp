@@ -53,6 +53,7 @@ TEST_F(UploadTest, TheUploadGoesAsTheSignedInUser)
         bool stored;
     };
     const Case cases[] = {{QStringLiteral("mallory"), false}, {QStringLiteral("alice"), true}};
+    BoxAnswerer boxes;
     for (const Case& c : cases) {
         host.user = c.user;
         const QString name = c.user + QStringLiteral(".jpg");
@@ -60,6 +61,46 @@ TEST_F(UploadTest, TheUploadGoesAsTheSignedInUser)
         dialog->upload(name, host.path(name), "/home/UpHousePic", "", false);
         ASSERT_TRUE(ended()) << c.user.toStdString();
         EXPECT_EQ(QFileInfo::exists(stored("Pic/house/" + name)), c.stored) << c.user.toStdString();
+    }
+    // Sent without its window: the refusal goes to the log, no box.
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+}
+
+// An upload the user watched that cannot reach the service tells the user
+// which file did not go and why; one sent without its window says nothing.
+// The package made for the upload still goes, the user's own file stays.
+TEST_F(UploadTest, AnUploadThatCannotReachTheServiceNamesTheFileAndWhy)
+{
+    host.server = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    struct Case {
+        const char* what;
+        QString name;
+        bool show;
+        bool removeWhenDone;
+    };
+    const Case cases[] = {
+        {"a house package from the house list", QStringLiteral("户型1.zip"), true, true},
+        {"the user's file", QStringLiteral("plan.max"), true, false},
+        {"a picture sent without the window", QStringLiteral("house.jpg"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString local = host.path("out/" + c.name);
+        ASSERT_TRUE(writeBytes(local, "bytes"));
+        BoxAnswerer boxes;
+        dialog->upload(c.name, local, "/home/UpHouseFile/", "5", c.show, c.removeWhenDone);
+        // A box the end opens is up, and answered, before the upload counts
+        // as ended.
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(QFileInfo::exists(local), !c.removeWhenDone);
+        EXPECT_FALSE(dialog->isVisible());
+        if (!c.show) {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传失败：") + c.name + QStringLiteral("（无法连接服务器）")});
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ enum OPERATEKIND : int {
     OPERATE_PERPIXELLIGHT = 18,
     OPERATE_EFFECTTYPE = 19,
     OPERATE_PICTURE = 20,
+    OPERATE_COMPOUND = 21,
 };
 
 // Name of records that cover several objects.
@@ -236,4 +238,14 @@ struct OperatePicture : Operate {
     PictureTextureValues valuesBefore;
     PictureTextureValues valuesAfter;
     OperatePicture() : Operate(OPERATE_PICTURE) {}
+};
+
+// One step made of several records: a module placed (its objects added at
+// once) or objects replaced (each old one removed, the new one added). Undo
+// takes the parts back last first; redo applies them again in order.
+struct OperateCompound : Operate {
+    enum class Purpose { PlaceModule, Replace };
+    Purpose purpose = Purpose::PlaceModule;
+    std::vector<std::unique_ptr<Operate>> parts;
+    explicit OperateCompound(Purpose p) : Operate(OPERATE_COMPOUND), purpose(p) {}
 };

@@ -705,6 +705,13 @@ void OperateObject::clearDowning(const std::string& key)
 {
     const auto it = m_downloads.find(key);
     if (it != m_downloads.end()) {
+        for (std::string placeholder : it->second->entityNames) {
+            if (m_pendingReplacements.erase(placeholder) == 0)
+                continue;
+            const bool recorded = sceneLoader() && sceneLoader()->records().findEntity(placeholder);
+            if (!recorded)
+                removeEntity(placeholder);
+        }
         delete it->second;
         m_downloads.erase(it);
     }
@@ -765,8 +772,26 @@ void OperateObject::operateEnd(std::unique_ptr<Operate> record)
 {
     if (!record)
         return;
+    if (m_openCompound) {
+        m_openCompound->parts.push_back(std::move(record));
+        return;
+    }
     operateAdd();
     appendRecord(std::move(record));
+}
+
+void OperateObject::beginCompound(OperateCompound::Purpose purpose, const std::string& name)
+{
+    endCompound();
+    m_openCompound = std::make_unique<OperateCompound>(purpose);
+    m_openCompound->name = name;
+}
+
+void OperateObject::endCompound()
+{
+    std::unique_ptr<OperateCompound> step = std::move(m_openCompound);
+    if (step && !step->parts.empty())
+        operateEnd(std::move(step));
 }
 
 void OperateObject::appendRecord(std::unique_ptr<Operate> record)

@@ -163,8 +163,9 @@ public:
     void setIsDowningState(bool on) { m_downloading = on; }
     bool getIsDowning() const { return m_downloading; }
     // A download ended without a file: drops the pending entry of `key`
-    // (only that one; its placeholders stay) and clears the downloading
-    // name and state.
+    // (only that one; its placeholders stay, except those of replacements,
+    // which go: the objects they were to replace stay as they are, with no
+    // undo step) and clears the downloading name and state.
     void clearDowning(const std::string& key);
 
     // ---- Scene loading and finished downloads ------------------------------------------
@@ -230,6 +231,13 @@ public:
     // Fills the placing download record for the dropped product; false when
     // the drop has nothing to place.
     bool createSelectResource();
+    // Puts the current product (a model) in the place of every selected
+    // object that is neither a part of the house nor a placeholder, turned
+    // and scaled as it was; one undo step takes them all back. A product not
+    // on disk first waits as a placeholder beside the old object, which
+    // leaves only when the product has come (a step of its own then).
+    // Returns how many were replaced or are waiting to be.
+    int replaceSelected();
     const SDownLoadedQueue& getPlacingDownload() const { return m_placingDownload; }
     bool getResourcePresent() const { return m_resourcePresent; }
     Ogre::Vector3 getDropPosition() const { return m_dropPosition; }
@@ -359,6 +367,15 @@ private:
     void applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block);
     // Snapshot of an object that exists now (added by a drop, clone or download).
     std::unique_ptr<OperateEntities> addedRecord(const std::string& name, const std::vector<std::string>& names);
+    // Takes the named objects out of the scene (never the house's own
+    // parts) and returns the record that brings them back.
+    std::unique_ptr<OperateEntities> removedRecord(const Ogre::StringVector& names);
+    // Until endCompound, the records that join the undo list become the
+    // parts of one step; a step without parts is dropped.
+    void beginCompound(OperateCompound::Purpose purpose, const std::string& name);
+    void endCompound();
+    // Merges a module file at the drop position, its objects one step.
+    void mergeModule(const std::string& path);
     void clearEffectScriptHooks();
     // A picture that was dropped on a surface while it downloaded has come.
     void applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry);
@@ -377,6 +394,11 @@ private:
     std::uint64_t m_undoBase = 0;
     std::uint64_t m_savedPosition = 0;
     std::function<void()> m_undoListener;
+    // The step being gathered between beginCompound and endCompound.
+    std::unique_ptr<OperateCompound> m_openCompound;
+    // Placeholder of a replacement waiting for its product -> the object
+    // it is to replace.
+    std::map<std::string, std::string> m_pendingReplacements;
     int m_colourPanelCounter = 0;
     // The record of a picture dropped on a surface, until its download
     // comes and it joins the undo list.

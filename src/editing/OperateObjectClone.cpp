@@ -188,6 +188,15 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
 {
     if (names.empty())
         return;
+    operateEnd(removedRecord(names));
+    clearVector();
+    m_curNode = nullptr;
+    m_curEntity = nullptr;
+    m_editorAxis = AXIS_NONE;
+}
+
+std::unique_ptr<OperateEntities> OperateObject::removedRecord(const Ogre::StringVector& names)
+{
     auto record = std::make_unique<OperateEntities>();
     record->name = OPERATE_GROUP_NAME;
     record->removed = true;
@@ -238,11 +247,7 @@ void OperateObject::removeSelectObj(Ogre::StringVector names)
             loader->records().removeLight(name);
         removeEntity(name);
     }
-    operateEnd(std::move(record));
-    clearVector();
-    m_curNode = nullptr;
-    m_curEntity = nullptr;
-    m_editorAxis = AXIS_NONE;
+    return record;
 }
 
 bool OperateObject::removeEntity(std::string& name)

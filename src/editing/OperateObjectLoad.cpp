@@ -219,12 +219,27 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                         skins->setSkin(nodeName);
                     if (loader)
                         loader->records().addEntity(entity);
+                    // A replacement's product has come: the old object
+                    // leaves now, in the same step.
+                    const auto replacing = m_pendingReplacements.find(nodeName);
+                    const std::string replaced = replacing == m_pendingReplacements.end() ? std::string()
+                                                                                          : replacing->second;
+                    const bool replaces =
+                        !replaced.empty() && m_sceneMgr->hasEntity(replaced) && !isHouseEntity(replaced);
+                    if (replaces) {
+                        beginCompound(OperateCompound::Purpose::Replace, group);
+                        operateEnd(removedRecord({replaced}));
+                    }
                     operateEnd(addedRecord(nodeName, {nodeName}));
+                    if (replaces)
+                        endCompound();
                 } catch (const std::exception&) {
                     logLine("ERROR:替换模型错误!", Ogre::LML_CRITICAL);
                     logLine(placeholder, Ogre::LML_CRITICAL);
                 }
             }
+            for (const std::string& placeholder : entry->entityNames)
+                m_pendingReplacements.erase(placeholder);
             if (IZelEffectManager* effects = engine.getEffectsManager())
                 effects->refreshShadows(0);
             break;
@@ -258,11 +273,7 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             removeEntity(temp);
             m_curNode = nullptr;
             m_curEntity = nullptr;
-            if (loader) {
-                const std::string path = ZelPlatform::existingStoredPath(engine.getExePath() + key);
-                if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
-                    logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
-            }
+            mergeModule(ZelPlatform::existingStoredPath(engine.getExePath() + key));
             m_dropPosition = Ogre::Vector3::ZERO;
             break;
         }

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace ZelCore {
 
@@ -357,12 +358,7 @@ bool OperateObject::createSelectResource()
             removeEntity(temp);
             m_curNode = nullptr;
             m_curEntity = nullptr;
-            if (ZelFileAccess* loader = sceneLoader()) {
-                const std::string path =
-                    ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName);
-                if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition))
-                    logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
-            }
+            mergeModule(ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName));
             m_dropPosition = Ogre::Vector3::ZERO;
         } else {
             m_placingDownload.fileName = m_curResName;
@@ -375,6 +371,67 @@ bool OperateObject::createSelectResource()
     default:
         return true;
     }
+}
+
+void OperateObject::mergeModule(const std::string& path)
+{
+    ZelFileAccess* loader = sceneLoader();
+    if (!loader)
+        return;
+    std::set<std::string> before;
+    for (const ZelEntityNode* entry : loader->records().entities)
+        if (entry && entry->entity)
+            before.insert(entry->entity->name);
+    if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition)) {
+        logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
+        return;
+    }
+    // The module's objects are the ones the merge added, under the names
+    // it gave them.
+    std::vector<std::string> merged;
+    for (const ZelEntityNode* entry : loader->records().entities)
+        if (entry && entry->entity && !before.count(entry->entity->name))
+            merged.push_back(entry->entity->name);
+    if (merged.empty())
+        return;
+    beginCompound(OperateCompound::Purpose::PlaceModule, m_curNumber);
+    operateEnd(addedRecord(OPERATE_GROUP_NAME, merged));
+    endCompound();
+}
+
+int OperateObject::replaceSelected()
+{
+    if (m_curObjType != DATA_MODEL)
+        return 0;
+    int replaced = 0;
+    const std::vector<std::string> names = getAllSelVector();
+    beginCompound(OperateCompound::Purpose::Replace, m_curNumber);
+    for (const std::string& name : names) {
+        if (!m_sceneMgr->hasEntity(name) || isHouseEntity(name))
+            continue;
+        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        // A product still on its way keeps its placeholder.
+        if (!node || (entity->getMesh() && entity->getMesh()->getName() == kDownloadPlaceholderMesh))
+            continue;
+        const Ogre::Vector3 position = node->_getDerivedPosition();
+        const Ogre::Vector3 scale = node->_getDerivedScale();
+        const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+        dragEnterObject();
+        const std::string placed = m_lastNodeName;
+        if (placed.empty() || !m_curNode || m_curNode->getName() != placed)
+            continue; // the product could not be made: the old object stays
+        if (m_resourcePresent)
+            operateEnd(removedRecord({name}));
+        else
+            m_pendingReplacements[placed] = name;
+        setSingleObject(position, scale, orientation);
+        dropObject();
+        ++replaced;
+    }
+    endCompound();
+    m_editorAxis = AXIS_NONE;
+    return replaced;
 }
 
 std::unique_ptr<OperateEntities> OperateObject::addedRecord(const std::string& name,

@@ -308,6 +308,16 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
 {
     if (!record)
         return;
+    if (record->kind == OPERATE_COMPOUND) {
+        auto& parts = static_cast<OperateCompound*>(record)->parts;
+        if (undoing)
+            for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+                applyRecord(part->get(), true);
+        else
+            for (auto& part : parts)
+                applyRecord(part.get(), false);
+        return;
+    }
     IZelEffectManager* manager = effects();
     ZelFileAccess* loader = sceneLoader();
     Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, record->name, record->subIndex);

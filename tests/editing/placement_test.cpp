@@ -1,6 +1,7 @@
 // Drag-and-drop placement of products: a product on disk is placed with one
 // undo record; a missing one shows the download placeholder until the
-// stand-in service has delivered its package, then becomes the product.
+// stand-in service has delivered its package, then becomes the product. A
+// module placed and a replacement are one undo step each.
 #include "editing_test_support.h"
 
 #include "Operate.h"
@@ -19,6 +20,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -60,19 +62,21 @@ protected:
         return name;
     }
     // The download pump for the tests: each pending file is fetched from its
-    // address into its place (through a temporary name), then handed back.
-    void pumpDownloads()
+    // address into its place under `root` (through a temporary name), then
+    // handed back. Modules are read from the program folder, products from
+    // the working folder.
+    void pumpDownloads(const std::string& root = std::string())
     {
         for (const auto& [key, entry] : op()->getDownLoadList()) {
             const SyncReply reply = syncRequest("GET", QNetworkRequest(QUrl(QString::fromStdString(entry->url))));
             ASSERT_EQ(reply.status, 200) << entry->url << ": " << reply.errorString.toStdString();
-            const std::string part = key + ".part";
+            const std::string part = root + key + ".part";
             {
                 std::ofstream out(part, std::ios::binary);
                 out.write(reply.body.constData(), reply.body.size());
             }
-            fs::rename(part, key);
-            libraryFiles.push_back(key);
+            fs::rename(part, root + key);
+            libraryFiles.push_back(root + key);
             op()->CallBackDownloadComplete(key, false);
         }
     }
@@ -89,6 +93,39 @@ protected:
         ZelCore::ZelZipArchive zip;
         EXPECT_TRUE(zip.addBufferToZip(number + ".mesh", package, editing_test::readFile(meshFile), false));
         return package;
+    }
+
+    // A module of two products of the house, written where `path` says.
+    void writeModule(const std::string& path)
+    {
+        op()->selectObjects({"20003_2", "20001_2"});
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(engine->getSceneLoader()->writeModelFile(path.c_str()));
+        op()->clearVector();
+    }
+    // Names of `after` that are not in `before`.
+    static std::vector<std::string> added(const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after)
+    {
+        std::vector<std::string> fresh;
+        for (const std::string& name : after)
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                fresh.push_back(name);
+        return fresh;
+    }
+    bool inScene(const std::string& name) const
+    {
+        return scene()->hasEntity(name) && engine->getSceneLoader()->records().findEntity(name);
+    }
+    Ogre::Vector3 placeOf(const std::string& name) const
+    {
+        return scene()->getEntity(name)->getParentSceneNode()->_getDerivedPosition();
+    }
+    const OperateCompound* lastStep() const
+    {
+        return op()->getOperateList().empty()
+                   ? nullptr
+                   : dynamic_cast<const OperateCompound*>(op()->getOperateList().back().get());
     }
 
     std::vector<std::string> libraryFiles;
@@ -275,6 +312,171 @@ TEST_F(Placement, AServiceFolderThatLeavesTheLibraryIsRefused)
     // A plain folder replaces the last folder of the address.
     op()->setResPath(key, "2024");
     EXPECT_EQ(op()->getDownLoadList().at(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/2024/29995.zip");
+}
+
+// A module dropped from the common modules (on disk) or fetched first from
+// the service: its objects join the scene as one step, which undo takes
+// away whole and redo brings back whole.
+TEST_F(Placement, AModuleIsOneUndoStepForAllItsObjects)
+{
+    StandInService service;
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    struct ModuleCase {
+        const char* what;
+        bool onDisk;
+    };
+    const ModuleCase cases[] = {{"module on disk", true}, {"module from the service", false}};
+    for (const ModuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string number = c.onDisk ? "PlacementModuleDisk" : "PlacementModuleNet";
+        const std::string local = "Module/Group/" + number + ".osm";
+        const std::string served = service.dataFolder().toStdString() + "/UploadFiles/Products/file/test/" + number
+                                   + ".osm";
+        writeModule(c.onDisk ? engine->getExePath() + local : served);
+        if (c.onDisk)
+            libraryFiles.push_back(engine->getExePath() + local);
+        if (!c.onDisk) {
+            fs::remove(engine->getExePath() + local);
+            engine->removeLocalRes(number + ".osm");
+        }
+        op()->setCurResName(number + ".osm");
+        op()->setCurResNumber(number);
+        op()->setCurPathName("Module/Group/");
+        op()->setCurHttpDownload(c.onDisk ? std::string()
+                                          : service.serverUrl().toStdString() + "/UploadFiles/Products/file/test/"
+                                                + number + ".osm");
+        op()->setCurType(DATA_MODULE);
+        op()->setLocalRes(c.onDisk);
+
+        const std::vector<std::string> before = products();
+        const std::size_t steps = op()->getOperateList().size();
+        dragAndDrop(400, 300);
+        if (!c.onDisk) {
+            EXPECT_EQ(op()->getOperateList().size(), steps) << "nothing is placed before the module has come";
+            pumpDownloads(engine->getExePath());
+        }
+        const std::vector<std::string> objects = added(before, products());
+        ASSERT_EQ(objects.size(), 2u) << "both products of the module are placed";
+        ASSERT_EQ(op()->getOperateList().size(), steps + 1) << "one step for the whole module";
+        const OperateCompound* step = lastStep();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->purpose, OperateCompound::Purpose::PlaceModule);
+        EXPECT_EQ(step->name, number);
+        std::vector<std::string> meshes;
+        for (const std::string& name : objects)
+            meshes.push_back(scene()->getEntity(name)->getMesh()->getName());
+
+        op()->undo();
+        for (const std::string& name : objects) {
+            EXPECT_FALSE(scene()->hasEntity(name)) << name;
+            EXPECT_EQ(engine->getSceneLoader()->records().findEntity(name), nullptr) << name;
+        }
+        EXPECT_EQ(products(), before);
+
+        op()->redo();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            ASSERT_TRUE(inScene(objects[i])) << objects[i];
+            EXPECT_EQ(scene()->getEntity(objects[i])->getMesh()->getName(), meshes[i]);
+        }
+        EXPECT_EQ(added(before, products()), objects);
+    }
+}
+
+// Replacing a selected product by one on disk, or by one the service
+// delivers first: one undo step takes the new product away and brings the
+// old one back where it stood; redo does the reverse.
+TEST_F(Placement, AReplacementIsOneUndoStep)
+{
+    StandInService service;
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    makePackage("29993", service.dataFolder().toStdString() + "/UploadFiles/Products/file/test");
+    fs::remove("Module/Mesh/29993.zip");
+    engine->removeLocalRes("29993.zip");
+    struct ReplaceCase {
+        const char* what;
+        const char* old;
+        std::string number;
+        std::string url;
+    };
+    const ReplaceCase cases[] = {
+        {"product on disk", "20003_2", "20006", std::string()},
+        {"product from the service", "20001_2", "29993",
+         service.serverUrl().toStdString() + "/UploadFiles/Products/file/test/29993.zip"},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(inScene(c.old));
+        Ogre::SceneNode* node = scene()->getEntity(c.old)->getParentSceneNode();
+        node->setScale(1.25f, 1.25f, 1.25f);
+        node->yaw(Ogre::Degree(30));
+        frame();
+        const Ogre::Vector3 position = placeOf(c.old);
+        const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+        const std::vector<std::string> before = products();
+        const std::size_t steps = op()->getOperateList().size();
+
+        setProduct(c.number, c.url);
+        op()->selectObjects({c.old});
+        EXPECT_EQ(op()->replaceSelected(), 1);
+        if (!c.url.empty()) {
+            EXPECT_TRUE(inScene(c.old)) << "the old product stays until the new one has come";
+            EXPECT_EQ(op()->getOperateList().size(), steps);
+            pumpDownloads();
+        }
+        frame();
+        const std::vector<std::string> fresh = added(before, products());
+        ASSERT_EQ(fresh.size(), 1u);
+        const std::string placed = fresh.front();
+        EXPECT_FALSE(scene()->hasEntity(c.old));
+        EXPECT_EQ(scene()->getEntity(placed)->getMesh()->getName(), c.number + ".mesh");
+        EXPECT_TRUE(placeOf(placed).positionEquals(position, 1e-4f));
+        EXPECT_TRUE(scene()->getSceneNode(placed)->_getDerivedOrientation().equals(orientation, Ogre::Degree(0.1f)));
+        EXPECT_TRUE(scene()->getSceneNode(placed)->_getDerivedScale().positionEquals(Ogre::Vector3(1.25f), 1e-4f));
+        ASSERT_EQ(op()->getOperateList().size(), steps + 1) << "one step for the replacement";
+        const OperateCompound* step = lastStep();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->purpose, OperateCompound::Purpose::Replace);
+
+        op()->undo();
+        frame();
+        ASSERT_TRUE(inScene(c.old)) << "one undo brings the old product back";
+        EXPECT_FALSE(scene()->hasEntity(placed));
+        EXPECT_TRUE(placeOf(c.old).positionEquals(position, 1e-4f));
+        EXPECT_EQ(products(), before);
+
+        op()->redo();
+        frame();
+        EXPECT_FALSE(scene()->hasEntity(c.old));
+        ASSERT_TRUE(inScene(placed));
+        EXPECT_TRUE(placeOf(placed).positionEquals(position, 1e-4f));
+    }
+}
+
+// A replacement whose product cannot be had: its placeholder goes, the old
+// product stands where it stood, and there is no step to undo.
+TEST_F(Placement, AReplacementWhoseDownloadFailsLeavesTheOldProduct)
+{
+    const std::string before = savedScene();
+    const Ogre::Vector3 position = placeOf("20003_2");
+    const std::size_t steps = op()->getOperateList().size();
+    setProduct("29994", "http://127.0.0.1:9/UploadFiles/Products/file/test/29994.zip");
+    op()->selectObjects({"20003_2"});
+    EXPECT_EQ(op()->replaceSelected(), 1);
+    const std::string key = "Module/Mesh/29994.zip";
+    ASSERT_EQ(op()->getDownLoadList().count(key), 1u);
+    const std::vector<std::string> waiting = op()->getDownLoadList().at(key)->entityNames;
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(scene()->getEntity(waiting.front())->getMesh()->getName(), "DownLoadBox.mesh");
+
+    op()->clearDowning(key);
+    EXPECT_FALSE(scene()->hasSceneNode(waiting.front())) << "the placeholder goes";
+    ASSERT_TRUE(inScene("20003_2"));
+    EXPECT_TRUE(placeOf("20003_2").positionEquals(position, 1e-4f));
+    EXPECT_EQ(op()->getOperateList().size(), steps);
+    EXPECT_TRUE(op()->getDownLoadList().empty());
+    EXPECT_EQ(savedScene(), before);
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_NEAR(shown.y(), at.y(), 3.0);
 
     // Replaced from the shop by a product on disk: the removal and the
-    // placement are two steps back.
+    // placement are one step back, named as a replacement.
     const QStringList local = service().query("SELECT package FROM products WHERE package LIKE '2000%.zip'");
     ASSERT_FALSE(local.isEmpty());
     const std::string replacement = local.first().section('.', 0, 0).toStdString() + ".mesh";
@@ -278,9 +278,11 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
         20000))
         << "the replace link did not replace the selected product";
     EXPECT_TRUE(scene()->getEntity(added)->getParentSceneNode()->_getDerivedPosition().positionEquals(world, 1e-3f));
-    w->editCommands()->undoOperate();
+    EXPECT_TRUE(w->editCommands()->undoToolTip().startsWith(QString::fromUtf8("撤销动作：替换")))
+        << w->editCommands()->undoToolTip().toStdString();
     w->editCommands()->undoOperate();
     EXPECT_EQ(entityMeshes(), withProduct);
+    EXPECT_TRUE(scene()->getEntity(placed)->getParentSceneNode()->_getDerivedPosition().positionEquals(world, 1e-3f));
 
     // Undo takes the dragged product away again.
     w->editCommands()->undoOperate();

@@ -10,11 +10,6 @@
 #include "ShellServices.h"
 #include "WebShopLog.h"
 
-#include <OgreEntity.h>
-#include <OgreMesh.h>
-#include <OgreSceneManager.h>
-#include <OgreSceneNode.h>
-
 #include <QFile>
 #include <QPushButton>
 #include <QUrl>
@@ -115,27 +110,8 @@ bool WebViewer::openProductLink(const QString& url)
 
 void WebViewer::replaceSelectedProducts()
 {
-    ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller();
-    Ogre::SceneManager* scene = m_session.engine().getOgreSceneManager();
-    if (!controller || !scene || controller->getCurObjType() != DATA_MODEL)
-        return;
-    const std::vector<std::string> names = controller->getAllSelVector();
-    for (const std::string& name : names) {
-        if (!scene->hasEntity(name) || controller->isHouseEntity(name))
-            continue;
-        Ogre::Entity* entity = scene->getEntity(name);
-        Ogre::SceneNode* node = entity->getParentSceneNode();
-        // A product still on its way keeps its placeholder.
-        if (!node || (entity->getMesh() && entity->getMesh()->getName() == "DownLoadBox.mesh"))
-            continue;
-        const Ogre::Vector3 position = node->_getDerivedPosition();
-        const Ogre::Vector3 scale = node->_getDerivedScale();
-        const Ogre::Quaternion orientation = node->_getDerivedOrientation();
-        controller->removeSelectObj({name});
-        controller->dragEnterObject();
-        controller->setSingleObject(position, scale, orientation);
-        controller->dropObject();
-    }
+    if (ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller())
+        controller->replaceSelected();
 }
 
 } // namespace Zel

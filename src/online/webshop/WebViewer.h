@@ -35,9 +35,9 @@ public:
     // is open.
     bool openProductLink(const QString& url);
     // Replaces every selected model that is not a placeholder with the
-    // current resource, at its place, scale and turn: a removal record and
-    // the placement's own record per model. Nothing unless the current
-    // resource is a model.
+    // current resource, at its place, scale and turn, as one undo step
+    // (OperateObject::replaceSelected). Nothing unless the current resource
+    // is a model.
     void replaceSelectedProducts();
 
     // A drag of a link from this dialog is under way in the 3D view.

@@ -4,7 +4,6 @@
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
-#include "ProductReplacement.h"
 #include "SceneSession.h"
 
 #include <PlainFileName.h>
@@ -264,10 +263,8 @@ void ShowProductInfoDialog::PushShopCar()
 
 void ShowProductInfoDialog::replaceProduct()
 {
-    ZelCore::OperateObject* controller = m_session.controller();
-    Ogre::SceneManager* scene = m_session.engine().getOgreSceneManager();
-    if (controller && scene)
-        replaceSelectedByCurrentProduct(*controller, *scene);
+    if (ZelCore::OperateObject* controller = m_session.controller())
+        controller->replaceSelected();
 }
 
 } // namespace Zel

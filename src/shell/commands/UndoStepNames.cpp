@@ -49,6 +49,9 @@ const char* kindName(const Operate& record)
         return "效果类型";
     case OPERATE_PICTURE:
         return "贴图";
+    case OPERATE_COMPOUND:
+        return static_cast<const OperateCompound&>(record).purpose == OperateCompound::Purpose::Replace ? "替换"
+                                                                                                      : "放置模块";
     default:
         return "编辑";
     }

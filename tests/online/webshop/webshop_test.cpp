@@ -1,6 +1,6 @@
 // The web shop on the demo house against the real stand-in service: the
 // shop page lists the catalogue, a replace link replaces the selected model
-// at its place (a removal and a placement the user can take back), a
+// at its place (one step the user can take back), a
 // picture's replace link only makes the picture the current resource, and
 // hostile links (names that are no plain names, links of another origin)
 // change nothing.
@@ -126,12 +126,15 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     EXPECT_NE(engine->getSceneLoader()->records().findEntity(added.front()), nullptr);
     EXPECT_EQ(engine->getSceneLoader()->records().findEntity(targetName), nullptr);
 
-    // A removal record and the placement's record.
+    // One step: a removal record and the placement's record.
     const auto& list = ctl()->getOperateList();
-    ASSERT_EQ(list.size(), records + 2);
-    auto last = list.rbegin();
-    const auto* placement = dynamic_cast<const OperateEntities*>(last->get());
-    const auto* removal = dynamic_cast<const OperateEntities*>(std::next(last)->get());
+    ASSERT_EQ(list.size(), records + 1);
+    const auto* step = dynamic_cast<const OperateCompound*>(list.back().get());
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->purpose, OperateCompound::Purpose::Replace);
+    ASSERT_EQ(step->parts.size(), 2u);
+    const auto* removal = dynamic_cast<const OperateEntities*>(step->parts[0].get());
+    const auto* placement = dynamic_cast<const OperateEntities*>(step->parts[1].get());
     ASSERT_NE(placement, nullptr);
     ASSERT_NE(removal, nullptr);
     EXPECT_FALSE(placement->removed);
@@ -139,14 +142,16 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     EXPECT_EQ(removal->name, "op_group");
     EXPECT_TRUE(removal->entities.count(targetName));
 
-    // Two undo steps give the scene back as it was.
+    // One undo gives the scene back as it was; redo replaces it again.
     ctl()->undo();
     EXPECT_FALSE(scene()->hasEntity(added.front()));
-    EXPECT_FALSE(scene()->hasEntity(targetName));
-    ctl()->undo();
     EXPECT_EQ(entityMeshes(), before);
     ASSERT_TRUE(scene()->hasEntity(targetName));
     EXPECT_TRUE(scene()->getEntity(targetName)->getParentSceneNode()->_getDerivedPosition().positionEquals(position, 1e-3f));
+    ctl()->redo();
+    EXPECT_FALSE(scene()->hasEntity(targetName));
+    ASSERT_TRUE(scene()->hasEntity(added.front()));
+    EXPECT_EQ(entityMeshes(), after);
 }
 
 TEST_F(WebShopTest, APicturesReplaceLinkMakesItTheCurrentResourceAndReplacesNothing)

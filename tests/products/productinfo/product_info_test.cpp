@@ -193,8 +193,9 @@ TEST_F(ProductInfo, TheCartButtonWithAnEmptyQuantityShowsNoMessage)
 }
 
 // Replacing: each replaced model leaves with an "op_group" removal record
-// and the product is dropped in its place with a record of its own; the
-// download box stays; undoing both records brings the model back.
+// and the product is dropped in its place with a record of its own, all of
+// them one undo step; the download box stays; one undo brings the models
+// back.
 TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRecords)
 {
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
@@ -243,11 +244,15 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
     EXPECT_TRUE(atTable);
     EXPECT_TRUE(atSofa);
 
-    // Two records per replaced model: its removal ("op_group") and the drop.
+    // One step; two parts per replaced model: its removal ("op_group") and
+    // the drop.
     const auto& operations = ctl.getOperateList();
-    ASSERT_EQ(operations.size(), recordsBefore + 4);
-    auto record = operations.end();
-    std::advance(record, -4);
+    ASSERT_EQ(operations.size(), recordsBefore + 1);
+    const auto* step = dynamic_cast<const OperateCompound*>(operations.back().get());
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->purpose, OperateCompound::Purpose::Replace);
+    ASSERT_EQ(step->parts.size(), 4u);
+    auto record = step->parts.begin();
     for (int i = 0; i < 2; ++i) {
         const auto* removal = dynamic_cast<const OperateEntities*>(record->get());
         ASSERT_NE(removal, nullptr);
@@ -260,9 +265,13 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
         ++record;
     }
 
-    // Undoing the sofa's drop and removal gives the sofa back where it stood.
+    // One undo gives both models back where they stood, and the shelves go.
     ctl.undo();
-    ctl.undo();
+    for (const std::string& name : shelfNames)
+        EXPECT_FALSE(scene->hasEntity(name)) << name;
+    ASSERT_TRUE(scene->hasEntity("20001_2"));
+    EXPECT_TRUE(scene->getEntity("20001_2")->getParentSceneNode()->_getDerivedPosition().positionEquals(tablePosition,
+                                                                                                      1e-3f));
     ASSERT_TRUE(scene->hasEntity("20003_2"));
     EXPECT_TRUE(scene->getEntity("20003_2")->getParentSceneNode()->_getDerivedPosition().positionEquals(sofaPosition,
                                                                                                       1e-3f));

@@ -9,6 +9,7 @@
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelResourceGroups.h"
+#include "ZelSceneCheck.h"
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
@@ -441,14 +442,22 @@ void OgreEditorSystem::createScene(const std::string& path)
     if (ownGroup && groups.resourceGroupExists(group))
         groups.clearResourceGroup(group);
 
-    TiXmlDocument document;
-    std::string why;
-    if (!loadSceneDocument(path, document, &why) || !document.RootElement()) {
-        Ogre::LogManager::getSingleton().logMessage("ERROR:Load xml file error", Ogre::LML_CRITICAL);
-        if (!why.empty())
-            Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": " + why, Ogre::LML_CRITICAL);
-        return;
+    // The open's check read the file already: the load builds what was
+    // checked. A load of another file (or one no check came before) reads it.
+    std::unique_ptr<CheckedSceneFile> checked;
+    if (m_checkedScene && m_checkedScene->path() == path)
+        checked = std::move(m_checkedScene);
+    TiXmlDocument ownDocument;
+    if (!checked) {
+        std::string why;
+        if (!loadSceneDocument(path, ownDocument, &why) || !ownDocument.RootElement()) {
+            Ogre::LogManager::getSingleton().logMessage("ERROR:Load xml file error", Ogre::LML_CRITICAL);
+            if (!why.empty())
+                Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": " + why, Ogre::LML_CRITICAL);
+            return;
+        }
     }
+    TiXmlDocument& document = checked ? checked->document() : ownDocument;
     TiXmlElement* root = document.RootElement();
     std::string version;
     if (const char* v = root->Attribute(kVersionAttribute)) {
@@ -462,7 +471,7 @@ void OgreEditorSystem::createScene(const std::string& path)
         }
     }
 
-    if (path.find(".osm") != std::string::npos || !version.empty()) {
+    if (sceneReaderFor(path, root) == SceneReader::SceneFile) {
         if (!m_SceneLoader->parseXml(path.c_str(), group.c_str(), root))
             Ogre::LogManager::getSingleton().logMessage("ERROR:" + path + ": " + m_SceneLoader->lastError(),
                                                          Ogre::LML_CRITICAL);
@@ -474,6 +483,11 @@ void OgreEditorSystem::createScene(const std::string& path)
     }
     m_initScene = false;
     m_isInitEffect = false;
+}
+
+void OgreEditorSystem::giveCheckedScene(std::unique_ptr<CheckedSceneFile> checked)
+{
+    m_checkedScene = std::move(checked);
 }
 
 void OgreEditorSystem::buildParsedScene()

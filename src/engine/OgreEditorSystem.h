@@ -43,6 +43,8 @@ enum SCENESTATE : int {
 
 namespace ZelCore {
 
+class CheckedSceneFile;
+
 class ZelFileAccess;
 class CHouseSkin;
 class ZelZipArchive;
@@ -95,6 +97,10 @@ public:
     bool setupResources(const std::string& file);
     void loadResources(const std::string& group, const std::vector<std::string>& locations);
     void createScene(const std::string& path);
+    // The document the open's check read: the next createScene of the same
+    // path builds from it instead of reading the file again (once; any
+    // other path reads its file and drops it).
+    void giveCheckedScene(std::unique_ptr<CheckedSceneFile> checked);
 
     // Binds the catalogue library; true only when it is bound and its
     // catalogue loaded.
@@ -195,6 +201,8 @@ private:
 
     std::atomic<SCENESTATE> m_sceneState{SCENE_INITIAL};
     std::string m_filePath;
+    // Handed over by the GUI thread before it starts the load that takes it.
+    std::unique_ptr<CheckedSceneFile> m_checkedScene;
     std::string m_exePath;
     Ogre::RenderSystem* m_renderSystem = nullptr;
     Poterlistener* m_poterListener = nullptr;

@@ -1,18 +1,47 @@
 // Whether a scene file can be opened, found out before the open scene is
 // given up for it: the file is read and checked the way the load reads it,
-// into a model of its own. Nothing of the engine's scene changes.
+// into a model of its own. Nothing of the engine's scene changes. The
+// document the check read is kept for the load, so an open reads its file
+// once, and the load reads exactly what was checked.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
 
 namespace ZelCore {
 
-// True when the file at path is a scene the load would read: a scene file
-// (.osm, or any document with a "verison" attribute on its root) whose
-// model is read whole, or a dotScene document (root "scene"). False with
-// the reason otherwise: missing, not a regular file, unreadable, too large,
-// not a text document, not well-formed, nested too deep, or refused by the
-// scene reader.
+// Which reader a scene document goes to: the program's own scene format
+// (.osm, or any document with a "verison" attribute on its root), or a
+// dotScene document.
+enum class SceneReader { SceneFile, DotScene };
+SceneReader sceneReaderFor(const std::string& path, const TiXmlElement* root);
+
+// A scene file read and checked, ready for the load.
+class CheckedSceneFile
+{
+public:
+    CheckedSceneFile(std::string path, std::unique_ptr<TiXmlDocument> document);
+    ~CheckedSceneFile();
+    const std::string& path() const { return m_path; }
+    TiXmlDocument& document() { return *m_document; }
+    SceneReader reader() const;
+
+private:
+    std::string m_path;
+    std::unique_ptr<TiXmlDocument> m_document;
+};
+
+// The file at path read and checked, or null with the reason: missing, not
+// a regular file, unreadable, too large, not a text document, not
+// well-formed, nested too deep, refused by the scene reader, or neither a
+// scene file nor a dotScene document (root "scene").
+std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason);
+
+// True when the file at path is a scene the load would read (the same
+// check, the document not kept).
 bool checkSceneFile(const std::string& path, std::string* reason);
 
 } // namespace ZelCore

@@ -72,10 +72,14 @@ void SceneSession::setFile(const QString& path, const QString& name, Naming nami
     emit titleChanged(title());
 }
 
-bool SceneSession::open(const QString& path, const QString& name, Naming naming)
+bool SceneSession::open(const QString& path, const QString& name, Naming naming,
+                        std::unique_ptr<ZelCore::CheckedSceneFile> checked)
 {
     if (isLoading())
         return false;
+    // The load takes the checked document; an open without one reads its
+    // file (and no document of an earlier check is left to be taken).
+    m_engine->giveCheckedScene(std::move(checked));
     // The engine renders nothing from here until the loaded scene is back.
     m_engine->setIsInitialised(false);
     emit loadRequested();

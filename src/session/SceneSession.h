@@ -11,6 +11,7 @@
 
 #include "SceneDocument.h"
 #include "SceneEditing.h"
+#include "ZelSceneCheck.h"
 
 #include <QObject>
 #include <QString>
@@ -62,8 +63,11 @@ public:
     // the loading thread starts from the event loop and, once the 3D view
     // has the scene back, sceneLoaded() follows. An empty name is derived
     // from the path (sceneNameOfOpenedPath). False, with nothing changed,
-    // while a load is under way.
-    bool open(const QString& path, const QString& name = QString(), Naming naming = Naming::Named);
+    // while a load is under way. `checked`, the file as the command's check
+    // read it (readCheckedSceneFile), is what the load builds: the file is
+    // read once per open.
+    bool open(const QString& path, const QString& name = QString(), Naming naming = Naming::Named,
+              std::unique_ptr<ZelCore::CheckedSceneFile> checked = nullptr);
     // Replaces the scene by an empty one at once, on the GUI thread. False,
     // with nothing changed, while a load is under way.
     bool close();

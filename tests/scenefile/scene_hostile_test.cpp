@@ -8,6 +8,7 @@
 #include "ZelSceneCheck.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <sys/stat.h>
 
@@ -197,6 +198,43 @@ TEST(SceneFileHostile, TheCheckBeforeOpeningRefusesWhatTheReaderRefuses)
     const std::string dotScene = dir.file("plain.scene");
     writeBytes(dotScene, "<scene formatVersion=\"1.0\"><nodes><node name=\"n\"/></nodes></scene>");
     EXPECT_TRUE(checkSceneFile(dotScene, &reason)) << reason;
+}
+
+// The check and the load choose the reader by one rule: the program's own
+// format for an .osm file or a root with a "verison" attribute (even an
+// empty one), the dotScene reader for everything else.
+TEST(SceneFileHostile, OneRuleChoosesTheReader)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        SceneReader reader;
+    } rows[] = {
+        {"house.osm", "<scene formatVersion=\"1.0\"/>", SceneReader::SceneFile},
+        {"house.scene", "<scene verison=\"1.0\"/>", SceneReader::SceneFile},
+        {"house.scene", "<scene verison=\"\"/>", SceneReader::SceneFile},
+        {"house.scene", "<scene formatVersion=\"1.0\"/>", SceneReader::DotScene},
+        {"house.xml", "<scene/>", SceneReader::DotScene},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.text);
+        TiXmlDocument doc;
+        doc.Parse(row.text);
+        ASSERT_NE(doc.RootElement(), nullptr);
+        EXPECT_TRUE(sceneReaderFor(std::string("/tmp/") + row.name, doc.RootElement()) == row.reader);
+    }
+    // The checked file keeps the document it read, for the load.
+    TempDir dir;
+    const std::string dotScene = dir.file("plain.scene");
+    writeBytes(dotScene, "<scene formatVersion=\"1.0\"><nodes><node name=\"n\"/></nodes></scene>");
+    std::string reason;
+    std::unique_ptr<CheckedSceneFile> checked = readCheckedSceneFile(dotScene, &reason);
+    ASSERT_NE(checked, nullptr) << reason;
+    EXPECT_EQ(checked->path(), dotScene);
+    EXPECT_EQ(checked->reader(), SceneReader::DotScene);
+    ASSERT_NE(checked->document().RootElement(), nullptr);
+    EXPECT_STREQ(checked->document().RootElement()->FirstChildElement("nodes")->FirstChildElement("node")->Attribute("name"),
+                 "n");
 }
 
 TEST(SceneFileHostile, OldFileWhoseProductWouldNameAGroupIsRefused)

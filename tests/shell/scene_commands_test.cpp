@@ -607,3 +607,49 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
 }
 
 } // namespace
+
+// An open reads its file once: the load builds the document the open's
+// check read, so a file changed on disk between the check and the load
+// (here spoilt outright) still opens as it was checked.
+TEST_F(SceneCommandsTest, AnOpenReadsItsFileOnceAndLoadsWhatWasChecked)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("DemoHouse"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/DemoHouse.osm");
+    const QString demoFolder = QFileInfo(demo).absolutePath();
+    for (const QString& name : QDir(demoFolder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(demoFolder + QLatin1Char('/') + name, folder + QLatin1Char('/') + name))
+            << name.toStdString();
+    const auto objectCount = [this] {
+        int objects = 0;
+        for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities)
+            if (node && node->entity)
+                ++objects;
+        return objects;
+    };
+    // The objects of the house as an open of the untouched file builds it.
+    w->sceneFiles()->setSceneOpen(false);
+    w->session()->close();
+    script.answers << demo;
+    w->sceneFiles()->openScene();
+    ASSERT_TRUE(loaded());
+    const int named = objectCount();
+    ASSERT_GT(named, 3);
+
+    w->sceneFiles()->setSceneOpen(false);
+    w->session()->close();
+    script.answers << copy;
+    w->sceneFiles()->openScene();
+    ASSERT_EQ(script.asked, 2);
+    ASSERT_TRUE(w->session()->isLoading()) << "the open was not requested";
+    // The load starts from the event loop: the file goes bad before it.
+    writeFile(copy, QByteArray("this is no scene any more"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(sceneFile(), copy.toStdString());
+    EXPECT_EQ(objectCount(), named) << "the load read the spoilt file instead of the checked one";
+    for (const QString& line : shell->takeLog())
+        EXPECT_FALSE(line.contains(QStringLiteral("Load xml file error"))) << line.toStdString();
+    w->session()->close();
+}

@@ -120,7 +120,8 @@ bool SceneFileCommands::discardScene()
 bool SceneFileCommands::acceptSceneFile(const QString& path)
 {
     std::string reason;
-    if (ZelCore::checkSceneFile(path.toStdString(), &reason))
+    m_checkedScene = ZelCore::readCheckedSceneFile(path.toStdString(), &reason);
+    if (m_checkedScene)
         return true;
     logLine(QStringLiteral("The scene file \"%1\" is not opened: %2").arg(path, QString::fromStdString(reason)),
             LogCritical);
@@ -240,7 +241,7 @@ void SceneFileCommands::openScene()
         m_recentFiles->save();
     }
     prepareSceneSwitch();
-    m_session.open(path);
+    m_session.open(path, QString(), SceneSession::Naming::Named, std::move(m_checkedScene));
     m_state.sceneSource = SceneSource::Opened;
 }
 
@@ -267,7 +268,7 @@ void SceneFileCommands::openRecentFile(QString path)
         m_recentFiles->save();
     }
     prepareSceneSwitch();
-    m_session.open(path);
+    m_session.open(path, QString(), SceneSession::Naming::Named, std::move(m_checkedScene));
 }
 
 bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
@@ -288,7 +289,7 @@ void SceneFileCommands::onSceneOpened(QString path, QString name)
     if (!acceptHouseFile(path, name))
         return;
     prepareSceneSwitch();
-    m_session.open(path, name);
+    m_session.open(path, name, SceneSession::Naming::Named, std::move(m_checkedScene));
 }
 
 void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)

@@ -163,6 +163,8 @@ private:
     // Reads and checks a scene file before the open scene is given up for
     // it: false, with the user told which file and why, when it cannot be
     // opened.
+    // Reads and checks the file; the read document waits in m_checkedScene
+    // for the open that follows.
     bool acceptSceneFile(const QString& path);
     // The checks before a house of the house library is opened under the
     // scene name name: no load running, a plain name, a sound file.
@@ -183,6 +185,8 @@ private:
     CommandWindow& m_window;
     RecentFiles* m_recentFiles;
     State m_state;
+    // The file the last check read, for the open that follows it.
+    std::unique_ptr<ZelCore::CheckedSceneFile> m_checkedScene;
     bool m_mergePending = false;
     std::unique_ptr<CombineScene> m_mergeDialog;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "StandaloneViewHost.h"
+#include "ViewFrameServices.h"
 
 #include <QObject>
 #include <QSize>
@@ -41,7 +42,7 @@ bool parseViewerOptions(const QStringList& arguments, ViewerOptions& options, QS
 
 // The viewer is its 3D view's host: it has no window commands, panels,
 // downloads or log window; it keeps shadows and takes the requested picture.
-class ViewerSession : public QObject, public Zel::StandaloneViewHost
+class ViewerSession : public QObject, public Zel::StandaloneViewHost, public Zel::ViewFrameServices
 {
     Q_OBJECT
 public:
@@ -60,7 +61,17 @@ public:
     bool isLoadingShown() const { return m_loading; }
     void showLoading() { m_loading = true; }
     void hideLoading() { m_loading = false; }
-    // Frame services of the view's host.
+    // Frame services of the view's host: shadows, the downloads flag (no
+    // download ever waits) and the picture taken after the frame; there is
+    // no product panel, log window, loading overlay or status bar.
+    Zel::ViewFrameServices* frameServices() override { return this; }
+    Zel::EntityViewWidget* productPanel() const override { return nullptr; }
+    void attachLogWindow() override {}
+    void flushLogWindow() override {}
+    void resizeLoading(const QSize&) override {}
+    void callLoading(const QString&) override {}
+    void installDownloads(float) override {}
+    void showFrameStats(float, int) override {}
     void setShadowUpdate(bool on) override;
     void setDownloadsPending(bool on) override { m_downloadsPending = on; }
     bool downloadsPending() const override { return m_downloadsPending; }

@@ -4,7 +4,6 @@
 
 #include "CameraPose.h"
 #include "CHouseSkin.h"
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "EntityViewWidget.h"
 #include "ZelNativeWindow.h"
@@ -14,7 +13,9 @@
 #include "PFXSSAO.h"
 #include "QtEventHandler.h"
 #include "StandaloneViewHost.h"
+#include "ViewFrameServices.h"
 #include "ViewHost.h"
+#include "ViewPanels.h"
 #include "ZelFileAccess.h"
 
 #include <IZelEffectManager.h>
@@ -89,7 +90,8 @@ bool OgreWidget::initOgre()
                            .arg(QString::fromStdString(engine.getStartError()));
         return false;
     }
-    m_host->attachLogWindow();
+    if (ViewFrameServices* frame = m_host->frameServices())
+        frame->attachLogWindow();
 
     const QSize size = pixelSize();
     if (!engine.createRenderWindow(static_cast<unsigned long>(winId()), size.width(), size.height())) {
@@ -172,7 +174,8 @@ void OgreWidget::applyWindowSize()
     window->getCustomAttribute("XDISPLAY", &display);
     window->getCustomAttribute("WINDOW", &child);
     ZelPlatform::resizeNativeWindow(display, child, w, h);
-    m_host->resizeLoading(this->size());
+    if (ViewFrameServices* frame = m_host->frameServices())
+        frame->resizeLoading(this->size());
     for (unsigned short i = 0; i < window->getNumViewports(); ++i) {
         Ogre::Viewport* viewport = window->getViewport(i);
         if (viewport->getCamera() && viewport->getActualHeight() > 0)
@@ -241,8 +244,9 @@ void EventHandlingOgreWidget::resetInput()
 QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 {
     // While a load runs the loading overlay's animation is asked to go on.
-    if (m_ogreStarted && !engine()->getIsInitialised())
-        m_host->callLoading(QStringLiteral(
+    ViewFrameServices* frame = m_host->frameServices();
+    if (frame && m_ogreStarted && !engine()->getIsInitialised())
+        frame->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
     return nullptr;
 }
@@ -305,11 +309,14 @@ void EventHandlingOgreWidget::endSceneLoad()
     applyWindowSize();
     // The panels that show what the loaded scene holds: its lights and the
     // house's skin schemes.
+    ViewPanels* panels = m_host->panels();
+    if (!panels)
+        return;
     ZelCore::OgreEditorSystem& engine = m_session.engine();
     if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
-        m_host->fillLightTree(loader->records().lights.view());
+        panels->fillLightTree(loader->records().lights.view());
     if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
-        m_host->fillSkins(skins->getSkinAlias());
+        panels->fillSkins(skins->getSkinAlias());
 }
 
 void EventHandlingOgreWidget::sceneReplaced()
@@ -319,7 +326,8 @@ void EventHandlingOgreWidget::sceneReplaced()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    EntityViewWidget* panel = m_host->productPanel();
+    ViewFrameServices* frame = m_host->frameServices();
+    EntityViewWidget* panel = frame ? frame->productPanel() : nullptr;
     if (panel && !panel->handOffPaused())
         panel->takeThumbnail();
 }
@@ -436,7 +444,7 @@ void EventHandlingOgreWidget::renderFrameBody()
     Ogre::Root* root = targets.root;
     Ogre::RenderWindow* window = targets.window;
     Ogre::Viewport* viewport = targets.viewport;
-    ViewHost* main = m_host;
+    ViewFrameServices* main = m_host ? m_host->frameServices() : nullptr;
 
     m_lastTime = m_time;
     m_time = m_frameClock ? m_frameClock()

@@ -7,7 +7,9 @@
 #include "PFXSSAO.h"
 #include "QtEventHandler.h"
 #include "RoundToInt.h"
+#include "ViewDrags.h"
 #include "ViewHost.h"
+#include "ViewPanels.h"
 #include "CHouseSkin.h"
 #include "ZelFileAccess.h"
 
@@ -278,17 +280,20 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     std::vector<std::string> after;
     for (const ZelCore::ZelLight* light : loader->records().lights)
         after.push_back(light->name);
+    ViewPanels* panels = host().panels();
+    if (!panels)
+        return;
     if (after.size() > before.size()) {
-        host().addLightItem(QString::fromStdString(after.back()), false, true);
+        panels->addLightItem(QString::fromStdString(after.back()), false, true);
     } else if (after.size() < before.size()) {
         // The light that is gone, and only that one.
         for (const std::string& name : before)
             if (std::find(after.begin(), after.end(), name) == after.end()) {
-                host().deleteLightItem(QString::fromStdString(name));
+                panels->deleteLightItem(QString::fromStdString(name));
                 break;
             }
     }
-    host().undoStepTaken(redo, step);
+    panels->undoStepTaken(redo, step);
 }
 
 void EventHandlingOgreWidget::makeSeeThrough()
@@ -358,12 +363,15 @@ void EventHandlingOgreWidget::deleteSelection()
     if (!ctl)
         return;
     const std::vector<std::string> names = ctl->getAllSelVector();
-    for (const std::string& name : names)
-        host().removeFromPalette(QString::fromStdString(name));
+    ViewPanels* panels = host().panels();
+    if (panels)
+        for (const std::string& name : names)
+            panels->removeFromPalette(QString::fromStdString(name));
     ctl->removeSelectObj(Ogre::StringVector(names.begin(), names.end()));
-    for (const std::string& name : names)
-        if (startsWithLight(name))
-            host().deleteLightItem(QString::fromStdString(name));
+    if (panels)
+        for (const std::string& name : names)
+            if (startsWithLight(name))
+                panels->deleteLightItem(QString::fromStdString(name));
     refreshShadows();
 }
 
@@ -482,8 +490,9 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
             if (cloned) {
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
                 if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
-                    if (scene && scene->hasLight(node->getName()))
-                        host().addLightItem(QString::fromStdString(node->getName()), false, true);
+                    ViewPanels* panels = host().panels();
+                    if (panels && scene && scene->hasLight(node->getName()))
+                        panels->addLightItem(QString::fromStdString(node->getName()), false, true);
                 } else {
                     ctl->setEditorAxis(AXIS_NONE);
                 }
@@ -497,8 +506,10 @@ void EventHandlingOgreWidget::releaseLeftButton()
 {
     ZelCore::OperateObject* ctl = controller();
     ViewHost* cmd = &host();
+    ViewPanels* panels = cmd->panels();
     if (!ctl || !ctl->getCurSelNode()) {
-        cmd->clearProperties();
+        if (panels)
+            panels->clearProperties();
         return;
     }
     const EDITORTOOL tool = ctl->GetEditorTool();
@@ -514,17 +525,17 @@ void EventHandlingOgreWidget::releaseLeftButton()
     const bool validIndex = index >= 0 && static_cast<unsigned>(index) < entity->getNumSubEntities();
     switch (cmd->paintMode()) {
     case PaintMode::Pick: {
-        if (!validIndex)
+        if (!validIndex || !panels)
             break;
         std::vector<ZelCore::ZelEntityEffect*> found = loader->records().findEffects(entity->getName(), index);
         if (!found.empty()) {
-            cmd->addMaterialToPalette(*found.front());
+            panels->addMaterialToPalette(*found.front());
         } else {
             ZelCore::ZelEntityEffect record;
             record.name = entity->getName();
             record.index = index;
             record.material = entity->getSubEntity(static_cast<unsigned>(index))->getMaterialName();
-            cmd->addMaterialToPalette(record);
+            panels->addMaterialToPalette(record);
         }
         break;
     }
@@ -532,7 +543,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
         QString fromName;
         int fromIndex = -1;
         Ogre::SceneManager* scene = engine()->getOgreSceneManager();
-        if (!validIndex || !cmd->paletteCurrent(fromName, fromIndex) || !scene
+        if (!validIndex || !panels || !panels->paletteCurrent(fromName, fromIndex) || !scene
             || !scene->hasEntity(fromName.toStdString()))
             break;
         Ogre::Entity* fromEntity = scene->getEntity(fromName.toStdString());
@@ -569,23 +580,25 @@ void EventHandlingOgreWidget::releaseLeftButton()
         break;
     }
     case PaintMode::None:
-        if (cmd->propertiesShown() && state != 1) {
-            const PropertyPage page = cmd->propertiesPage();
+        if (!panels)
+            break;
+        if (panels->propertiesShown() && state != 1) {
+            const PropertyPage page = panels->propertiesPage();
             if (page == PropertyPage::Object || page == PropertyPage::Light)
                 state = 2;
             else if (page == PropertyPage::None)
                 state = 3;
         }
         if (state == 1) {
-            cmd->setPropertiesTitle(QString::fromUtf8("灯光属性"));
+            panels->setPropertiesTitle(QString::fromUtf8("灯光属性"));
             Ogre::SceneManager* scene = engine()->getOgreSceneManager();
             if (scene && scene->hasLight(entity->getName()))
-                cmd->showLightProperties(scene->getLight(entity->getName()));
+                panels->showLightProperties(scene->getLight(entity->getName()));
         } else if (state == 2) {
-            cmd->setPropertiesTitle(QString::fromUtf8("材质属性"));
-            cmd->buildObjectPage(entity, index);
-        } else if (state == 3 && cmd->productDetailShown()) {
-            cmd->showProduct(entity, index);
+            panels->setPropertiesTitle(QString::fromUtf8("材质属性"));
+            panels->buildObjectPage(entity, index);
+        } else if (state == 3 && panels->productDetailShown()) {
+            panels->showProduct(entity, index);
         }
         break;
     }
@@ -634,7 +647,8 @@ void EventHandlingOgreWidget::mouseDoubleClickEvent(QMouseEvent* event)
                 light->setVisible(!light->isVisible());
             }
         } else if (ctl->getCurSelEnt()) {
-            host().showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
+            if (ViewPanels* panels = host().panels())
+                panels->showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
         }
     }
     view->mouseDoubleClickEvent(event);
@@ -713,7 +727,7 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
     claimRenderContext();
     if (isBusy() || !activeView())
         return;
-    ViewHost* cmd = &host();
+    ViewDrags* cmd = host().drags();
     ZelCore::OperateObject* ctl = controller();
     if (!ctl) {
         event->ignore();
@@ -721,7 +735,7 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
     }
     // A product link dragged from one of the service's pages; links from
     // anywhere else are not taken.
-    if (event->mimeData()->hasUrls() && cmd->dragSource(event->source()) == DragSource::WebPage) {
+    if (cmd && event->mimeData()->hasUrls() && cmd->dragSource(event->source()) == DragSource::WebPage) {
         if (!cmd->openProductLink(event->mimeData()->urls().value(0).toString())) {
             event->ignore();
             return;
@@ -743,6 +757,11 @@ void EventHandlingOgreWidget::dragEnterEvent(QDragEnterEvent* event)
         }
         event->ignore();
     };
+    // Without a window no drag comes from its panels or pages.
+    if (!cmd) {
+        event->ignore();
+        return;
+    }
     if (cmd->webDragUnderWay()) {
         toggleLastPlaced();
         return;
@@ -774,11 +793,14 @@ void EventHandlingOgreWidget::dragMoveEvent(QDragMoveEvent* event)
     ZelCore::OperateObject* ctl = controller();
     if (isBusy() || !activeView() || !ctl)
         return;
+    ViewDrags* drags = host().drags();
+    if (!drags)
+        return;
     const QPoint at = event->pos();
-    if ((event->mimeData()->hasUrls() && host().webDragUnderWay())
-        || host().dragSource(event->source()) == DragSource::ProductPanel)
+    if ((event->mimeData()->hasUrls() && drags->webDragUnderWay())
+        || drags->dragSource(event->source()) == DragSource::ProductPanel)
         ctl->dragMoveObject(at.x(), at.y());
-    else if (host().dragSource(event->source()) == DragSource::LightList)
+    else if (drags->dragSource(event->source()) == DragSource::LightList)
         ctl->dragMoveLight(at.x(), at.y());
 }
 
@@ -792,9 +814,9 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
     if (isBusy() || !activeView())
         return;
     setFocus();
-    ViewHost* cmd = &host();
+    ViewDrags* cmd = host().drags();
     ZelCore::OperateObject* ctl = controller();
-    if (!ctl)
+    if (!ctl || !cmd)
         return;
     if (event->mimeData()->hasUrls()) {
         if (cmd->webDragUnderWay()) {
@@ -813,8 +835,9 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
         }
         break;
     case DragSource::LightList: {
-        if (ctl->getCurSelNode())
-            cmd->addLightItem(QString::fromStdString(ctl->getCurSelNode()->getName()), false, true);
+        ViewPanels* panels = host().panels();
+        if (panels && ctl->getCurSelNode())
+            panels->addLightItem(QString::fromStdString(ctl->getCurSelNode()->getName()), false, true);
         ctl->dropLight();
         Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
         if (scene && scene->hasLight("mainlight"))

@@ -1,22 +1,11 @@
 #include "StandaloneViewHost.h"
 
-#include "NotAvailable.h"
 #include "OgreWidget.h"
 
 #include <QMessageBox>
 #include <QString>
 
 namespace Zel {
-
-namespace {
-
-// Said once per name and run, so that per-move events do not flood the log.
-void notAvailable(const char* what)
-{
-    ZelCore::notAvailableYetOnce(what);
-}
-
-} // namespace
 
 void StandaloneViewHost::runCommand(KeyCommand command)
 {
@@ -46,41 +35,6 @@ void StandaloneViewHost::showInfo(const QString& text)
 void StandaloneViewHost::showMessage(const QString& text, int)
 {
     QMessageBox::information(nullptr, QString::fromUtf8("信息"), text);
-}
-
-void StandaloneViewHost::fillLightTree(const std::vector<ZelCore::ZelLight*>&) { notAvailable("fillLightTree"); }
-void StandaloneViewHost::addLightItem(const QString&, bool, bool) { notAvailable("addLightItem"); }
-void StandaloneViewHost::fillSkins(const std::vector<std::string>&) { notAvailable("fillSkins"); }
-void StandaloneViewHost::deleteLightItem(const QString&) { notAvailable("deleteLightItem"); }
-void StandaloneViewHost::showLightProperties(Ogre::Light*) { notAvailable("showLightProperties"); }
-// Without a window there is no page showing scene values and no status bar.
-void StandaloneViewHost::undoStepTaken(bool, const Operate*) {}
-void StandaloneViewHost::buildObjectPage(Ogre::Entity*, int) { notAvailable("buildObjectPage"); }
-void StandaloneViewHost::clearProperties() { notAvailable("clearProperties"); }
-void StandaloneViewHost::showProduct(Ogre::Entity*, int) { notAvailable("showProduct"); }
-void StandaloneViewHost::addMaterialToPalette(const ZelCore::ZelEntityEffect&) { notAvailable("addMaterialToPalette"); }
-void StandaloneViewHost::removeFromPalette(const QString&) { notAvailable("removeFromPalette"); }
-
-bool StandaloneViewHost::paletteCurrent(QString&, int&) const
-{
-    notAvailable("paletteCurrent");
-    return false;
-}
-
-void StandaloneViewHost::setPropertiesTitle(const QString&) { notAvailable("setPropertiesTitle"); }
-
-DragSource StandaloneViewHost::dragSource(const QObject*) const
-{
-    notAvailable("dragSource");
-    return DragSource::Other;
-}
-
-void StandaloneViewHost::showProductPanel(bool) { notAvailable("showProductPanel"); }
-void StandaloneViewHost::showWebPages(bool) { notAvailable("showWebPages"); }
-bool StandaloneViewHost::openProductLink(const QString&)
-{
-    notAvailable("openProductLink");
-    return false;
 }
 
 } // namespace Zel

@@ -1,7 +1,8 @@
-// The host of a 3D view that runs without a main window (tests, tools): of
-// the window's commands only collision and track play act, on the view
-// itself; the others have no window to act on and do nothing; its state is
-// kept here; the frame services have nothing to do.
+// The host of a 3D view that runs without a main window (tests, tools, the
+// viewer): of the window's commands only collision and track play act, on
+// the view itself; the others have no window to act on and do nothing. Its
+// state is kept here, its messages are plain message boxes; it has no
+// panels, no drags and no frame services, which the view then leaves out.
 #pragma once
 
 #include "ViewHost.h"
@@ -34,50 +35,14 @@ public:
     void showInfo(const QString& text) override;
     void showMessage(const QString& text, int kind) override;
 
-    void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights) override;
-    void addLightItem(const QString& name, bool bold, bool on) override;
-    void fillSkins(const std::vector<std::string>& skins) override;
-    void deleteLightItem(const QString& name) override;
-    void showLightProperties(Ogre::Light* light) override;
-    void undoStepTaken(bool redo, const Operate* step) override;
-    void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
-    void clearProperties() override;
-    void showProduct(Ogre::Entity* entity, int subIndex) override;
-    void addMaterialToPalette(const ZelCore::ZelEntityEffect& record) override;
-    void removeFromPalette(const QString& entityName) override;
-    bool paletteCurrent(QString& entityName, int& subIndex) const override;
-    bool propertiesShown() const override { return false; }
-    PropertyPage propertiesPage() const override { return PropertyPage::None; }
-    void setPropertiesTitle(const QString& title) override;
-    bool productDetailShown() const override { return false; }
-
-    DragSource dragSource(const QObject* source) const override;
-    bool panelDragUnderWay() const override { return m_panelDrag; }
-    void setPanelDragUnderWay(bool on) override { m_panelDrag = on; }
-    bool webDragUnderWay() const override { return m_webDrag; }
-    void setWebDragUnderWay(bool on) override { m_webDrag = on; }
-    void showProductPanel(bool show) override;
-    void showWebPages(bool show) override;
-    bool openProductLink(const QString& url) override;
-
-    EntityViewWidget* productPanel() const override { return nullptr; }
-    void attachLogWindow() override {}
-    void flushLogWindow() override {}
-    void resizeLoading(const QSize&) override {}
-    void callLoading(const QString&) override {}
-    void installDownloads(float) override {}
-    void showFrameStats(float, int) override {}
-    void setShadowUpdate(bool) override {}
-    bool downloadsPending() const override { return false; }
-    void setDownloadsPending(bool) override {}
-    bool downloadsDone() const override { return true; }
-    void runDeferredJobs() override {}
+    // No panels, drags or frame services without a window.
+    ViewPanels* panels() override { return nullptr; }
+    ViewDrags* drags() override { return nullptr; }
+    ViewFrameServices* frameServices() override { return nullptr; }
 
 private:
     EventHandlingOgreWidget* m_view;
     PaintMode m_paintMode = PaintMode::None;
-    bool m_panelDrag = false;
-    bool m_webDrag = false;
     bool m_rememberedLock = false;
     bool m_rememberedMultiSelect = false;
 };

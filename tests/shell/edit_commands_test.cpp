@@ -22,6 +22,7 @@
 #include "PropertiesView.h"
 #include "ThumbnailLoader.h"
 #include "ViewHost.h"
+#include "ViewPanels.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
 
@@ -771,7 +772,8 @@ TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheV
     ASSERT_NE(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
 
     // The view's pick reaches the palette; the chosen copy its paste.
-    Zel::ViewHost& host = w->view()->host();
+    ASSERT_NE(w->view()->host().panels(), nullptr);
+    Zel::ViewPanels& host = *w->view()->host().panels();
     ZelCore::ZelEntityEffect floor;
     floor.name = "house_house";
     floor.index = 0;
@@ -813,7 +815,8 @@ TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
     ctl()->setCurSelEnt(sofa);
     w->editCommands()->setToolSelMaterial();
     // The view's pick of the sofa's first part shows its page.
-    w->view()->host().buildObjectPage(sofa, 0);
+    ASSERT_NE(w->view()->host().panels(), nullptr);
+    w->view()->host().panels()->buildObjectPage(sofa, 0);
     auto halo = [&] {
         QtVariantProperty* row = properties->propertyOfKey(QStringLiteral("halo"));
         return row ? row->value() : QVariant();

@@ -19,7 +19,7 @@
 #include "SceneSession.h"
 #include "SceneTreeWidget.h"
 #include "SceneViewWidget.h"
-#include "WindowViewHost.h"
+#include "WindowViewDrags.h"
 
 #include <qtvariantproperty.h>
 
@@ -194,7 +194,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
 
 TEST_F(LightPanelsWindow, ADragFromTheLightIconIsALightDrag)
 {
-    Zel::WindowViewHost host(*w);
+    Zel::WindowViewDrags host(*w);
     EXPECT_EQ(host.dragSource(lights->lightIcons()), Zel::DragSource::LightList);
     EXPECT_EQ(host.dragSource(lights->lightIcons()->viewport()), Zel::DragSource::LightList);
     EXPECT_EQ(host.dragSource(lights->tree()), Zel::DragSource::Other);

@@ -12,6 +12,8 @@
 
 #include "EntityViewWidget.h"
 #include "OgreWidget.h"
+#include "ViewDrags.h"
+#include "ViewFrameServices.h"
 #include "ViewHost.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
@@ -812,8 +814,10 @@ TEST_F(MainWindowTest, TheProductPanelIsTheViewsProductDragSourceAndItsLibraryCo
     ASSERT_NE(products, nullptr);
     EXPECT_EQ(w->ui().panels[static_cast<int>(Zel::ShellPanel::ProductPanel)], static_cast<QWidget*>(products));
     EXPECT_EQ(products->size(), QSize(488, 557));
-    Zel::ViewHost& host = w->view()->host();
-    EXPECT_EQ(host.productPanel(), products);
+    ASSERT_NE(w->view()->host().frameServices(), nullptr);
+    ASSERT_NE(w->view()->host().drags(), nullptr);
+    EXPECT_EQ(w->view()->host().frameServices()->productPanel(), products);
+    Zel::ViewDrags& host = *w->view()->host().drags();
     EXPECT_EQ(host.dragSource(products->listWidget()), Zel::DragSource::ProductPanel);
     EXPECT_EQ(host.dragSource(products), Zel::DragSource::Other);
     EXPECT_EQ(host.dragSource(nullptr), Zel::DragSource::Other);

@@ -9,6 +9,7 @@
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "StandaloneViewHost.h"
+#include "ViewPanels.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
 
@@ -76,8 +77,10 @@ inline std::string callName(Zel::KeyCommand command)
     return "view's own command " + std::to_string(static_cast<int>(command));
 }
 
-// Records every command the view sends out, by name.
-class RecordingCommands : public Zel::StandaloneViewHost
+// Records every command the view sends out, by name, and the panel calls
+// that change the light list and the copy palette; the other panel calls
+// find no panel shown.
+class RecordingCommands : public Zel::StandaloneViewHost, public Zel::ViewPanels
 {
 public:
     std::vector<std::string> calls;
@@ -91,12 +94,27 @@ public:
         calls.push_back(callName(command));
         StandaloneViewHost::runCommand(command);
     }
-    void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
-    void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
-    void removeFromPalette(const QString& name) override { calls.push_back("removeFromPalette " + name.toStdString()); }
     Zel::SceneSource sceneSource() const override { return source; }
     void showInfo(const QString& text) override { infos.push_back(text); }
     void showMessage(const QString& text, int) override { messages.push_back(text); }
+
+    Zel::ViewPanels* panels() override { return this; }
+    void fillLightTree(const std::vector<ZelCore::ZelLight*>&) override {}
+    void addLightItem(const QString& name, bool, bool) override { calls.push_back("addLightItem " + name.toStdString()); }
+    void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
+    void fillSkins(const std::vector<std::string>&) override {}
+    void showLightProperties(Ogre::Light*) override {}
+    void undoStepTaken(bool, const Operate*) override {}
+    void buildObjectPage(Ogre::Entity*, int) override {}
+    void clearProperties() override {}
+    void showProduct(Ogre::Entity*, int) override {}
+    void addMaterialToPalette(const ZelCore::ZelEntityEffect&) override {}
+    void removeFromPalette(const QString& name) override { calls.push_back("removeFromPalette " + name.toStdString()); }
+    bool paletteCurrent(QString&, int&) const override { return false; }
+    bool propertiesShown() const override { return false; }
+    Zel::PropertyPage propertiesPage() const override { return Zel::PropertyPage::None; }
+    void setPropertiesTitle(const QString&) override {}
+    bool productDetailShown() const override { return false; }
 };
 
 // Mean luma (0..255) of the pixels of an area, clipped to the picture.

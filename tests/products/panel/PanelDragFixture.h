@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ProductPanelFixture.h"
+#include "ViewDrags.h"
 
 #include <OgreSceneNode.h>
 
@@ -18,10 +19,11 @@ namespace zeltest {
 // The window's side of a drag as the main window answers it: the panel's
 // list is the product drag source, the panel's flag is the drag under way,
 // the panel hides during the drag.
-class PanelDragHost : public RecordingCommands
+class PanelDragHost : public RecordingCommands, public Zel::ViewDrags
 {
 public:
     Zel::EntityViewWidget* panel = nullptr;
+    Zel::ViewDrags* drags() override { return this; }
     Zel::DragSource dragSource(const QObject* source) const override
     {
         return panel && source == panel->listWidget() ? Zel::DragSource::ProductPanel : Zel::DragSource::Other;
@@ -37,6 +39,11 @@ public:
         if (panel)
             panel->setVisible(show);
     }
+    // No web pages here: no link drag.
+    bool webDragUnderWay() const override { return false; }
+    void setWebDragUnderWay(bool) override {}
+    void showWebPages(bool) override {}
+    bool openProductLink(const QString&) override { return false; }
 };
 
 class PanelDrag : public ProductPanel

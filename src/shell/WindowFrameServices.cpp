@@ -1,0 +1,67 @@
+#include "WindowFrameServices.h"
+
+#include "LoadingOverlay.h"
+#include "OgreMainWindow.h"
+#include "TransferCommands.h"
+#include "ZelLogView.h"
+
+#include <QSize>
+
+namespace Zel {
+
+EntityViewWidget* WindowFrameServices::productPanel() const { return m_window.productPanel(); }
+
+void WindowFrameServices::attachLogWindow()
+{
+    if (ZelLogView* log = m_window.logView())
+        log->attachToOgreLog();
+}
+
+void WindowFrameServices::flushLogWindow()
+{
+    if (ZelLogView* log = m_window.logView())
+        log->flushMessages();
+}
+
+void WindowFrameServices::resizeLoading(const QSize& size)
+{
+    if (LoadingOverlay* overlay = m_window.loadingOverlay())
+        overlay->resize(size);
+}
+
+void WindowFrameServices::callLoading(const QString& request)
+{
+    if (LoadingOverlay* overlay = m_window.loadingOverlay())
+        overlay->callFunction(request);
+}
+
+void WindowFrameServices::installDownloads(float time)
+{
+    if (TransferCommands* t = m_window.transfers())
+        t->installDownloads(time);
+}
+
+void WindowFrameServices::showFrameStats(float fps, int triangles) { m_window.showFrameStats(fps, triangles); }
+void WindowFrameServices::setShadowUpdate(bool on) { m_window.setShadowUpdate(on); }
+
+bool WindowFrameServices::downloadsPending() const
+{
+    TransferCommands* t = m_window.transfers();
+    return t && t->downloadsPending();
+}
+
+void WindowFrameServices::setDownloadsPending(bool on)
+{
+    if (TransferCommands* t = m_window.transfers())
+        t->setDownloadsPending(on);
+}
+
+bool WindowFrameServices::downloadsDone() const
+{
+    TransferCommands* t = m_window.transfers();
+    return !t || t->downloadsDone();
+}
+
+void WindowFrameServices::runDeferredJobs() { m_window.runDeferredJobs(); }
+
+} // namespace Zel

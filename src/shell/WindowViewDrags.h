@@ -1,0 +1,32 @@
+// The main window's side of the drags that end in the 3D view: the product
+// panel, the light list's icons and the service's pages (the web shop and
+// the product detail page) as drag sources, their drag flags, and the
+// panels a drag hides until its drop.
+#pragma once
+
+#include "ViewDrags.h"
+
+namespace Zel {
+
+class OgreMainWindow;
+
+class WindowViewDrags : public ViewDrags
+{
+public:
+    explicit WindowViewDrags(OgreMainWindow& window) : m_window(window) {}
+
+    DragSource dragSource(const QObject* source) const override;
+    // The product panel's own flag: a click on one of its items clears it.
+    bool panelDragUnderWay() const override;
+    void setPanelDragUnderWay(bool on) override;
+    bool webDragUnderWay() const override;
+    void setWebDragUnderWay(bool on) override;
+    void showProductPanel(bool show) override;
+    void showWebPages(bool show) override;
+    bool openProductLink(const QString& url) override;
+
+private:
+    OgreMainWindow& m_window;
+};
+
+} // namespace Zel

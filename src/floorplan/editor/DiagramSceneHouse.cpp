@@ -176,7 +176,7 @@ void DiagramScene::generationHouse()
     ZelCore::OgreEditorSystem* e = m_engine;
     Ogre::SceneManager* sm = e ? e->getOgreSceneManager() : nullptr;
     if (!sm) {
-        qWarning("not available yet: the 3D scene for the generated house");
+        qWarning("program error: the plan has no 3D scene for the generated house");
         return;
     }
     std::vector<std::string> log;
@@ -212,7 +212,7 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
 {
     ZelCore::OgreEditorSystem* e = m_engine;
     if (!e || !e->getOgreSceneManager() || !e->getZipArchive()) {
-        qWarning("not available yet: the 3D scene for the house package");
+        qWarning("program error: the plan has no 3D scene for the house package");
         return false;
     }
     Ogre::SceneManager* sm = e->getOgreSceneManager();

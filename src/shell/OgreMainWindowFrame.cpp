@@ -3,7 +3,6 @@
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 

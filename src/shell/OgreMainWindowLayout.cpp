@@ -10,7 +10,6 @@
 #include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "HouseUnitView.h"
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"

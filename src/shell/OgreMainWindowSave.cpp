@@ -8,7 +8,6 @@
 #include "HousePicture.h"
 #include "HttpUpload.h"
 #include "MessageBoxes.h"
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "SceneFileNames.h"
@@ -166,7 +165,7 @@ bool OgreMainWindow::saveSceneWithSkins()
     if (HttpUpload* upload = m_ui.httpUpload)
         upload->upload(house + QStringLiteral(".jpg"), picture, QStringLiteral("/home/UpHousePic"), QString(), false);
     else
-        ZelCore::notAvailableYet("the upload window");
+        ZelCore::logError("program error: the window has no upload window for the house picture");
 
     if (v->saveSceneFile(scenePath.toStdString(), false))
         return true;

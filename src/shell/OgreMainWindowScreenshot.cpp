@@ -7,7 +7,6 @@
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "ScreenshotFile.h"
-#include "NotAvailable.h"
 #include "TiledScreenshot.h"
 #include "ZelFileAccess.h"
 #include "EngineLog.h"
@@ -116,7 +115,7 @@ void OgreMainWindow::uploadScreenshot(const QString& picture)
 {
     HttpUpload* upload = m_ui.httpUpload;
     if (!upload) {
-        ZelCore::notAvailableYet("the upload window");
+        ZelCore::logError("program error: the window has no upload window for the house picture");
         return;
     }
     const HousePictureRequest request = panelContent().housePictureRequest();

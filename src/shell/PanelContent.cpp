@@ -1,47 +1,74 @@
 #include "PanelContent.h"
 
-#include "NotAvailable.h"
+#include "EngineLog.h"
+
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace Zel {
 
-void PanelContent::setPageType(PropertyPage) { ZelCore::notAvailableYetOnce("the property panel's pages"); }
-void PanelContent::buildCameraPage(Ogre::Camera*) { ZelCore::notAvailableYet("the camera page"); }
-void PanelContent::buildScenePage(Ogre::SceneManager*) { ZelCore::notAvailableYet("the scene page"); }
-void PanelContent::buildObjectPage(Ogre::Entity*, int) { ZelCore::notAvailableYet("the material page"); }
-void PanelContent::clearProperties() { ZelCore::notAvailableYetOnce("clearProperties"); }
-void PanelContent::refreshObjectPage() { ZelCore::notAvailableYetOnce("refreshObjectPage"); }
-void PanelContent::refreshLightPage() { ZelCore::notAvailableYetOnce("refreshLightPage"); }
+namespace {
+
+// A call whose panel the window has not given: a program error, one line.
+void noPanel(const std::string& what)
+{
+    ZelCore::logError("program error: the window has no panel for " + what);
+}
+
+// The same once per run for each text: for calls made on every click or frame.
+void noPanelOnce(const std::string& what)
+{
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!told.insert(what).second)
+            return;
+    }
+    noPanel(what);
+}
+
+} // namespace
+
+void PanelContent::setPageType(PropertyPage) { noPanelOnce("the property panel's pages"); }
+void PanelContent::buildCameraPage(Ogre::Camera*) { noPanel("the camera page"); }
+void PanelContent::buildScenePage(Ogre::SceneManager*) { noPanel("the scene page"); }
+void PanelContent::buildObjectPage(Ogre::Entity*, int) { noPanel("the material page"); }
+void PanelContent::clearProperties() { noPanelOnce("clearProperties"); }
+void PanelContent::refreshObjectPage() { noPanelOnce("refreshObjectPage"); }
+void PanelContent::refreshLightPage() { noPanelOnce("refreshLightPage"); }
 void PanelContent::addMaterialToPalette(const ZelCore::ZelEntityEffect&)
 {
-    ZelCore::notAvailableYetOnce("addMaterialToPalette");
+    noPanelOnce("addMaterialToPalette");
 }
-void PanelContent::removeFromPalette(const QString&) { ZelCore::notAvailableYetOnce("removeFromPalette"); }
-void PanelContent::clearCopies() { ZelCore::notAvailableYetOnce("clearCopies"); }
+void PanelContent::removeFromPalette(const QString&) { noPanelOnce("removeFromPalette"); }
+void PanelContent::clearCopies() { noPanelOnce("clearCopies"); }
 bool PanelContent::paletteCurrent(QString&, int&) const
 {
-    ZelCore::notAvailableYetOnce("paletteCurrent");
+    noPanelOnce("paletteCurrent");
     return false;
 }
-void PanelContent::showLightProperties(Ogre::Light*) { ZelCore::notAvailableYet("the light properties"); }
-void PanelContent::fillLightTree(const std::vector<ZelCore::ZelLight*>&) { ZelCore::notAvailableYetOnce("fillLightTree"); }
-void PanelContent::addLightItem(const QString&, bool, bool) { ZelCore::notAvailableYetOnce("addLightItem"); }
-void PanelContent::removeLightItem(const QString&) { ZelCore::notAvailableYetOnce("deleteLightItem"); }
-void PanelContent::resetLightTree() { ZelCore::notAvailableYetOnce("resetLightTree"); }
+void PanelContent::showLightProperties(Ogre::Light*) { noPanel("the light properties"); }
+void PanelContent::fillLightTree(const std::vector<ZelCore::ZelLight*>&) { noPanelOnce("fillLightTree"); }
+void PanelContent::addLightItem(const QString&, bool, bool) { noPanelOnce("addLightItem"); }
+void PanelContent::removeLightItem(const QString&) { noPanelOnce("deleteLightItem"); }
+void PanelContent::resetLightTree() { noPanelOnce("resetLightTree"); }
 bool PanelContent::isLightDrag(const QObject*) const
 {
-    ZelCore::notAvailableYetOnce("dragSource");
+    noPanelOnce("dragSource");
     return false;
 }
-void PanelContent::fillSkins(const std::vector<std::string>&) { ZelCore::notAvailableYetOnce("fillSkins"); }
-void PanelContent::showProduct(Ogre::Entity*, int) { ZelCore::notAvailableYet("product details"); }
-void PanelContent::openNet() { ZelCore::notAvailableYet("the web product list"); }
-void PanelContent::webProductsBackToHome() { ZelCore::notAvailableYet("the web product list's start page"); }
-void PanelContent::houseListBackToHome() { ZelCore::notAvailableYet("the house list's start page"); }
-void PanelContent::requestQuote() { ZelCore::notAvailableYet("the shopping list"); }
-void PanelContent::scanUserFolders() { ZelCore::notAvailableYet("the user's own folders in the product panel"); }
+void PanelContent::fillSkins(const std::vector<std::string>&) { noPanelOnce("fillSkins"); }
+void PanelContent::showProduct(Ogre::Entity*, int) { noPanel("product details"); }
+void PanelContent::openNet() { noPanel("the web product list"); }
+void PanelContent::webProductsBackToHome() { noPanel("the web product list's start page"); }
+void PanelContent::houseListBackToHome() { noPanel("the house list's start page"); }
+void PanelContent::requestQuote() { noPanel("the shopping list"); }
+void PanelContent::scanUserFolders() { noPanel("the user's own folders in the product panel"); }
 HousePictureRequest PanelContent::housePictureRequest() const
 {
-    ZelCore::notAvailableYet("the house library's picture request");
+    noPanel("the house library's picture request");
     return HousePictureRequest();
 }
 

@@ -3,8 +3,9 @@
 // property set, the product detail page, the web product list, the house
 // list, the shopping list and the product panel's user folders. The window
 // shows, hides, titles and places the panel frames itself; the content goes
-// through here. Until a panel exists, its operations write
-// "not available yet: <what>" to the log and change nothing.
+// through here. An operation whose panel the window has not given is a
+// program error: it logs "program error: the window has no panel for
+// <what>" and changes nothing.
 #pragma once
 
 #include "EditorModes.h"

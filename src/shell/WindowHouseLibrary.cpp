@@ -183,7 +183,7 @@ void WindowHouseLibrary::upload(const QString& displayName, const QString& local
     TransferCommands* transfers = m_window.transfers();
     HttpUpload* window = transfers ? transfers->uploadDialog() : nullptr;
     if (!window) {
-        logLine(QStringLiteral("not available yet: the upload window"));
+        logLine(QStringLiteral("program error: the house library has no upload window"));
         return;
     }
     if (ended) {

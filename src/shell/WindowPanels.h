@@ -1,7 +1,7 @@
 // What the commands ask of the window's panels (PanelContent), forwarded to
 // the panel that shows it. The window creates its panels in createPanels and
-// gives each one here as it comes; an operation whose panel does not exist
-// yet keeps PanelContent's stand-in, which logs "not available yet".
+// gives each one here as it comes; an operation whose panel it was not
+// given keeps PanelContent's guard, which logs it as a program error.
 #pragma once
 
 #include "CSpreadSheet.h"

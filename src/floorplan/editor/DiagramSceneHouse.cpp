@@ -217,7 +217,7 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
 {
     ZelCore::OgreEditorSystem* e = m_engine;
     if (!e || !e->getOgreSceneManager() || !e->getZipArchive()) {
-        qWarning("not available yet: the 3D scene for the house package");
+        qWarning("program error: the plan has no 3D scene for the house package");
         return false;
     }
     Ogre::SceneManager* sm = e->getOgreSceneManager();

@@ -2,7 +2,6 @@
 
 #include "CommandGuards.h"
 #include "CommandWindow.h"
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"

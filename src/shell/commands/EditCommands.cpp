@@ -2,7 +2,7 @@
 
 #include "CommandGuards.h"
 #include "CommandWindow.h"
-#include "NotAvailable.h"
+#include "EngineLog.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
@@ -312,7 +312,7 @@ void EditCommands::displayHouse()
     if (!viewIdle())
         return;
     if (!m_state.houseDock) {
-        ZelCore::notAvailableYet("the house dock");
+        ZelCore::logError("program error: the editing commands have no house dock");
         return;
     }
     m_state.houseDock->show();

@@ -6,7 +6,6 @@
 #include "RecentFiles.h"
 #include "HouseImport.h"
 #include "MessageBoxes.h"
-#include "NotAvailable.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"

@@ -8,7 +8,7 @@
 #include "CommandGuards.h"
 #include "CommandWindow.h"
 #include "MessageBoxes.h"
-#include "NotAvailable.h"
+#include "EngineLog.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "SaveHouseInfoView.h"
@@ -43,7 +43,7 @@ bool SceneFileCommands::showSaveHouse(const QString& houseName)
 {
     SaveHouseInfoView* dialog = m_window.saveHouseDialog();
     if (!dialog) {
-        ZelCore::notAvailableYet("the save-house dialog");
+        ZelCore::logError("program error: the scene commands have no save-house dialog");
         return false;
     }
     dialog->loadAddWorkPage(houseName);
@@ -141,7 +141,7 @@ void SceneFileCommands::saveCustomScene()
     }
     SaveHouseInfoView* dialog = m_window.saveHouseDialog();
     if (!dialog) {
-        ZelCore::notAvailableYet("the save-house dialog");
+        ZelCore::logError("program error: the scene commands have no save-house dialog");
         return;
     }
     const QString name = timeStampedHouseName();

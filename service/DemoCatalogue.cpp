@@ -1,13 +1,20 @@
 #include "DemoCatalogue.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace ZelService {
 
-bool readCatalogueList(const fs::path& file, std::vector<StoredProduct>& products, std::string* error)
+namespace {
+
+// Calls `take` with each line of a tab-separated data file that is not
+// blank or a # comment (a Windows line end dropped); a line `take` refuses
+// ends the read with "<file>:<line>: not a <what> line".
+bool readDataLines(const fs::path& file, const char* what, const std::function<bool(const std::string&)>& take,
+                   std::string* error)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -23,6 +30,20 @@ bool readCatalogueList(const fs::path& file, std::vector<StoredProduct>& product
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
+        if (!take(line)) {
+            if (error)
+                *error = file.string() + ":" + std::to_string(number) + ": not a " + what + " line";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool readCatalogueList(const fs::path& file, std::vector<StoredProduct>& products, std::string* error)
+{
+    return readDataLines(file, "catalogue", [&](const std::string& line) {
         std::vector<std::string> fields;
         std::stringstream split(line);
         std::string field;
@@ -30,54 +51,34 @@ bool readCatalogueList(const fs::path& file, std::vector<StoredProduct>& product
             fields.push_back(field);
         if (fields.size() == 5)
             fields.emplace_back();
-        StoredProduct p;
-        bool ok = fields.size() == 6 && isPlainName(fields[1]) && isPlainName(fields[3]) && isPlainName(fields[4])
-            && !fields[0].empty() && !fields[2].empty() && fields[2].find_first_not_of("0123456789") == std::string::npos
-            && fields[2].size() < 12;
-        if (ok) {
-            p.name = fields[0];
-            p.classId = fields[1];
-            p.priceCents = std::stoll(fields[2]);
-            p.package = fields[3];
-            p.picture = fields[4];
-            p.spec = fields[5];
-            products.push_back(p);
-        } else {
-            if (error)
-                *error = file.string() + ":" + std::to_string(number) + ": not a catalogue line";
+        const bool ok = fields.size() == 6 && isPlainName(fields[1]) && isPlainName(fields[3])
+            && isPlainName(fields[4]) && !fields[0].empty() && !fields[2].empty()
+            && fields[2].find_first_not_of("0123456789") == std::string::npos && fields[2].size() < 12;
+        if (!ok)
             return false;
-        }
-    }
-    return true;
+        StoredProduct p;
+        p.name = fields[0];
+        p.classId = fields[1];
+        p.priceCents = std::stoll(fields[2]);
+        p.package = fields[3];
+        p.picture = fields[4];
+        p.spec = fields[5];
+        products.push_back(p);
+        return true;
+    }, error);
 }
 
 bool readClassNames(const fs::path& file, std::map<std::string, std::string>& names, std::string* error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot read " + file.string();
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+    return readDataLines(file, "class", [&](const std::string& line) {
         const std::size_t tab = line.find('\t');
         const std::string classId = line.substr(0, tab);
         const std::string name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-        if (!isPlainName(classId) || name.empty() || name.find('\t') != std::string::npos) {
-            if (error)
-                *error = file.string() + ":" + std::to_string(number) + ": not a class line";
+        if (!isPlainName(classId) || name.empty() || name.find('\t') != std::string::npos)
             return false;
-        }
         names[classId] = name;
-    }
-    return true;
+        return true;
+    }, error);
 }
 
 bool loadClassNamesOnce(const fs::path& source, ServiceDatabase& db, std::string* error)

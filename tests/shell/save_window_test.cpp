@@ -292,6 +292,19 @@ protected:
     QStringList localLabels;
 };
 
+// The plan emptied for the next test.
+void clearPlan(Zel::DiagramScene* plan)
+{
+    zeltest::answerModals([&] { plan->deleteAllItems(); },
+                          [](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              if (box && box->button(QMessageBox::Yes))
+                                  box->button(QMessageBox::Yes)->click();
+                              else
+                                  modal->close();
+                          });
+}
+
 TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 {
     openCopy(QStringLiteral("SaveTrial"));
@@ -541,14 +554,7 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         EXPECT_TRUE(service().query("SELECT name FROM houses WHERE picture = '" + target + ".jpg'").isEmpty())
             << "the work is not listed";
         if (c.generated)
-            zeltest::answerModals([&] { plan->deleteAllItems(); },
-                                  [](QWidget* modal) {
-                                      auto* box = qobject_cast<QMessageBox*>(modal);
-                                      if (box && box->button(QMessageBox::Yes))
-                                          box->button(QMessageBox::Yes)->click();
-                                      else
-                                          modal->close();
-                                  });
+            clearPlan(plan);
         w->sceneFiles()->setSceneOpen(true);
         w->session()->close();
         w->sceneFiles()->setSceneOpen(false);
@@ -984,19 +990,6 @@ QStringList generateAnswering(Zel::OgreMainWindow* w, QMessageBox::StandardButto
                               (button ? button : box->buttons().first())->click();
                           });
     return asked;
-}
-
-// The plan emptied for the next test.
-void clearPlan(Zel::DiagramScene* plan)
-{
-    zeltest::answerModals([&] { plan->deleteAllItems(); },
-                          [](QWidget* modal) {
-                              auto* box = qobject_cast<QMessageBox*>(modal);
-                              if (box && box->button(QMessageBox::Yes))
-                                  box->button(QMessageBox::Yes)->click();
-                              else
-                                  modal->close();
-                          });
 }
 
 } // namespace

@@ -286,8 +286,8 @@ std::vector<std::string> placeBoxes(int count, const std::string& mesh)
     ZelCore::ZelSceneInfo& model = engine().getSceneLoader()->records();
     for (int i = 0; i < count; ++i) {
         const std::string name = "box_" + std::to_string(i);
-        op->addEntity(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.01f, 0.01f, 0.01f),
-                      Ogre::Vector3(static_cast<float>(i % 25), 0, static_cast<float>(i / 25)));
+        op->objects().add(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.01f, 0.01f, 0.01f),
+                          Ogre::Vector3(static_cast<float>(i % 25), 0, static_cast<float>(i / 25)));
         Ogre::Entity* entity = scene()->getEntity(name);
         entity->setQueryFlags(256);
         model.addEntity(entity);
@@ -338,10 +338,10 @@ void BM_Delete500ThenUndoAndRedo(benchmark::State& state)
         [&] {
             ZelCore::OperateObject* op = controller();
             op->removeSelectObj(names);
-            op->undo();
-            op->redo();
+            op->undoList().undo();
+            op->undoList().redo();
         },
-        [] { return !scene()->hasEntity("box_0") && controller()->getOperateList().size() == 1; });
+        [] { return !scene()->hasEntity("box_0") && controller()->undoList().records().size() == 1; });
 }
 BENCHMARK(BM_Delete500ThenUndoAndRedo)->Unit(benchmark::kMillisecond);
 
@@ -352,15 +352,15 @@ void placePlaceholders()
     SDownLoadedQueue entry;
     entry.fileName = "20003.zip";
     entry.folder = "Module/Mesh/";
-    entry.kind = 1;
+    entry.kind = DATA_MODEL;
     ZelCore::OperateObject* op = controller();
     for (int i = 0; i < 100; ++i) {
         const std::string name = "20003_" + std::to_string(i + 2);
-        op->addEntity(name, "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
-                      Ogre::Vector3(static_cast<float>(i % 10), 0, static_cast<float>(i / 10)));
+        op->objects().add(name, "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
+                          Ogre::Vector3(static_cast<float>(i % 10), 0, static_cast<float>(i / 10)));
         entry.entityNames = {name};
         entry.meshNames = {"20003.mesh"};
-        op->addDownload("Module/Mesh/20003.zip", entry);
+        op->downloads().add("Module/Mesh/20003.zip", entry);
     }
 }
 
@@ -379,7 +379,7 @@ void BM_DownloadCompleteReplaces100Placeholders(benchmark::State& state)
     }
     timedRounds(
         state, [] { placePlaceholders(); },
-        [] { controller()->CallBackDownloadComplete("Module/Mesh/20003.zip", false); },
+        [] { controller()->loader().downloadComplete("Module/Mesh/20003.zip", false); },
         [] { return scene()->getEntity("20003_101")->getMesh()->getName() == "20003.mesh"; });
 }
 BENCHMARK(BM_DownloadCompleteReplaces100Placeholders)->Unit(benchmark::kMillisecond);

@@ -162,7 +162,7 @@ View* demoView()
     zeltest::scanLocalLibrary(*v->engine);
     v->engine->setCurrentScene("DemoHouse");
     v->engine->createScene("Module/House/DemoHouse/DemoHouse.osm");
-    v->session->controller()->loadSceneOsm();
+    v->session->controller()->loader().loadSceneOsm();
     v->widget->resetInput();
     v->widget->nextViewPoint();
     for (int i = 0; i < 3; ++i)

@@ -65,7 +65,7 @@ bool openDemoHouse(View* v)
         return false;
     v->engine->setCurrentScene("DemoHouse");
     v->engine->createScene(scene);
-    v->session->controller()->loadSceneOsm();
+    v->session->controller()->loader().loadSceneOsm();
     v->widget->resetInput();
     // Inside the room, looking at the back corner.
     ZelCore::setCameraPosition(v->engine->getOgreCamera(), Ogre::Vector3(1.5f, 1.6f, 1.8f));

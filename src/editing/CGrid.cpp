@@ -1,6 +1,6 @@
 #include "CGrid.h"
 
-#include "AxisGizmo.h"
+#include "GizmoMeshes.h"
 
 #include <OgreManualObject.h>
 #include <OgreRenderQueue.h>

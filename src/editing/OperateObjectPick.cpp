@@ -24,100 +24,17 @@ namespace ZelCore {
 
 using namespace editing;
 
-bool OperateObject::isHouseEntity(const std::string& name) const
-{
-    ZelFileAccess* loader = sceneLoader();
-    if (!loader || name.empty())
-        return false;
-    const std::string& path = loader->records().filePath;
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    const std::string base = path.substr(from, dot == std::string::npos || dot < from ? std::string::npos : dot - from);
-    const ZelSingleResource* house = loader->records().findResource(base + ".zip");
-    return house && std::find(house->entityNames.begin(), house->entityNames.end(), name) != house->entityNames.end();
-}
+namespace {
 
-bool OperateObject::MouseClickPickSubEntity(int x, int y, unsigned queryMask, bool select)
+// The plane a gizmo drag moves in: facing the camera for a free drag, else
+// the one of the node's three axis planes that the ray meets most squarely
+// among those not holding a dragged axis.
+Ogre::Plane translationPlane(const Ogre::Ray& ray, int axis, const Ogre::SceneNode* node, const Ogre::Camera* camera)
 {
-    Ogre::Entity* hit = nullptr;
-    int subMesh = -1;
-    Ogre::Vector3 normal = Ogre::Vector3::ZERO;
-    Ogre::Vector3 point = Ogre::Vector3::ZERO;
-    float distance = 0.0f;
-    const bool found = m_collision && m_camera && m_window
-                       && m_collision->castFromScreen(m_window, m_camera, static_cast<float>(x),
-                                                      static_cast<float>(y), normal, point, hit, distance, subMesh,
-                                                      queryMask);
-    m_curEntity = hit;
-    if (!found || !hit) {
-        if (!m_multiSelect)
-            clearVector();
-        return false;
-    }
-    m_pickPoint = point;
-    m_pickNormal = normal;
-    m_distToColl = distance;
-    m_curSubIndex = subMesh;
-    if (!select)
-        return true;
-    if (!hit->isVisible())
-        return false;
-    if (!m_multiSelect)
-        clearVector();
-    if (!isHouseEntity(hit->getName()) && m_sceneMgr->hasMovableObject(hit->getName(), "Entity"))
-        addObjToSelVector(m_sceneMgr->getMovableObject(hit->getName(), "Entity"));
-    if (hit->getParentSceneNode() != m_curNode)
-        m_centreObjectExists = false;
-    m_curNode = hit->getParentSceneNode();
-    return true;
-}
-
-bool OperateObject::GetMouseRay(Ogre::Vector2 point, Ogre::Ray& ray)
-{
-    Ogre::Viewport* viewport = m_camera ? m_camera->getViewport() : nullptr;
-    const float width = viewport ? static_cast<float>(viewport->getActualWidth())
-                                 : (m_window ? static_cast<float>(m_window->getWidth()) : 1.0f);
-    const float height = viewport ? static_cast<float>(viewport->getActualHeight())
-                                  : (m_window ? static_cast<float>(m_window->getHeight()) : 1.0f);
-    if (m_camera)
-        ray = m_camera->getCameraToViewportRay(point.x / std::max(width, 1.0f), point.y / std::max(height, 1.0f));
-    return true;
-}
-
-void OperateObject::initRecordInfo()
-{
-    m_pickNormal = Ogre::Vector3::ZERO;
-    m_placingOrientation = Ogre::Quaternion::ZERO;
-    m_curNode = nullptr;
-    m_curEntity = nullptr;
-}
-
-void OperateObject::recordInfo(Ogre::Vector2 mouse)
-{
-    Ogre::Ray ray;
-    GetMouseRay(mouse, ray);
-    if (m_curNode)
-        m_dragStartObjectOrientation = m_curNode->_getDerivedOrientation();
-    m_dragStartPositions.clear();
-    for (SelectionHolder* holder : m_selection) {
-        if (Ogre::SceneNode* node = holder->object->getParentSceneNode())
-            m_dragStartPositions.push_back(node->_getDerivedPosition());
-    }
-    m_dragStartCentreOrientation = m_selectionCentre->_getDerivedOrientation();
-    m_dragStartCentre = m_selectionCentre->_getDerivedPosition();
-    m_dragStartCentreScale = m_selectionCentre->_getDerivedScale();
-    m_lastUserPlane = FindGizmoTranslationPlane(ray, m_editorAxis);
-    m_dragStartPoint = GetGizmoIntersect(ray, m_lastUserPlane, m_editorAxis, m_dragStartCentre);
-}
-
-Ogre::Plane OperateObject::FindGizmoTranslationPlane(Ogre::Ray& ray, int axis)
-{
-    const Ogre::Vector3 p = m_curNode ? m_curNode->_getDerivedPosition() : m_selectionCentre->_getDerivedPosition();
-    const Ogre::Quaternion q =
-        m_curNode ? m_curNode->_getDerivedOrientation() : m_selectionCentre->_getDerivedOrientation();
+    const Ogre::Vector3 p = node->_getDerivedPosition();
+    const Ogre::Quaternion q = node->_getDerivedOrientation();
     if (axis == AXIS_NONE) {
-        const Ogre::Vector3 facing = m_camera ? -m_camera->getDerivedDirection() : Ogre::Vector3::UNIT_Z;
+        const Ogre::Vector3 facing = camera ? -camera->getDerivedDirection() : Ogre::Vector3::UNIT_Z;
         return Ogre::Plane(facing, p);
     }
     const Ogre::Vector3 normals[3] = {q.xAxis(), q.yAxis(), q.zAxis()};
@@ -137,26 +54,103 @@ Ogre::Plane OperateObject::FindGizmoTranslationPlane(Ogre::Ray& ray, int axis)
     return Ogre::Plane(normals[chosen], p);
 }
 
-Ogre::Vector3 OperateObject::GetGizmoIntersect(Ogre::Ray& ray, Ogre::Plane& plane, int axis, Ogre::Vector3& origin)
+// The turn of the gizmo's axes: the world's, or the selection centre's.
+Ogre::Quaternion gizmoTurn(const AxisGizmo& gizmo, const Ogre::SceneNode* centre)
+{
+    return gizmo.worldSpace() ? Ogre::Quaternion::IDENTITY : centre->_getDerivedOrientation();
+}
+
+// Displacement from origin along the allowed axes (turned by axes) of the
+// point where the ray meets the drag plane; the last one (kept in last)
+// when the ray misses the plane.
+Ogre::Vector3 dragOffset(const Ogre::Ray& ray, const Ogre::Plane& plane, int axis, const Ogre::Vector3& origin,
+                         const Ogre::Quaternion& axes, Ogre::Vector3& last)
 {
     std::pair<bool, Ogre::Real> hit = ray.intersects(plane);
     if (!hit.first) {
         Ogre::Plane flipped(-plane.normal, -plane.d);
         hit = ray.intersects(flipped);
         if (!hit.first)
-            return m_lastDragIntersection;
+            return last;
     }
-    const Ogre::Quaternion q =
-        m_worldSpace ? Ogre::Quaternion::IDENTITY : m_selectionCentre->_getDerivedOrientation();
-    const Ogre::Vector3 directions[3] = {q.xAxis(), q.yAxis(), q.zAxis()};
+    const Ogre::Vector3 directions[3] = {axes.xAxis(), axes.yAxis(), axes.zAxis()};
     const Ogre::Vector3 d = ray.getPoint(hit.second) - origin;
     Ogre::Vector3 result = Ogre::Vector3::ZERO;
     for (int i = 0; i < 3; ++i) {
         if (axis == AXIS_NONE || (axis & (1 << i)))
             result += directions[i] * directions[i].dotProduct(d);
     }
-    m_lastDragIntersection = result;
+    last = result;
     return result;
+}
+
+} // namespace
+
+bool OperateObject::MouseClickPickSubEntity(int x, int y, unsigned queryMask, bool select)
+{
+    Ogre::Entity* hit = nullptr;
+    int subMesh = -1;
+    Ogre::Vector3 normal = Ogre::Vector3::ZERO;
+    Ogre::Vector3 point = Ogre::Vector3::ZERO;
+    float distance = 0.0f;
+    const bool found = m_collision && m_camera && m_window
+                       && m_collision->castFromScreen(m_window, m_camera, static_cast<float>(x),
+                                                      static_cast<float>(y), normal, point, hit, distance, subMesh,
+                                                      queryMask);
+    m_selection->setCurrentEntity(hit);
+    if (!found || !hit) {
+        if (!m_selection->multiSelect())
+            m_selection->clear();
+        return false;
+    }
+    m_pickPoint = point;
+    m_pickNormal = normal;
+    m_selection->setCurrentSubIndex(subMesh);
+    if (!select)
+        return true;
+    if (!hit->isVisible())
+        return false;
+    if (!m_selection->multiSelect())
+        m_selection->clear();
+    if (!m_objects->isHouseEntity(hit->getName()) && m_sceneMgr->hasMovableObject(hit->getName(), "Entity"))
+        m_selection->toggle(m_sceneMgr->getMovableObject(hit->getName(), "Entity"));
+    if (hit->getParentSceneNode() != m_selection->currentNode())
+        m_centreObjectExists = false;
+    m_selection->setCurrentNode(hit->getParentSceneNode());
+    return true;
+}
+
+bool OperateObject::GetMouseRay(Ogre::Vector2 point, Ogre::Ray& ray)
+{
+    Ogre::Viewport* viewport = m_camera ? m_camera->getViewport() : nullptr;
+    const float width = viewport ? static_cast<float>(viewport->getActualWidth())
+                                 : (m_window ? static_cast<float>(m_window->getWidth()) : 1.0f);
+    const float height = viewport ? static_cast<float>(viewport->getActualHeight())
+                                  : (m_window ? static_cast<float>(m_window->getHeight()) : 1.0f);
+    if (m_camera)
+        ray = m_camera->getCameraToViewportRay(point.x / std::max(width, 1.0f), point.y / std::max(height, 1.0f));
+    return true;
+}
+
+void OperateObject::recordInfo(Ogre::Vector2 mouse)
+{
+    Ogre::Ray ray;
+    GetMouseRay(mouse, ray);
+    Ogre::SceneNode* current = m_selection->currentNode();
+    Ogre::SceneNode* centre = m_selection->centre();
+    if (current)
+        m_dragStartObjectOrientation = current->_getDerivedOrientation();
+    m_dragStartPositions.clear();
+    for (Ogre::MovableObject* object : m_selection->objects()) {
+        if (Ogre::SceneNode* node = object->getParentSceneNode())
+            m_dragStartPositions.push_back(node->_getDerivedPosition());
+    }
+    m_dragStartCentreOrientation = centre->_getDerivedOrientation();
+    m_dragStartCentre = centre->_getDerivedPosition();
+    m_dragStartCentreScale = centre->_getDerivedScale();
+    m_lastUserPlane = translationPlane(ray, m_editorAxis, current ? current : centre, m_camera);
+    m_dragStartPoint = dragOffset(ray, m_lastUserPlane, m_editorAxis, m_dragStartCentre, gizmoTurn(*m_gizmo, centre),
+                                  m_lastDragIntersection);
 }
 
 void OperateObject::rotateSelection(float a)
@@ -185,21 +179,24 @@ void OperateObject::rotateSelection(float a)
     Ogre::Quaternion turned = q;
     if (axisVector != Ogre::Vector3::ZERO) {
         const Ogre::Quaternion r(Ogre::Degree(-a), axisVector);
-        turned = m_worldSpace ? r * q : q * r;
+        turned = m_gizmo->worldSpace() ? r * q : q * r;
     }
-    setRotateAngle(m_curNode->getName(), angles, true);
+    setRotateAngle(m_selection->currentNode()->getName(), angles, true);
     setDerivedOrientation(turned);
     m_dragChanged = true;
 }
 
 void OperateObject::mouseMoveLeftBtn(float, Ogre::Vector2 current, Ogre::Vector2 previous)
 {
-    if (!m_curNode || isHouseEntity(m_curNode->getName()))
+    Ogre::SceneNode* node = m_selection->currentNode();
+    if (!node || m_objects->isHouseEntity(node->getName()))
         return;
     if (m_editorTool == TOOL_MOVE) {
         Ogre::Ray ray;
         GetMouseRay(current, ray);
-        const Ogre::Vector3 p = GetGizmoIntersect(ray, m_lastUserPlane, m_editorAxis, m_dragStartCentre);
+        const Ogre::Quaternion axes = gizmoTurn(*m_gizmo, m_selection->centre());
+        const Ogre::Vector3 p = dragOffset(ray, m_lastUserPlane, m_editorAxis, m_dragStartCentre, axes,
+                                           m_lastDragIntersection);
         setDerivedPosition(m_dragStartCentre + (p - m_dragStartPoint));
         m_dragChanged = true;
     } else if (m_editorTool == TOOL_ROTATE) {
@@ -213,39 +210,42 @@ void OperateObject::mouseMoveLeftBtn(float, Ogre::Vector2 current, Ogre::Vector2
 
 void OperateObject::mouseWheelBtn(int delta)
 {
-    if (!m_curNode || isHouseEntity(m_curNode->getName()))
+    Ogre::SceneNode* node = m_selection->currentNode();
+    if (!node || m_objects->isHouseEntity(node->getName()))
         return;
     const float step = delta < 1 ? 3.0f : -3.0f;
     rotateSelection(step);
-    if (ZelFileAccess* loader = sceneLoader())
-        loader->records().updateEntityTransform(m_curNode);
+    if (ZelFileAccess* loader = m_engine.getSceneLoader())
+        loader->records().updateEntityTransform(node);
 }
 
 void OperateObject::updateSelectedRecords()
 {
-    ZelFileAccess* loader = sceneLoader();
+    ZelFileAccess* loader = m_engine.getSceneLoader();
     if (!loader)
         return;
-    for (SelectionHolder* holder : m_selection) {
-        if (Ogre::SceneNode* node = holder->object->getParentSceneNode())
+    for (Ogre::MovableObject* object : m_selection->objects()) {
+        if (Ogre::SceneNode* node = object->getParentSceneNode())
             loader->records().updateEntityTransform(node);
     }
 }
 
-void OperateObject::mousePressLeftBtn(int& result)
+ClickResult OperateObject::mousePressLeftBtn()
 {
-    if (m_dragChanged && !m_cloneFlag) {
-        operateAdd();
+    ClickResult result = ClickResult::Nothing;
+    Ogre::SceneNode* const centre = m_selection->centre();
+    if (m_dragChanged && !m_cloner->justCloned()) {
+        m_undo->makeRoom();
         std::unique_ptr<Operate> record;
         if (m_editorTool == TOOL_MOVE) {
             auto move = std::make_unique<OperateMove>();
-            const Ogre::Vector3 shift = m_selectionCentre->_getDerivedPosition() - m_dragStartCentre;
-            for (SelectionHolder* holder : m_selection) {
-                Ogre::SceneNode* node = holder->object->getParentSceneNode();
+            const Ogre::Vector3 shift = centre->_getDerivedPosition() - m_dragStartCentre;
+            for (Ogre::MovableObject* object : m_selection->objects()) {
+                Ogre::SceneNode* node = object->getParentSceneNode();
                 if (!node)
                     continue;
                 OSM_Move_Info info;
-                info.nodeName = holder->object->getName();
+                info.nodeName = object->getName();
                 info.positionAfter = node->_getDerivedPosition();
                 // The place the drag started from, exactly as it was; the
                 // centre's travel only stands in when it was not recorded.
@@ -261,14 +261,14 @@ void OperateObject::mousePressLeftBtn(int& result)
             record = std::move(move);
         } else if (m_editorTool == TOOL_ROTATE) {
             auto rotate = std::make_unique<OperateRotate>();
-            const Ogre::Quaternion r = m_dragStartCentreOrientation * m_selectionCentre->getOrientation().Inverse();
-            const Ogre::Vector3 c = m_selectionCentre->getPosition();
-            for (SelectionHolder* holder : m_selection) {
-                Ogre::SceneNode* node = holder->object->getParentSceneNode();
+            const Ogre::Quaternion r = m_dragStartCentreOrientation * centre->getOrientation().Inverse();
+            const Ogre::Vector3 c = centre->getPosition();
+            for (Ogre::MovableObject* object : m_selection->objects()) {
+                Ogre::SceneNode* node = object->getParentSceneNode();
                 if (!node)
                     continue;
                 OSM_Rotate_Info info;
-                info.nodeName = holder->object->getName();
+                info.nodeName = object->getName();
                 info.orientationBefore = m_dragStartObjectOrientation;
                 if (!m_dragStartPositions.empty()) {
                     info.positionBefore = m_dragStartPositions.front();
@@ -288,74 +288,50 @@ void OperateObject::mousePressLeftBtn(int& result)
             m_dragStartPositions.clear();
             record = std::move(rotate);
         }
-        if (record) {
-            appendRecord(std::move(record));
-        } else if (!m_undoList.empty()) {
-            m_undoCursor = std::prev(m_undoList.end());
-        }
+        m_undo->add(std::move(record));
     }
 
-    if (m_curNode && isLightName(m_curNode->getName()) && m_sceneMgr->hasLight(m_curNode->getName())) {
-        result = 1;
+    Ogre::SceneNode* const current = m_selection->currentNode();
+    if (current && isLightName(current->getName()) && m_sceneMgr->hasLight(current->getName())) {
+        result = ClickResult::Light;
         if (m_dragChanged) {
             updateSelectedRecords();
             m_dragChanged = false;
         }
-        m_cloneFlag = false;
-        return;
+        m_cloner->dragEnded();
+        return result;
     }
 
     switch (m_editorTool) {
     case TOOL_MATERIAL:
-        if (m_curNode)
-            result = 2;
+        if (current)
+            result = ClickResult::MaterialPick;
         break;
     case TOOL_SELECT:
     case TOOL_MOVE:
     case TOOL_ROTATE:
-        if (m_curNode)
-            result = 3;
+        if (current)
+            result = ClickResult::Object;
         if (m_dragChanged) {
             updateSelectedRecords();
             m_dragChanged = false;
         }
-        m_cloneFlag = false;
+        m_cloner->dragEnded();
         break;
     case TOOL_COLOURPANEL:
-        if (m_colourPanelCell != -1 && m_sceneMgr->hasEntity("colorpanel") && m_curNode && m_curSubIndex != -1)
-            applyColourPanelCell();
-        if (m_curNode && m_curSubIndex != -1)
-            result = 4;
+    {
+        const int cell = m_gizmo->colourPanelCell();
+        const int subIndex = m_selection->currentSubIndex();
+        if (cell != -1 && m_sceneMgr->hasEntity("colorpanel") && current && subIndex != -1)
+            m_colours->applyPanelCell(cell, m_selection->currentEntity(), subIndex);
+        if (current && subIndex != -1)
+            result = ClickResult::ColourApplied;
         break;
+    }
     default:
         break;
     }
-}
-
-void OperateObject::setShowDistance(bool on)
-{
-    IZelEffectManager* manager = effects();
-    for (const std::string& name : getAllSelVector()) {
-        if (!manager || !m_sceneMgr->hasEntity(name))
-            continue;
-        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
-        if (entity->getNumSubEntities() > 0)
-            manager->setMeasureFlagA(entity->getSubEntity(0), on ? 1 : 0);
-    }
-    m_showDistance = on;
-}
-
-void OperateObject::setShowSize(bool on)
-{
-    IZelEffectManager* manager = effects();
-    for (const std::string& name : getAllSelVector()) {
-        if (!manager || !m_sceneMgr->hasEntity(name))
-            continue;
-        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
-        if (entity->getNumSubEntities() > 0)
-            manager->setMeasureFlagB(entity->getSubEntity(0), on ? 1 : 0);
-    }
-    m_showSize = on;
+    return result;
 }
 
 } // namespace ZelCore

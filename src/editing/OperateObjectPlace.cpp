@@ -92,117 +92,13 @@ Ogre::Ray viewportRay(Ogre::Viewport* viewport, Ogre::Camera* camera, int x, int
     return camera->getCameraToViewportRay((x - left) / width, (y - top) / height);
 }
 
-} // namespace
-
-std::string OperateObject::calcObjectName(std::string base)
+// Where the ray meets the plane through the node that faces the camera;
+// zero when it misses it.
+Ogre::Vector3 cameraPlanePoint(const Ogre::Camera* camera, const Ogre::SceneNode* node, const Ogre::Ray& ray)
 {
-    for (int n = 2;; ++n) {
-        const std::string name = base + "_" + std::to_string(n);
-        if (!m_sceneMgr->hasSceneNode(name))
-            return name;
-    }
-}
-
-bool OperateObject::addEntity(std::string name, std::string mesh, Ogre::Quaternion orientation, Ogre::Vector3 scale,
-                              Ogre::Vector3 position)
-{
-    Ogre::Entity* entity = nullptr;
-    try {
-        entity = m_sceneMgr->createEntity(name, mesh, Ogre::RGN_AUTODETECT);
-        Ogre::SceneNode* node = m_sceneMgr->getRootSceneNode()->createChildSceneNode(name, Ogre::Vector3::ZERO,
-                                                                                     Ogre::Quaternion::IDENTITY);
-        node->attachObject(entity);
-        node->setPosition(position);
-        node->setScale(scale);
-        if (orientation != Ogre::Quaternion::ZERO)
-            node->setOrientation(orientation);
-        return true;
-    } catch (const Ogre::Exception& e) {
-        if (entity)
-            m_sceneMgr->destroyEntity(entity);
-        const bool notFound = dynamic_cast<const Ogre::FileNotFoundException*>(&e) != nullptr;
-        if (notFound)
-            logLine("ERROR:模型文件未找到或名称不正确.", Ogre::LML_CRITICAL);
-        // The package stays where it is: a name that differs only in case,
-        // or a damaged package, must not cost the user the file.
-        logLine(std::string("ERROR错误类型:") + (notFound ? "ERR_FILE_NOT_FOUND" : "other") + " "
-                 + e.getFullDescription(), Ogre::LML_CRITICAL);
-        return false;
-    }
-}
-
-void OperateObject::dragEnterObject()
-{
-    m_placingDownload = SDownLoadedQueue();
-    clearVector();
-    m_resourcePresent = isDownloaded(m_curResName, m_localRes);
-    if (!m_resourcePresent) {
-        loadSelectResource();
-        return;
-    }
-    if (m_curObjType == DATA_MODEL) {
-        m_placingOrientation = Ogre::Quaternion::ZERO;
-        if (m_curPathName.empty())
-            m_curPathName = "Module/Mesh/";
-        // The package as it is named on disk (a user's file may keep a
-        // GB2312 name); the program goes on naming it in UTF-8.
-        const std::string location = ZelPlatform::existingStoredPath(m_curPathName + m_curResName);
-        try {
-            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-            if (!groups.resourceLocationExists(location, m_curNumber)) {
-                groups.addResourceLocation(location, "Zip", m_curNumber, false);
-                groups.initialiseResourceGroup(m_curNumber);
-            }
-        } catch (const Ogre::Exception& e) {
-            logLine("Zip file not!--dragEnterObjectFunction" + e.getFullDescription(), Ogre::LML_CRITICAL);
-        }
-        loadSelectResource();
-    } else if (m_curObjType == DATA_MODULE) {
-        loadSelectResource();
-    }
-}
-
-bool OperateObject::loadSelectResource()
-{
-    if (m_curObjType == DATA_MODEL) {
-        if (!m_lastNodeName.empty()) {
-            std::string previous = m_lastNodeName;
-            removeEntity(previous);
-        }
-        const std::string name = calcObjectName(m_curNumber);
-        m_lastNodeName = name;
-        const std::string mesh = m_resourcePresent ? m_curNumber + ".mesh" : std::string(kDownloadPlaceholderMesh);
-        addEntity(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, kUnplaced);
-        if (m_sceneMgr->hasEntity(name))
-            m_curEntity = m_sceneMgr->getEntity(name);
-        else
-            m_curEntity = nullptr;
-    } else if (m_curObjType == DATA_MODULE) {
-        if (m_sceneMgr->hasEntity(kTempModule)) {
-            std::string previous = kTempModule;
-            removeEntity(previous);
-            m_curNode = nullptr;
-            m_curEntity = nullptr;
-        }
-        addEntity(kTempModule, kDownloadPlaceholderMesh, Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, kUnplaced);
-        m_curEntity = m_sceneMgr->hasEntity(kTempModule) ? m_sceneMgr->getEntity(kTempModule) : nullptr;
-    } else {
-        return true;
-    }
-    if (m_curEntity) {
-        m_curEntity->setQueryFlags(0);
-        m_curNode = m_curEntity->getParentSceneNode();
-    } else {
-        m_curNode = nullptr;
-    }
-    return true;
-}
-
-Ogre::Vector3 OperateObject::GetGizmoIntersectCameraPlane(Ogre::SceneNode* node, Ogre::Ray& ray)
-{
-    if (!node || !m_camera)
+    if (!node || !camera)
         return Ogre::Vector3::ZERO;
-    const Ogre::Plane plane(-m_camera->getDerivedDirection(), node->_getDerivedPosition());
+    const Ogre::Plane plane(-camera->getDerivedDirection(), node->_getDerivedPosition());
     std::pair<bool, Ogre::Real> hit = ray.intersects(plane);
     if (!hit.first) {
         hit = ray.intersects(Ogre::Plane(-plane.normal, -plane.d));
@@ -212,50 +108,120 @@ Ogre::Vector3 OperateObject::GetGizmoIntersectCameraPlane(Ogre::SceneNode* node,
     return ray.getPoint(hit.second);
 }
 
+} // namespace
+
+void OperateObject::dragEnterObject()
+{
+    m_product->download = SDownLoadedQueue();
+    m_selection->clear();
+    m_product->present = m_product->local || m_engine.isDownloaded(m_product->fileName);
+    if (!m_product->present) {
+        loadSelectResource();
+        return;
+    }
+    if (m_product->kind == DATA_MODEL) {
+        m_placingOrientation = Ogre::Quaternion::ZERO;
+        if (m_product->folder.empty())
+            m_product->folder = "Module/Mesh/";
+        // The package as it is named on disk (a user's file may keep a
+        // GB2312 name); the program goes on naming it in UTF-8.
+        const std::string location = ZelPlatform::existingStoredPath(m_product->folder + m_product->fileName);
+        try {
+            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+            if (!groups.resourceLocationExists(location, m_product->number)) {
+                groups.addResourceLocation(location, "Zip", m_product->number, false);
+                groups.initialiseResourceGroup(m_product->number);
+            }
+        } catch (const Ogre::Exception& e) {
+            logLine("Zip file not!--dragEnterObjectFunction" + e.getFullDescription(), Ogre::LML_CRITICAL);
+        }
+        loadSelectResource();
+    } else if (m_product->kind == DATA_MODULE) {
+        loadSelectResource();
+    }
+}
+
+bool OperateObject::loadSelectResource()
+{
+    if (m_product->kind == DATA_MODEL) {
+        if (!m_lastNodeName.empty()) {
+            m_objects->remove(m_lastNodeName);
+        }
+        const std::string name = m_objects->freeName(m_product->number);
+        m_lastNodeName = name;
+        const std::string mesh =
+            m_product->present ? m_product->number + ".mesh" : std::string(kDownloadPlaceholderMesh);
+        m_objects->add(name, mesh, Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, kUnplaced);
+        if (m_sceneMgr->hasEntity(name))
+            m_selection->setCurrentEntity(m_sceneMgr->getEntity(name));
+        else
+            m_selection->setCurrentEntity(nullptr);
+    } else if (m_product->kind == DATA_MODULE) {
+        if (m_sceneMgr->hasEntity(kTempModule)) {
+            m_objects->remove(kTempModule);
+            m_selection->forgetCurrent();
+        }
+        m_objects->add(kTempModule, kDownloadPlaceholderMesh, Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
+                       kUnplaced);
+        m_selection->setCurrentEntity(m_sceneMgr->hasEntity(kTempModule) ? m_sceneMgr->getEntity(kTempModule)
+                                                                        : nullptr);
+    } else {
+        return true;
+    }
+    if (m_selection->currentEntity()) {
+        m_selection->currentEntity()->setQueryFlags(0);
+        m_selection->setCurrentNode(m_selection->currentEntity()->getParentSceneNode());
+    } else {
+        m_selection->setCurrentNode(nullptr);
+    }
+    return true;
+}
+
 void OperateObject::dragMoveObject(int x, int y)
 {
-    if (m_curObjType == DATA_MODEL || m_curObjType == DATA_MODULE) {
-        if (!m_curNode || !m_camera)
+    if (m_product->kind == DATA_MODEL || m_product->kind == DATA_MODULE) {
+        if (!m_selection->currentNode() || !m_camera)
             return;
         const Ogre::Ray ray = viewportRay(m_engine.getViewPort(), m_camera, x, y);
         Ogre::Vector3 position;
-        if (m_curNode->getPosition() == kUnplaced) {
+        if (m_selection->currentNode()->getPosition() == kUnplaced) {
             position = ray.getOrigin() + ray.getDirection() * 2.0f;
-        } else if (MouseClickPickSubEntity(x, y, 256, false) && m_curEntity && m_curEntity->getParentSceneNode()) {
+        } else if (MouseClickPickSubEntity(x, y, 256, false) && m_selection->currentEntity()
+                   && m_selection->currentEntity()->getParentSceneNode()) {
             position = m_pickPoint;
             if (m_placingOrientation == Ogre::Quaternion::ZERO)
-                m_placingOrientation = m_curNode->getOrientation();
-            m_curNode->setOrientation(m_placingOrientation);
+                m_placingOrientation = m_selection->currentNode()->getOrientation();
+            m_selection->currentNode()->setOrientation(m_placingOrientation);
             Ogre::Vector3 normal = m_pickNormal;
             for (int i = 0; i < 3; ++i)
                 if (std::fabs(normal[i]) <= 1.1920929e-7f)
                     normal[i] = 0.0f;
-            m_curNode->setDirection(-normal, Ogre::Node::TS_LOCAL, Ogre::Vector3::NEGATIVE_UNIT_Z);
-            m_curNode->pitch(Ogre::Degree(90), Ogre::Node::TS_LOCAL);
+            m_selection->currentNode()->setDirection(-normal, Ogre::Node::TS_LOCAL, Ogre::Vector3::NEGATIVE_UNIT_Z);
+            m_selection->currentNode()->pitch(Ogre::Degree(90), Ogre::Node::TS_LOCAL);
             Ogre::Matrix3 rotation;
-            m_curNode->_getDerivedOrientation().ToRotationMatrix(rotation);
+            m_selection->currentNode()->_getDerivedOrientation().ToRotationMatrix(rotation);
             Ogre::Radian yaw, pitch, roll;
             rotation.ToEulerAnglesYXZ(yaw, pitch, roll);
-            setRotateAngle(m_curNode->getName(),
+            setRotateAngle(m_selection->currentNode()->getName(),
                            Ogre::Vector3(pitch.valueDegrees(), yaw.valueDegrees(), roll.valueDegrees()), false);
             m_lastSurfaceNormal = m_pickNormal;
         } else {
             Ogre::Ray cast = ray;
-            position = GetGizmoIntersectCameraPlane(m_curNode, cast);
+            position = cameraPlanePoint(m_camera, m_selection->currentNode(), cast);
         }
         // The pick above replaced the current entity with the surface hit.
-        if (m_sceneMgr->hasEntity(m_curNode->getName()))
-            m_curEntity = m_sceneMgr->getEntity(m_curNode->getName());
-        m_curNode->setPosition(position);
-        if (m_curObjType == DATA_MODULE)
-            m_dropPosition = position;
-    } else if (m_curObjType == DATA_PICTURE) {
-        if (MouseClickPickSubEntity(x, y, 256, false) && m_curEntity) {
-            if (m_placingDownload.entityNames.empty())
-                m_placingDownload.entityNames.push_back(m_curEntity->getName());
+        if (m_sceneMgr->hasEntity(m_selection->currentNode()->getName()))
+            m_selection->setCurrentEntity(m_sceneMgr->getEntity(m_selection->currentNode()->getName()));
+        m_selection->currentNode()->setPosition(position);
+        if (m_product->kind == DATA_MODULE)
+            m_product->dropPosition = position;
+    } else if (m_product->kind == DATA_PICTURE) {
+        if (MouseClickPickSubEntity(x, y, 256, false) && m_selection->currentEntity()) {
+            if (m_product->download.entityNames.empty())
+                m_product->download.entityNames.push_back(m_selection->currentEntity()->getName());
             else
-                m_placingDownload.entityNames.front() = m_curEntity->getName();
-            m_placingDownload.subIndex = m_curSubIndex;
+                m_product->download.entityNames.front() = m_selection->currentEntity()->getName();
+            m_product->download.subIndex = m_selection->currentSubIndex();
         }
     }
 }
@@ -263,39 +229,41 @@ void OperateObject::dragMoveObject(int x, int y)
 bool OperateObject::createSelectResource()
 {
     OgreEditorSystem& engine = m_engine;
-    IZelEffectManager* manager = effects();
-    switch (m_curObjType) {
+    IZelEffectManager* manager = m_engine.getEffectsManager();
+    switch (m_product->kind) {
     case DATA_MODEL: {
         if (m_lastNodeName.empty() || !m_sceneMgr->hasEntity(m_lastNodeName))
             return false;
         Ogre::Entity* entity = m_sceneMgr->getEntity(m_lastNodeName);
         entity->setQueryFlags(256);
         m_lastNodeName.clear();
-        initRecordInfo();
-        m_placingDownload.entityNames.push_back(entity->getName());
-        m_placingDownload.fileName = m_curResName;
-        m_placingDownload.folder = m_curPathName;
-        m_placingDownload.meshNames.push_back(m_curNumber + ".mesh");
-        m_placingDownload.kind = DATA_MODEL;
-        m_placingDownload.url = m_curHttpDownload;
+        m_pickNormal = Ogre::Vector3::ZERO;
+        m_placingOrientation = Ogre::Quaternion::ZERO;
+        m_selection->forgetCurrent();
+        m_product->download.entityNames.push_back(entity->getName());
+        m_product->download.fileName = m_product->fileName;
+        m_product->download.folder = m_product->folder;
+        m_product->download.meshNames.push_back(m_product->number + ".mesh");
+        m_product->download.kind = DATA_MODEL;
+        m_product->download.url = m_product->url;
         return true;
     }
     case DATA_PICTURE: {
-        if (m_placingDownload.entityNames.empty())
+        if (m_product->download.entityNames.empty())
             return false;
-        const std::string target = m_placingDownload.entityNames.front();
+        const std::string target = m_product->download.entityNames.front();
         if (!m_sceneMgr->hasEntity(target))
             return true;
         Ogre::Entity* entity = m_sceneMgr->getEntity(target);
-        const int index = m_placingDownload.subIndex;
+        const int index = m_product->download.subIndex;
         if (index < 0 || static_cast<unsigned>(index) >= entity->getNumSubEntities())
             return false;
         Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(index));
         Ogre::SceneNode* node = entity->getParentSceneNode();
 
         // A picture still waiting for its download is replaced by this one.
-        m_pendingPicture = std::make_unique<OperatePicture>();
-        OperatePicture* record = m_pendingPicture.get();
+        m_product->pendingPicture = std::make_unique<OperatePicture>();
+        OperatePicture* record = m_product->pendingPicture.get();
         record->name = target;
         record->subIndex = index;
         std::string shownTexture;
@@ -310,7 +278,7 @@ bool OperateObject::createSelectResource()
         const bool rug = startsWith(target, "Ditan");
         if (pic && node) {
             node->setScale(1, 1, 1);
-            node->setScale(m_curSize[1] / 50.0f, 1.0f, m_curSize[0] / 50.0f);
+            node->setScale(m_product->sizeU / 50.0f, 1.0f, m_product->sizeV / 50.0f);
         }
         std::string remembered;
         if (Ogre::Technique* technique = sub->getTechnique()) {
@@ -321,12 +289,13 @@ bool OperateObject::createSelectResource()
                 remembered = pass->getTextureUnitState(0)->getTextureName();
             }
         }
-        if (m_resourcePresent)
+        if (m_product->present)
             engine.getZipArchive()->loadScrambledTexture(
-                ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName), m_curResName);
+                ZelPlatform::existingStoredPath(engine.getExePath() + m_product->folder + m_product->fileName),
+                m_product->fileName);
         if (manager) {
             EffectAttribInfo attribs;
-            const std::string texture = m_resourcePresent ? m_curResName : std::string("download.png");
+            const std::string texture = m_product->present ? m_product->fileName : std::string("download.png");
             if (texture.size() < sizeof(attribs.textureName)) {
                 std::memcpy(attribs.textureName, texture.c_str(), texture.size() + 1);
                 attribs.hasTextureName = 1;
@@ -338,34 +307,33 @@ bool OperateObject::createSelectResource()
             if (!pic && !rug) {
                 EffectAttribInfo scale;
                 scale.hasUScale = scale.hasVScale = 1;
-                scale.uScale = m_curSize[1] / 50.0f;
-                scale.vScale = m_curSize[0] / 50.0f;
+                scale.uScale = m_product->sizeU / 50.0f;
+                scale.vScale = m_product->sizeV / 50.0f;
                 manager->setEffectAttrib(sub, &scale);
             }
         }
         if (CHouseSkin* skins = engine.getHouseSkin())
             skins->saveChangePic(target, remembered, index);
-        m_placingDownload.fileName = m_curResName;
-        m_placingDownload.meshNames.push_back(m_curResName);
-        m_placingDownload.folder = m_curPathName;
-        m_placingDownload.kind = DATA_PICTURE;
-        m_placingDownload.url = m_curHttpDownload;
+        m_product->download.fileName = m_product->fileName;
+        m_product->download.meshNames.push_back(m_product->fileName);
+        m_product->download.folder = m_product->folder;
+        m_product->download.kind = DATA_PICTURE;
+        m_product->download.url = m_product->url;
         return true;
     }
     case DATA_MODULE:
-        if (m_resourcePresent) {
-            std::string temp = kTempModule;
-            removeEntity(temp);
-            m_curNode = nullptr;
-            m_curEntity = nullptr;
-            mergeModule(ZelPlatform::existingStoredPath(engine.getExePath() + m_curPathName + m_curResName));
-            m_dropPosition = Ogre::Vector3::ZERO;
+        if (m_product->present) {
+            m_objects->remove(kTempModule);
+            m_selection->forgetCurrent();
+            m_loader->mergeModule(
+                ZelPlatform::existingStoredPath(engine.getExePath() + m_product->folder + m_product->fileName));
+            m_product->dropPosition = Ogre::Vector3::ZERO;
         } else {
-            m_placingDownload.fileName = m_curResName;
-            m_placingDownload.meshNames.push_back(m_curResName);
-            m_placingDownload.folder = m_curPathName;
-            m_placingDownload.kind = DATA_MODULE;
-            m_placingDownload.url = m_curHttpDownload;
+            m_product->download.fileName = m_product->fileName;
+            m_product->download.meshNames.push_back(m_product->fileName);
+            m_product->download.folder = m_product->folder;
+            m_product->download.kind = DATA_MODULE;
+            m_product->download.url = m_product->url;
         }
         return true;
     default:
@@ -373,41 +341,15 @@ bool OperateObject::createSelectResource()
     }
 }
 
-void OperateObject::mergeModule(const std::string& path)
-{
-    ZelFileAccess* loader = sceneLoader();
-    if (!loader)
-        return;
-    std::set<std::string> before;
-    for (const ZelEntityNode* entry : loader->records().entities)
-        if (entry && entry->entity)
-            before.insert(entry->entity->name);
-    if (!loader->parseMergeXml(path.c_str(), m_curNumber.c_str(), m_dropPosition)) {
-        logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
-        return;
-    }
-    // The module's objects are the ones the merge added, under the names
-    // it gave them.
-    std::vector<std::string> merged;
-    for (const ZelEntityNode* entry : loader->records().entities)
-        if (entry && entry->entity && !before.count(entry->entity->name))
-            merged.push_back(entry->entity->name);
-    if (merged.empty())
-        return;
-    beginCompound(OperateCompound::Purpose::PlaceModule, m_curNumber);
-    operateEnd(addedRecord(OPERATE_GROUP_NAME, merged));
-    endCompound();
-}
-
 int OperateObject::replaceSelected()
 {
-    if (m_curObjType != DATA_MODEL)
+    if (m_product->kind != DATA_MODEL)
         return 0;
     int replaced = 0;
-    const std::vector<std::string> names = getAllSelVector();
-    beginCompound(OperateCompound::Purpose::Replace, m_curNumber);
+    const std::vector<std::string> names = m_selection->names();
+    m_undo->beginStep(OperateCompound::Purpose::Replace, m_product->number);
     for (const std::string& name : names) {
-        if (!m_sceneMgr->hasEntity(name) || isHouseEntity(name))
+        if (!m_sceneMgr->hasEntity(name) || m_objects->isHouseEntity(name))
             continue;
         Ogre::Entity* entity = m_sceneMgr->getEntity(name);
         Ogre::SceneNode* node = entity->getParentSceneNode();
@@ -419,35 +361,19 @@ int OperateObject::replaceSelected()
         const Ogre::Quaternion orientation = node->_getDerivedOrientation();
         dragEnterObject();
         const std::string placed = m_lastNodeName;
-        if (placed.empty() || !m_curNode || m_curNode->getName() != placed)
+        if (placed.empty() || !m_selection->currentNode() || m_selection->currentNode()->getName() != placed)
             continue; // the product could not be made: the old object stays
-        if (m_resourcePresent)
-            operateEnd(removedRecord({name}));
+        if (m_product->present)
+            m_undo->add(m_objects->removedRecord({name}));
         else
-            m_pendingReplacements[placed] = name;
-        setSingleObject(position, scale, orientation);
+            m_downloads->rememberReplacement(placed, name);
+        m_selection->placeCurrent(position, scale, orientation);
         dropObject();
         ++replaced;
     }
-    endCompound();
+    m_undo->endStep();
     m_editorAxis = AXIS_NONE;
     return replaced;
-}
-
-std::unique_ptr<OperateEntities> OperateObject::addedRecord(const std::string& name,
-                                                            const std::vector<std::string>& names)
-{
-    auto record = std::make_unique<OperateEntities>();
-    record->name = name;
-    record->removed = false;
-    ZelFileAccess* loader = sceneLoader();
-    for (const std::string& entityName : names) {
-        OSM_Entity_Info& snapshot = record->entities[entityName];
-        if (loader)
-            if (ZelEntityNode* entry = loader->records().findEntity(entityName))
-                saveEntityInfo(entry->entity.get(), snapshot);
-    }
-    return record;
 }
 
 void OperateObject::dropObject()
@@ -455,71 +381,71 @@ void OperateObject::dropObject()
     if (!createSelectResource())
         return;
     OgreEditorSystem& engine = m_engine;
-    ZelFileAccess* loader = sceneLoader();
-    if (m_resourcePresent) {
-        if (m_curObjType == DATA_PICTURE && !m_placingDownload.entityNames.empty() && m_pendingPicture
-            && m_pendingPicture->textureAfter.empty()) {
-            const std::string target = m_placingDownload.entityNames.front();
+    ZelFileAccess* loader = m_engine.getSceneLoader();
+    if (m_product->present) {
+        if (m_product->kind == DATA_PICTURE && !m_product->download.entityNames.empty() && m_product->pendingPicture
+            && m_product->pendingPicture->textureAfter.empty()) {
+            const std::string target = m_product->download.entityNames.front();
             if (m_sceneMgr->hasEntity(target)) {
                 Ogre::Entity* entity = m_sceneMgr->getEntity(target);
                 Ogre::SceneNode* node = entity->getParentSceneNode();
-                OperatePicture* record = m_pendingPicture.get();
+                OperatePicture* record = m_product->pendingPicture.get();
                 record->nodeScaleAfter = node ? node->getScale() : Ogre::Vector3::UNIT_SCALE;
                 Ogre::SubEntity* sub = static_cast<unsigned>(record->subIndex) < entity->getNumSubEntities()
                                            ? entity->getSubEntity(static_cast<unsigned>(record->subIndex))
                                            : nullptr;
                 std::string texture;
-                record->valuesAfter = shownValues(effects(), sub, &texture);
+                record->valuesAfter = shownValues(m_engine.getEffectsManager(), sub, &texture);
                 record->textureAfter = texture;
                 if (!startsWith(target, "pic") && !startsWith(target, "Ditan")) {
                     record->valuesAfter.uScroll = 0.0f;
                     record->valuesAfter.vScroll = 0.0f;
-                    record->valuesAfter.uScale = m_curSize[1] / 50.0f;
-                    record->valuesAfter.vScale = m_curSize[0] / 50.0f;
+                    record->valuesAfter.uScale = m_product->sizeU / 50.0f;
+                    record->valuesAfter.vScale = m_product->sizeV / 50.0f;
                     record->valuesAfter.uvRotate = 0.0f;
                 }
-                operateEnd(std::move(m_pendingPicture));
+                m_undo->add(std::move(m_product->pendingPicture));
             }
         }
-        if (m_placingDownload.kind == DATA_MODEL && !m_placingDownload.entityNames.empty()) {
-            const std::string name = m_placingDownload.entityNames.front();
+        if (m_product->download.kind == DATA_MODEL && !m_product->download.entityNames.empty()) {
+            const std::string name = m_product->download.entityNames.front();
             if (m_sceneMgr->hasEntity(name)) {
                 Ogre::Entity* entity = m_sceneMgr->getEntity(name);
                 if (loader)
                     loader->records().addEntity(entity);
                 engine.getZipArchive()->loadEffectScripts(
-                    ZelPlatform::existingStoredPath(m_placingDownload.folder + m_placingDownload.fileName),
+                    ZelPlatform::existingStoredPath(m_product->download.folder + m_product->download.fileName),
                     entity->getMesh()->getName(), name);
-                operateEnd(addedRecord(name, {name}));
+                m_undo->add(m_objects->addedRecord(name, {name}));
             }
         }
-        if ((m_placingDownload.kind == DATA_MODEL || m_placingDownload.kind == DATA_PICTURE) && loader)
-            loader->records().updateResource(&m_placingDownload);
-        if (IZelEffectManager* manager = effects())
+        if ((m_product->download.kind == DATA_MODEL || m_product->download.kind == DATA_PICTURE) && loader)
+            loader->records().updateResource(&m_product->download);
+        if (IZelEffectManager* manager = m_engine.getEffectsManager())
             manager->refreshShadows(0);
         return;
     }
-    if (m_curObjType == DATA_MODEL)
-        m_curPathName = "Module/Mesh/";
-    else if (m_curObjType == DATA_PICTURE && !m_placingDownload.entityNames.empty())
-        m_curPathName = "Module/Pic/";
-    const std::string key = m_curPathName + m_curResName;
-    addDownload(key, m_placingDownload);
-    m_placingDownload = SDownLoadedQueue();
+    if (m_product->kind == DATA_MODEL)
+        m_product->folder = "Module/Mesh/";
+    else if (m_product->kind == DATA_PICTURE && !m_product->download.entityNames.empty())
+        m_product->folder = "Module/Pic/";
+    const std::string key = m_product->folder + m_product->fileName;
+    m_downloads->add(key, m_product->download);
+    m_product->download = SDownLoadedQueue();
 }
 
 bool OperateObject::createLight()
 {
-    const std::string name = calcObjectName("light");
+    const std::string name = m_objects->freeName("light");
     m_placingOrientation = Ogre::Quaternion::ZERO;
     m_lastNodeName = name;
-    addEntity(name, kLightMesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.25f, 0.25f, 0.25f), kUnplaced);
+    m_objects->add(name, kLightMesh, Ogre::Quaternion::ZERO, Ogre::Vector3(0.25f, 0.25f, 0.25f), kUnplaced);
     if (!m_sceneMgr->hasEntity(name))
         return true;
-    m_curEntity = m_sceneMgr->getEntity(name);
-    m_curEntity->setCastShadows(false);
-    m_curNode = m_curEntity->getParentSceneNode();
-    m_curEntity->setQueryFlags(0);
+    m_selection->setCurrentEntity(m_sceneMgr->getEntity(name));
+    m_selection->currentEntity()->setCastShadows(false);
+    m_selection->setCurrentNode(m_selection->currentEntity()->getParentSceneNode());
+    m_selection->currentEntity()->setQueryFlags(0);
 
     Ogre::Light* light = nullptr;
     if (m_sceneMgr->hasLight(name)) {
@@ -537,10 +463,11 @@ bool OperateObject::createLight()
     light->setSpecularColour(specular);
     light->setAttenuation(10.0f, 1.0f, 0.45f, 0.75f);
     Ogre::SceneNode* child =
-        m_curNode->createChildSceneNode(name + "_child", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        m_selection->currentNode()->createChildSceneNode(name + "_child", Ogre::Vector3::ZERO,
+                                                         Ogre::Quaternion::IDENTITY);
     child->attachObject(light);
 
-    if (ZelFileAccess* loader = sceneLoader()) {
+    if (ZelFileAccess* loader = m_engine.getSceneLoader()) {
         auto record = std::make_unique<ZelLight>();
         record->on = true;
         record->castShadows = true;
@@ -558,7 +485,7 @@ bool OperateObject::createLight()
         setNameCut(record->nodeName, child->getName());
         loader->records().lights.push_back(std::move(record));
     }
-    if (IZelEffectManager* manager = effects()) {
+    if (IZelEffectManager* manager = m_engine.getEffectsManager()) {
         manager->addShadowLight(light);
         manager->refreshShadows(0);
     }
@@ -567,14 +494,15 @@ bool OperateObject::createLight()
 
 void OperateObject::dragMoveLight(int x, int y)
 {
-    if (!m_curNode || !m_camera)
+    if (!m_selection->currentNode() || !m_camera)
         return;
     Ogre::Ray ray = viewportRay(m_engine.getViewPort(), m_camera, x, y);
     Ogre::Vector3 position;
-    Ogre::SceneNode* node = m_curNode;
+    Ogre::SceneNode* node = m_selection->currentNode();
     if (node->getPosition() == kUnplaced) {
         position = ray.getOrigin() + ray.getDirection() * 2.0f;
-    } else if (MouseClickPickSubEntity(x, y, 256, false) && m_curEntity && m_curEntity->getParentSceneNode()) {
+    } else if (MouseClickPickSubEntity(x, y, 256, false) && m_selection->currentEntity()
+               && m_selection->currentEntity()->getParentSceneNode()) {
         position = m_pickPoint;
         if (m_pickNormal != m_lastSurfaceNormal) {
             if (m_placingOrientation == Ogre::Quaternion::ZERO)
@@ -584,18 +512,18 @@ void OperateObject::dragMoveLight(int x, int y)
             m_lastSurfaceNormal = m_pickNormal;
         }
     } else {
-        position = GetGizmoIntersectCameraPlane(node, ray);
+        position = cameraPlanePoint(m_camera, node, ray);
     }
     if (m_sceneMgr->hasEntity(node->getName()))
-        m_curEntity = m_sceneMgr->getEntity(node->getName());
+        m_selection->setCurrentEntity(m_sceneMgr->getEntity(node->getName()));
     node->setPosition(position);
 }
 
 void OperateObject::dropLight()
 {
-    if (!m_curNode)
+    if (!m_selection->currentNode())
         return;
-    ZelFileAccess* loader = sceneLoader();
+    ZelFileAccess* loader = m_engine.getSceneLoader();
     if (loader)
         for (ZelEntityNode* entry : loader->records().entities) {
             if (entry && entry->entity && isLightName(entry->entity->name) && m_sceneMgr->hasEntity(entry->entity->name)) {
@@ -604,7 +532,7 @@ void OperateObject::dropLight()
                 marker->setQueryFlags(256);
             }
         }
-    const std::string name = m_curNode->getName();
+    const std::string name = m_selection->currentNode()->getName();
     if (!m_sceneMgr->hasEntity(name))
         return;
     Ogre::Entity* entity = m_sceneMgr->getEntity(name);
@@ -613,14 +541,13 @@ void OperateObject::dropLight()
     m_lastNodeName.clear();
     m_pickNormal = Ogre::Vector3::ZERO;
     m_placingOrientation = Ogre::Quaternion::ZERO;
-    m_curNode = nullptr;
-    m_curEntity = nullptr;
+    m_selection->forgetCurrent();
     if (loader)
         loader->records().addEntity(entity);
-    std::unique_ptr<OperateEntities> record = addedRecord(name, {name});
+    std::unique_ptr<OperateEntities> record = m_objects->addedRecord(name, {name});
     if (loader && m_sceneMgr->hasLight(name))
         loader->records().getLightInfo(m_sceneMgr->getLight(name), &record->entities[name].light);
-    operateEnd(std::move(record));
+    m_undo->add(std::move(record));
 }
 
 } // namespace ZelCore

@@ -247,7 +247,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         download.fileName = resource->name;
         download.resourceText = resource->resourceText;
         const bool zip = isZipName(resource->name);
-        download.kind = zip ? 1 : 2;
+        download.kind = zip ? DATA_MODEL : DATA_PICTURE;
         if (!base.empty())
             download.url = base + (zip ? "file/" : "pic/") + resource->path + "/" + resource->name;
 

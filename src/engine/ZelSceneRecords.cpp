@@ -266,7 +266,7 @@ bool ZelSceneInfo::updateResource(SDownLoadedQueue* download)
     const std::string folder = downloadFolder(*download);
 
     if (ZelSingleResource* res = findResource(download->fileName)) {
-        if (download->kind == 1 && !download->entityNames.empty()
+        if (download->kind == DATA_MODEL && !download->entityNames.empty()
             && std::find(res->entityNames.begin(), res->entityNames.end(),
                          download->entityNames.front()) == res->entityNames.end()) {
             res->entityNames.push_back(download->entityNames.front());

@@ -32,6 +32,15 @@ enum EFFECTKIND {
     EK_ANISOTROPY = 5,
 };
 
+// Kind of a product: the one being placed, and the file a download entry
+// waits for.
+enum DataAttribute {
+    DATA_NONE = 0,    // nothing being placed; a download entry of a house's package and scene
+    DATA_MODEL = 1,   // a product package (".zip" under "Module/Mesh/")
+    DATA_PICTURE = 2, // a surface picture (".jpg" under "Module/Pic/")
+    DATA_MODULE = 3,  // a grouped product scene (".osm" under "Module/Group/")
+};
+
 // One pending product file of the download queue: the placeholders waiting
 // for it and where it comes from.
 struct SDownLoadedQueue {
@@ -40,7 +49,7 @@ struct SDownLoadedQueue {
     std::string fileName;                  // the product's file name
     std::string folder;                    // local folder, e.g. "Module/Mesh/"
     int subIndex = 0;                      // sub-entity showing a dropped picture
-    int kind = 0;                          // 0 house, 1 model package, 2 picture, 3 module
+    DataAttribute kind = DATA_NONE;
     std::string url;                       // address on the online service
     std::string resourceText;              // e.g. a picture's size "100x50"
     std::string serverPath;                // the folder the service reported for the file

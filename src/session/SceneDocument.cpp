@@ -1,6 +1,6 @@
 #include "SceneDocument.h"
 
-#include "OperateObject.h"
+#include "UndoList.h"
 
 namespace Zel {
 
@@ -17,7 +17,7 @@ bool SceneDocument::isModified() const
 {
     if (m_panelChanged || m_neverSaved)
         return true;
-    return m_undo && !m_undo->undoAtSaved();
+    return m_undo && !m_undo->atSaved();
 }
 
 void SceneDocument::panelEdited()
@@ -48,7 +48,7 @@ void SceneDocument::markSaved()
     m_panelChanged = false;
     m_neverSaved = false;
     if (m_undo)
-        m_undo->markUndoSaved();
+        m_undo->markSaved();
     emit saved(m_file);
     noteModified();
 }
@@ -63,11 +63,11 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     noteModified();
 }
 
-void SceneDocument::setUndoList(ZelCore::OperateObject* undo)
+void SceneDocument::setUndoList(ZelCore::UndoList* undo)
 {
     m_undo = undo;
     if (m_undo)
-        m_undo->setUndoListener([this] { undoMoved(); });
+        m_undo->setListener([this] { undoMoved(); });
 }
 
 void SceneDocument::undoMoved()

@@ -14,7 +14,7 @@
 #include <QString>
 
 namespace ZelCore {
-class OperateObject;
+class UndoList;
 }
 
 namespace Zel {
@@ -71,7 +71,7 @@ private:
     // unchanged unless it is untitled.
     void reset(const QString& file, const QString& name, Naming naming);
     // The session: the undo list of the new scene (null between scenes).
-    void setUndoList(ZelCore::OperateObject* undo);
+    void setUndoList(ZelCore::UndoList* undo);
     // The undo list moved (an edit recorded, an undo, a redo), or the
     // session handed a loaded scene back.
     void undoMoved();
@@ -80,7 +80,7 @@ private:
     QString m_file;
     QString m_name;
     Naming m_naming = Naming::Named;
-    ZelCore::OperateObject* m_undo = nullptr;
+    ZelCore::UndoList* m_undo = nullptr;
     // A change outside the undo list since the last save.
     bool m_panelChanged = false;
     // An untitled scene not saved since it was opened.

@@ -54,7 +54,7 @@ ZelCore::SceneEditing* SceneSession::createSceneEditing(Ogre::SceneManager* scen
 {
     m_document.setUndoList(nullptr);
     m_controller = std::make_unique<ZelCore::OperateObject>(*m_engine, scene, window);
-    m_document.setUndoList(m_controller.get());
+    m_document.setUndoList(m_controller ? &m_controller->undoList() : nullptr);
     return m_controller.get();
 }
 
@@ -114,7 +114,7 @@ void SceneSession::runLoad(std::string path)
     try {
         m_engine->createScene(path);
         if (m_controller)
-            m_controller->loadSceneOsm();
+            m_controller->loader().loadSceneOsm();
     } catch (const std::exception& e) {
         logCritical(std::string("ERROR:Scene load failed: ") + e.what());
     } catch (...) {

@@ -493,7 +493,7 @@ void OgreMainWindow::restoreViewEditingState()
     ZelCore::OperateObject* controller = session() ? session()->controller() : nullptr;
     if (m_ui.resumeMultiSelect) {
         if (controller)
-            controller->setMultiSelect(true);
+            controller->selection().setMultiSelect(true);
         m_ui.resumeMultiSelect = false;
     }
     if (m_ui.resumeLock) {

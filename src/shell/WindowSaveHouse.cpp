@@ -47,7 +47,7 @@ MergeScene houseScene(OgreMainWindow& window)
     SceneSession* session = window.session();
     scene.dropSelection = [session] {
         if (ZelCore::OperateObject* controller = session ? session->controller() : nullptr)
-            controller->clearVector();
+            controller->selection().clear();
     };
     return scene;
 }

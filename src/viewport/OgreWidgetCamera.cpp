@@ -131,11 +131,11 @@ void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)
     ZelCore::OgreEditorSystem* engine = this->engine();
     ZelCore::OperateObject* controller = this->controller();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
-    if (!node || !controller || !camera || !controller->getCurSelEnt())
+    if (!node || !controller || !camera || !controller->selection().currentEntity())
         return;
     if (controller->getCenterObjectExist() && !force)
         return;
-    const ObjectFrame frame = objectFrame(controller->getCurSelEnt(), node);
+    const ObjectFrame frame = objectFrame(controller->selection().currentEntity(), node);
     const float length = frame.minimum.distance(frame.maximum);
     ZelCore::setCameraPosition(camera, frame.centre - ZelCore::cameraDirection(camera) * length);
     ZelCore::lookCameraAt(camera, frame.centre);

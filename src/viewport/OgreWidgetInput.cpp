@@ -82,7 +82,7 @@ void EventHandlingOgreWidget::refreshShadows()
 void EventHandlingOgreWidget::setMultiSelectOff()
 {
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setMultiSelect(false);
+        ctl->selection().setMultiSelect(false);
 }
 
 void EventHandlingOgreWidget::setLockObject(bool locked)
@@ -186,16 +186,16 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Control:
         if (ctl)
-            ctl->setMultiSelect(true);
+            ctl->selection().setMultiSelect(true);
         break;
     case Qt::Key_C:
         setLockObject(false);
         if (ctl) {
-            ctl->setCurSelColPanel(-1);
+            ctl->gizmo().setColourPanelCell(-1);
             ctl->setEditorAxis(AXIS_NONE);
-            ctl->setCurSelEnt(nullptr);
-            ctl->setCurSelNode(nullptr);
-            ctl->clearVector();
+            ctl->selection().setCurrentEntity(nullptr);
+            ctl->selection().setCurrentNode(nullptr);
+            ctl->selection().clear();
         }
         break;
     case Qt::Key_E: host().runCommand(KeyCommand::ToolRotate); break;
@@ -209,10 +209,6 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
         }
         break;
     }
-    case Qt::Key_H:
-        if (m_keys.value(Qt::Key_Shift, 0) == 1 && ctl && ctl->getCurSelNode())
-            ctl->ShowAllHiddenObject();
-        break;
     case Qt::Key_J:
         if (m_ssao)
             m_ssao->toggle();
@@ -272,11 +268,11 @@ void EventHandlingOgreWidget::undoOrRedo(bool redo)
     std::vector<std::string> before;
     for (const ZelCore::ZelLight* light : loader->records().lights)
         before.push_back(light->name);
-    const Operate* step = redo ? ctl->nextRedoRecord() : ctl->nextUndoRecord();
+    const Operate* step = redo ? ctl->undoList().nextRedoRecord() : ctl->undoList().nextUndoRecord();
     if (redo)
-        ctl->redo();
+        ctl->undoList().redo();
     else
-        ctl->undo();
+        ctl->undoList().undo();
     std::vector<std::string> after;
     for (const ZelCore::ZelLight* light : loader->records().lights)
         after.push_back(light->name);
@@ -301,8 +297,8 @@ void EventHandlingOgreWidget::makeSeeThrough()
     ZelCore::OperateObject* ctl = controller();
     IZelEffectManager* fx = effects();
     ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
-    Ogre::Entity* entity = ctl ? ctl->getCurSelEnt() : nullptr;
-    const int index = ctl ? ctl->getCurSelSubindex() : -1;
+    Ogre::Entity* entity = ctl ? ctl->selection().currentEntity() : nullptr;
+    const int index = ctl ? ctl->selection().currentSubIndex() : -1;
     if (!entity || !fx || !loader || index < 0 || static_cast<unsigned>(index) >= entity->getNumSubEntities())
         return;
     Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(index));
@@ -417,7 +413,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     ZelCore::OperateObject* ctl = controller();
-    if (key == Qt::Key_F2 && ctl && ctl->getCurSelNode())
+    if (key == Qt::Key_F2 && ctl && ctl->selection().currentNode())
         makeSeeThrough();
 
     switch (key) {
@@ -469,27 +465,27 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
     m_keys[static_cast<int>(event->button())] = 1;
     ZelCore::OperateObject* ctl = controller();
     if (event->button() == Qt::LeftButton && ctl) {
-        if (!ctl->getIsLockObject() && ctl->getCurSelColPanel() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
+        if (!ctl->getIsLockObject() && ctl->gizmo().colourPanelCell() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
             const QPoint at = event->pos();
             if (!ctl->MouseClickPickSubEntity(at.x(), at.y(), 256, true)) {
-                ctl->setCurSelEnt(nullptr);
-                ctl->setCurSelNode(nullptr);
+                ctl->selection().setCurrentEntity(nullptr);
+                ctl->selection().setCurrentNode(nullptr);
             }
         }
         const EDITORTOOL tool = ctl->GetEditorTool();
-        if ((tool == TOOL_MOVE || tool == TOOL_ROTATE) && ctl->getCurSelNode()) {
+        if ((tool == TOOL_MOVE || tool == TOOL_ROTATE) && ctl->selection().currentNode()) {
             if (ctl->getEditorAxis() == AXIS_NONE)
                 ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);
-            ctl->HighlightGizmo(ctl->getEditorAxis());
+            ctl->gizmo().highlight(ctl->getEditorAxis());
             ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
             bool cloned = false;
             if (m_keys.value(Qt::Key_Shift, 0) == 1)
-                cloned = ctl->cloneModel(true);
+                cloned = ctl->cloner().cloneSelection(true);
             else if (m_keys.value(Qt::Key_Alt, 0) == 1)
-                cloned = ctl->cloneModel(false);
+                cloned = ctl->cloner().cloneSelection(false);
             if (cloned) {
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
-                if (Ogre::SceneNode* node = ctl->getCurSelNode()) {
+                if (Ogre::SceneNode* node = ctl->selection().currentNode()) {
                     ViewPanels* panels = host().panels();
                     if (panels && scene && scene->hasLight(node->getName()))
                         panels->addLightItem(QString::fromStdString(node->getName()), false, true);
@@ -507,7 +503,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
     ZelCore::OperateObject* ctl = controller();
     ViewHost* cmd = &host();
     ViewPanels* panels = cmd->panels();
-    if (!ctl || !ctl->getCurSelNode()) {
+    if (!ctl || !ctl->selection().currentNode()) {
         if (panels)
             panels->clearProperties();
         return;
@@ -515,10 +511,9 @@ void EventHandlingOgreWidget::releaseLeftButton()
     const EDITORTOOL tool = ctl->GetEditorTool();
     if (tool == TOOL_MOVE || tool == TOOL_ROTATE)
         refreshShadows();
-    int state = 0;
-    ctl->mousePressLeftBtn(state);
-    Ogre::Entity* entity = ctl->getCurSelEnt();
-    const int index = ctl->getCurSelSubindex();
+    ClickResult clicked = ctl->mousePressLeftBtn();
+    Ogre::Entity* entity = ctl->selection().currentEntity();
+    const int index = ctl->selection().currentSubIndex();
     ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
     if (!entity || !loader)
         return;
@@ -559,7 +554,7 @@ void EventHandlingOgreWidget::releaseLeftButton()
         if (!fx)
             break;
         // The pasted look can be taken back as one step.
-        std::unique_ptr<OperateColourPanel> change = ctl->beginMaterialChange(entity->getName(), index);
+        std::unique_ptr<OperateColourPanel> change = ctl->colours().beginMaterialChange(entity->getName(), index);
         EffectAttribInfo attributes{};
         attributes.hasTextureName = 1;
         fx->getEffectAttrib(from, &attributes);
@@ -576,28 +571,28 @@ void EventHandlingOgreWidget::releaseLeftButton()
                                         r.shininess, r.brightness, r.anisotropy, r.coltex, r.emissive, r.diffuse,
                                         r.ambient, r.specular);
         }
-        ctl->endMaterialChange(std::move(change));
+        ctl->colours().endMaterialChange(std::move(change));
         break;
     }
     case PaintMode::None:
         if (!panels)
             break;
-        if (panels->propertiesShown() && state != 1) {
+        if (panels->propertiesShown() && clicked != ClickResult::Light) {
             const PropertyPage page = panels->propertiesPage();
             if (page == PropertyPage::Object || page == PropertyPage::Light)
-                state = 2;
+                clicked = ClickResult::MaterialPick;
             else if (page == PropertyPage::None)
-                state = 3;
+                clicked = ClickResult::Object;
         }
-        if (state == 1) {
+        if (clicked == ClickResult::Light) {
             panels->setPropertiesTitle(QString::fromUtf8("灯光属性"));
             Ogre::SceneManager* scene = engine()->getOgreSceneManager();
             if (scene && scene->hasLight(entity->getName()))
                 panels->showLightProperties(scene->getLight(entity->getName()));
-        } else if (state == 2) {
+        } else if (clicked == ClickResult::MaterialPick) {
             panels->setPropertiesTitle(QString::fromUtf8("材质属性"));
             panels->buildObjectPage(entity, index);
-        } else if (state == 3 && panels->productDetailShown()) {
+        } else if (clicked == ClickResult::Object && panels->productDetailShown()) {
             panels->showProduct(entity, index);
         }
         break;
@@ -638,17 +633,17 @@ void EventHandlingOgreWidget::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier));
     ZelCore::OperateObject* ctl = controller();
-    if (event->button() == Qt::LeftButton && plain && ctl && ctl->getCurSelNode()) {
-        const std::string name = ctl->getCurSelNode()->getName();
+    if (event->button() == Qt::LeftButton && plain && ctl && ctl->selection().currentNode()) {
+        const std::string name = ctl->selection().currentNode()->getName();
         Ogre::SceneManager* scene = engine()->getOgreSceneManager();
         if (startsWithLight(name)) {
             if (ctl->getIsUpdateShadow() && scene && scene->hasEntity(name) && scene->hasLight(name)) {
                 Ogre::Light* light = scene->getLight(name);
                 light->setVisible(!light->isVisible());
             }
-        } else if (ctl->getCurSelEnt()) {
+        } else if (ctl->selection().currentEntity()) {
             if (ViewPanels* panels = host().panels())
-                panels->showProduct(ctl->getCurSelEnt(), ctl->getCurSelSubindex());
+                panels->showProduct(ctl->selection().currentEntity(), ctl->selection().currentSubIndex());
         }
     }
     view->mouseDoubleClickEvent(event);
@@ -671,14 +666,14 @@ void EventHandlingOgreWidget::mouseMoveEvent(QMouseEvent* event)
             ctl->setCenterObjectExist(false);
             ctl->mouseMoveLeftBtn(m_frameTime, now,
                                   Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
-        } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->getCurSelNode()) {
+        } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->selection().currentNode()) {
             Ogre::Ray ray;
             if (ctl->GetMouseRay(now, ray)) {
                 int axis = ctl->getIsLockObject() ? ctl->getEditorAxis() : AXIS_NONE;
                 int cell = -1;
-                ctl->PickGizmos(ray, axis, cell);
-                ctl->setCurSelColPanel(cell);
-                ctl->HighlightGizmo(axis);
+                ctl->gizmo().pick(ray, axis, cell);
+                ctl->gizmo().setColourPanelCell(cell);
+                ctl->gizmo().highlight(axis);
                 ctl->setEditorAxis(axis);
             }
         }
@@ -714,9 +709,9 @@ void EventHandlingOgreWidget::focusOutEvent(QFocusEvent* event)
         return;
     if (ctl->getIsLockObject())
         host().rememberLock(true);
-    if (ctl->getIsMulSel())
+    if (ctl->selection().multiSelect())
         host().rememberMultiSelect(true);
-    ctl->setMultiSelect(false);
+    ctl->selection().setMultiSelect(false);
     setLockObject(false);
 }
 
@@ -836,8 +831,8 @@ void EventHandlingOgreWidget::dropEvent(QDropEvent* event)
         break;
     case DragSource::LightList: {
         ViewPanels* panels = host().panels();
-        if (panels && ctl->getCurSelNode())
-            panels->addLightItem(QString::fromStdString(ctl->getCurSelNode()->getName()), false, true);
+        if (panels && ctl->selection().currentNode())
+            panels->addLightItem(QString::fromStdString(ctl->selection().currentNode()->getName()), false, true);
         ctl->dropLight();
         Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
         if (scene && scene->hasLight("mainlight"))

@@ -197,8 +197,8 @@ void BaseView::tumble(float dx, float dy, float seconds)
         ZelCore::lookCameraAt(cam, centre);
         return;
     }
-    if (ctl && ctl->getCurSelNode() && ctl->getCurSelEnt() && ctl->getCenterObjectExist()) {
-        const Ogre::Vector3 centre = objectFrame(ctl->getCurSelEnt(), ctl->getCurSelNode()).centre;
+    if (ctl && ctl->selection().currentNode() && ctl->selection().currentEntity() && ctl->getCenterObjectExist()) {
+        const Ogre::Vector3 centre = objectFrame(ctl->selection().currentEntity(), ctl->selection().currentNode()).centre;
         const float dist = eye.distance(centre);
         Ogre::Vector3 offset = (up * dy * dist / 4.0f) / 96.0f + (right * -dx * dist / 4.0f) / 48.0f + (eye - centre);
         if (offset.isZeroLength() || dist <= 0.0f)
@@ -234,7 +234,7 @@ void BaseView::keyPressEvent(QKeyEvent* event)
         return;
     ZelCore::OperateObject* ctl = controller();
     if (ctl && !ctl->getCenterObjectExist())
-        m_view->focusOnNode(ctl->getCurSelNode(), false);
+        m_view->focusOnNode(ctl->selection().currentNode(), false);
 }
 
 // ---- Orthographic views -------------------------------------------------------------
@@ -280,16 +280,16 @@ void OrthoView::keyPressEvent(QKeyEvent* event)
     if (event->key() != Qt::Key_Z || controlOnly(event))
         return;
     ZelCore::OperateObject* ctl = controller();
-    if (!ctl || !ctl->getCurSelNode() || !camera())
+    if (!ctl || !ctl->selection().currentNode() || !camera())
         return;
     if (Ogre::SceneNode* node = engine()->getCameraNode()) {
         node->setOrientation(engine()->getCameraOrigin());
         node->setPosition(Ogre::Vector3::ZERO);
     }
-    Ogre::Entity* entity = ctl->getCurSelEnt();
+    Ogre::Entity* entity = ctl->selection().currentEntity();
     if (!entity)
         return;
-    frameObject(entity, ctl->getCurSelNode());
+    frameObject(entity, ctl->selection().currentNode());
 }
 
 void TopView::activate()

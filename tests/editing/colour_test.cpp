@@ -37,9 +37,7 @@ protected:
     }
     void pick(Ogre::Entity* entity, int subIndex)
     {
-        op()->setCurSelEnt(entity);
-        op()->setCurSelNode(entity->getParentSceneNode());
-        op()->setCurSelSubindex(subIndex);
+        op()->selection().selectPart(entity, subIndex);
     }
     Ogre::ColourValue ambientOf(Ogre::Entity* entity) const
     {
@@ -52,11 +50,11 @@ TEST_F(Colours, TheHueSliderTurnsRedToCyanAndRecordsAColourTexture)
     Ogre::Entity* entity = paintedCube("painted", "col_255_0_0", Ogre::ColourValue::Red);
     pick(entity, 0);
     // Outside the colour-panel tool nothing changes.
-    op()->setColourHSB(0.5f, -1, -1);
+    op()->recolourPicked(0.5f, -1, -1);
     EXPECT_EQ(ambientOf(entity), Ogre::ColourValue::Red);
 
     op()->SetEditorTool(TOOL_COLOURPANEL);
-    op()->setColourHSB(0.5f, -1, -1);
+    op()->recolourPicked(0.5f, -1, -1);
     EXPECT_TRUE(ambientOf(entity).r < 1e-5f && std::abs(ambientOf(entity).g - 1) < 1e-5f
                 && std::abs(ambientOf(entity).b - 1) < 1e-5f)
         << ambientOf(entity);
@@ -72,7 +70,7 @@ TEST_F(Colours, APictureTexturedSurfaceGetsTheColourButNoRecord)
     Ogre::Entity* entity = paintedCube("pictured", "oak.jpg", Ogre::ColourValue::Red);
     pick(entity, 0);
     op()->SetEditorTool(TOOL_COLOURPANEL);
-    op()->setColourHSB(-1, -1, 0.5f);
+    op()->recolourPicked(-1, -1, 0.5f);
     EXPECT_TRUE(std::abs(ambientOf(entity).r - 0.5f) < 1e-5f) << ambientOf(entity);
     EXPECT_TRUE(engine->getSceneLoader()->records().findEffects("pictured", -1).empty());
 }
@@ -84,23 +82,23 @@ TEST_F(Colours, TheSceneAmbientReachesEveryObjectButTheLightMarkers)
     ASSERT_FALSE(names.empty());
     const Ogre::ColourValue light = ambientOf(scene()->getEntity("light_2"));
     const Ogre::ColourValue colour(0.25f, 0.5f, 0.75f, 1);
-    op()->changeColor(1, colour);
+    op()->colours().changeColor(1, colour);
     EXPECT_EQ(engine->getSceneLoader()->records().ambient, colour);
     for (const std::string& name : names)
         EXPECT_EQ(ambientOf(scene()->getEntity(name)), colour) << name;
     EXPECT_EQ(ambientOf(scene()->getEntity("light_2")), light);
     // Kinds beyond the four colours change nothing.
-    op()->changeColor(7, Ogre::ColourValue::Red);
+    op()->colours().changeColor(7, Ogre::ColourValue::Red);
     EXPECT_EQ(ambientOf(scene()->getEntity(names.front())), colour);
 }
 
 TEST_F(Colours, TwoCopiesOfOneProductGetMaterialsOfTheirOwn)
 {
     openDemoHouse();
-    op()->addEntity("20003_7", "20003.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO);
-    op()->addEntity("20003_8", "20003.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO);
-    op()->createNewMaterials("20003_7", true);
-    op()->createNewMaterials("20003_8", false);
+    op()->objects().add("20003_7", "20003.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO);
+    op()->objects().add("20003_8", "20003.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO);
+    op()->colours().createNewMaterials("20003_7", true);
+    op()->colours().createNewMaterials("20003_8", false);
     Ogre::Entity* a = scene()->getEntity("20003_7");
     Ogre::Entity* b = scene()->getEntity("20003_8");
     for (unsigned i = 0; i < a->getNumSubEntities(); ++i) {
@@ -115,10 +113,10 @@ TEST_F(Colours, TwoCopiesOfOneProductGetMaterialsOfTheirOwn)
     a->getSubEntity(0)->getTechnique()->getPass(0)->setAmbient(Ogre::ColourValue(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(b->getSubEntity(0)->getTechnique()->getPass(0)->getAmbient(), before);
     // A placeholder keeps the shared placeholder material.
-    op()->addEntity("29990_2", "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
-                    Ogre::Vector3::ZERO);
+    op()->objects().add("29990_2", "DownLoadBox.mesh", Ogre::Quaternion::ZERO, Ogre::Vector3::UNIT_SCALE,
+                        Ogre::Vector3::ZERO);
     const std::string shared = scene()->getEntity("29990_2")->getSubEntity(0)->getMaterialName();
-    op()->createNewMaterials("29990_2", true);
+    op()->colours().createNewMaterials("29990_2", true);
     EXPECT_EQ(scene()->getEntity("29990_2")->getSubEntity(0)->getMaterialName(), shared);
 }
 
@@ -127,36 +125,37 @@ TEST_F(Colours, APictureDroppedOnASurfaceIsOneUndoRecord)
     openDemoHouse();
     putCamera(Ogre::Vector3(0, 1.0f, 0), Ogre::Vector3(0, -1, 0.001f));
     frame();
-    op()->setCurResName("DemoOakFloor.jpg");
-    op()->setCurPathName("Module/Pic/");
-    op()->setCurType(DATA_PICTURE);
-    op()->setCurSize(60, 60);
-    op()->setLocalRes(false);
+    op()->productToPlace().fileName = "DemoOakFloor.jpg";
+    op()->productToPlace().folder = "Module/Pic/";
+    op()->productToPlace().kind = DATA_PICTURE;
+    op()->productToPlace().sizeV = 60;
+    op()->productToPlace().sizeU = 60;
+    op()->productToPlace().local = false;
     op()->dragEnterObject();
-    EXPECT_TRUE(op()->getOperateList().empty());
+    EXPECT_TRUE(op()->undoList().records().empty());
     // Over empty space and dropped: nothing changes.
     putCamera(Ogre::Vector3(0, 50, 0), Ogre::Vector3(0, 1, 0.001f));
     frame();
     op()->dragMoveObject(400, 300);
     op()->dropObject();
-    EXPECT_TRUE(op()->getOperateList().empty());
+    EXPECT_TRUE(op()->undoList().records().empty());
 
     putCamera(Ogre::Vector3(0, 1.0f, 0), Ogre::Vector3(0, -1, 0.001f));
     frame();
     op()->dragEnterObject();
     op()->dragMoveObject(400, 300);
-    ASSERT_FALSE(op()->getPlacingDownload().entityNames.empty());
-    const std::string target = op()->getPlacingDownload().entityNames.front();
+    ASSERT_FALSE(op()->productToPlace().download.entityNames.empty());
+    const std::string target = op()->productToPlace().download.entityNames.front();
     op()->dropObject();
-    ASSERT_EQ(op()->getOperateList().size(), 1u);
-    const auto* record = static_cast<const OperatePicture*>(op()->getOperateList().back().get());
+    ASSERT_EQ(op()->undoList().records().size(), 1u);
+    const auto* record = static_cast<const OperatePicture*>(op()->undoList().records().back().get());
     ASSERT_EQ(record->kind, OPERATE_PICTURE);
     EXPECT_EQ(record->name, target);
     EXPECT_FLOAT_EQ(record->valuesAfter.uScale, 60.0f / 50);
     EXPECT_FLOAT_EQ(record->valuesAfter.vScale, 60.0f / 50);
-    op()->undo();
-    op()->redo();
-    EXPECT_EQ(op()->getOperateList().size(), 1u);
+    op()->undoList().undo();
+    op()->undoList().redo();
+    EXPECT_EQ(op()->undoList().records().size(), 1u);
 }
 
 } // namespace

@@ -183,10 +183,10 @@ void DemoScene::openDemoHouse()
     engine->setCurrentScene("DemoHouse");
     engine->createScene(path);
     ASSERT_NE(op(), nullptr);
-    op()->loadSceneOsm();
+    op()->loader().loadSceneOsm();
     engine->setIsInitialised(true);
     ASSERT_TRUE(scene()->hasEntity("house_house"));
-    ASSERT_TRUE(op()->getDownLoadList().empty());
+    ASSERT_TRUE(op()->downloads().entries().empty());
     frame();
 }
 
@@ -215,7 +215,7 @@ std::vector<std::string> DemoScene::products() const
     std::vector<std::string> names;
     for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
-        if (name.compare(0, 5, "light") != 0 && !op()->isHouseEntity(name) && scene()->hasEntity(name))
+        if (name.compare(0, 5, "light") != 0 && !op()->objects().isHouseEntity(name) && scene()->hasEntity(name))
             names.push_back(name);
     }
     return names;

@@ -35,9 +35,9 @@ protected:
 
     void select(const std::vector<std::string>& names)
     {
-        op()->clearVector();
+        op()->selection().clear();
         for (const std::string& name : names)
-            op()->addObjToSelVector(scene()->getEntity(name));
+            op()->selection().toggle(scene()->getEntity(name));
     }
     void addEffect(const std::string& name, const std::string& material, int index, int type, float blend,
                    const Ogre::ColourValue& diffuse)
@@ -165,7 +165,7 @@ TEST_F(SceneFiles, WritingAnEffectFileReportsAPackageThatCannotBeWritten)
     EXPECT_FALSE(loader()->writeXmlEffect());
     EXPECT_FALSE(loader()->lastError().empty());
     EXPECT_FALSE(fs::exists("Module/EffectMesh/20004.zip"));
-    op()->clearVector();
+    op()->selection().clear();
     EXPECT_FALSE(loader()->writeXmlEffect()) << "nothing selected";
 }
 
@@ -215,7 +215,7 @@ TEST_F(SceneFiles, TheModelFileOfTheSelectionMatchesItsGoldenFormAndMergesBack)
     EXPECT_EQ(model().lights.size(), lights) << "the scene's light list is not changed";
 
     // Nothing selected: nothing written.
-    op()->clearVector();
+    op()->selection().clear();
     const std::string other = scratch + "/none.osm";
     EXPECT_FALSE(loader()->writeModelFile(other.c_str()));
     EXPECT_FALSE(fs::exists(other));
@@ -263,7 +263,7 @@ TEST_F(SceneFiles, MergingTheDemoHouseIntoItselfRenamesEveryClashingObject)
     }
     // The selection is the merged objects.
     EXPECT_EQ(op()->getAllSelVector().size(), count);
-    ASSERT_NE(op()->getCurSelNode(), nullptr);
+    ASSERT_NE(op()->selection().currentNode(), nullptr);
 }
 
 TEST_F(SceneFiles, AMergeThatCannotBeReadLeavesTheSceneAsItWas)

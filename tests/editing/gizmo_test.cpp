@@ -50,9 +50,9 @@ protected:
     Ogre::Entity* selectBoxAt(const Ogre::Vector3& position)
     {
         Ogre::Entity* box = cube("product", position);
-        op()->setCurSelEnt(box);
-        op()->setCurSelNode(box->getParentSceneNode());
-        op()->addObjToSelVector(box);
+        op()->selection().setCurrentEntity(box);
+        op()->selection().setCurrentNode(box->getParentSceneNode());
+        op()->selection().toggle(box);
         return box;
     }
 };
@@ -60,12 +60,12 @@ protected:
 TEST_F(Gizmo, ConstructionBuildsCentreGridAndHiddenGizmo)
 {
     Ogre::SceneNode* centre = scene()->getSceneNode("scbn_Gizmo");
-    EXPECT_EQ(centre, op()->getSelectionCentre());
+    EXPECT_EQ(centre, op()->selection().centre());
     EXPECT_EQ(centre->getParent(), scene()->getRootSceneNode());
     EXPECT_EQ(centre->getPosition(), Ogre::Vector3::ZERO);
     EXPECT_EQ(op()->GetEditorTool(), 1u);
-    EXPECT_EQ(op()->getGizmoMode(), 1);
-    EXPECT_EQ(op()->getHighlightedAxes(), 256);
+    EXPECT_EQ(op()->gizmo().mode(), 1);
+    EXPECT_EQ(op()->gizmo().highlightedAxes(), 256);
 
     Ogre::SceneNode* root = gizmoRoot();
     EXPECT_EQ(root->getParent(), scene()->getRootSceneNode());
@@ -156,7 +156,7 @@ TEST_P(GizmoMode, ShowsThePartsOfTheTool)
     op()->SetEditorTool(c.tool == 2 ? 3 : 2);
     op()->SetEditorTool(c.tool);
     EXPECT_EQ(op()->GetEditorTool(), c.tool);
-    EXPECT_EQ(op()->getGizmoMode(), static_cast<int>(c.tool));
+    EXPECT_EQ(op()->gizmo().mode(), static_cast<int>(c.tool));
     for (int arrow = 0; arrow < 3; ++arrow) {
         EXPECT_TRUE(subVisible(arrow, 0));
         EXPECT_FALSE(subVisible(arrow, 1));
@@ -185,8 +185,8 @@ TEST_F(Gizmo, SameModeAgainChangesNothing)
     op()->SetEditorTool(1);
     EXPECT_TRUE(subVisible(0, 2));
     EXPECT_FALSE(subVisible(1, 2));
-    op()->SetGizmoMode(2);
-    op()->SetGizmoMode(2);
+    op()->gizmo().setMode(2);
+    op()->gizmo().setMode(2);
     EXPECT_TRUE(subVisible(1, 2));
 }
 
@@ -205,14 +205,14 @@ TEST_P(GizmoHighlight, LightsThePartsTheMaskCovers)
 {
     withGizmoMaterials();
     const HighlightCase& c = GetParam();
-    op()->HighlightGizmo(c.mask);
-    EXPECT_EQ(op()->getHighlightedAxes(), c.mask);
+    op()->gizmo().highlight(c.mask);
+    EXPECT_EQ(op()->gizmo().highlightedAxes(), c.mask);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(part(i)->getSubEntity(0)->getMaterialName(), c.lit[i] ? "MAT_GIZMO_XY_L" : kNormalMaterials[i])
             << "mask " << c.mask << " part " << kParts[i];
     // 0 keeps the highlight as it is.
-    op()->HighlightGizmo(0);
-    EXPECT_EQ(op()->getHighlightedAxes(), c.mask);
+    op()->gizmo().highlight(0);
+    EXPECT_EQ(op()->gizmo().highlightedAxes(), c.mask);
     EXPECT_EQ(part(0)->getSubEntity(0)->getMaterialName(), c.lit[0] ? "MAT_GIZMO_XY_L" : "MAT_GIZMO_X");
 }
 
@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, GizmoHighlight,
 TEST_F(Gizmo, HighlightMovesFromOnePartToAnother)
 {
     withGizmoMaterials();
-    op()->HighlightGizmo(1);
-    op()->HighlightGizmo(4);
+    op()->gizmo().highlight(1);
+    op()->gizmo().highlight(4);
     EXPECT_EQ(part(0)->getSubEntity(0)->getMaterialName(), "MAT_GIZMO_X");
     EXPECT_EQ(part(2)->getSubEntity(0)->getMaterialName(), "MAT_GIZMO_XY_L");
 }
@@ -258,7 +258,7 @@ TEST_F(Gizmo, MissingMediaIsLoggedAndReplacedByBuiltIns)
     EXPECT_EQ(part(0)->getSubEntity(0)->getMaterialName(), "BaseWhiteNoLighting");
     EXPECT_EQ(scene()->getEntity("colorpanel")->getMesh()->getName(), "Prefab_Plane");
     // The gizmo still works without its highlight material.
-    op()->HighlightGizmo(3);
+    op()->gizmo().highlight(3);
     EXPECT_EQ(part(0)->getSubEntity(0)->getMaterialName(), "BaseWhiteNoLighting");
 }
 
@@ -274,7 +274,7 @@ TEST_F(Gizmo, EveryNewSceneReplacesTheController)
     EXPECT_EQ(op()->GetEditorTool(), 1u);
     EXPECT_FALSE(subVisible(0, 2));
     EXPECT_EQ(part(0)->getMesh()->getName(), "ZelAxisGizmoMesh");
-    EXPECT_EQ(scene()->getSceneNode("scbn_Gizmo"), op()->getSelectionCentre());
+    EXPECT_EQ(scene()->getSceneNode("scbn_Gizmo"), op()->selection().centre());
 }
 
 TEST_F(Gizmo, UpdateWithoutSelectionHidesGizmoAndParksThePanel)
@@ -286,14 +286,14 @@ TEST_F(Gizmo, UpdateWithoutSelectionHidesGizmoAndParksThePanel)
     EXPECT_TRUE(gizmoRoot()->getPosition().positionEquals(Ogre::Vector3(1, 2, 3), 1e-5f));
 
     // Toggle the only object off: the centre returns to the origin.
-    op()->addObjToSelVector(box);
-    EXPECT_EQ(op()->getSelectionCentre()->getPosition(), Ogre::Vector3::ZERO);
-    EXPECT_EQ(op()->getSelectionCentre()->getOrientation(), Ogre::Quaternion::IDENTITY);
+    op()->selection().toggle(box);
+    EXPECT_EQ(op()->selection().centre()->getPosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(op()->selection().centre()->getOrientation(), Ogre::Quaternion::IDENTITY);
     ASSERT_TRUE(op()->Update());
     for (int i = 0; i < 6; ++i)
         EXPECT_FALSE(part(i)->isVisible());
     EXPECT_FALSE(scene()->getEntity("colorpanel")->isVisible());
-    EXPECT_EQ(op()->getColourPanelPos(), Ogre::Vector3(9999, 9999, 9999));
+    EXPECT_EQ(op()->gizmo().colourPanelPosition(), Ogre::Vector3(9999, 9999, 9999));
     EXPECT_EQ(scene()->getSceneNode("colorpanel")->getPosition(), Ogre::Vector3(9999, 9999, 9999));
 }
 
@@ -307,20 +307,20 @@ TEST_F(Gizmo, KeepsItsSizeOnScreen)
 
     // m = 600: at distance 30 the scale is 30 / (600 / 20) = 1.
     putCamera(Ogre::Vector3(0, 0, 30));
-    op()->UpdateGizmo();
+    op()->Update();
     EXPECT_NEAR(gizmoRoot()->getScale().x, 1.0f, 1e-5);
     putCamera(Ogre::Vector3(0, 0, 60));
-    op()->UpdateGizmo();
+    op()->Update();
     EXPECT_NEAR(gizmoRoot()->getScale().x, 2.0f, 1e-5);
-    op()->setGizmoScale(1.5f);
-    op()->UpdateGizmo();
+    op()->gizmo().setScale(1.5f);
+    op()->Update();
     EXPECT_NEAR(gizmoRoot()->getScale().y, 3.0f, 1e-5);
 
     // An orthographic camera uses its window width in place of the distance.
-    op()->setGizmoScale(1.0f);
+    op()->gizmo().setScale(1.0f);
     engine->getOgreCamera()->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
     engine->getOgreCamera()->setOrthoWindowWidth(90);
-    op()->UpdateGizmo();
+    op()->Update();
     EXPECT_NEAR(gizmoRoot()->getScale().z, 3.0f, 1e-4);
 }
 
@@ -329,11 +329,11 @@ TEST_F(Gizmo, FollowsTheObjectOrWorldOrientation)
     Ogre::Entity* box = cube("turned", Ogre::Vector3(2, 0, 0));
     const Ogre::Quaternion turn(Ogre::Degree(40), Ogre::Vector3::UNIT_Y);
     box->getParentSceneNode()->setOrientation(turn);
-    op()->setCurSelEnt(box);
-    op()->addObjToSelVector(box);
+    op()->selection().setCurrentEntity(box);
+    op()->selection().toggle(box);
     op()->Update();
     EXPECT_TRUE(gizmoRoot()->getOrientation().equals(turn, Ogre::Degree(0.01f)));
-    op()->setWorldSpace(true);
+    op()->gizmo().setWorldSpace(true);
     op()->Update();
     EXPECT_TRUE(gizmoRoot()->getOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
 }
@@ -356,8 +356,8 @@ TEST_P(GizmoDrawOrder, NearestArrowIsDrawnLastExceptWhileRotating)
     op()->SetEditorTool(c.tool);
     selectBoxAt(Ogre::Vector3::ZERO);
     putCamera(c.camera);
-    op()->UpdateGizmo(); // places the gizmo
-    op()->UpdateGizmo(); // orders the arrows by their placed boxes
+    op()->Update(); // places the gizmo
+    op()->Update(); // orders the arrows by their placed boxes
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(part(i)->getRenderQueueGroup(), c.groups[i]) << "arrow " << i;
 }
@@ -378,7 +378,7 @@ TEST_F(Gizmo, ColourToolFloatsThePanelAtThePickPoint)
     selectBoxAt(Ogre::Vector3::ZERO);
     putCamera(Ogre::Vector3(0, 0, 30));
     const Ogre::Vector3 pick(0.5f, 0.25f, 1);
-    op()->setResult(pick);
+    op()->setPickPoint(pick);
     Ogre::SceneNode* panelNode = scene()->getSceneNode("colorpanel");
     gizmoRoot()->setVisible(false, true);
     op()->Update();
@@ -404,7 +404,7 @@ protected:
     bool pick(const Ogre::Vector3& origin, const Ogre::Vector3& direction, int& axis, int& cell)
     {
         Ogre::Ray ray(origin, direction);
-        return op()->PickGizmos(ray, axis, cell);
+        return op()->gizmo().pick(ray, axis, cell);
     }
 };
 
@@ -466,7 +466,7 @@ TEST_F(GizmoPick, ColourPanelReportsTheCellUnderTheRay)
     op()->SetEditorTool(13);
     selectBoxAt(Ogre::Vector3::ZERO);
     putCamera(Ogre::Vector3(0, 0, 30));
-    op()->setResult(Ogre::Vector3(0, 0, 1));
+    op()->setPickPoint(Ogre::Vector3(0, 0, 1));
     op()->Update();
     op()->Update();
     Ogre::SceneNode* panelNode = scene()->getSceneNode("colorpanel");

@@ -39,12 +39,11 @@ protected:
     std::string click(const Ogre::Vector2& at)
     {
         if (!op()->MouseClickPickSubEntity(static_cast<int>(at.x), static_cast<int>(at.y), 256, true)) {
-            op()->setCurSelEnt(nullptr);
-            op()->setCurSelNode(nullptr);
+            op()->selection().setCurrentEntity(nullptr);
+            op()->selection().setCurrentNode(nullptr);
         }
-        int result = 0;
-        if (op()->getCurSelNode())
-            op()->mousePressLeftBtn(result);
+        if (op()->selection().currentNode())
+            op()->mousePressLeftBtn();
         const std::vector<std::string> selected = op()->getAllSelVector();
         return selected.empty() ? std::string() : selected.back();
     }
@@ -71,20 +70,20 @@ TEST_F(MouseEditing, AClickSelectsTheObjectUnderTheMouseNotItsNeighbour)
     ASSERT_EQ(window->getWidth(), static_cast<unsigned>(viewport->getActualWidth()));
     ASSERT_EQ(window->getHeight(), static_cast<unsigned>(viewport->getActualHeight()));
     for (const Case& c : cases) {
-        op()->clearVector();
+        op()->selection().clear();
         EXPECT_EQ(click(screenPoint(c.world)), c.selected)
             << "click at " << c.world << " = " << screenPoint(c.world) << " camera " << cameraPosition() << " "
             << engine->getOgreCamera()->getDerivedDirection() << " window " << window->getWidth() << "x"
             << window->getHeight();
     }
     // The cube far behind the middle one is hidden by it.
-    op()->clearVector();
+    op()->selection().clear();
     EXPECT_EQ(click(screenPoint(Ogre::Vector3(0.5f, 0.5f, 1))), "middle");
 }
 
 TEST_F(MouseEditing, ControlClicksAddAndToggle)
 {
-    op()->setMultiSelect(true);
+    op()->selection().setMultiSelect(true);
     click(screenPoint(Ogre::Vector3(-3, 0, 1)));
     click(screenPoint(Ogre::Vector3(3, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"left", "right"}));
@@ -94,7 +93,7 @@ TEST_F(MouseEditing, ControlClicksAddAndToggle)
     click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"right"}));
     // ...and empties it without.
-    op()->setMultiSelect(false);
+    op()->selection().setMultiSelect(false);
     click(screenPoint(Ogre::Vector3(-1.45f, 0, 1)));
     EXPECT_TRUE(op()->getAllSelVector().empty());
 }
@@ -106,7 +105,7 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     op()->SetEditorTool(TOOL_MOVE);
     op()->setEditorAxis(AXIS_X);
     const Ogre::Vector3 before = positionOf("middle");
-    const Ogre::Vector3 centreBefore = op()->getSelectionCentre()->_getDerivedPosition();
+    const Ogre::Vector3 centreBefore = op()->selection().centre()->_getDerivedPosition();
 
     const Ogre::Vector2 start = screenPoint(Ogre::Vector3(0, 0, 0));
     op()->recordInfo(start);
@@ -118,9 +117,7 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
         previous = at;
         frame();
     }
-    int result = 0;
-    op()->mousePressLeftBtn(result);
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(op()->mousePressLeftBtn(), ClickResult::Object);
 
     const Ogre::Vector3 after = positionOf("middle");
     EXPECT_GT(after.x - before.x, 0.5f) << "the cube follows the mouse to the right";
@@ -130,7 +127,7 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     const Ogre::Vector2 end = screenPoint(after);
     EXPECT_NEAR(end.x, previous.x, 1.5f);
 
-    const auto& list = op()->getOperateList();
+    const auto& list = op()->undoList().records();
     ASSERT_EQ(list.size(), 1u);
     ASSERT_EQ(list.back()->kind, OPERATE_MOVE);
     const auto* move = static_cast<const OperateMove*>(list.back().get());
@@ -139,19 +136,19 @@ TEST_F(MouseEditing, DraggingTheXAxisMovesAlongXOnlyAndRecordsTheMove)
     EXPECT_EQ(move->moves[0].positionBefore, before);
     EXPECT_EQ(move->moves[0].positionAfter, after);
 
-    const Ogre::Vector3 centreAfter = op()->getSelectionCentre()->_getDerivedPosition();
+    const Ogre::Vector3 centreAfter = op()->selection().centre()->_getDerivedPosition();
     EXPECT_GT(centreAfter.x - centreBefore.x, 0.5f) << "the gizmo's centre went with the cube";
 
     // Undo and redo take the gizmo's centre along and bring the shadows up
     // to date.
     const int refreshes = effects()->shadowRefreshes;
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_EQ(positionOf("middle"), before);
-    EXPECT_TRUE(op()->getSelectionCentre()->_getDerivedPosition().positionEquals(centreBefore, 1e-4f));
+    EXPECT_TRUE(op()->selection().centre()->_getDerivedPosition().positionEquals(centreBefore, 1e-4f));
     EXPECT_EQ(effects()->shadowRefreshes, refreshes + 1);
-    op()->redo();
+    op()->undoList().redo();
     EXPECT_EQ(positionOf("middle"), after);
-    EXPECT_TRUE(op()->getSelectionCentre()->_getDerivedPosition().positionEquals(centreAfter, 1e-4f));
+    EXPECT_TRUE(op()->selection().centre()->_getDerivedPosition().positionEquals(centreAfter, 1e-4f));
     EXPECT_EQ(effects()->shadowRefreshes, refreshes + 2);
 }
 
@@ -174,10 +171,8 @@ TEST_F(MouseEditing, AClickWithoutMovementRecordsNothing)
     click(screenPoint(Ogre::Vector3(0, 0, 1)));
     op()->SetEditorTool(TOOL_MOVE);
     op()->recordInfo(screenPoint(Ogre::Vector3(0, 0, 0)));
-    int result = 0;
-    op()->mousePressLeftBtn(result);
-    EXPECT_EQ(result, 3);
-    EXPECT_TRUE(op()->getOperateList().empty());
+    EXPECT_EQ(op()->mousePressLeftBtn(), ClickResult::Object);
+    EXPECT_TRUE(op()->undoList().records().empty());
 }
 
 TEST_F(MouseEditing, TheWheelTurnsByThreeDegreesAboutTheEngagedAxis)
@@ -193,7 +188,7 @@ TEST_F(MouseEditing, TheWheelTurnsByThreeDegreesAboutTheEngagedAxis)
     for (const Case& c : cases) {
         Ogre::SceneNode* node = scene()->getSceneNode("middle");
         node->setOrientation(Ogre::Quaternion::IDENTITY);
-        op()->getSelectionCentre()->setOrientation(Ogre::Quaternion::IDENTITY);
+        op()->selection().centre()->setOrientation(Ogre::Quaternion::IDENTITY);
         op()->recordInfo(screenPoint(Ogre::Vector3(0, 0, 0)));
         op()->setRotateAngle("middle", Ogre::Vector3::ZERO, false);
         op()->setEditorAxis(c.axis);
@@ -223,11 +218,10 @@ TEST_F(MouseEditing, ARotateDragTurnsFiveDegreesPerPixelAndUndoes)
                                               Ogre::Degree(0.01f)));
     EXPECT_FLOAT_EQ(op()->getRotateAngle("left").y, -50.0f);
     EXPECT_TRUE(node->getPosition().positionEquals(Ogre::Vector3(-3, 0, 0), 1e-5f)) << "turns about itself";
-    int result = 0;
-    op()->mousePressLeftBtn(result);
-    ASSERT_EQ(op()->getOperateList().size(), 1u);
-    EXPECT_EQ(op()->getOperateList().back()->kind, OPERATE_ROTATE);
-    op()->undo();
+    op()->mousePressLeftBtn();
+    ASSERT_EQ(op()->undoList().records().size(), 1u);
+    EXPECT_EQ(op()->undoList().records().back()->kind, OPERATE_ROTATE);
+    op()->undoList().undo();
     EXPECT_EQ(node->getOrientation(), Ogre::Quaternion::IDENTITY);
 }
 
@@ -245,7 +239,7 @@ TEST_F(MouseEditing, ARotateDragTurnsAlongItsMainDirectionHorizontalOrVertical)
     Ogre::SceneNode* node = scene()->getSceneNode("left");
     for (const Case& c : cases) {
         node->setOrientation(Ogre::Quaternion::IDENTITY);
-        op()->getSelectionCentre()->setOrientation(Ogre::Quaternion::IDENTITY);
+        op()->selection().centre()->setOrientation(Ogre::Quaternion::IDENTITY);
         op()->setEditorAxis(AXIS_NONE);
         op()->setRotateAngle("left", Ogre::Vector3::ZERO, false);
         const Ogre::Vector2 start(400, 300);
@@ -292,9 +286,9 @@ TEST_F(MouseEditing, TheHousePartsArePickedButNeverSelectedOrMoved)
     // Straight up from the middle of the room: the house's ceiling is hit.
     const Ogre::Vector2 at(400, 300);
     EXPECT_TRUE(op()->MouseClickPickSubEntity(400, 300, 256, true));
-    ASSERT_NE(op()->getCurSelEnt(), nullptr);
-    EXPECT_EQ(op()->getCurSelEnt()->getName(), "house_house");
-    EXPECT_GE(op()->getCurSelSubindex(), 0);
+    ASSERT_NE(op()->selection().currentEntity(), nullptr);
+    EXPECT_EQ(op()->selection().currentEntity()->getName(), "house_house");
+    EXPECT_GE(op()->selection().currentSubIndex(), 0);
     EXPECT_TRUE(op()->getAllSelVector().empty());
     const Ogre::Vector3 before = scene()->getSceneNode("house_house")->getPosition();
     op()->SetEditorTool(TOOL_MOVE);

@@ -77,9 +77,9 @@ TEST_F(UndoList, KeepsTheTwentyNewestRecords)
         auto record = std::make_unique<OperateScale>();
         record->name = "object" + std::to_string(i);
         made.push_back(record.get());
-        op()->operateEnd(std::move(record));
+        op()->undoList().add(std::move(record));
     }
-    const auto& list = op()->getOperateList();
+    const auto& list = op()->undoList().records();
     ASSERT_EQ(list.size(), 20u);
     EXPECT_EQ(list.front()->name, "object1");
     EXPECT_EQ(list.back().get(), made.back());
@@ -87,34 +87,34 @@ TEST_F(UndoList, KeepsTheTwentyNewestRecords)
 
 TEST_F(UndoList, DroppingAColourRecordRemovesItsTwoMaterials)
 {
-    op()->operateEnd(colourRecord(1));
+    op()->undoList().add(colourRecord(1));
     ASSERT_TRUE(hasMaterial("Op_Un_Mat_1"));
     ASSERT_TRUE(hasMaterial("Op_Re_Mat_1"));
     for (int i = 0; i < 19; ++i)
-        op()->operateEnd(std::make_unique<OperateHalo>());
+        op()->undoList().add(std::make_unique<OperateHalo>());
     // Still the oldest of twenty: nothing dropped yet.
     EXPECT_TRUE(hasMaterial("Op_Un_Mat_1"));
-    op()->operateEnd(std::make_unique<OperateHalo>());
+    op()->undoList().add(std::make_unique<OperateHalo>());
     EXPECT_FALSE(hasMaterial("Op_Un_Mat_1"));
     EXPECT_FALSE(hasMaterial("Op_Re_Mat_1"));
-    EXPECT_EQ(op()->getOperateList().size(), 20u);
+    EXPECT_EQ(op()->undoList().records().size(), 20u);
 }
 
 TEST_F(UndoList, TheNextSceneFreesTheRecordsOfTheOldController)
 {
-    op()->operateEnd(colourRecord(7));
-    op()->operateEnd(std::make_unique<OperateMove>());
+    op()->undoList().add(colourRecord(7));
+    op()->undoList().add(std::make_unique<OperateMove>());
     engine->createScene(std::string());
     EXPECT_FALSE(hasMaterial("Op_Un_Mat_7"));
     EXPECT_FALSE(hasMaterial("Op_Re_Mat_7"));
-    EXPECT_TRUE(op()->getOperateList().empty());
+    EXPECT_TRUE(op()->undoList().records().empty());
 }
 
 TEST_F(UndoList, NullRecordIsIgnored)
 {
-    op()->operateEnd(std::make_unique<OperateHalo>());
-    op()->operateEnd(nullptr);
-    EXPECT_EQ(op()->getOperateList().size(), 1u);
+    op()->undoList().add(std::make_unique<OperateHalo>());
+    op()->undoList().add(nullptr);
+    EXPECT_EQ(op()->undoList().records().size(), 1u);
 }
 
 } // namespace

@@ -41,12 +41,12 @@ protected:
 
     void setProduct(const std::string& number, const std::string& url = std::string())
     {
-        op()->setCurResName(number + ".zip");
-        op()->setCurResNumber(number);
-        op()->setCurPathName("Module/Mesh/");
-        op()->setCurHttpDownload(url);
-        op()->setCurType(DATA_MODEL);
-        op()->setLocalRes(false);
+        op()->productToPlace().fileName = number + ".zip";
+        op()->productToPlace().number = number;
+        op()->productToPlace().folder = "Module/Mesh/";
+        op()->productToPlace().url = url;
+        op()->productToPlace().kind = DATA_MODEL;
+        op()->productToPlace().local = false;
     }
     // One drag from the product panel: enter, two moves, drop.
     std::string dragAndDrop(int x, int y)
@@ -67,7 +67,7 @@ protected:
     // the working folder.
     void pumpDownloads(const std::string& root = std::string())
     {
-        for (const auto& [key, entry] : op()->getDownLoadList()) {
+        for (const auto& [key, entry] : op()->downloads().entries()) {
             const SyncReply reply = syncRequest("GET", QNetworkRequest(QUrl(QString::fromStdString(entry->url))));
             ASSERT_EQ(reply.status, 200) << entry->url << ": " << reply.errorString.toStdString();
             const std::string part = root + key + ".part";
@@ -77,7 +77,7 @@ protected:
             }
             fs::rename(part, root + key);
             libraryFiles.push_back(root + key);
-            op()->CallBackDownloadComplete(key, false);
+            op()->loader().downloadComplete(key, false);
         }
     }
     // A product package of our own: one mesh of the number's name.
@@ -101,7 +101,7 @@ protected:
         op()->selectObjects({"20003_2", "20001_2"});
         fs::create_directories(fs::path(path).parent_path());
         ASSERT_TRUE(engine->getSceneLoader()->writeModelFile(path.c_str()));
-        op()->clearVector();
+        op()->selection().clear();
     }
     // Names of `after` that are not in `before`.
     static std::vector<std::string> added(const std::vector<std::string>& before,
@@ -123,9 +123,9 @@ protected:
     }
     const OperateCompound* lastStep() const
     {
-        return op()->getOperateList().empty()
+        return op()->undoList().records().empty()
                    ? nullptr
-                   : dynamic_cast<const OperateCompound*>(op()->getOperateList().back().get());
+                   : dynamic_cast<const OperateCompound*>(op()->undoList().records().back().get());
     }
 
     std::vector<std::string> libraryFiles;
@@ -154,14 +154,14 @@ TEST_F(Placement, AProductOnDiskIsPlacedOnTheSurfaceWithOneUndoRecord)
     op()->dragMoveObject(400, 310);
     frame();
     ASSERT_TRUE(op()->MouseClickPickSubEntity(400, 310, 256, false));
-    EXPECT_TRUE(node->getPosition().positionEquals(op()->setResult(), 1e-4f));
-    EXPECT_TRUE(op()->getOperateList().empty()) << "nothing is recorded before the drop";
+    EXPECT_TRUE(node->getPosition().positionEquals(op()->pickPoint(), 1e-4f));
+    EXPECT_TRUE(op()->undoList().records().empty()) << "nothing is recorded before the drop";
 
     op()->dropObject();
     EXPECT_EQ(entity->getQueryFlags(), 256u);
     EXPECT_NE(engine->getSceneLoader()->records().findEntity(name), nullptr);
-    ASSERT_EQ(op()->getOperateList().size(), 1u);
-    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back().get());
+    ASSERT_EQ(op()->undoList().records().size(), 1u);
+    const auto* record = static_cast<const OperateEntities*>(op()->undoList().records().back().get());
     ASSERT_EQ(record->kind, OPERATE_ENTITIES);
     EXPECT_FALSE(record->removed);
     EXPECT_EQ(record->entities.count(name), 1u);
@@ -169,10 +169,10 @@ TEST_F(Placement, AProductOnDiskIsPlacedOnTheSurfaceWithOneUndoRecord)
     EXPECT_NE(placed, before);
     EXPECT_NE(placed.find("name=\"" + name + "\""), std::string::npos);
 
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_FALSE(scene()->hasEntity(name));
     EXPECT_EQ(savedScene(), before);
-    op()->redo();
+    op()->undoList().redo();
     EXPECT_EQ(savedScene(), placed);
 }
 
@@ -192,8 +192,8 @@ TEST_F(Placement, AMissingProductWaitsAsAPlaceholderAndArrivesFromTheService)
     const std::string name = dragAndDrop(400, 300);
     ASSERT_TRUE(scene()->hasEntity(name));
     EXPECT_EQ(scene()->getEntity(name)->getMesh()->getName(), "DownLoadBox.mesh");
-    EXPECT_TRUE(op()->getOperateList().empty()) << "the undo record comes with the download";
-    const auto pending = op()->getDownLoadList();
+    EXPECT_TRUE(op()->undoList().records().empty()) << "the undo record comes with the download";
+    const auto pending = op()->downloads().entries();
     ASSERT_EQ(pending.size(), 1u);
     ASSERT_EQ(pending.count(local), 1u);
     EXPECT_EQ(pending.at(local)->entityNames, std::vector<std::string>{name});
@@ -213,14 +213,14 @@ TEST_F(Placement, AMissingProductWaitsAsAPlaceholderAndArrivesFromTheService)
     EXPECT_EQ(node->getPosition(), position);
     EXPECT_EQ(node->getOrientation(), orientation);
     EXPECT_EQ(node->getScale(), Ogre::Vector3(1.5f, 1.5f, 1.5f));
-    EXPECT_TRUE(op()->getDownLoadList().empty());
+    EXPECT_TRUE(op()->downloads().entries().empty());
     EXPECT_TRUE(engine->isDownloaded("29999.zip"));
-    ASSERT_EQ(op()->getOperateList().size(), 1u);
-    EXPECT_EQ(op()->getOperateList().back()->kind, OPERATE_ENTITIES);
+    ASSERT_EQ(op()->undoList().records().size(), 1u);
+    EXPECT_EQ(op()->undoList().records().back()->kind, OPERATE_ENTITIES);
 
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_FALSE(scene()->hasEntity(name));
-    op()->redo();
+    op()->undoList().redo();
     ASSERT_TRUE(scene()->hasEntity(name));
     EXPECT_EQ(scene()->getEntity(name)->getMesh()->getName(), "29999.mesh");
 }
@@ -228,20 +228,20 @@ TEST_F(Placement, AMissingProductWaitsAsAPlaceholderAndArrivesFromTheService)
 TEST_F(Placement, AModuleOnDiskIsMergedWhereItIsDropped)
 {
     // A module of the library: a model file of one product of the house.
-    op()->clearVector();
-    op()->addObjToSelVector(scene()->getEntity("20003_2"));
+    op()->selection().clear();
+    op()->selection().toggle(scene()->getEntity("20003_2"));
     const std::string folder = engine->getExePath() + "Module/Group/";
     fs::create_directories(folder);
     const std::string module = folder + "PlacementModule.osm";
     libraryFiles.push_back(module);
     ASSERT_TRUE(engine->getSceneLoader()->writeModelFile(module.c_str()));
-    op()->clearVector();
+    op()->selection().clear();
 
-    op()->setCurResName("PlacementModule.osm");
-    op()->setCurResNumber("PlacementModule");
-    op()->setCurPathName("Module/Group/");
-    op()->setCurType(DATA_MODULE);
-    op()->setLocalRes(true);
+    op()->productToPlace().fileName = "PlacementModule.osm";
+    op()->productToPlace().number = "PlacementModule";
+    op()->productToPlace().folder = "Module/Group/";
+    op()->productToPlace().kind = DATA_MODULE;
+    op()->productToPlace().local = true;
     op()->dragEnterObject();
     ASSERT_TRUE(scene()->hasEntity("temp_module_entity"));
     EXPECT_EQ(scene()->getEntity("temp_module_entity")->getMesh()->getName(), "DownLoadBox.mesh");
@@ -249,14 +249,14 @@ TEST_F(Placement, AModuleOnDiskIsMergedWhereItIsDropped)
     frame();
     op()->dragMoveObject(400, 310);
     frame();
-    const Ogre::Vector3 dropped = op()->getDropPosition();
+    const Ogre::Vector3 dropped = op()->productToPlace().dropPosition;
     op()->dropObject();
     EXPECT_FALSE(scene()->hasEntity("temp_module_entity"));
     ASSERT_TRUE(scene()->hasEntity("20003_3")) << "the module's product under a new name";
     EXPECT_EQ(scene()->getEntity("20003_3")->getMesh()->getName(), "20003.mesh");
     EXPECT_TRUE(scene()->getSceneNode("20003_3")->getPosition().positionEquals(dropped, 1e-4f));
     EXPECT_EQ(op()->getAllSelVector(), (std::vector<std::string>{"20003_3"}));
-    EXPECT_EQ(op()->getDropPosition(), Ogre::Vector3::ZERO);
+    EXPECT_EQ(op()->productToPlace().dropPosition, Ogre::Vector3::ZERO);
 }
 
 TEST_F(Placement, TwoDropsOfAMissingProductShareOneDownload)
@@ -265,7 +265,7 @@ TEST_F(Placement, TwoDropsOfAMissingProductShareOneDownload)
     const std::string first = dragAndDrop(380, 300);
     const std::string second = dragAndDrop(420, 300);
     EXPECT_NE(first, second);
-    const auto pending = op()->getDownLoadList();
+    const auto pending = op()->downloads().entries();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending.begin()->second->entityNames, (std::vector<std::string>{first, second}));
     EXPECT_EQ(pending.begin()->second->meshNames, (std::vector<std::string>{"29996.mesh", "29996.mesh"}));
@@ -287,7 +287,7 @@ TEST_F(Placement, ABrokenPackageIsReportedAndKept)
     EXPECT_TRUE(fs::exists(withoutMesh)) << "the user's package is never deleted";
     EXPECT_TRUE(engine->isDownloaded("29998.zip"));
     op()->dropObject();
-    EXPECT_TRUE(op()->getOperateList().empty());
+    EXPECT_TRUE(op()->undoList().records().empty());
 
     // A file that is no zip at all: the registration error reaches the log.
     const std::string notZip = "Module/Mesh/29997.zip";
@@ -305,13 +305,13 @@ TEST_F(Placement, AServiceFolderThatLeavesTheLibraryIsRefused)
     setProduct("29995", "http://127.0.0.1:9/UploadFiles/Products/file/test/29995.zip");
     dragAndDrop(400, 300);
     const std::string key = "Module/Mesh/29995.zip";
-    ASSERT_EQ(op()->getDownLoadList().count(key), 1u);
+    ASSERT_EQ(op()->downloads().entries().count(key), 1u);
     for (const char* folder : {"../../etc", "/etc", "a\\..\\b", "good/../../bad", ""})
-        op()->setResPath(key, folder);
-    EXPECT_EQ(op()->getDownLoadList().at(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/test/29995.zip");
+        op()->downloads().setServerFolder(key, folder);
+    EXPECT_EQ(op()->downloads().entries().at(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/test/29995.zip");
     // A plain folder replaces the last folder of the address.
-    op()->setResPath(key, "2024");
-    EXPECT_EQ(op()->getDownLoadList().at(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/2024/29995.zip");
+    op()->downloads().setServerFolder(key, "2024");
+    EXPECT_EQ(op()->downloads().entries().at(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/2024/29995.zip");
 }
 
 // A module dropped from the common modules (on disk) or fetched first from
@@ -340,25 +340,25 @@ TEST_F(Placement, AModuleIsOneUndoStepForAllItsObjects)
             fs::remove(engine->getExePath() + local);
             engine->removeLocalRes(number + ".osm");
         }
-        op()->setCurResName(number + ".osm");
-        op()->setCurResNumber(number);
-        op()->setCurPathName("Module/Group/");
-        op()->setCurHttpDownload(c.onDisk ? std::string()
+        op()->productToPlace().fileName = number + ".osm";
+        op()->productToPlace().number = number;
+        op()->productToPlace().folder = "Module/Group/";
+        op()->productToPlace().url = c.onDisk ? std::string()
                                           : service.serverUrl().toStdString() + "/UploadFiles/Products/file/test/"
-                                                + number + ".osm");
-        op()->setCurType(DATA_MODULE);
-        op()->setLocalRes(c.onDisk);
+                                                + number + ".osm";
+        op()->productToPlace().kind = DATA_MODULE;
+        op()->productToPlace().local = c.onDisk;
 
         const std::vector<std::string> before = products();
-        const std::size_t steps = op()->getOperateList().size();
+        const std::size_t steps = op()->undoList().records().size();
         dragAndDrop(400, 300);
         if (!c.onDisk) {
-            EXPECT_EQ(op()->getOperateList().size(), steps) << "nothing is placed before the module has come";
+            EXPECT_EQ(op()->undoList().records().size(), steps) << "nothing is placed before the module has come";
             pumpDownloads(engine->getExePath());
         }
         const std::vector<std::string> objects = added(before, products());
         ASSERT_EQ(objects.size(), 2u) << "both products of the module are placed";
-        ASSERT_EQ(op()->getOperateList().size(), steps + 1) << "one step for the whole module";
+        ASSERT_EQ(op()->undoList().records().size(), steps + 1) << "one step for the whole module";
         const OperateCompound* step = lastStep();
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(step->purpose, OperateCompound::Purpose::PlaceModule);
@@ -367,14 +367,14 @@ TEST_F(Placement, AModuleIsOneUndoStepForAllItsObjects)
         for (const std::string& name : objects)
             meshes.push_back(scene()->getEntity(name)->getMesh()->getName());
 
-        op()->undo();
+        op()->undoList().undo();
         for (const std::string& name : objects) {
             EXPECT_FALSE(scene()->hasEntity(name)) << name;
             EXPECT_EQ(engine->getSceneLoader()->records().findEntity(name), nullptr) << name;
         }
         EXPECT_EQ(products(), before);
 
-        op()->redo();
+        op()->undoList().redo();
         for (std::size_t i = 0; i < objects.size(); ++i) {
             ASSERT_TRUE(inScene(objects[i])) << objects[i];
             EXPECT_EQ(scene()->getEntity(objects[i])->getMesh()->getName(), meshes[i]);
@@ -415,14 +415,14 @@ TEST_F(Placement, AReplacementIsOneUndoStep)
         const Ogre::Vector3 position = placeOf(c.old);
         const Ogre::Quaternion orientation = node->_getDerivedOrientation();
         const std::vector<std::string> before = products();
-        const std::size_t steps = op()->getOperateList().size();
+        const std::size_t steps = op()->undoList().records().size();
 
         setProduct(c.number, c.url);
         op()->selectObjects({c.old});
         EXPECT_EQ(op()->replaceSelected(), 1);
         if (!c.url.empty()) {
             EXPECT_TRUE(inScene(c.old)) << "the old product stays until the new one has come";
-            EXPECT_EQ(op()->getOperateList().size(), steps);
+            EXPECT_EQ(op()->undoList().records().size(), steps);
             pumpDownloads();
         }
         frame();
@@ -434,19 +434,19 @@ TEST_F(Placement, AReplacementIsOneUndoStep)
         EXPECT_TRUE(placeOf(placed).positionEquals(position, 1e-4f));
         EXPECT_TRUE(scene()->getSceneNode(placed)->_getDerivedOrientation().equals(orientation, Ogre::Degree(0.1f)));
         EXPECT_TRUE(scene()->getSceneNode(placed)->_getDerivedScale().positionEquals(Ogre::Vector3(1.25f), 1e-4f));
-        ASSERT_EQ(op()->getOperateList().size(), steps + 1) << "one step for the replacement";
+        ASSERT_EQ(op()->undoList().records().size(), steps + 1) << "one step for the replacement";
         const OperateCompound* step = lastStep();
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(step->purpose, OperateCompound::Purpose::Replace);
 
-        op()->undo();
+        op()->undoList().undo();
         frame();
         ASSERT_TRUE(inScene(c.old)) << "one undo brings the old product back";
         EXPECT_FALSE(scene()->hasEntity(placed));
         EXPECT_TRUE(placeOf(c.old).positionEquals(position, 1e-4f));
         EXPECT_EQ(products(), before);
 
-        op()->redo();
+        op()->undoList().redo();
         frame();
         EXPECT_FALSE(scene()->hasEntity(c.old));
         ASSERT_TRUE(inScene(placed));
@@ -460,22 +460,22 @@ TEST_F(Placement, AReplacementWhoseDownloadFailsLeavesTheOldProduct)
 {
     const std::string before = savedScene();
     const Ogre::Vector3 position = placeOf("20003_2");
-    const std::size_t steps = op()->getOperateList().size();
+    const std::size_t steps = op()->undoList().records().size();
     setProduct("29994", "http://127.0.0.1:9/UploadFiles/Products/file/test/29994.zip");
     op()->selectObjects({"20003_2"});
     EXPECT_EQ(op()->replaceSelected(), 1);
     const std::string key = "Module/Mesh/29994.zip";
-    ASSERT_EQ(op()->getDownLoadList().count(key), 1u);
-    const std::vector<std::string> waiting = op()->getDownLoadList().at(key)->entityNames;
+    ASSERT_EQ(op()->downloads().entries().count(key), 1u);
+    const std::vector<std::string> waiting = op()->downloads().entries().at(key)->entityNames;
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_EQ(scene()->getEntity(waiting.front())->getMesh()->getName(), "DownLoadBox.mesh");
 
-    op()->clearDowning(key);
+    op()->loader().downloadFailed(key);
     EXPECT_FALSE(scene()->hasSceneNode(waiting.front())) << "the placeholder goes";
     ASSERT_TRUE(inScene("20003_2"));
     EXPECT_TRUE(placeOf("20003_2").positionEquals(position, 1e-4f));
-    EXPECT_EQ(op()->getOperateList().size(), steps);
-    EXPECT_TRUE(op()->getDownLoadList().empty());
+    EXPECT_EQ(op()->undoList().records().size(), steps);
+    EXPECT_TRUE(op()->downloads().entries().empty());
     EXPECT_EQ(savedScene(), before);
 }
 

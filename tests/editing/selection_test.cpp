@@ -35,7 +35,7 @@ protected:
     {
         return place(name, "offset.mesh", position, orientation, scale);
     }
-    Ogre::SceneNode* centre() const { return op()->getSelectionCentre(); }
+    Ogre::SceneNode* centre() const { return op()->selection().centre(); }
     std::vector<std::string> labelCalls() const
     {
         std::vector<std::string> out;
@@ -51,17 +51,17 @@ TEST_F(Selection, AddingASelectedObjectAgainRemovesIt)
 {
     Ogre::Entity* a = cube("a", Ogre::Vector3(1, 0, 0));
     Ogre::Entity* b = cube("b", Ogre::Vector3(0, 1, 0));
-    op()->addObjToSelVector(a);
-    op()->addObjToSelVector(b);
+    op()->selection().toggle(a);
+    op()->selection().toggle(b);
     EXPECT_EQ(op()->getAllSelVector(), (Names{"a", "b"}));
-    EXPECT_EQ(op()->getFirstObj(), a->getParentSceneNode());
-    op()->addObjToSelVector(a);
+    EXPECT_EQ(op()->selection().firstNode(), a->getParentSceneNode());
+    op()->selection().toggle(a);
     EXPECT_EQ(op()->getAllSelVector(), (Names{"b"}));
-    EXPECT_FALSE(op()->isObjInSelVector(a));
-    EXPECT_TRUE(op()->isObjInSelVector(b));
-    EXPECT_EQ(op()->getFirstObj(), b->getParentSceneNode());
-    op()->addObjToSelVector(a);
-    op()->addObjToSelVector(a);
+    EXPECT_FALSE(op()->selection().contains(a));
+    EXPECT_TRUE(op()->selection().contains(b));
+    EXPECT_EQ(op()->selection().firstNode(), b->getParentSceneNode());
+    op()->selection().toggle(a);
+    op()->selection().toggle(a);
     EXPECT_EQ(op()->getAllSelVector(), (Names{"b"}));
 
     // Each addition makes the object's dimension labels on its first
@@ -82,12 +82,12 @@ TEST_F(Selection, RemovingKeepsTheOrderAndIgnoresUnselectedObjects)
     Ogre::Entity* c = cube("c", Ogre::Vector3::ZERO);
     Ogre::Entity* other = cube("other", Ogre::Vector3::ZERO);
     for (Ogre::Entity* e : {a, b, c})
-        op()->addObjToSelVector(e);
+        op()->selection().toggle(e);
     effects()->calls.clear();
-    op()->removeObjFromVec(other);
-    op()->removeObjFromVec(nullptr);
+    op()->selection().remove(other);
+    op()->selection().remove(nullptr);
     EXPECT_TRUE(effects()->calls.empty());
-    op()->removeObjFromVec(b);
+    op()->selection().remove(b);
     EXPECT_EQ(op()->getAllSelVector(), (Names{"a", "c"}));
     EXPECT_EQ(labelCalls(), (Names{"removeMeasure b"}));
 }
@@ -96,14 +96,14 @@ TEST_F(Selection, ClearingTakesLabelsOnlyOffAttachedObjectsAndLeavesTheCentre)
 {
     Ogre::Entity* a = cube("a", Ogre::Vector3(2, 0, 0));
     Ogre::Entity* b = cube("b", Ogre::Vector3(4, 0, 0));
-    op()->addObjToSelVector(a);
-    op()->addObjToSelVector(b);
+    op()->selection().toggle(a);
+    op()->selection().toggle(b);
     const Ogre::Vector3 before = centre()->getPosition();
     effects()->calls.clear();
     b->detachFromParent();
-    op()->clearVector();
+    op()->selection().clear();
     EXPECT_TRUE(op()->getAllSelVector().empty());
-    EXPECT_EQ(op()->getFirstObj(), nullptr);
+    EXPECT_EQ(op()->selection().firstNode(), nullptr);
     EXPECT_EQ(labelCalls(), (Names{"removeMeasure a"}));
     EXPECT_EQ(centre()->getPosition(), before);
 }
@@ -115,8 +115,8 @@ TEST_F(Selection, CentreOfSeveralIsTheMeanOfTheirBoxCentres)
              Ogre::Vector3(2, 2, 2));
     // b: box centre (1, 0, 0) moved to (4, 2, 0) -> (5, 2, 0).
     offsetAt("b", Ogre::Vector3(4, 2, 0));
-    op()->addObjToSelVector(scene()->getEntity("a"));
-    op()->addObjToSelVector(scene()->getEntity("b"));
+    op()->selection().toggle(scene()->getEntity("a"));
+    op()->selection().toggle(scene()->getEntity("b"));
     EXPECT_TRUE(centre()->getPosition().positionEquals(Ogre::Vector3(2.5f, 1, -1), 1e-4f));
     EXPECT_EQ(centre()->getScale(), Ogre::Vector3::UNIT_SCALE);
 }
@@ -126,17 +126,17 @@ TEST_F(Selection, CentreOfOneIsThePickedObjectsNodeWithItsOrientation)
     const Ogre::Quaternion turn(Ogre::Degree(30), Ogre::Vector3::UNIT_Z);
     Ogre::Entity* a = offsetAt("a", Ogre::Vector3(3, 1, 0), turn);
     frame();
-    op()->setCurSelEnt(a);
-    op()->addObjToSelVector(a);
+    op()->selection().setCurrentEntity(a);
+    op()->selection().toggle(a);
     EXPECT_TRUE(centre()->getPosition().positionEquals(Ogre::Vector3(3, 1, 0), 1e-5f));
     EXPECT_TRUE(centre()->getOrientation().equals(turn, Ogre::Degree(0.01f)));
 
     // Without a picked entity the selected object's own node stands in.
-    op()->clearVector();
-    op()->setCurSelEnt(nullptr);
+    op()->selection().clear();
+    op()->selection().setCurrentEntity(nullptr);
     Ogre::Entity* b = offsetAt("b", Ogre::Vector3(-2, 0, 5));
     frame();
-    op()->addObjToSelVector(b);
+    op()->selection().toggle(b);
     EXPECT_TRUE(centre()->getPosition().positionEquals(Ogre::Vector3(-2, 0, 5), 1e-5f));
     EXPECT_TRUE(centre()->getOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
 }
@@ -145,8 +145,8 @@ TEST_F(Selection, MovingTheCentreMovesEverySelectedNodeBySameOffset)
 {
     Ogre::Entity* a = offsetAt("a", Ogre::Vector3(3, 0, 0));
     Ogre::Entity* b = offsetAt("b", Ogre::Vector3(5, 2, 0));
-    op()->addObjToSelVector(a);
-    op()->addObjToSelVector(b);
+    op()->selection().toggle(a);
+    op()->selection().toggle(b);
     const Ogre::Vector3 start = centre()->_getDerivedPosition();
     op()->setDerivedPosition(start + Ogre::Vector3(1, -1, 2));
     EXPECT_TRUE(centre()->_getDerivedPosition().positionEquals(start + Ogre::Vector3(1, -1, 2), 1e-5f));
@@ -158,8 +158,8 @@ TEST_F(Selection, TurningTheCentreTurnsTheSelectionAboutIt)
 {
     Ogre::Entity* a = offsetAt("a", Ogre::Vector3(3, 0, 0));
     Ogre::Entity* b = offsetAt("b", Ogre::Vector3(5, 0, 0));
-    op()->addObjToSelVector(a);
-    op()->addObjToSelVector(b);
+    op()->selection().toggle(a);
+    op()->selection().toggle(b);
     // Box centres (4, 0, 0) and (6, 0, 0): the centre is (5, 0, 0).
     ASSERT_TRUE(centre()->getPosition().positionEquals(Ogre::Vector3(5, 0, 0), 1e-5f));
     const Ogre::Quaternion quarter(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
@@ -177,11 +177,11 @@ TEST_F(Selection, TurningTheCentreTurnsTheSelectionAboutIt)
 TEST_F(Selection, SingleObjectTakesTheGivenPlacementOnlyWithACurrentNode)
 {
     Ogre::Entity* a = cube("a", Ogre::Vector3(1, 1, 1));
-    op()->setSingleObject(Ogre::Vector3(9, 9, 9), Ogre::Vector3(2, 2, 2), Ogre::Quaternion::IDENTITY);
+    op()->selection().placeCurrent(Ogre::Vector3(9, 9, 9), Ogre::Vector3(2, 2, 2), Ogre::Quaternion::IDENTITY);
     EXPECT_EQ(a->getParentSceneNode()->getPosition(), Ogre::Vector3(1, 1, 1));
-    op()->setCurSelNode(a->getParentSceneNode());
+    op()->selection().setCurrentNode(a->getParentSceneNode());
     const Ogre::Quaternion turn(Ogre::Degree(45), Ogre::Vector3::UNIT_Y);
-    op()->setSingleObject(Ogre::Vector3(9, 8, 7), Ogre::Vector3(2, 3, 4), turn);
+    op()->selection().placeCurrent(Ogre::Vector3(9, 8, 7), Ogre::Vector3(2, 3, 4), turn);
     EXPECT_EQ(a->getParentSceneNode()->getPosition(), Ogre::Vector3(9, 8, 7));
     EXPECT_EQ(a->getParentSceneNode()->getScale(), Ogre::Vector3(2, 3, 4));
     EXPECT_TRUE(a->getParentSceneNode()->getOrientation().equals(turn, Ogre::Degree(0.01f)));
@@ -198,13 +198,13 @@ TEST_F(SelectionWithoutEffects, SelectsAndClearsWithoutLabels)
 {
     ASSERT_EQ(engine->getEffectsManager(), nullptr);
     Ogre::Entity* a = cube("a", Ogre::Vector3(2, 0, 0));
-    op()->setCurSelEnt(a);
-    op()->addObjToSelVector(a);
+    op()->selection().setCurrentEntity(a);
+    op()->selection().toggle(a);
     EXPECT_EQ(op()->getAllSelVector(), (Names{"a"}));
-    op()->addObjToSelVector(a);
+    op()->selection().toggle(a);
     EXPECT_TRUE(op()->getAllSelVector().empty());
-    op()->addObjToSelVector(a);
-    op()->clearVector();
+    op()->selection().toggle(a);
+    op()->selection().clear();
     EXPECT_TRUE(op()->getAllSelVector().empty());
 }
 
@@ -228,13 +228,13 @@ TEST_F(Selection, DownloadsMergeByTargetPath)
     first.entityNames = {"123_2"};
     first.meshNames = {"123.mesh"};
     first.fileName = "123.zip";
-    first.kind = 1;
+    first.kind = DATA_MODEL;
     first.url = "http://svc/UploadFiles/Products/file/123.zip";
-    op()->addDownload("Module/Mesh/123.zip", first);
+    op()->downloads().add("Module/Mesh/123.zip", first);
     SDownLoadedQueue second = first;
     second.entityNames = {"123_3"};
-    op()->addDownload("Module/Mesh/123.zip", second);
-    const auto list = op()->getDownLoadList();
+    op()->downloads().add("Module/Mesh/123.zip", second);
+    const auto list = op()->downloads().entries();
     ASSERT_EQ(list.size(), 1u);
     const SDownLoadedQueue* entry = list.at("Module/Mesh/123.zip");
     EXPECT_EQ(entry->entityNames, (Names{"123_2", "123_3"}));
@@ -260,11 +260,11 @@ TEST_P(ResPath, RewritesTheAddressToTheReportedFolder)
     SDownLoadedQueue entry;
     entry.fileName = "A.zip";
     entry.url = c.url;
-    op()->addDownload("Module/Mesh/A.zip", entry);
-    op()->setResPath("Module/Mesh/a.zip", "elsewhere"); // keys are exact
-    EXPECT_EQ(op()->getDownLoadList().at("Module/Mesh/A.zip")->url, c.url);
-    op()->setResPath("Module/Mesh/A.zip", c.serverPath);
-    const SDownLoadedQueue* after = op()->getDownLoadList().at("Module/Mesh/A.zip");
+    op()->downloads().add("Module/Mesh/A.zip", entry);
+    op()->downloads().setServerFolder("Module/Mesh/a.zip", "elsewhere"); // keys are exact
+    EXPECT_EQ(op()->downloads().entries().at("Module/Mesh/A.zip")->url, c.url);
+    op()->downloads().setServerFolder("Module/Mesh/A.zip", c.serverPath);
+    const SDownLoadedQueue* after = op()->downloads().entries().at("Module/Mesh/A.zip");
     EXPECT_EQ(after->url, c.expected);
     EXPECT_EQ(after->serverPath, c.serverPath);
 }
@@ -282,16 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Selection, DownloadedNamesGoThroughTheEnginesLocalResources)
 {
     engine->addLocalResource("Sofa.ZIP");
-    EXPECT_TRUE(op()->isDownloaded("sofa.zip", false));
-    EXPECT_FALSE(op()->isDownloaded("chair.zip", false));
-    EXPECT_TRUE(op()->isDownloaded("chair.zip", true));
+    EXPECT_TRUE(engine->isDownloaded("sofa.zip"));
+    EXPECT_FALSE(engine->isDownloaded("chair.zip"));
 
-    op()->setCurResName("Lamp.zip");
-    EXPECT_TRUE(op()->saveDownloaded(""));
+    engine->addLocalResource("Lamp.zip");
     EXPECT_TRUE(engine->isDownloaded("lamp.zip"));
     EXPECT_EQ(engine->localResourceName("LAMP.zip"), "Lamp.zip");
-    EXPECT_TRUE(op()->saveDownloaded("Table.zip"));
-    EXPECT_TRUE(op()->isDownloaded("table.ZIP", false));
 }
 
 } // namespace

@@ -26,10 +26,7 @@ protected:
 
     void select(const std::string& name)
     {
-        op()->clearVector();
-        op()->addObjToSelVector(scene()->getEntity(name));
-        op()->setCurSelEnt(scene()->getEntity(name));
-        op()->setCurSelNode(scene()->getEntity(name)->getParentSceneNode());
+        op()->selection().selectPart(scene()->getEntity(name));
     }
 
     // The edits a user makes, each one undo record.
@@ -41,21 +38,18 @@ protected:
     void cloneObject(const std::string& name, bool ownMaterials)
     {
         select(name);
-        op()->cloneModel(ownMaterials);
+        op()->cloner().cloneSelection(ownMaterials);
         // The end of the clone's drag writes no move record.
-        int result = 0;
-        op()->mousePressLeftBtn(result);
+        op()->mousePressLeftBtn();
     }
     void colourObject(const std::string& name, int subIndex, int cell = 0)
     {
         select(name);
         op()->SetEditorTool(TOOL_COLOURPANEL);
-        op()->setCurSelSubindex(subIndex);
+        op()->selection().setCurrentSubIndex(subIndex);
         const int cells = static_cast<int>(scene()->getEntity("colorpanel")->getNumSubEntities());
-        op()->setCurSelColPanel(cell % cells);
-        int result = 0;
-        op()->mousePressLeftBtn(result);
-        EXPECT_EQ(result, 4);
+        op()->gizmo().setColourPanelCell(cell % cells);
+        EXPECT_EQ(op()->mousePressLeftBtn(), ClickResult::ColourApplied);
         op()->SetEditorTool(TOOL_SELECT);
     }
     void moveObject(const std::string& name, int axis, float pixels)
@@ -66,8 +60,7 @@ protected:
         const Ogre::Vector2 start(400, 300);
         op()->recordInfo(start);
         op()->mouseMoveLeftBtn(0.0f, start + Ogre::Vector2(pixels, pixels / 2), start);
-        int result = 0;
-        op()->mousePressLeftBtn(result);
+        op()->mousePressLeftBtn();
         op()->SetEditorTool(TOOL_SELECT);
     }
     void rotateObject(const std::string& name, float pixels)
@@ -78,8 +71,7 @@ protected:
         const Ogre::Vector2 start(400, 300);
         op()->recordInfo(start);
         op()->mouseMoveLeftBtn(0.0f, start + Ogre::Vector2(0, pixels), start);
-        int result = 0;
-        op()->mousePressLeftBtn(result);
+        op()->mousePressLeftBtn();
         op()->SetEditorTool(TOOL_SELECT);
     }
 };
@@ -104,15 +96,15 @@ TEST_F(UndoScene, DeleteCloneAndColourUndoToTheSavedSceneAndRedoToTheEditedOne)
         const std::string original = savedScene();
         edit.run();
         // The record of the edit before was undone: the new one replaces it.
-        ASSERT_EQ(op()->getOperateList().size(), 1u);
-        EXPECT_FALSE(op()->getLastWasUndo());
+        ASSERT_EQ(op()->undoList().records().size(), 1u);
+        EXPECT_FALSE(op()->undoList().lastWasUndo());
         const std::string edited = savedScene();
         ASSERT_NE(edited, original) << "the edit changes the scene file";
-        op()->undo();
+        op()->undoList().undo();
         EXPECT_EQ(savedScene(), original);
-        op()->redo();
+        op()->undoList().redo();
         EXPECT_EQ(savedScene(), edited);
-        op()->undo();
+        op()->undoList().undo();
         EXPECT_EQ(savedScene(), original);
     }
 }
@@ -138,12 +130,12 @@ TEST_F(UndoScene, UndoingADeletePutsTheObjectBackWithItsMaterialsShadowAndEveryE
     deleteObject(name);
     EXPECT_FALSE(scene()->hasEntity(name));
     EXPECT_TRUE(model.findEffects(name, -1).empty());
-    const auto* record = static_cast<const OperateEntities*>(op()->getOperateList().back().get());
+    const auto* record = static_cast<const OperateEntities*>(op()->undoList().records().back().get());
     ASSERT_EQ(record->kind, OPERATE_ENTITIES);
     EXPECT_TRUE(record->removed);
     ASSERT_EQ(record->effects.at(name).size(), 2u) << "every effect record of the object is kept";
 
-    op()->undo();
+    op()->undoList().undo();
     ASSERT_TRUE(scene()->hasEntity(name));
     entity = scene()->getEntity(name);
     EXPECT_FALSE(entity->getCastShadows());
@@ -161,7 +153,7 @@ TEST_F(UndoScene, ThirtyMixedEditsThenTwentyUndosAndTwentyRedosMatchTheSavesOfEa
         const std::vector<std::string> names = products();
         ASSERT_FALSE(names.empty());
         const std::string target = names[static_cast<std::size_t>(i * 7) % names.size()];
-        const std::size_t before = op()->getOperateList().size();
+        const std::size_t before = op()->undoList().records().size();
         switch (i % 5) {
         case 0:
             moveObject(target, i % 2 ? AXIS_X : AXIS_ZX, 20.0f + i);
@@ -179,23 +171,23 @@ TEST_F(UndoScene, ThirtyMixedEditsThenTwentyUndosAndTwentyRedosMatchTheSavesOfEa
             deleteObject(target);
             break;
         }
-        ASSERT_EQ(op()->getOperateList().size(), std::min<std::size_t>(before + 1, 20)) << "edit " << i;
+        ASSERT_EQ(op()->undoList().records().size(), std::min<std::size_t>(before + 1, 20)) << "edit " << i;
         saved.push_back(savedScene());
         ASSERT_NE(saved.back(), saved[saved.size() - 2]) << "edit " << i << " changes the scene";
     }
-    ASSERT_EQ(op()->getOperateList().size(), 20u);
+    ASSERT_EQ(op()->undoList().records().size(), 20u);
     for (int k = 1; k <= 20; ++k) {
-        op()->undo();
+        op()->undoList().undo();
         ASSERT_EQ(savedScene(), saved[30 - k]) << "after undo " << k;
     }
     // The list holds twenty: a twenty-first undo changes nothing.
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_EQ(savedScene(), saved[10]);
     for (int k = 1; k <= 20; ++k) {
-        op()->redo();
+        op()->undoList().redo();
         ASSERT_EQ(savedScene(), saved[10 + k]) << "after redo " << k;
     }
-    op()->redo();
+    op()->undoList().redo();
     EXPECT_EQ(savedScene(), saved[30]);
 }
 
@@ -206,34 +198,34 @@ TEST_F(UndoScene, ANewEditAfterUndosDropsTheUndoneRecords)
     moveObject(names[0], AXIS_X, 30);
     moveObject(names[1], AXIS_X, 30);
     moveObject(names[2], AXIS_X, 30);
-    op()->undo();
-    op()->undo();
+    op()->undoList().undo();
+    op()->undoList().undo();
     const std::string afterUndos = savedScene();
     moveObject(names[3], AXIS_X, 30);
-    EXPECT_EQ(op()->getOperateList().size(), 2u);
+    EXPECT_EQ(op()->undoList().records().size(), 2u);
     const std::string withNew = savedScene();
     // Redo has nothing left to bring back.
-    op()->redo();
+    op()->undoList().redo();
     EXPECT_EQ(savedScene(), withNew);
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_EQ(savedScene(), afterUndos);
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_EQ(savedScene(), first);
 
     // After a redo that stopped short of the end, a new record drops the
     // records after the cursor as well: a later undo never reapplies them.
     moveObject(names[0], AXIS_X, 10);
     moveObject(names[1], AXIS_X, 10);
-    op()->undo();
-    op()->undo();
-    op()->redo();
+    op()->undoList().undo();
+    op()->undoList().undo();
+    op()->undoList().redo();
     const std::string middle = savedScene();
     moveObject(names[2], AXIS_X, 10);
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_EQ(savedScene(), middle);
-    op()->undo();
-    op()->undo();
-    EXPECT_EQ(op()->getOperateList().size(), 2u);
+    op()->undoList().undo();
+    op()->undoList().undo();
+    EXPECT_EQ(op()->undoList().records().size(), 2u);
 }
 
 TEST_F(UndoScene, UndoAndRedoSkipObjectsThatAreGone)
@@ -243,15 +235,15 @@ TEST_F(UndoScene, UndoAndRedoSkipObjectsThatAreGone)
     colourObject(names[0], 0);
     // The object disappears without an undo record (as a later scene tool may do).
     std::string name = names[0];
-    ASSERT_TRUE(op()->removeEntity(name));
+    ASSERT_TRUE(op()->objects().remove(name));
     const std::string without = savedScene();
-    op()->undo();
-    op()->undo();
+    op()->undoList().undo();
+    op()->undoList().undo();
     EXPECT_EQ(savedScene(), without);
-    op()->redo();
-    op()->redo();
+    op()->undoList().redo();
+    op()->undoList().redo();
     EXPECT_EQ(savedScene(), without);
-    EXPECT_EQ(op()->getOperateList().size(), 2u);
+    EXPECT_EQ(op()->undoList().records().size(), 2u);
 }
 
 TEST_F(UndoScene, ALightDroppedAndUndoneComesBackAsALightWithItsRecord)
@@ -266,11 +258,11 @@ TEST_F(UndoScene, ALightDroppedAndUndoneComesBackAsALightWithItsRecord)
     const std::size_t lights = model.lights.size();
     const Ogre::ColourValue diffuse = scene()->getLight(name)->getDiffuseColour();
 
-    op()->undo();
+    op()->undoList().undo();
     EXPECT_FALSE(scene()->hasLight(name));
     EXPECT_FALSE(scene()->hasEntity(name));
     EXPECT_EQ(model.lights.size(), lights - 1);
-    op()->redo();
+    op()->undoList().redo();
     ASSERT_TRUE(scene()->hasLight(name));
     EXPECT_EQ(scene()->getLight(name)->getDiffuseColour(), diffuse);
     EXPECT_TRUE(scene()->hasSceneNode(name + "_child"));

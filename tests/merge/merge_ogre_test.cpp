@@ -188,7 +188,7 @@ protected:
         setup.scene.effects = engine().getEffectsManager();
         setup.scene.dropSelection = [this] {
             if (ZelCore::OperateObject* controller = session.session->controller())
-                controller->clearVector();
+                controller->selection().clear();
         };
         setup.scene.addLocalResource = [this](const std::string& name) { engine().addLocalResource(name); };
         setup.programFolder = program.string();

@@ -181,7 +181,7 @@ TEST_F(OgreScene, FinishedDownloadRecordsTheObjectItReplaced)
     info.sceneManager = sm;
     SDownLoadedQueue d;
     d.fileName = "10001.zip";
-    d.kind = 1;
+    d.kind = DATA_MODEL;
     d.entityNames = {"10001_2"};
     d.meshNames = {"parts1.mesh"};
     d.folder = "Module/Mesh/";

@@ -158,7 +158,7 @@ TEST(SceneRecords, FinishedDownloadsUpdateOrAddTheirResource)
 
     SDownLoadedQueue d;
     d.fileName = "10001.zip";
-    d.kind = 1;
+    d.kind = DATA_MODEL;
     d.entityNames = {"10001_3"};
     d.meshNames = {"10001.mesh"};
     d.url = "http://host/UploadFiles/Products/file/Mesh/10001.zip";
@@ -176,7 +176,7 @@ TEST(SceneRecords, FinishedDownloadsUpdateOrAddTheirResource)
 
     SDownLoadedQueue pic;
     pic.fileName = "wall.jpg";
-    pic.kind = 2;
+    pic.kind = DATA_PICTURE;
     pic.entityNames = {"pic_1"};
     pic.meshNames = {"wall.jpg"};
     pic.folder = "Module/Pic/";

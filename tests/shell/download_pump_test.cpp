@@ -183,8 +183,8 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     EXPECT_TRUE(QFileInfo(packages[1]).isFile());
     EXPECT_FALSE(w->transfers()->downloadPump()->downloadDialog()->isVisible());
     ASSERT_NE(w->session(), nullptr);
-    EXPECT_TRUE(w->session()->controller()->getDowningName().empty());
-    EXPECT_FALSE(w->session()->controller()->getIsDowning());
+    EXPECT_TRUE(w->session()->controller()->downloads().downingName().empty());
+    EXPECT_FALSE(w->session()->controller()->downloads().downloading());
     // Each product was started once, in key order.
     const QStringList starts = shell->takeLog().filter(QStringLiteral("Start Download"));
     ASSERT_EQ(starts.size(), 2) << starts.join('\n').toStdString();

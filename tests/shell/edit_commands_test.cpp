@@ -146,7 +146,7 @@ public:
     {
         for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
-            if (name.compare(0, 5, "light") != 0 && !ctl()->isHouseEntity(name) && scene()->hasEntity(name))
+            if (name.compare(0, 5, "light") != 0 && !ctl()->objects().isHouseEntity(name) && scene()->hasEntity(name))
                 return scene()->getEntity(name);
         }
         return nullptr;
@@ -156,10 +156,7 @@ public:
     void select(Ogre::Entity* entity, int subIndex = 0)
     {
         ASSERT_NE(entity, nullptr);
-        ctl()->addObjToSelVector(entity);
-        ctl()->setCurSelNode(entity->getParentSceneNode());
-        ctl()->setCurSelEnt(entity);
-        ctl()->setCurSelSubindex(subIndex);
+        ctl()->selection().selectPart(entity, subIndex);
     }
 
     // Runs the command; every modal box it opens is closed and its text kept.
@@ -233,19 +230,19 @@ TEST_F(EditCommandsTest, ToolActionsSetTheControllersToolAndTheGizmoAxes)
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.withSelection ? " with a selection" : " without a selection"));
-        ctl()->clearVector();
-        ctl()->setCurSelNode(nullptr);
-        ctl()->setCurSelEnt(nullptr);
+        ctl()->selection().clear();
+        ctl()->selection().setCurrentNode(nullptr);
+        ctl()->selection().setCurrentEntity(nullptr);
         ctl()->SetEditorTool(1);
         ctl()->setEditorAxis(0);
         if (c.withSelection)
             select(product());
-        const int highlighted = ctl()->getHighlightedAxes();
+        const int highlighted = ctl()->gizmo().highlightedAxes();
         w->editCommands()->setPropertyPage(Zel::PropertyPage::Light);
         action(c.action)->trigger();
         EXPECT_EQ(ctl()->GetEditorTool(), c.tool);
         EXPECT_EQ(ctl()->getEditorAxis(), c.axes < 0 ? 0 : c.axes);
-        EXPECT_EQ(ctl()->getHighlightedAxes(), c.axes < 0 ? highlighted : c.axes);
+        EXPECT_EQ(ctl()->gizmo().highlightedAxes(), c.axes < 0 ? highlighted : c.axes);
         EXPECT_EQ(w->editCommands()->state().propertyPage, c.page);
     }
 }
@@ -293,7 +290,7 @@ TEST_F(EditCommandsTest, MaterialPropertiesTwiceOpensThenClosesTheMaterialPage)
 
 TEST_F(EditCommandsTest, MaterialPropertiesWithNothingSelectedLeavesThePanelAsItWas)
 {
-    ctl()->setCurSelEnt(nullptr);
+    ctl()->selection().setCurrentEntity(nullptr);
     ctl()->SetEditorTool(1);
     panel(ShellPanel::Properties)->hide();
     panel(ShellPanel::Properties)->setWindowTitle(QStringLiteral("before"));
@@ -493,7 +490,7 @@ TEST_F(EditCommandsTest, UndoAndRedoStepTheControllersUndoList)
     ASSERT_FALSE(scene()->hasEntity(name));
     action("undoAction")->trigger();
     EXPECT_TRUE(scene()->hasEntity(name));
-    EXPECT_TRUE(ctl()->getLastWasUndo());
+    EXPECT_TRUE(ctl()->undoList().lastWasUndo());
     action("redoAction")->trigger();
     EXPECT_FALSE(scene()->hasEntity(name));
     // The floating buttons: undo (4), redo (5).
@@ -515,7 +512,7 @@ struct ToggleCase {
 TEST_F(EditCommandsTest, ToggleCommandsFlipTheirFlagAndRewriteTheirLabel)
 {
     const ToggleCase cases[] = {
-        {"axisSpaceAction", [](EditCommandsTest& t) { return t.ctl()->getWorldSpace(); }, "世界坐标系    F5",
+        {"axisSpaceAction", [](EditCommandsTest& t) { return t.ctl()->gizmo().worldSpace(); }, "世界坐标系    F5",
          "本地坐标系    F5"},
         {"collisionAction", [](EditCommandsTest& t) { return t.w->view()->m_collision; }, "关闭碰撞",
          "开启碰撞"},
@@ -536,20 +533,20 @@ TEST_F(EditCommandsTest, MeasurementActionsFollowTheirCheckMark)
 {
     const struct {
         const char* action;
-        bool (ZelCore::OperateObject::*state)() const;
+        bool (ZelCore::Selection::*state)() const;
     } cases[] = {
-        {"showSizeAction", &ZelCore::OperateObject::getShowSize},
-        {"showDistanceAction", &ZelCore::OperateObject::getShowDistance},
+        {"showSizeAction", &ZelCore::Selection::showSize},
+        {"showDistanceAction", &ZelCore::Selection::showDistance},
     };
     select(product());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         action(c.action)->trigger();
         EXPECT_TRUE(action(c.action)->isChecked());
-        EXPECT_TRUE((ctl()->*c.state)());
+        EXPECT_TRUE((ctl()->selection().*c.state)());
         action(c.action)->trigger();
         EXPECT_FALSE(action(c.action)->isChecked());
-        EXPECT_FALSE((ctl()->*c.state)());
+        EXPECT_FALSE((ctl()->selection().*c.state)());
     }
 }
 
@@ -639,7 +636,7 @@ TEST_F(EditCommandsTest, IndoorPlayWithoutATrackStillTogglesItsLabel)
     ASSERT_EQ(cameraRecord("CameraTrack"), nullptr) << "the demo house has no camera track";
     QAction* indoor = action("indoorPlayAction");
     QAction* outdoor = action("outdoorPlayAction");
-    ctl()->setMultiSelect(true);
+    ctl()->selection().setMultiSelect(true);
     indoor->trigger();
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内停止播放   F1"));
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
@@ -647,7 +644,7 @@ TEST_F(EditCommandsTest, IndoorPlayWithoutATrackStillTogglesItsLabel)
     // Nothing was started: no check mark.
     EXPECT_FALSE(indoor->isChecked());
     EXPECT_FALSE(w->view()->isTrackPlaying());
-    EXPECT_FALSE(ctl()->getIsMulSel());
+    EXPECT_FALSE(ctl()->selection().multiSelect());
 
     indoor->trigger();
     EXPECT_EQ(indoor->text(), QString::fromUtf8("室内播放   F1"));
@@ -810,9 +807,7 @@ TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
     ASSERT_NE(properties, nullptr);
     ASSERT_TRUE(scene()->hasEntity("20003_2"));
     Ogre::Entity* sofa = scene()->getEntity("20003_2");
-    ctl()->addObjToSelVector(sofa);
-    ctl()->setCurSelNode(sofa->getParentSceneNode());
-    ctl()->setCurSelEnt(sofa);
+    ctl()->selection().selectPart(sofa);
     w->editCommands()->setToolSelMaterial();
     // The view's pick of the sofa's first part shows its page.
     ASSERT_NE(w->view()->host().panels(), nullptr);
@@ -833,7 +828,7 @@ TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
     w->editCommands()->undoOperate();
 
     w->editCommands()->closeProerDialog();
-    ctl()->clearVector();
+    ctl()->selection().clear();
 }
 
 // The frame rate with one decimal (never six digits that run into the
@@ -1063,7 +1058,7 @@ TEST_F(EditCommandsTest, TheBusyMarkKeepsTheControllerAsItWas)
     ctl()->removeSelectObj({name});
     ctl()->SetEditorTool(1);
     ctl()->setEditorAxis(0);
-    const bool world = ctl()->getWorldSpace(), shadow = ctl()->getIsUpdateShadow();
+    const bool world = ctl()->gizmo().worldSpace(), shadow = ctl()->getIsUpdateShadow();
     w->view()->setBusy(true);
     const WindowState before = windowState(w);
     runEveryGuardedCommand(w);
@@ -1071,9 +1066,9 @@ TEST_F(EditCommandsTest, TheBusyMarkKeepsTheControllerAsItWas)
     w->view()->setBusy(false);
     EXPECT_EQ(ctl()->GetEditorTool(), 1u);
     EXPECT_EQ(ctl()->getEditorAxis(), 0);
-    EXPECT_EQ(ctl()->getWorldSpace(), world);
+    EXPECT_EQ(ctl()->gizmo().worldSpace(), world);
     EXPECT_EQ(ctl()->getIsUpdateShadow(), shadow);
-    EXPECT_FALSE(ctl()->getShowSize());
+    EXPECT_FALSE(ctl()->selection().showSize());
     EXPECT_FALSE(scene()->hasEntity(name)) << "the undo ran";
     // Play is no scene load: the busy mark of a playing track does not stop
     // the play commands, so only they may have changed the window's side.

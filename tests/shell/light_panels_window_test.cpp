@@ -136,7 +136,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     };
     properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(8.0);
     properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(12.0);
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
     const QString step = QString::fromUtf8("灯光属性 light_3");
     EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
 
@@ -168,7 +168,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
         EXPECT_EQ(properties->getPageType(), Zel::PropertiesView::LightPage) << s.how;
         EXPECT_EQ(w->statusBar()->currentMessage(), QString::fromUtf8(s.status) + step) << s.how;
     }
-    EXPECT_EQ(ctl()->getOperateList().size(), records) << "refreshing the page made no record";
+    EXPECT_EQ(ctl()->undoList().records().size(), records) << "refreshing the page made no record";
 
     // A camera edit leaves no record: the undo button still names the scene
     // step an undo takes back, and its tooltip says so when the pointer is on it.
@@ -185,7 +185,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(undoButton, &leave);
     // Nothing left to undo: the tooltip and the status bar say so.
-    while (ctl()->nextUndoRecord())
+    while (ctl()->undoList().nextUndoRecord())
         w->runToolButtonCommand(Zel::ToolButton::Undo);
     EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
     w->runToolButtonCommand(Zel::ToolButton::Undo);

@@ -52,15 +52,13 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     Ogre::Entity* product = nullptr;
     for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
-        if (name.compare(0, 5, "light") != 0 && !ctl->isHouseEntity(name) && scene->hasEntity(name)) {
+        if (name.compare(0, 5, "light") != 0 && !ctl->objects().isHouseEntity(name) && scene->hasEntity(name)) {
             product = scene->getEntity(name);
             break;
         }
     }
     ASSERT_NE(product, nullptr) << "the demo house has products";
-    ctl->addObjToSelVector(product);
-    ctl->setCurSelNode(product->getParentSceneNode());
-    ctl->setCurSelEnt(product);
+    ctl->selection().selectPart(product);
 
     // 显示物体尺寸 on: the frames draw the labels.
     QAction* showSize = w->action(QStringLiteral("showSizeAction"));
@@ -75,5 +73,5 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     EXPECT_FALSE(labelTextures().filter(number).isEmpty()) << "no label with a number: " << labelTextures().join(QLatin1Char(' ')).toStdString();
 
     showSize->trigger();
-    ctl->clearVector();
+    ctl->selection().clear();
 }

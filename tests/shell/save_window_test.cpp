@@ -698,7 +698,7 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     EXPECT_TRUE(engine->getSceneLoader()->parseSingleEffectXml(effect, "20002_2"));
 
     // Nothing selected: no effect file, nothing said.
-    w->session()->controller()->clearVector();
+    w->session()->controller()->selection().clear();
     boxes.clear();
     w->sceneFiles()->saveSingleEffect();
     EXPECT_TRUE(boxes.isEmpty());

@@ -119,7 +119,7 @@ protected:
     {
         for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
-            if (!ctl()->isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
+            if (!ctl()->objects().isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
                 return scene()->getEntity(name);
         }
         return nullptr;
@@ -261,8 +261,8 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     ASSERT_FALSE(local.isEmpty());
     const std::string replacement = local.first().section('.', 0, 0).toStdString() + ".mesh";
     Ogre::Entity* entity = scene()->getEntity(placed);
-    ctl()->addObjToSelVector(entity);
-    ctl()->setCurSelEnt(entity);
+    ctl()->selection().toggle(entity);
+    ctl()->selection().setCurrentEntity(entity);
     const auto withProduct = entityMeshes();
     ASSERT_TRUE(runScript(shop->browser(), "(function(){ const a = document.querySelector('.product[data-file=\""
                                                + local.first() + "\"] a.replace'); if (!a) return false; a.click(); return true; })()")
@@ -301,13 +301,13 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
     const QUrl link(service().serverUrl()
                     + "softapp/pro/detail?UserName=demo&w=ghost01.zip&ClassID=15&Sourcefiles=ghost01.zip&spec=0x0");
     const auto before = entityMeshes();
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
     QStringList boxes;
     zeltest::answerModals(
         [&] {
             dragLinkIntoView(link, QPoint(w->view()->width() / 2, w->view()->height() * 3 / 4));
             // The placeholder stands until the service has said no.
-            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->getDownLoadList().empty(); }, 60000);
+            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->downloads().entries().empty(); }, 60000);
         },
         [&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -316,9 +316,9 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
         });
     ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
     EXPECT_TRUE(boxes.first().contains("ghost01.zip")) << boxes.first().toStdString();
-    EXPECT_TRUE(ctl()->getDownLoadList().empty());
+    EXPECT_TRUE(ctl()->downloads().entries().empty());
     EXPECT_EQ(entityMeshes(), before);
-    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_EQ(ctl()->undoList().records().size(), records);
     EXPECT_FALSE(QFile::exists(ghost));
 }
 
@@ -347,14 +347,14 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
     ASSERT_FALSE(QFile::exists(rug));
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     const auto before = entityMeshes();
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
 
     stopProgramService();
     QStringList boxes;
     zeltest::answerModals(
         [&] {
             dragLinkIntoView(QUrl(href), QPoint(w->view()->width() / 2, w->view()->height() * 3 / 4));
-            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->getDownLoadList().empty(); }, 60000);
+            QTest::qWaitFor([&] { return !boxes.isEmpty() && ctl()->downloads().entries().empty(); }, 60000);
         },
         [&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -362,9 +362,9 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
             modal->close();
         });
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("下载失败：20102.zip（无法连接服务器）")});
-    EXPECT_TRUE(ctl()->getDownLoadList().empty());
+    EXPECT_TRUE(ctl()->downloads().entries().empty());
     EXPECT_EQ(entityMeshes(), before);
-    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_EQ(ctl()->undoList().records().size(), records);
     EXPECT_FALSE(QFile::exists(rug));
 }
 
@@ -377,10 +377,10 @@ TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenR
     // The detail page is the selected object's.
     Ogre::Entity* product = firstProduct();
     ASSERT_NE(product, nullptr);
-    ctl()->clearVector();
-    ctl()->addObjToSelVector(product);
-    ctl()->setCurSelEnt(product);
-    ctl()->setCurSelSubindex(0);
+    ctl()->selection().clear();
+    ctl()->selection().toggle(product);
+    ctl()->selection().setCurrentEntity(product);
+    ctl()->selection().setCurrentSubIndex(0);
 
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(ShellPanel::HouseList));
     auto* detail = qobject_cast<Zel::ProductDetailWebView*>(w->panel(ShellPanel::ProductDetail));
@@ -473,21 +473,21 @@ TEST_F(WebShopWindowTest, TheDetailPageOpensForTheSelectedObjectOnly)
     detail->hide();
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     // Nothing selected: nothing opens.
-    ctl()->clearVector();
-    ctl()->setCurSelEnt(nullptr);
+    ctl()->selection().clear();
+    ctl()->selection().setCurrentEntity(nullptr);
     w->editCommands()->setProperties();
     EXPECT_FALSE(detail->isVisible());
 
     Ogre::Entity* entity = nullptr;
     for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
         const std::string name = node->entity->name;
-        if (!entity && !ctl()->isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
+        if (!entity && !ctl()->objects().isHouseEntity(name) && name.compare(0, 5, "light") != 0 && scene()->hasEntity(name))
             entity = scene()->getEntity(name);
     }
     ASSERT_NE(entity, nullptr);
-    ctl()->addObjToSelVector(entity);
-    ctl()->setCurSelEnt(entity);
-    ctl()->setCurSelSubindex(0);
+    ctl()->selection().toggle(entity);
+    ctl()->selection().setCurrentEntity(entity);
+    ctl()->selection().setCurrentSubIndex(0);
     w->editCommands()->setProperties();
     EXPECT_TRUE(detail->isVisible());
     const QString stem = QString::fromStdString(entity->getMesh()->getName()).section('.', 0, 0);

@@ -86,8 +86,8 @@ TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
     const QPoint middle(widget->width() / 2, widget->height() / 2);
     QTest::mouseClick(widget.get(), Qt::LeftButton, Qt::NoModifier, middle);
     QTest::mouseDClick(widget.get(), Qt::LeftButton, Qt::NoModifier, middle);
-    EXPECT_EQ(ctl->getCurSelEnt(), nullptr);
-    EXPECT_EQ(ctl->getCurSelNode(), nullptr);
+    EXPECT_EQ(ctl->selection().currentEntity(), nullptr);
+    EXPECT_EQ(ctl->selection().currentNode(), nullptr);
 
     const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; } keys[] = {
         {Qt::Key_Delete, Qt::NoModifier},  {Qt::Key_Q, Qt::NoModifier},      {Qt::Key_E, Qt::NoModifier},

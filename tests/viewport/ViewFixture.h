@@ -178,7 +178,7 @@ protected:
         engine->setCurrentScene("DemoHouse");
         engine->createScene(scene);
         ASSERT_NE(session->controller(), nullptr);
-        session->controller()->loadSceneOsm();
+        session->controller()->loader().loadSceneOsm();
         widget->resetInput();
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }

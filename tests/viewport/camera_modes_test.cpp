@@ -167,8 +167,8 @@ TEST_F(DemoView, ZFramesTheSelectedObjectAndSetsThePivot)
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     Ogre::Entity* product = scene->getEntity("20001_2");
     ZelCore::OperateObject* controller = session->controller();
-    controller->setCurSelEnt(product);
-    controller->setCurSelNode(product->getParentSceneNode());
+    controller->selection().setCurrentEntity(product);
+    controller->selection().setCurrentNode(product->getParentSceneNode());
     controller->setCenterObjectExist(false);
     ZelCore::setCameraPosition(camera(), Ogre::Vector3(-2, 1.6f, 2));
     QTest::keyPress(widget.get(), Qt::Key_Z);

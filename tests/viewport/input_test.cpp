@@ -168,9 +168,9 @@ TEST_F(DemoView, PlainKeysActOnTheView)
     // Control switches multi-selection on while held and off on release.
     ZelCore::OperateObject* controller = session->controller();
     QTest::keyPress(widget.get(), Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_TRUE(controller->getIsMulSel());
+    EXPECT_TRUE(controller->selection().multiSelect());
     QTest::keyRelease(widget.get(), Qt::Key_Control);
-    EXPECT_FALSE(controller->getIsMulSel());
+    EXPECT_FALSE(controller->selection().multiSelect());
 
     // Space locks and releases the object, with the matching cursor.
     pressAndRelease(Qt::Key_Space);
@@ -182,12 +182,12 @@ TEST_F(DemoView, PlainKeysActOnTheView)
 
     // C drops the selection.
     Ogre::Entity* product = engine->getOgreSceneManager()->getEntity("20001_2");
-    controller->setCurSelEnt(product);
-    controller->setCurSelNode(product->getParentSceneNode());
+    controller->selection().setCurrentEntity(product);
+    controller->selection().setCurrentNode(product->getParentSceneNode());
     controller->setEditorAxis(AXIS_X);
     pressAndRelease(Qt::Key_C);
-    EXPECT_EQ(controller->getCurSelEnt(), nullptr);
-    EXPECT_EQ(controller->getCurSelNode(), nullptr);
+    EXPECT_EQ(controller->selection().currentEntity(), nullptr);
+    EXPECT_EQ(controller->selection().currentNode(), nullptr);
     EXPECT_EQ(controller->getEditorAxis(), AXIS_NONE);
 }
 
@@ -196,13 +196,13 @@ TEST_F(DemoView, FocusLossRemembersAndReleasesLockAndMultiSelection)
     openDemoHouse();
     ZelCore::OperateObject* controller = session->controller();
     widget->setLockObject(true);
-    controller->setMultiSelect(true);
+    controller->selection().setMultiSelect(true);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(widget.get(), &out);
     EXPECT_TRUE(commands.rememberedLock());
     EXPECT_TRUE(commands.rememberedMultiSelect());
     EXPECT_FALSE(controller->getIsLockObject());
-    EXPECT_FALSE(controller->getIsMulSel());
+    EXPECT_FALSE(controller->selection().multiSelect());
 }
 
 // Right button ends a material paint mode.
@@ -226,8 +226,8 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
     ZelCore::OperateObject* controller = session->controller();
-    controller->clearVector();
-    controller->addObjToSelVector(scene->getEntity("light_2"));
+    controller->selection().clear();
+    controller->selection().toggle(scene->getEntity("light_2"));
     commands.calls.clear();
     pressAndRelease(Qt::Key_Delete);
     EXPECT_FALSE(scene->hasEntity("light_2"));
@@ -240,8 +240,8 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
 
     // Control let go before Z (a quick hand, or a key-sending tool) still
     // undoes; Z alone does not.
-    controller->clearVector();
-    controller->addObjToSelVector(scene->getEntity("light_2"));
+    controller->selection().clear();
+    controller->selection().toggle(scene->getEntity("light_2"));
     pressAndRelease(Qt::Key_Delete);
     ASSERT_FALSE(scene->hasEntity("light_2"));
     QTest::keyPress(widget.get(), Qt::Key_Z, Qt::NoModifier);

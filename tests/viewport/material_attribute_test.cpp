@@ -69,8 +69,8 @@ TEST_F(DemoView, TurningBackToZeroLeavesTheIdentity)
     Ogre::SceneNode* node = entity->getParentSceneNode();
     ZelCore::OperateObject* controller = session->controller();
     node->setOrientation(Ogre::Quaternion::IDENTITY);
-    controller->clearVector();
-    controller->addObjToSelVector(entity);
+    controller->selection().clear();
+    controller->selection().toggle(entity);
     ZelCore::MaterialAttributeInfo info(*engine);
     ASSERT_EQ(info.initSubEntInfo(entity, 0), 1);
     info.setXRoll(30);

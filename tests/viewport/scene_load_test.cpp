@@ -110,7 +110,7 @@ TEST_F(SceneLoad, RequestStartsOneWorkerAndHandsTheSceneBack)
     // ... and wait in the download map under their local target path.
     ZelCore::OperateObject* controller = session->controller();
     ASSERT_NE(controller, nullptr);
-    const auto downloads = controller->getDownLoadList();
+    const auto downloads = controller->downloads().entries();
     ASSERT_EQ(downloads.count("Module/Mesh/99901.zip"), 1u);
     EXPECT_EQ(downloads.at("Module/Mesh/99901.zip")->entityNames,
               (std::vector<std::string>{"99901_2", "99901_3"}));
@@ -131,7 +131,7 @@ TEST_F(SceneLoad, TenLoadsBackToBackEachEndCleanly)
         requestLoad(path);
         ASSERT_TRUE(repaintUntilLoaded()) << "load " << i;
         EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("99901_2")) << "load " << i;
-        EXPECT_EQ(session->controller()->getDownLoadList().size(), 1u) << "load " << i;
+        EXPECT_EQ(session->controller()->downloads().entries().size(), 1u) << "load " << i;
     }
     // The view renders on after the last load.
     const quint64 frames = widget->framesRendered();
@@ -159,7 +159,7 @@ TEST_F(SceneLoad, BadFilesLeaveAnEmptySceneAndTheFileUntouched)
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
         EXPECT_TRUE(scene->hasLight("mainlight")) << c.name;
         EXPECT_NE(session->controller(), nullptr) << c.name;
-        EXPECT_TRUE(session->controller()->getDownLoadList().empty()) << c.name;
+        EXPECT_TRUE(session->controller()->downloads().entries().empty()) << c.name;
         EXPECT_FALSE(widget->isBusy()) << c.name;
         EXPECT_EQ(fs::last_write_time(file), stamp) << c.name;
         std::ifstream in(file, std::ios::binary);
@@ -217,7 +217,7 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
         ASSERT_TRUE(sceneManager->hasEntity(entity)) << entity;
         EXPECT_EQ(sceneManager->getEntity(entity)->getMesh()->getName(), mesh) << entity;
     }
-    EXPECT_TRUE(session->controller()->getDownLoadList().empty());
+    EXPECT_TRUE(session->controller()->downloads().entries().empty());
     EXPECT_TRUE(engine->getInitScene());
     // Light records exist: the scene's own lights, the main light hidden.
     EXPECT_TRUE(sceneManager->hasLight("light_2"));
@@ -294,7 +294,7 @@ TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
         ASSERT_TRUE(scene->hasEntity("99901_2")) << file;
         ASSERT_TRUE(scene->hasEntity("99901_3")) << file;
         EXPECT_EQ(scene->getEntity("99901_3")->getParentSceneNode()->getPosition(), Ogre::Vector3(4, 0, -6)) << file;
-        EXPECT_EQ(session->controller()->getDownLoadList().size(), 1u) << file;
+        EXPECT_EQ(session->controller()->downloads().entries().size(), 1u) << file;
     }
     // A model file is not written while the model writer is missing.
     EXPECT_FALSE(widget->saveSceneFile((folder / "model.osm").string(), true));

@@ -90,8 +90,8 @@ TEST_F(WindowlessView, EveryKeyRunsWithoutAWindowAndNothingIsMissing)
     // light list and the pages that show scene values.
     ZelCore::OperateObject* controller = session->controller();
     ASSERT_NE(controller, nullptr);
-    controller->clearVector();
-    controller->addObjToSelVector(scene->getEntity("light_2"));
+    controller->selection().clear();
+    controller->selection().toggle(scene->getEntity("light_2"));
     pressAndRelease(Qt::Key_Delete);
     EXPECT_FALSE(scene->hasEntity("light_2"));
     pressAndRelease(Qt::Key_Z, Qt::ControlModifier);

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         std::cerr << "zeltiledrender: the scene did not open\n";
         return 1;
     }
-    scene->controller()->loadSceneOsm();
+    scene->controller()->loader().loadSceneOsm();
     engine->setIsInitialised(true);
     view->resetInput();
     view->nextViewPoint();

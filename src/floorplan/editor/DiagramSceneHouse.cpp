@@ -257,7 +257,7 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         record.fileName = house + ".zip";
         // A package of meshes: every room after the first joins the package's
         // list instead of being left out of the saved file.
-        record.kind = 1;
+        record.kind = DATA_MODEL;
         if (loader->records().updateResource(&record))
             loader->records().addEntity(sm->getEntity(g));
     }

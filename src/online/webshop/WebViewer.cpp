@@ -97,14 +97,16 @@ bool WebViewer::openProductLink(const QString& url)
         webShopLog(QStringLiteral("The web shop's product waits for an open scene"));
         return false;
     }
-    if (link.kind == DATA_PICTURE)
-        controller->setCurSize(link.height, link.width);
-    controller->setLocalRes(false);
-    controller->setCurType(static_cast<DataAttribute>(link.kind));
-    controller->setCurResName(link.fileName.toStdString());
-    controller->setCurPathName(link.localFolder.toStdString());
-    controller->setCurResNumber(link.number.toStdString());
-    controller->setCurHttpDownload(productDownloadUrl(m_account.serverUrl(), link).toStdString());
+    if (link.kind == DATA_PICTURE) {
+        controller->productToPlace().sizeV = link.height;
+        controller->productToPlace().sizeU = link.width;
+    }
+    controller->productToPlace().local = false;
+    controller->productToPlace().kind = static_cast<DataAttribute>(link.kind);
+    controller->productToPlace().fileName = link.fileName.toStdString();
+    controller->productToPlace().folder = link.localFolder.toStdString();
+    controller->productToPlace().number = link.number.toStdString();
+    controller->productToPlace().url = productDownloadUrl(m_account.serverUrl(), link).toStdString();
     return true;
 }
 

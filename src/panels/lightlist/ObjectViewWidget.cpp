@@ -223,11 +223,11 @@ void ObjectViewWidget::treeItemClicked(QTreeWidgetItem* item, int column)
         return;
     Ogre::Light* light = scene->getLight(name);
     Ogre::Entity* entity = scene->getEntity(name);
-    controller->setCurSelNode(entity->getParentSceneNode());
-    controller->setCurSelEnt(entity);
-    controller->clearVector();
-    controller->addObjToSelVector(scene->getMovableObject(name, "Entity"));
-    controller->UpdateGizmo();
+    controller->selection().setCurrentNode(entity->getParentSceneNode());
+    controller->selection().setCurrentEntity(entity);
+    controller->selection().clear();
+    controller->selection().toggle(scene->getMovableObject(name, "Entity"));
+    controller->Update();
     showLightProperties(light);
 }
 
@@ -241,7 +241,7 @@ void ObjectViewWidget::delLight()
     for (const std::string& name : names)
         if (name.compare(0, 5, "light") == 0)
             removeLightItem(QString::fromStdString(name));
-    controller->UpdateGizmo();
+    controller->Update();
 }
 
 void ObjectViewWidget::rowDoubleClicked(QTreeWidgetItem* item)

@@ -188,7 +188,7 @@ void ObjectViewWidget::lightChanged(QtProperty* property, const QVariant& value)
     if (!applyLightEdit(propertyToKey.value(property), value))
         return;
     loader->records().getLightInfo(currentLight, &record->after);
-    controller->operateEnd(std::move(record));
+    controller->undoList().add(std::move(record));
 }
 
 bool ObjectViewWidget::applyLightEdit(const QString& key, const QVariant& value)

@@ -49,7 +49,7 @@ int ObjectEditContext::apply(const EffectAttribInfo& attributes) const
 
 void ObjectEditContext::record(std::unique_ptr<Operate> operation) const
 {
-    controller->operateEnd(std::move(operation));
+    controller->undoList().add(std::move(operation));
 }
 
 void ObjectEditContext::updateEffectRecord(const std::string& material, int type, int lightType, float blend,
@@ -66,7 +66,7 @@ void ObjectEditContext::transformChanged() const
     if (Ogre::SceneNode* node = entity->getParentSceneNode())
         scene->updateEntityTransform(node);
     // The gizmo stands where the object stands now.
-    controller->recomputeSelectionCentre();
+    controller->selection().recomputeCentre();
     effects->refreshShadows(0);
 }
 

@@ -117,7 +117,7 @@ void PropertiesView::sceneChanged(QtProperty* property, const QVariant& value)
     IZelEffectManager* effects = engine.getEffectsManager();
     if (key == QLatin1String("allSelfIllumination")) {
         if (ZelCore::OperateObject* controller = session.controller())
-            controller->changeColor(0, colourOf(value));
+            controller->colours().changeColor(0, colourOf(value));
     } else if (key == QLatin1String("sceneAmbient")) {
         sceneManager->setAmbientLight(colourOf(value));
     } else if (key == QLatin1String("scenebackColor")) {

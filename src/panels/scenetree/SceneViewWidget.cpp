@@ -37,7 +37,7 @@ void SceneViewWidget::selectionChanged()
     for (QTreeWidgetItem* row : tree->selectedItems()) {
         const std::string name = row->text(0).toStdString();
         if (!name.empty() && scene->hasMovableObject(name, "Entity"))
-            controller->addObjToSelVector(scene->getMovableObject(name, "Entity"));
+            controller->selection().toggle(scene->getMovableObject(name, "Entity"));
     }
 }
 
@@ -81,9 +81,9 @@ void SceneViewWidget::deleteSelectedObject()
                 snapshot.scale = fix->scale;
             }
     record->entities[name] = snapshot;
-    controller->removeEntity(name);
+    controller->objects().remove(name);
     removeSceneItem(shown);
-    controller->operateEnd(std::move(record));
+    controller->undoList().add(std::move(record));
 }
 
 } // namespace Zel

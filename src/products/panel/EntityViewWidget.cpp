@@ -304,12 +304,12 @@ void EntityViewWidget::listItemClicked()
     const QString path = item->data(Qt::UserRole).toString();
     const QString name = item->text();
     if (path.contains(QLatin1String("User")))
-        ctl->setLocalRes(true);
+        ctl->productToPlace().local = true;
     const CategoryInfo* info = categoryInfo(m_currentCategory);
-    ctl->setCurType(info ? info->kind : DATA_NONE);
-    ctl->setCurResName((name + QString::fromLatin1(info ? info->extension : "")).toStdString());
-    ctl->setCurPathName(path.toStdString());
-    ctl->setCurResNumber(name.toStdString());
+    ctl->productToPlace().kind = info ? info->kind : DATA_NONE;
+    ctl->productToPlace().fileName = (name + QString::fromLatin1(info ? info->extension : "")).toStdString();
+    ctl->productToPlace().folder = path.toStdString();
+    ctl->productToPlace().number = name.toStdString();
     m_dragEntered = false;
 }
 
@@ -338,7 +338,7 @@ void EntityViewWidget::selectionChanged(QListWidgetItem* item, bool showInfo)
         m_lastItem = item;
         m_lastRecord = record;
         QString folder = QString::fromUtf8(record->FileName);
-        ctl->setLocalRes(folder.contains(QLatin1String("User")));
+        ctl->productToPlace().local = folder.contains(QLatin1String("User"));
         const int cut = folder.indexOf(QLatin1Char('\\'), 10);
         folder = cut < 0 ? QString() : folder.left(cut + 1);
         if (record->Attribute == DATA_PICTURE) {
@@ -349,14 +349,15 @@ void EntityViewWidget::selectionChanged(QListWidgetItem* item, bool showInfo)
                 const int x = size.indexOf(QLatin1Char('x'));
                 b = x < 0 ? 0.0f : size.mid(x + 1).toFloat();
             }
-            ctl->setCurSize(b, a);
+            ctl->productToPlace().sizeV = b;
+            ctl->productToPlace().sizeU = a;
         } else if (record->Attribute == DATA_MODULE) {
             folder.remove(0, 2);
         }
-        ctl->setCurType(static_cast<DataAttribute>(record->Attribute));
-        ctl->setCurResName(name.toStdString());
-        ctl->setCurPathName(controllerFolder(folder));
-        ctl->setCurResNumber(record->Numbers);
+        ctl->productToPlace().kind = static_cast<DataAttribute>(record->Attribute);
+        ctl->productToPlace().fileName = name.toStdString();
+        ctl->productToPlace().folder = controllerFolder(folder);
+        ctl->productToPlace().number = record->Numbers;
         if (showInfo) {
             m_infoDialog.showProducts({record}, 0);
             m_infoDialog.hide();

@@ -178,7 +178,7 @@ void CameraCommands::animationControl(QAction* play)
         uncheckPlayActions();
     }
     if (ZelCore::OperateObject* ctl = m_session.controller())
-        ctl->setMultiSelect(false);
+        ctl->selection().setMultiSelect(false);
 }
 
 // ---- Axes, collision, shadows, labels ----------------------------------------------------------
@@ -190,9 +190,9 @@ void CameraCommands::transWorld()
     ZelCore::OperateObject* ctl = m_session.controller();
     if (!ctl)
         return;
-    ctl->setWorldSpace(!ctl->getWorldSpace());
+    ctl->gizmo().setWorldSpace(!ctl->gizmo().worldSpace());
     if (QAction* a = m_window.action(QStringLiteral("axisSpaceAction")))
-        a->setText(QString::fromUtf8(ctl->getWorldSpace() ? "世界坐标系    F5" : "本地坐标系    F5"));
+        a->setText(QString::fromUtf8(ctl->gizmo().worldSpace() ? "世界坐标系    F5" : "本地坐标系    F5"));
 }
 
 void CameraCommands::enableCollision()
@@ -215,31 +215,31 @@ void CameraCommands::setShadow()
     const bool on = !ctl->getIsUpdateShadow();
     ctl->setIsUpdateShadow(on);
     m_window.setShadowUpdate(on);
-    Ogre::Entity* entity = ctl->getCurSelEnt();
-    Ogre::SceneNode* node = ctl->getCurSelNode();
+    Ogre::Entity* entity = ctl->selection().currentEntity();
+    Ogre::SceneNode* node = ctl->selection().currentNode();
     Ogre::SceneManager* scene = m_session.engine().getOgreSceneManager();
     if (entity && node && scene && entity->getName().compare(0, 5, "light") == 0
         && scene->hasLight(node->getName()))
         m_window.panelContent().showLightProperties(scene->getLight(node->getName()));
 }
 
-void CameraCommands::showMeasurement(const char* actionName, void (ZelCore::OperateObject::*show)(bool))
+void CameraCommands::showMeasurement(const char* actionName, void (ZelCore::Selection::*show)(bool))
 {
     if (!commandIdle())
         return;
     QAction* a = m_window.action(QString::fromLatin1(actionName));
     if (ZelCore::OperateObject* ctl = m_session.controller())
-        (ctl->*show)(a && a->isChecked());
+        (ctl->selection().*show)(a && a->isChecked());
 }
 
 void CameraCommands::showSize()
 {
-    showMeasurement("showSizeAction", &ZelCore::OperateObject::setShowSize);
+    showMeasurement("showSizeAction", &ZelCore::Selection::setShowSize);
 }
 
 void CameraCommands::showDistance()
 {
-    showMeasurement("showDistanceAction", &ZelCore::OperateObject::setShowDistance);
+    showMeasurement("showDistanceAction", &ZelCore::Selection::setShowDistance);
 }
 
 } // namespace Zel

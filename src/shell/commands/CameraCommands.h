@@ -9,6 +9,7 @@ class QAction;
 
 namespace ZelCore {
 class OperateObject;
+class Selection;
 }
 
 namespace Zel {
@@ -56,7 +57,7 @@ private:
     bool commandIdle();
     void uncheckPlayActions();
     // A measurement label switch follows its action's check mark.
-    void showMeasurement(const char* actionName, void (ZelCore::OperateObject::*show)(bool));
+    void showMeasurement(const char* actionName, void (ZelCore::Selection::*show)(bool));
 
     SceneSession& m_session;
     CommandWindow& m_window;

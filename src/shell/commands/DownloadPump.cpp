@@ -31,7 +31,7 @@ void DownloadPump::setDownloading(bool on)
 {
     m_downloading = on;
     if (ZelCore::OperateObject* operate = m_links.controller())
-        operate->setIsDowningState(on);
+        operate->downloads().setDownloading(on);
 }
 
 bool DownloadPump::mayStart(const std::string& key) const
@@ -80,7 +80,7 @@ void DownloadPump::installDownloads()
         }
     }
 
-    const std::map<std::string, SDownLoadedQueue*> pending = operate->getDownLoadList();
+    const std::map<std::string, SDownLoadedQueue*> pending = operate->downloads().entries();
     if (!m_downloading && !pending.empty()) {
         // The first entry in key order; one whose start failed keeps its
         // place and is tried again once its delay has passed.
@@ -119,8 +119,8 @@ void DownloadPump::deliver()
         return;
     const std::string key = std::move(m_arrived);
     m_arrived.clear();
-    if (operate->getDownLoadList().count(key))
-        operate->CallBackDownloadComplete(key, false);
+    if (operate->downloads().entries().count(key))
+        operate->loader().downloadComplete(key, false);
     // A house package still on its way keeps its transfer and its window.
     if (!m_download->isRunning()) {
         setDownloading(false);
@@ -131,7 +131,7 @@ void DownloadPump::deliver()
 int DownloadPump::pendingDownloadCount() const
 {
     ZelCore::OperateObject* operate = m_links.controller();
-    return operate ? static_cast<int>(operate->getDownLoadList().size()) : 0;
+    return operate ? static_cast<int>(operate->downloads().entries().size()) : 0;
 }
 
 QString DownloadPump::serverUrl() const
@@ -180,7 +180,7 @@ void DownloadPump::downloadFailed(const QString& key)
     ZelCore::OperateObject* operate = m_links.controller();
     if (operate) {
         std::string temporary = "temp_module_entity";
-        operate->removeEntity(temporary);
+        operate->objects().remove(temporary);
     }
     if (m_starting) {
         // Not started: the entry stays and is tried again after a while.
@@ -195,7 +195,7 @@ void DownloadPump::downloadFailed(const QString& key)
     }
     if (request->kind == TransferKind::Product && operate) {
         removeUnrecordedPlaceholders(*operate, key.toStdString());
-        operate->clearDowning(key.toStdString());
+        operate->loader().downloadFailed(key.toStdString());
     }
     setDownloading(false);
 }
@@ -216,7 +216,7 @@ void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate,
     ZelCore::OgreEditorSystem* engine = m_links.engine();
     Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
     ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    const auto pending = operate.getDownLoadList();
+    const auto pending = operate.downloads().entries();
     const auto entry = pending.find(key);
     if (!scene || entry == pending.end() || !entry->second || entry->second->kind != DATA_MODEL)
         return;
@@ -225,20 +225,22 @@ void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate,
             continue;
         const Ogre::MeshPtr& mesh = scene->getEntity(name)->getMesh();
         if (mesh && mesh->getName() == "DownLoadBox.mesh")
-            operate.removeEntity(name);
+            operate.objects().remove(name);
     }
 }
 
 void DownloadPump::setResPath(const QString& key, const QString& serverFolder)
 {
     if (ZelCore::OperateObject* operate = m_links.controller())
-        operate->setResPath(key.toStdString(), serverFolder.toStdString());
+        operate->downloads().setServerFolder(key.toStdString(), serverFolder.toStdString());
 }
 
 void DownloadPump::saveDownloaded(const QString& name)
 {
-    if (ZelCore::OperateObject* operate = m_links.controller())
-        operate->saveDownloaded(name.toStdString());
+    ZelCore::OperateObject* operate = m_links.controller();
+    ZelCore::OgreEditorSystem* engine = m_links.engine();
+    if (operate && engine)
+        engine->addLocalResource(name.isEmpty() ? operate->productToPlace().fileName : name.toStdString());
 }
 
 void DownloadPump::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)

@@ -126,9 +126,9 @@ void EditCommands::setGizmoTool(unsigned tool, int axes)
         return;
     setTool(tool);
     ZelCore::OperateObject* ctl = controller();
-    if (ctl && ctl->getCurSelNode()) {
+    if (ctl && ctl->selection().currentNode()) {
         ctl->setEditorAxis(axes);
-        ctl->HighlightGizmo(axes);
+        ctl->gizmo().highlight(axes);
     }
 }
 
@@ -170,7 +170,7 @@ void EditCommands::setToolSelMaterial()
     setTool(kToolMaterialPick);
     setPropertyPage(PropertyPage::Object);
     setPropertiesTitle("材质属性");
-    Ogre::Entity* entity = ctl ? ctl->getCurSelEnt() : nullptr;
+    Ogre::Entity* entity = ctl ? ctl->selection().currentEntity() : nullptr;
     if (!entity)
         return;
     if (isLightName(entity->getName())) {
@@ -180,7 +180,7 @@ void EditCommands::setToolSelMaterial()
             m_window.panelContent().showLightProperties(scene->getLight(entity->getName()));
     } else {
         setPropertiesTitle("材质属性");
-        m_window.panelContent().buildObjectPage(entity, ctl->getCurSelSubindex());
+        m_window.panelContent().buildObjectPage(entity, ctl->selection().currentSubIndex());
     }
     showPropertyPanel(nullptr);
     m_window.view()->setLockObject(false);
@@ -248,7 +248,7 @@ void EditCommands::setProperties()
     if (!commandIdle())
         return;
     ZelCore::OperateObject* ctl = controller();
-    m_window.panelContent().showProduct(ctl ? ctl->getCurSelEnt() : nullptr, ctl ? ctl->getCurSelSubindex() : 0);
+    m_window.panelContent().showProduct(ctl ? ctl->selection().currentEntity() : nullptr, ctl ? ctl->selection().currentSubIndex() : 0);
 }
 
 // ---- Panels -----------------------------------------------------------------------------
@@ -333,8 +333,8 @@ void EditCommands::undoOperate()
         view->undoOrRedo(false);
         return;
     }
-    const Operate* step = ctl->nextUndoRecord();
-    ctl->undo();
+    const Operate* step = ctl->undoList().nextUndoRecord();
+    ctl->undoList().undo();
     undoStepTaken(false, step);
 }
 
@@ -349,8 +349,8 @@ void EditCommands::redoOperate()
         view->undoOrRedo(true);
         return;
     }
-    const Operate* step = ctl->nextRedoRecord();
-    ctl->redo();
+    const Operate* step = ctl->undoList().nextRedoRecord();
+    ctl->undoList().redo();
     undoStepTaken(true, step);
 }
 
@@ -368,14 +368,14 @@ void EditCommands::undoStepTaken(bool redo, const Operate* step)
 QString EditCommands::undoToolTip() const
 {
     const ZelCore::OperateObject* ctl = controller();
-    const QString step = ctl ? undoStepName(ctl->nextUndoRecord()) : QString();
+    const QString step = ctl ? undoStepName(ctl->undoList().nextUndoRecord()) : QString();
     return step.isEmpty() ? tr("撤销动作（没有可撤销的操作）") : tr("撤销动作：%1").arg(step);
 }
 
 QString EditCommands::redoToolTip() const
 {
     const ZelCore::OperateObject* ctl = controller();
-    const QString step = ctl ? undoStepName(ctl->nextRedoRecord()) : QString();
+    const QString step = ctl ? undoStepName(ctl->undoList().nextRedoRecord()) : QString();
     return step.isEmpty() ? tr("恢复动作（没有可恢复的操作）") : tr("恢复动作：%1").arg(step);
 }
 
@@ -404,7 +404,7 @@ void EditCommands::passSliderColour(float hue, float saturation, float brightnes
     if (!viewIdle() || !m_state.colourSlidersArmed)
         return;
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setColourHSB(hue, saturation, brightness);
+        ctl->recolourPicked(hue, saturation, brightness);
 }
 
 // -1 keeps a component; a slider's value / 100 is worked out in double.
@@ -434,7 +434,7 @@ void EditCommands::setColourSliders(float hue, float saturation, float brightnes
         if (m_sliders[i])
             m_sliders[i]->setValue(static_cast<int>(static_cast<double>(values[i]) * 100.0));
     if (ZelCore::OperateObject* ctl = controller())
-        ctl->setColourHSB(hue, saturation, brightness);
+        ctl->recolourPicked(hue, saturation, brightness);
     m_state.colourSlidersArmed = true;
 }
 

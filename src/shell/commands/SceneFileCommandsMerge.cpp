@@ -64,7 +64,7 @@ void SceneFileCommands::runPendingMerge()
     setup.currentScene = e.getCurrentScene();
     setup.scene.dropSelection = [this] {
         if (ZelCore::OperateObject* ctl = m_session.controller())
-            ctl->clearVector();
+            ctl->selection().clear();
     };
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };

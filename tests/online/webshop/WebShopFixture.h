@@ -93,7 +93,7 @@ protected:
         std::vector<Ogre::Entity*> out;
         for (const ZelCore::ZelEntityNode* node : engine->getSceneLoader()->records().entities) {
             const std::string name = node->entity->name;
-            if (name.compare(0, 5, "light") != 0 && !ctl()->isHouseEntity(name) && scene()->hasEntity(name))
+            if (name.compare(0, 5, "light") != 0 && !ctl()->objects().isHouseEntity(name) && scene()->hasEntity(name))
                 out.push_back(scene()->getEntity(name));
         }
         return out;
@@ -114,10 +114,7 @@ protected:
     void select(Ogre::Entity* entity)
     {
         ASSERT_NE(entity, nullptr);
-        ctl()->addObjToSelVector(entity);
-        ctl()->setCurSelNode(entity->getParentSceneNode());
-        ctl()->setCurSelEnt(entity);
-        ctl()->setCurSelSubindex(0);
+        ctl()->selection().selectPart(entity, 0);
     }
 
     // Loads `address` in the shop's browser and waits until it is reported.

@@ -99,16 +99,16 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
 
     select(target);
     const auto before = entityMeshes();
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
     ASSERT_LT(records, 18u);
     clickReplace(package);
     ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity(targetName); }, 60000)) << "the selected model stayed";
 
     // The linked product is the current resource, fetched from its class folder.
-    EXPECT_EQ(ctl()->getCurObjType(), DATA_MODEL);
-    EXPECT_EQ(QString::fromStdString(ctl()->getCurResName()), package);
-    EXPECT_EQ(ctl()->getCurPathName(), "Module/Mesh/");
-    EXPECT_EQ(QString::fromStdString(ctl()->getCurHttpDownload()),
+    EXPECT_EQ(ctl()->productToPlace().kind, DATA_MODEL);
+    EXPECT_EQ(QString::fromStdString(ctl()->productToPlace().fileName), package);
+    EXPECT_EQ(ctl()->productToPlace().folder, "Module/Mesh/");
+    EXPECT_EQ(QString::fromStdString(ctl()->productToPlace().url),
               service.serverUrl() + "UploadFiles/Products/file/" + classOf(package) + "/" + package);
 
     // Exactly one new entity, of the linked product, where the old one stood.
@@ -127,7 +127,7 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     EXPECT_EQ(engine->getSceneLoader()->records().findEntity(targetName), nullptr);
 
     // One step: a removal record and the placement's record.
-    const auto& list = ctl()->getOperateList();
+    const auto& list = ctl()->undoList().records();
     ASSERT_EQ(list.size(), records + 1);
     const auto* step = dynamic_cast<const OperateCompound*>(list.back().get());
     ASSERT_NE(step, nullptr);
@@ -143,12 +143,12 @@ TEST_F(WebShopTest, AReplaceLinkReplacesTheSelectedModelAtItsPlaceAndUndoTakesIt
     EXPECT_TRUE(removal->entities.count(targetName));
 
     // One undo gives the scene back as it was; redo replaces it again.
-    ctl()->undo();
+    ctl()->undoList().undo();
     EXPECT_FALSE(scene()->hasEntity(added.front()));
     EXPECT_EQ(entityMeshes(), before);
     ASSERT_TRUE(scene()->hasEntity(targetName));
     EXPECT_TRUE(scene()->getEntity(targetName)->getParentSceneNode()->_getDerivedPosition().positionEquals(position, 1e-3f));
-    ctl()->redo();
+    ctl()->undoList().redo();
     EXPECT_FALSE(scene()->hasEntity(targetName));
     ASSERT_TRUE(scene()->hasEntity(added.front()));
     EXPECT_EQ(entityMeshes(), after);
@@ -164,19 +164,19 @@ TEST_F(WebShopTest, APicturesReplaceLinkMakesItTheCurrentResourceAndReplacesNoth
     ASSERT_FALSE(placed.empty());
     select(placed.front());
     const auto before = entityMeshes();
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
 
     clickReplace(picture);
-    ASSERT_TRUE(waitUntil([&] { return QString::fromStdString(ctl()->getCurResName()) == picture; }, 60000));
-    EXPECT_EQ(ctl()->getCurObjType(), DATA_PICTURE);
-    EXPECT_EQ(ctl()->getCurPathName(), "Module/Pic/");
-    EXPECT_EQ(QString::fromStdString(ctl()->getCurHttpDownload()),
+    ASSERT_TRUE(waitUntil([&] { return QString::fromStdString(ctl()->productToPlace().fileName) == picture; }, 60000));
+    EXPECT_EQ(ctl()->productToPlace().kind, DATA_PICTURE);
+    EXPECT_EQ(ctl()->productToPlace().folder, "Module/Pic/");
+    EXPECT_EQ(QString::fromStdString(ctl()->productToPlace().url),
               service.serverUrl() + "UploadFiles/Products/pic/" + classOf(picture) + "/" + picture);
     // The height (after the "x") comes first.
-    EXPECT_FLOAT_EQ(ctl()->getCurSizeV(), spec.section('x', 1, 1).toFloat());
-    EXPECT_FLOAT_EQ(ctl()->getCurSizeU(), spec.section('x', 0, 0).toFloat());
+    EXPECT_FLOAT_EQ(ctl()->productToPlace().sizeV, spec.section('x', 1, 1).toFloat());
+    EXPECT_FLOAT_EQ(ctl()->productToPlace().sizeU, spec.section('x', 0, 0).toFloat());
     EXPECT_EQ(entityMeshes(), before);
-    EXPECT_EQ(ctl()->getOperateList().size(), records);
+    EXPECT_EQ(ctl()->undoList().records().size(), records);
     EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{placed.front()->getName()});
 }
 
@@ -189,13 +189,13 @@ TEST_F(WebShopTest, HostileLinksChangeNothing)
     const std::vector<Ogre::Entity*> placed = products();
     ASSERT_FALSE(placed.empty());
     select(placed.front());
-    ctl()->setCurResName("untouched.zip");
+    ctl()->productToPlace().fileName = "untouched.zip";
     const auto before = entityMeshes();
-    const std::size_t records = ctl()->getOperateList().size();
+    const std::size_t records = ctl()->undoList().records().size();
     const auto unchanged = [&](const std::string& what) {
-        EXPECT_EQ(ctl()->getCurResName(), "untouched.zip") << what;
+        EXPECT_EQ(ctl()->productToPlace().fileName, "untouched.zip") << what;
         EXPECT_EQ(entityMeshes(), before) << what;
-        EXPECT_EQ(ctl()->getOperateList().size(), records) << what;
+        EXPECT_EQ(ctl()->undoList().records().size(), records) << what;
         EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{placed.front()->getName()}) << what;
     };
 
@@ -231,7 +231,7 @@ TEST_F(WebShopTest, HostileLinksChangeNothing)
     // The well-formed link of the service itself is taken.
     EXPECT_TRUE(shop->openProductLink(shop->homeUrl() + "#?type=replace&ClassID=" + goodClass + "&Sourcefiles=" + good
                                       + "&spec=0x0"));
-    EXPECT_EQ(QString::fromStdString(ctl()->getCurResName()), good);
+    EXPECT_EQ(QString::fromStdString(ctl()->productToPlace().fileName), good);
 }
 
 } // namespace

@@ -86,12 +86,12 @@ TEST_F(PasteTest, AFloorsLookPastedOntoAWallIsUndoneInOneStep)
     palette->listItemClicked(palette->itemAt(0));
     ASSERT_EQ(host.paintMode(), Zel::PaintMode::Paste);
 
-    const Operate* last = session->controller()->getUndoCursorRecord();
+    const Operate* last = session->controller()->undoList().cursorRecord();
     clickBackWall();
-    ASSERT_EQ(session->controller()->getCurSelSubindex(), 1) << "the click hit the wall";
+    ASSERT_EQ(session->controller()->selection().currentSubIndex(), 1) << "the click hit the wall";
     EXPECT_EQ(textureOf("house_house", 1), floorTexture) << "the wall wears the floor's picture";
-    ASSERT_NE(session->controller()->getUndoCursorRecord(), last);
-    EXPECT_EQ(session->controller()->getUndoCursorRecord()->kind, OPERATE_COLOURPANEL);
+    ASSERT_NE(session->controller()->undoList().cursorRecord(), last);
+    EXPECT_EQ(session->controller()->undoList().cursorRecord()->kind, OPERATE_COLOURPANEL);
     saveToGallery(grab(), "copypalette_wall_pasted");
 
     pressAndRelease(Qt::Key_Z, Qt::ControlModifier);

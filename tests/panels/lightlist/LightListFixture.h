@@ -165,8 +165,8 @@ public:
             names.push_back(l->name);
         return names;
     }
-    const Operate* lastRecord() const { return session->controller()->getUndoCursorRecord(); }
-    std::size_t recordCount() const { return session->controller()->getOperateList().size(); }
+    const Operate* lastRecord() const { return session->controller()->undoList().cursorRecord(); }
+    std::size_t recordCount() const { return session->controller()->undoList().records().size(); }
 
     // ---- The property set -----------------------------------------------------
     // Shows the light's set as a click on its row does.

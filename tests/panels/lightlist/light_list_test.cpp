@@ -60,8 +60,8 @@ TEST_F(LightListPanel, ClickingALightRowSelectsItsObjectAndShowsItsLightPage)
     click(row("light_3"));
     ZelCore::OperateObject* ctl = session->controller();
     EXPECT_EQ(ctl->getAllSelVector(), (std::vector<std::string>{"light_3"}));
-    EXPECT_EQ(ctl->getCurSelEnt(), scene()->getEntity("light_3"));
-    EXPECT_EQ(ctl->getCurSelNode(), scene()->getEntity("light_3")->getParentSceneNode());
+    EXPECT_EQ(ctl->selection().currentEntity(), scene()->getEntity("light_3"));
+    EXPECT_EQ(ctl->selection().currentNode(), scene()->getEntity("light_3")->getParentSceneNode());
     EXPECT_EQ(lights->shownLight(), light("light_3"));
     EXPECT_EQ(properties->getPageType(), Zel::PropertiesView::LightPage);
     // The property panel shows the same rows under the same keys.

@@ -86,31 +86,31 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    std::size_t undoCount() const { return session->controller()->getOperateList().size(); }
-    const Operate* lastRecord() const { return session->controller()->getUndoCursorRecord(); }
+    std::size_t undoCount() const { return session->controller()->undoList().records().size(); }
+    const Operate* lastRecord() const { return session->controller()->undoList().cursorRecord(); }
     void undoByKey() { pressAndRelease(Qt::Key_Z, Qt::ControlModifier); }
     // The undo list's size once one more record joins: the records an undo
     // took back leave, the oldest goes beyond twenty.
     std::size_t sizeAfterOneRecord() const
     {
         const ZelCore::OperateObject* ctl = session->controller();
-        const auto& list = ctl->getOperateList();
-        const Operate* cursor = ctl->getUndoCursorRecord();
+        const auto& list = ctl->undoList().records();
+        const Operate* cursor = ctl->undoList().cursorRecord();
         std::size_t size = 0;
         bool past = false;
         for (const auto& record : list) {
             if (record.get() == cursor) {
                 past = true;
-                if (!ctl->getLastWasUndo())
+                if (!ctl->undoList().lastWasUndo())
                     ++size; // kept: everything after it goes
                 continue;
             }
             if (!past)
                 ++size;
         }
-        if (ctl->getLastWasUndo() && !cursor)
+        if (ctl->undoList().lastWasUndo() && !cursor)
             size = 0;
-        if (!ctl->getLastWasUndo() && !cursor)
+        if (!ctl->undoList().lastWasUndo() && !cursor)
             size = list.size();
         if (size >= 20)
             size = 19;

@@ -362,7 +362,7 @@ TEST_F(ObjectPageTest, EditsOfADeletedObjectDoNothing)
 
     // Undoing the deletion makes a new chair: the page of the old one still
     // reaches nothing.
-    session->controller()->undo();
+    session->controller()->undoList().undo();
     ASSERT_NE(entity(kChair), nullptr);
     const Ogre::Vector3 back = entity(kChair)->getParentSceneNode()->getPosition();
     if (row("XPos"))
@@ -437,18 +437,18 @@ TEST_F(ObjectPageTest, ATypedMoveTakesTheGizmoAlong)
     showObject(kChair, 0);
     Ogre::SceneNode* node = entity(kChair)->getParentSceneNode();
     const Ogre::Vector3 before = node->_getDerivedPosition();
-    const Ogre::Vector3 gizmoBefore = ctl->getSelectionCentre()->_getDerivedPosition();
+    const Ogre::Vector3 gizmoBefore = ctl->selection().centre()->_getDerivedPosition();
     row("XPos")->setValue(node->getPosition().x - 1.5);
     row("ZPos")->setValue(node->getPosition().z + 0.75);
     settle();
     const Ogre::Vector3 travel = node->_getDerivedPosition() - before;
     ASSERT_TRUE(travel.positionEquals(Ogre::Vector3(-1.5f, 0, 0.75f), 1e-4f)) << travel;
-    const Ogre::Vector3 gizmo = ctl->getSelectionCentre()->_getDerivedPosition();
+    const Ogre::Vector3 gizmo = ctl->selection().centre()->_getDerivedPosition();
     EXPECT_TRUE(gizmo.positionEquals(node->_getDerivedPosition(), 1e-4f))
         << "the gizmo went from " << gizmoBefore << " to " << gizmo << ", the chair is at "
         << node->_getDerivedPosition();
     ctl->Update();
-    EXPECT_TRUE(ctl->getGizmoNode()->getPosition().positionEquals(gizmo, 1e-4f));
+    EXPECT_TRUE(ctl->gizmo().node()->getPosition().positionEquals(gizmo, 1e-4f));
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(SceneTree, TheTreeIsOneColumnOfNamesWithoutHeader)
 TEST_F(SceneTree, SelectingRowsTogglesTheirObjectsInTheView)
 {
     addRows({"20003_2", "20004_2", "no_such_object"});
-    controller()->clearVector();
+    controller()->selection().clear();
     rowOf("20003_2")->setSelected(true);
     EXPECT_EQ(selected(), (std::vector<std::string>{"20003_2"}));
     // Every selected row is toggled on each change: the sofa goes out, the bed comes in.
@@ -105,7 +105,7 @@ TEST_F(SceneTree, DeleteAsksAboutTheFirstOfThreeAndDeletesOnlyItOnYes)
     const std::vector<std::string> order = selected();
     ASSERT_EQ(order.size(), 3u);
     const std::string first = order.front();
-    const std::size_t records = controller()->getOperateList().size();
+    const std::size_t records = controller()->undoList().records().size();
     Ogre::SceneNode* node = engine->getOgreSceneManager()->getEntity(first)->getParentSceneNode();
     const Ogre::Vector3 where = node->_getDerivedPosition();
 
@@ -120,8 +120,8 @@ TEST_F(SceneTree, DeleteAsksAboutTheFirstOfThreeAndDeletesOnlyItOnYes)
     EXPECT_EQ(childNames().size(), 2);
 
     // One undo record with the object's snapshot from the scene's records.
-    EXPECT_EQ(controller()->getOperateList().size(), records + 1);
-    const auto* record = dynamic_cast<const OperateEntities*>(controller()->getUndoCursorRecord());
+    EXPECT_EQ(controller()->undoList().records().size(), records + 1);
+    const auto* record = dynamic_cast<const OperateEntities*>(controller()->undoList().cursorRecord());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, OPERATE_GROUP_NAME);
     EXPECT_TRUE(record->removed);
@@ -139,20 +139,20 @@ TEST_F(SceneTree, NoDeletesNothingAndRecordsNoUndoStep)
     addRows({"20003_2"});
     controller()->selectObjects({"20003_2"});
     answerYes = false;
-    const std::size_t records = controller()->getOperateList().size();
-    const Operate* last = controller()->getUndoCursorRecord();
+    const std::size_t records = controller()->undoList().records().size();
+    const Operate* last = controller()->undoList().cursorRecord();
     pressDelete();
     EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(hasEntity("20003_2"));
     EXPECT_EQ(childNames(), QStringList{"20003_2"});
-    EXPECT_EQ(controller()->getOperateList().size(), records);
-    EXPECT_EQ(controller()->getUndoCursorRecord(), last);
+    EXPECT_EQ(controller()->undoList().records().size(), records);
+    EXPECT_EQ(controller()->undoList().cursorRecord(), last);
 }
 
 TEST_F(SceneTree, DeleteWithNothingSelectedInTheViewAsksNothing)
 {
     addRows({"20003_2"});
-    controller()->clearVector();
+    controller()->selection().clear();
     // Rows selected in the tree are not the view's selection.
     tree()->blockSignals(true);
     rowOf("20003_2")->setSelected(true);
@@ -172,7 +172,7 @@ TEST_F(SceneTree, YesForAnObjectWithoutSceneRecordRecordsAnEmptySnapshotAndStill
     pressDelete();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_FALSE(hasEntity("loose_cube"));
-    const auto* record = dynamic_cast<const OperateEntities*>(controller()->getUndoCursorRecord());
+    const auto* record = dynamic_cast<const OperateEntities*>(controller()->undoList().cursorRecord());
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->entities.count("loose_cube"), 1u);
     EXPECT_TRUE(record->entities.at("loose_cube").meshName.empty());

@@ -13,7 +13,7 @@ TEST_F(PanelDrag, AChairDraggedFromThePanelStandsWhereItWasDroppedAndUndoRemoves
     const int r = row("20002");
     ASSERT_GE(r, 0);
     const std::vector<std::string> before = chairs();
-    const std::size_t records = controller().getOperateList().size();
+    const std::size_t records = controller().undoList().records().size();
     const int items = list()->count();
 
     // A point of the view below its middle: the floor of the room.
@@ -37,9 +37,9 @@ TEST_F(PanelDrag, AChairDraggedFromThePanelStandsWhereItWasDroppedAndUndoRemoves
     const QPoint shown = onScreen(node->_getDerivedPosition());
     EXPECT_LE((shown - at).manhattanLength(), 12) << "dropped at " << at.x() << "," << at.y() << ", stands at "
                                                    << shown.x() << "," << shown.y();
-    EXPECT_EQ(controller().getOperateList().size(), records + 1);
+    EXPECT_EQ(controller().undoList().records().size(), records + 1);
 
-    controller().undo();
+    controller().undoList().undo();
     EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity(added));
     EXPECT_EQ(chairs(), before);
 }

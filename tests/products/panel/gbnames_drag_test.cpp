@@ -233,7 +233,7 @@ protected:
         engine->setCurrentScene("GbHouse");
         engine->createScene(house + "GbHouse.osm");
         ASSERT_NE(session->controller(), nullptr);
-        session->controller()->loadSceneOsm();
+        session->controller()->loader().loadSceneOsm();
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     }
     Zel::SceneQuantities quantities() const
@@ -249,7 +249,7 @@ TEST_F(GbNamedProducts, AModelStoredUnderAGb2312NameIsPlacedFromItsFileAndUndoRe
 {
     const std::set<std::string> before = entityNames();
     const std::size_t trianglesBefore = sceneTriangles();
-    const std::size_t records = controller().getOperateList().size();
+    const std::size_t records = controller().undoList().records().size();
 
     place("常用模型", kChair);
 
@@ -260,13 +260,13 @@ TEST_F(GbNamedProducts, AModelStoredUnderAGb2312NameIsPlacedFromItsFileAndUndoRe
     EXPECT_EQ(chair->getMesh()->getName(), kChair + ".mesh") << "the mesh of the package, not a stand-in";
     EXPECT_EQ(triangles(chair), kBoxTriangles);
     EXPECT_EQ(sceneTriangles(), trianglesBefore + kBoxTriangles);
-    EXPECT_EQ(controller().getOperateList().size(), records + 1);
+    EXPECT_EQ(controller().undoList().records().size(), records + 1);
     // The scene records the product under its name in UTF-8, in the user's folder.
     ZelCore::ZelSingleResource* resource = engine->getSceneLoader()->records().findResource(kChair + ".zip");
     ASSERT_NE(resource, nullptr);
     EXPECT_STREQ(resource->path, "User/UserZip/");
 
-    controller().undo();
+    controller().undoList().undo();
     EXPECT_EQ(entityNames(), before);
     EXPECT_EQ(sceneTriangles(), trianglesBefore);
 }
@@ -293,7 +293,7 @@ TEST_F(GbNamedProducts, APictureStoredUnderAGb2312NameIsLaidOnTheSurfaceItWasDro
 {
     const std::string picture = u8"木地板.jpg";
     ASSERT_TRUE(showing(picture).empty());
-    const std::size_t records = controller().getOperateList().size();
+    const std::size_t records = controller().undoList().records().size();
 
     place("常用图片", u8"木地板");
 
@@ -303,9 +303,9 @@ TEST_F(GbNamedProducts, APictureStoredUnderAGb2312NameIsLaidOnTheSurfaceItWasDro
     EXPECT_EQ(texture->getWidth(), 64u);
     EXPECT_EQ(texture->getHeight(), 48u);
     EXPECT_EQ(showing(picture).size(), 1u) << "the surface under the drop shows it";
-    EXPECT_EQ(controller().getOperateList().size(), records + 1);
+    EXPECT_EQ(controller().undoList().records().size(), records + 1);
 
-    controller().undo();
+    controller().undoList().undo();
     EXPECT_TRUE(showing(picture).empty());
 }
 

@@ -113,16 +113,16 @@ TEST_F(ProductPanelTest, ClickingAFileMakesItTheCurrentResourceOfItsCategory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         panel->openCategory(c.category);
-        controller().setLocalRes(false);
+        controller().productToPlace().local = false;
         panel->setDragEntered(true);
         const int r = row(c.item);
         ASSERT_GE(r, 0);
         click(r);
-        EXPECT_EQ(controller().getCurResName(), c.name);
-        EXPECT_EQ(controller().getCurPathName(), c.folder);
-        EXPECT_EQ(controller().getCurNumber(), c.number);
-        EXPECT_EQ(controller().getCurObjType(), c.kind);
-        EXPECT_TRUE(controller().getLocalRes());
+        EXPECT_EQ(controller().productToPlace().fileName, c.name);
+        EXPECT_EQ(controller().productToPlace().folder, c.folder);
+        EXPECT_EQ(controller().productToPlace().number, c.number);
+        EXPECT_EQ(controller().productToPlace().kind, c.kind);
+        EXPECT_TRUE(controller().productToPlace().local);
         EXPECT_FALSE(panel->dragEntered()) << "a click lets the item be dragged in once more";
     }
 }
@@ -131,10 +131,10 @@ TEST_F(ProductPanelTest, ACategoryEntryClickedBeforeAnyCategoryGivesItsNameAndNo
 {
     panel->initMenu();
     click(0);
-    EXPECT_EQ(controller().getCurResName(), kPictures.toStdString());
-    EXPECT_EQ(controller().getCurPathName(), kPictures.toStdString());
-    EXPECT_EQ(controller().getCurNumber(), kPictures.toStdString());
-    EXPECT_EQ(controller().getCurObjType(), DATA_NONE);
+    EXPECT_EQ(controller().productToPlace().fileName, kPictures.toStdString());
+    EXPECT_EQ(controller().productToPlace().folder, kPictures.toStdString());
+    EXPECT_EQ(controller().productToPlace().number, kPictures.toStdString());
+    EXPECT_EQ(controller().productToPlace().kind, DATA_NONE);
 }
 
 TEST_F(ProductPanelTest, TheMenuBarReopensTheNamedCategoryAndTheLibraryActionGoesBackToTheMenu)
@@ -173,34 +173,34 @@ TEST_F(ProductPanelTest, ACatalogueRecordBecomesTheCurrentResourceWithItsSizeAnd
 
     panel->setDragEntered(true);
     panel->selectionChanged(list()->item(0));
-    EXPECT_EQ(controller().getCurResName(), "20002.zip");
-    EXPECT_EQ(controller().getCurPathName(), "Module/Mesh/");
-    EXPECT_EQ(controller().getCurNumber(), "20002");
-    EXPECT_EQ(controller().getCurObjType(), DATA_MODEL);
-    EXPECT_FALSE(controller().getLocalRes());
+    EXPECT_EQ(controller().productToPlace().fileName, "20002.zip");
+    EXPECT_EQ(controller().productToPlace().folder, "Module/Mesh/");
+    EXPECT_EQ(controller().productToPlace().number, "20002");
+    EXPECT_EQ(controller().productToPlace().kind, DATA_MODEL);
+    EXPECT_FALSE(controller().productToPlace().local);
     EXPECT_FALSE(panel->dragEntered());
 
     panel->selectionChanged(list()->item(1));
-    EXPECT_EQ(controller().getCurObjType(), DATA_PICTURE);
-    EXPECT_EQ(controller().getCurSizeV(), 60.0f);
-    EXPECT_EQ(controller().getCurSizeU(), 120.0f);
+    EXPECT_EQ(controller().productToPlace().kind, DATA_PICTURE);
+    EXPECT_EQ(controller().productToPlace().sizeV, 60.0f);
+    EXPECT_EQ(controller().productToPlace().sizeU, 120.0f);
     panel->selectionChanged(list()->item(2));
-    EXPECT_EQ(controller().getCurSizeV(), 50.0f);
-    EXPECT_EQ(controller().getCurSizeU(), 50.0f);
+    EXPECT_EQ(controller().productToPlace().sizeV, 50.0f);
+    EXPECT_EQ(controller().productToPlace().sizeU, 50.0f);
     panel->selectionChanged(list()->item(3));
-    EXPECT_TRUE(controller().getLocalRes());
-    EXPECT_EQ(controller().getCurPathName(), "User/UserPic/");
-    EXPECT_EQ(controller().getCurSizeV(), 40.0f);
-    EXPECT_EQ(controller().getCurSizeU(), 30.0f);
+    EXPECT_TRUE(controller().productToPlace().local);
+    EXPECT_EQ(controller().productToPlace().folder, "User/UserPic/");
+    EXPECT_EQ(controller().productToPlace().sizeV, 40.0f);
+    EXPECT_EQ(controller().productToPlace().sizeU, 30.0f);
 }
 
 TEST_F(ProductPanelTest, AnItemWithoutARecordChangesOnlyTheDragFlag)
 {
     panel->initMenu();
-    controller().setCurResName("before.zip");
+    controller().productToPlace().fileName = "before.zip";
     panel->setDragEntered(true);
     panel->selectionChanged(list()->item(0));
-    EXPECT_EQ(controller().getCurResName(), "before.zip");
+    EXPECT_EQ(controller().productToPlace().fileName, "before.zip");
     EXPECT_FALSE(panel->dragEntered());
 }
 

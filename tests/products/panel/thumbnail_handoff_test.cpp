@@ -134,7 +134,7 @@ TEST_F(ThumbnailHandOff, TheGuiThreadKeepsAnsweringWhileTheDecoderIsHeld)
     panel->scanUserFolders();
     panel->openCategory(QString::fromUtf8("常用模型"));
     click(0);
-    EXPECT_EQ(controller().getCurResName(), "a.zip");
+    EXPECT_EQ(controller().productToPlace().fileName, "a.zip");
     EXPECT_EQ(calls.load(), 1) << "still held";
 
     release();

@@ -202,8 +202,8 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
     ZelCore::OperateObject& ctl = *session->controller();
     ASSERT_TRUE(scene->hasEntity("20001_2"));
     ASSERT_TRUE(scene->hasEntity("20003_2"));
-    ASSERT_TRUE(ctl.addEntity("waiting_box", "DownLoadBox.mesh", Ogre::Quaternion::IDENTITY,
-                              Ogre::Vector3::UNIT_SCALE, Ogre::Vector3(0, 0, 0)));
+    ASSERT_TRUE(ctl.objects().add("waiting_box", "DownLoadBox.mesh", Ogre::Quaternion::IDENTITY,
+                                  Ogre::Vector3::UNIT_SCALE, Ogre::Vector3(0, 0, 0)));
     const Ogre::Vector3 tablePosition = scene->getEntity("20001_2")->getParentSceneNode()->_getDerivedPosition();
     const Ogre::Vector3 sofaPosition = scene->getEntity("20003_2")->getParentSceneNode()->_getDerivedPosition();
     const Ogre::Quaternion sofaTurn = scene->getEntity("20003_2")->getParentSceneNode()->_getDerivedOrientation();
@@ -211,12 +211,12 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
     ASSERT_EQ(ctl.getAllSelVector().size(), 3u);
 
     // The current product: the demo bookshelf, on disk.
-    ctl.setCurType(DATA_MODEL);
-    ctl.setCurResName("20006.zip");
-    ctl.setCurPathName("Module/Mesh/");
-    ctl.setCurResNumber("20006");
-    ctl.setLocalRes(false);
-    const std::size_t recordsBefore = ctl.getOperateList().size();
+    ctl.productToPlace().kind = DATA_MODEL;
+    ctl.productToPlace().fileName = "20006.zip";
+    ctl.productToPlace().folder = "Module/Mesh/";
+    ctl.productToPlace().number = "20006";
+    ctl.productToPlace().local = false;
+    const std::size_t recordsBefore = ctl.undoList().records().size();
     dialog->replaceProduct();
 
     EXPECT_FALSE(scene->hasEntity("20001_2"));
@@ -246,7 +246,7 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
 
     // One step; two parts per replaced model: its removal ("op_group") and
     // the drop.
-    const auto& operations = ctl.getOperateList();
+    const auto& operations = ctl.undoList().records();
     ASSERT_EQ(operations.size(), recordsBefore + 1);
     const auto* step = dynamic_cast<const OperateCompound*>(operations.back().get());
     ASSERT_NE(step, nullptr);
@@ -266,7 +266,7 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
     }
 
     // One undo gives both models back where they stood, and the shelves go.
-    ctl.undo();
+    ctl.undoList().undo();
     for (const std::string& name : shelfNames)
         EXPECT_FALSE(scene->hasEntity(name)) << name;
     ASSERT_TRUE(scene->hasEntity("20001_2"));
@@ -282,12 +282,12 @@ TEST_F(ProductInfo, ReplacingWithACurrentProductThatIsNoModelDoesNothing)
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     ZelCore::OperateObject& ctl = *session->controller();
     ctl.selectObjects({"20001_2"});
-    ctl.setCurType(DATA_PICTURE);
-    ctl.setCurResName("DemoOakFloor.jpg");
-    const std::size_t recordsBefore = ctl.getOperateList().size();
+    ctl.productToPlace().kind = DATA_PICTURE;
+    ctl.productToPlace().fileName = "DemoOakFloor.jpg";
+    const std::size_t recordsBefore = ctl.undoList().records().size();
     dialog->replaceProduct();
     EXPECT_TRUE(scene->hasEntity("20001_2"));
-    EXPECT_EQ(ctl.getOperateList().size(), recordsBefore);
+    EXPECT_EQ(ctl.undoList().records().size(), recordsBefore);
 }
 
 } // namespace

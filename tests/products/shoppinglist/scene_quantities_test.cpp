@@ -82,7 +82,7 @@ TEST_F(SceneQuantitiesTest, DeletedObjectsAreNotCounted)
     for (const char* name : {"20002_3", "20001_2"}) {
         std::string object = name;
         ASSERT_TRUE(scene->hasEntity(object)) << name;
-        ASSERT_TRUE(controller->removeEntity(object)) << name;
+        ASSERT_TRUE(controller->objects().remove(object)) << name;
         ASSERT_FALSE(scene->hasEntity(object)) << name;
     }
     const Zel::SceneQuantities q = Zel::collectQuantities(info, *scene, *effects);

@@ -1,6 +1,7 @@
-// Undo and redo: walking the undo list, applying a record's before- or
-// after-state, taking objects out of the scene and putting them back.
-#include "OperateObject.h"
+// Applying undo records to the scene: a record's before-state (undo) or
+// after-state (redo), objects taken out of the scene and put back with their
+// scene records, effects and lights.
+#include "UndoPlayer.h"
 
 #include "OperateObjectShared.h"
 #include "PictureAnisotropy.h"
@@ -108,9 +109,25 @@ void restoreEffectRecord(ZelSceneInfo& scene, const std::string& name, int index
 
 } // namespace
 
+UndoPlayer::UndoPlayer(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager,
+                       std::function<void()> objectsLeaving)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_objectsLeaving(std::move(objectsLeaving))
+{
+}
+
+IZelEffectManager* UndoPlayer::effects() const
+{
+    return m_engine.getEffectsManager();
+}
+
+ZelFileAccess* UndoPlayer::sceneLoader() const
+{
+    return m_engine.getSceneLoader();
+}
+
 // ---- Snapshots --------------------------------------------------------------------
 
-void OperateObject::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& out)
+void UndoPlayer::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& out) const
 {
     if (!entity)
         return;
@@ -129,7 +146,7 @@ void OperateObject::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& 
     }
 }
 
-void OperateObject::createUndoRedoEffect(std::string entityName, OSM_Effect_Info info)
+void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_Effect_Info& info)
 {
     Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, entityName, info.index);
     if (!sub)
@@ -216,70 +233,9 @@ void OperateObject::createUndoRedoEffect(std::string entityName, OSM_Effect_Info
     }
 }
 
-// ---- Walking the list -----------------------------------------------------------------
+// ---- Applying records -----------------------------------------------------------------
 
-void OperateObject::undo()
-{
-    if (m_undoList.empty())
-        return;
-    if (m_lastWasUndo) {
-        if (m_undoCursor == m_undoList.begin())
-            return;
-        --m_undoCursor;
-    } else if (m_undoCursor == m_undoList.end()) {
-        return;
-    }
-    applyRecord(m_undoCursor->get(), true);
-    m_lastWasUndo = true;
-    afterUndoStep();
-    undoPositionChanged();
-}
-
-void OperateObject::redo()
-{
-    if (m_undoList.empty())
-        return;
-    if (!m_lastWasUndo) {
-        if (m_undoCursor == m_undoList.end() || std::next(m_undoCursor) == m_undoList.end())
-            return;
-        ++m_undoCursor;
-    }
-    applyRecord(m_undoCursor->get(), false);
-    m_lastWasUndo = false;
-    afterUndoStep();
-    undoPositionChanged();
-}
-
-const Operate* OperateObject::nextUndoRecord() const
-{
-    if (m_undoList.empty())
-        return nullptr;
-    if (m_lastWasUndo)
-        return m_undoCursor == m_undoList.begin() ? nullptr : std::prev(m_undoCursor)->get();
-    return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
-}
-
-const Operate* OperateObject::nextRedoRecord() const
-{
-    if (m_undoList.empty())
-        return nullptr;
-    if (m_lastWasUndo)
-        return m_undoCursor == m_undoList.end() ? nullptr : m_undoCursor->get();
-    if (m_undoCursor == m_undoList.end() || std::next(m_undoCursor) == m_undoList.end())
-        return nullptr;
-    return std::next(m_undoCursor)->get();
-}
-
-void OperateObject::afterUndoStep()
-{
-    // The selected objects may have moved back: the gizmo follows them, and
-    // the shadows show where they are now.
-    recomputeSelectionCentre();
-    if (IZelEffectManager* manager = effects())
-        manager->refreshShadows(0);
-}
-
-void OperateObject::applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block)
+void UndoPlayer::applyLightBlock(Ogre::Light* light, const OSM_Light_Info& block)
 {
     if (!light)
         return;
@@ -304,18 +260,17 @@ void OperateObject::applyLightBlock(Ogre::Light* light, const OSM_Light_Info& bl
     light->setSpotlightOuterAngle(Ogre::Radian(block.outerAngle));
 }
 
-void OperateObject::applyRecord(Operate* record, bool undoing)
+void UndoPlayer::apply(Operate& applied, bool undoing)
 {
-    if (!record)
-        return;
+    Operate* record = &applied;
     if (record->kind == OPERATE_COMPOUND) {
         auto& parts = static_cast<OperateCompound*>(record)->parts;
         if (undoing)
             for (auto part = parts.rbegin(); part != parts.rend(); ++part)
-                applyRecord(part->get(), true);
+                apply(**part, true);
         else
             for (auto& part : parts)
-                applyRecord(part.get(), false);
+                apply(*part, false);
         return;
     }
     IZelEffectManager* manager = effects();
@@ -635,7 +590,7 @@ void OperateObject::applyRecord(Operate* record, bool undoing)
 
 // ---- Objects leaving and coming back -------------------------------------------------------
 
-void OperateObject::captureSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
+void UndoPlayer::captureSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
 {
     ZelFileAccess* loader = sceneLoader();
     if (!loader)
@@ -666,7 +621,7 @@ void OperateObject::captureSceneRecords(OperateEntities* record, const std::vect
     }
 }
 
-void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
+void UndoPlayer::restoreSceneRecords(OperateEntities* record, const std::vector<std::string>& names)
 {
     ZelFileAccess* loader = sceneLoader();
     if (!loader)
@@ -717,16 +672,15 @@ void OperateObject::restoreSceneRecords(OperateEntities* record, const std::vect
                           std::move(entry.second));
 }
 
-void OperateObject::takeOutEntities(OperateEntities* record)
+void UndoPlayer::takeOutEntities(OperateEntities* record)
 {
     std::vector<std::string> present;
     for (const auto& item : record->entities)
         if (m_sceneMgr->hasEntity(item.first))
             present.push_back(item.first);
     captureSceneRecords(record, present);
-    clearVector();
-    m_curNode = nullptr;
-    m_curEntity = nullptr;
+    if (m_objectsLeaving)
+        m_objectsLeaving();
     IZelEffectManager* manager = effects();
     ZelFileAccess* loader = sceneLoader();
     for (auto& item : record->entities) {
@@ -775,10 +729,9 @@ void OperateObject::takeOutEntities(OperateEntities* record)
             loader->records().removeEffects(name, -1);
         }
     }
-    m_editorAxis = AXIS_NONE;
 }
 
-void OperateObject::putBackEntities(OperateEntities* record, bool withEffects)
+void UndoPlayer::putBackEntities(OperateEntities* record, bool withEffects)
 {
     IZelEffectManager* manager = effects();
     ZelFileAccess* loader = sceneLoader();

@@ -1,19 +1,18 @@
-// Cloning the selected objects and deleting objects, each command with one
-// undo record.
-#include "OperateObject.h"
+#include "ObjectCloner.h"
 
 #include "CHouseSkin.h"
+#include "OperateObject.h"
 #include "OperateObjectShared.h"
+#include "UndoList.h"
+#include "UndoPlayer.h"
 
 #include <OgreEntity.h>
 #include <OgreLight.h>
 #include <OgreMaterialManager.h>
-#include <OgreMath.h>
 #include <OgreMesh.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreStringConverter.h>
 #include <OgreSubEntity.h>
 
 #include <algorithm>
@@ -22,23 +21,23 @@ namespace ZelCore {
 
 using namespace editing;
 
-namespace {
-
-
-
-} // namespace
-
-bool OperateObject::cloneModel(bool ownMaterials)
+ObjectCloner::ObjectCloner(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, OperateObject& controller,
+                           UndoList& undo, const UndoPlayer& player)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_controller(controller), m_undo(undo), m_player(player)
 {
-    const std::vector<std::string> sources = getAllSelVector();
-    clearVector();
+}
+
+bool ObjectCloner::cloneSelection(bool ownMaterials)
+{
+    const std::vector<std::string> sources = m_controller.selection().names();
+    m_controller.selection().clear();
     auto record = std::make_unique<OperateEntities>();
     record->name = OPERATE_GROUP_NAME;
     record->removed = false;
-    m_cloneFlag = true;
+    m_cloned = true;
 
-    IZelEffectManager* manager = effects();
-    ZelFileAccess* loader = sceneLoader();
+    IZelEffectManager* manager = m_engine.getEffectsManager();
+    ZelFileAccess* loader = m_engine.getSceneLoader();
     CHouseSkin* skins = m_engine.getHouseSkin();
 
     for (const std::string& sourceName : sources) {
@@ -50,14 +49,14 @@ bool OperateObject::cloneModel(bool ownMaterials)
             continue;
         const std::string mesh = source->getMesh()->getName();
         const std::string base = mesh == kLightMesh ? std::string("light") : mesh.substr(0, mesh.find('.'));
-        const std::string cloneName = calcObjectName(base);
-        if (!addEntity(cloneName, mesh, sourceNode->_getDerivedOrientation(), sourceNode->_getDerivedScale(),
-                       sourceNode->_getDerivedPosition()))
+        const std::string cloneName = m_controller.objects().freeName(base);
+        if (!m_controller.objects().add(cloneName, mesh, sourceNode->_getDerivedOrientation(),
+                                        sourceNode->_getDerivedScale(), sourceNode->_getDerivedPosition()))
             continue;
         Ogre::Entity* clone = m_sceneMgr->getEntity(cloneName);
         clone->setQueryFlags(source->getQueryFlags());
         clone->setCastShadows(source->getCastShadows());
-        addObjToSelVector(clone);
+        m_controller.selection().toggle(clone);
 
         if (!isLightName(cloneName)) {
             if (!ownMaterials && loader) {
@@ -66,7 +65,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
                     shared.push_back(sourceName);
                 shared.push_back(cloneName);
             }
-            m_curEntity = clone;
+            m_controller.selection().setCurrentEntity(clone);
             for (unsigned i = 0; i < source->getNumSubEntities() && i < clone->getNumSubEntities(); ++i) {
                 Ogre::SubEntity* from = source->getSubEntity(i);
                 Ogre::SubEntity* to = clone->getSubEntity(i);
@@ -104,7 +103,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
             }
         } else {
             clone->setCastShadows(false);
-            m_curEntity = clone;
+            m_controller.selection().setCurrentEntity(clone);
             Ogre::Light* sourceLight = m_sceneMgr->hasLight(sourceName) ? m_sceneMgr->getLight(sourceName) : nullptr;
             Ogre::Light* light = nullptr;
             std::unique_ptr<ZelLight> lightRecord;
@@ -119,7 +118,7 @@ bool OperateObject::cloneModel(bool ownMaterials)
                 cloneName + "_child", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
             child->attachObject(light);
             if (sourceLight) {
-                light->setCastShadows(m_updateShadow ? sourceLight->getCastShadows() : false);
+                light->setCastShadows(m_controller.getIsUpdateShadow() ? sourceLight->getCastShadows() : false);
                 light->setShadowFarDistance(sourceLight->getShadowFarDistance());
                 light->setVisible(sourceLight->getVisible());
                 light->setDiffuseColour(sourceLight->getDiffuseColour());
@@ -174,137 +173,14 @@ bool OperateObject::cloneModel(bool ownMaterials)
             }
             loader->records().addEntity(clone);
             if (ZelEntityNode* entry = loader->records().findEntity(cloneName))
-                saveEntityInfo(entry->entity.get(), record->entities[cloneName]);
+                m_player.saveEntityInfo(entry->entity.get(), record->entities[cloneName]);
         } else {
             record->entities[cloneName].meshName = mesh;
         }
     }
-    operateEnd(std::move(record));
-    m_curNode = getFirstObj();
+    m_undo.add(std::move(record));
+    m_controller.selection().setCurrentNode(m_controller.selection().firstNode());
     return true;
-}
-
-void OperateObject::removeSelectObj(Ogre::StringVector names)
-{
-    if (names.empty())
-        return;
-    operateEnd(removedRecord(names));
-    clearVector();
-    m_curNode = nullptr;
-    m_curEntity = nullptr;
-    m_editorAxis = AXIS_NONE;
-}
-
-std::unique_ptr<OperateEntities> OperateObject::removedRecord(const Ogre::StringVector& names)
-{
-    auto record = std::make_unique<OperateEntities>();
-    record->name = OPERATE_GROUP_NAME;
-    record->removed = true;
-    ZelFileAccess* loader = sceneLoader();
-
-    std::vector<std::string> removing;
-    for (const std::string& name : names) {
-        if (isHouseEntity(name) || record->entities.count(name))
-            continue;
-        OSM_Entity_Info& snapshot = record->entities[name];
-        if (loader) {
-            if (ZelEntityNode* entry = loader->records().findEntity(name))
-                saveEntityInfo(entry->entity.get(), snapshot);
-        }
-        if (m_sceneMgr->hasEntity(name)) {
-            Ogre::Entity* entity = m_sceneMgr->getEntity(name);
-            snapshot.visible = entity->getVisible();
-            snapshot.castShadows = entity->getCastShadows();
-            if (snapshot.meshName.empty() && entity->getMesh())
-                snapshot.meshName = entity->getMesh()->getName();
-            if (snapshot.materials.empty())
-                for (unsigned i = 0; i < entity->getNumSubEntities(); ++i)
-                    snapshot.materials[static_cast<int>(i)] = entity->getSubEntity(i)->getMaterialName();
-            if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
-                snapshot.position = node->_getDerivedPosition();
-                snapshot.orientation = node->_getDerivedOrientation();
-                snapshot.scale = node->_getDerivedScale();
-            }
-        }
-        if (!isLightName(name)) {
-            // Every effect record of the object, so that undo restores them all.
-            std::vector<OSM_Effect_Info>& list = record->effects[name];
-            if (loader)
-                for (ZelEntityEffect* effect : loader->records().findEffects(name, -1)) {
-                    OSM_Effect_Info info;
-                    if (loader->records().getEffectInfo(name, effect->index, &info))
-                        list.push_back(info);
-                }
-        } else {
-            if (m_sceneMgr->hasLight(name) && loader)
-                loader->records().getLightInfo(m_sceneMgr->getLight(name), &snapshot.light);
-        }
-        removing.push_back(name);
-    }
-    captureSceneRecords(record.get(), removing);
-    for (std::string name : removing) {
-        if (isLightName(name) && loader)
-            loader->records().removeLight(name);
-        removeEntity(name);
-    }
-    return record;
-}
-
-bool OperateObject::removeEntity(std::string& name)
-{
-    if (!m_sceneMgr->hasSceneNode(name))
-        return true;
-    try {
-        IZelEffectManager* manager = effects();
-        ZelFileAccess* loader = sceneLoader();
-        if (loader)
-            loader->records().removeEntity(name);
-        if (manager && loader) {
-            bool shared = false;
-            for (auto it = loader->sharedMaterials().begin(); it != loader->sharedMaterials().end(); ++it) {
-                auto& list = it->second;
-                auto at = std::find(list.begin(), list.end(), name);
-                if (at == list.end())
-                    continue;
-                shared = true;
-                list.erase(at);
-                if (list.empty())
-                    loader->sharedMaterials().erase(it);
-                break;
-            }
-            if (!shared) {
-                if (m_sceneMgr->hasEntity(name))
-                    manager->removeAllEffects(m_sceneMgr->getEntity(name));
-                loader->records().removeEffects(name, -1);
-            }
-        } else if (loader) {
-            loader->records().removeEffects(name, -1);
-        }
-        if (isLightName(name) && m_sceneMgr->hasLight(name)) {
-            Ogre::Light* light = m_sceneMgr->getLight(name);
-            if (manager) {
-                manager->removeShadowLight(light);
-                manager->refreshShadows(0);
-            }
-            m_sceneMgr->destroyLight(light);
-        }
-        clearVector();
-        Ogre::SceneNode* node = m_sceneMgr->getSceneNode(name);
-        if (m_curNode == node) {
-            m_curNode = nullptr;
-            m_curEntity = nullptr;
-        }
-        node->detachAllObjects();
-        node->setVisible(false, true);
-        node->removeAndDestroyAllChildren();
-        if (m_sceneMgr->hasEntity(name))
-            m_sceneMgr->destroyEntity(name);
-        m_sceneMgr->destroySceneNode(node);
-        return true;
-    } catch (const std::exception&) {
-        logLine("ERROR:删除模型错误!", Ogre::LML_CRITICAL);
-        return false;
-    }
 }
 
 } // namespace ZelCore

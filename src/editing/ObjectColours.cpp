@@ -1,12 +1,11 @@
-// Colours of selected objects: the colour panel, the hue, saturation and
-// brightness sliders, the scene-wide colours and own material copies for a
-// freshly placed product.
-#include "OperateObject.h"
+#include "ObjectColours.h"
 
 #include "OperateObjectShared.h"
+#include "UndoList.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreMath.h>
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
@@ -20,31 +19,40 @@ namespace ZelCore {
 
 using namespace editing;
 
-namespace {
-
-
-// A material name not yet taken: base + "_" + a random number 0..100.
-
-} // namespace
-
-void OperateObject::applyColourPanelCell()
+ObjectColours::ObjectColours(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, UndoList& undo)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_undo(undo)
 {
-    Ogre::Entity* panel = m_sceneMgr->getEntity("colorpanel");
-    if (m_colourPanelCell < 0 || static_cast<unsigned>(m_colourPanelCell) >= panel->getNumSubEntities()
-        || !m_curEntity || m_curSubIndex < 0
-        || static_cast<unsigned>(m_curSubIndex) >= m_curEntity->getNumSubEntities())
+}
+
+IZelEffectManager* ObjectColours::effects() const
+{
+    return m_engine.getEffectsManager();
+}
+
+ZelFileAccess* ObjectColours::sceneLoader() const
+{
+    return m_engine.getSceneLoader();
+}
+
+void ObjectColours::applyPanelCell(int cell, Ogre::Entity* entity, int subIndex)
+{
+    if (!m_sceneMgr->hasEntity("colorpanel"))
         return;
-    Ogre::Pass* panelPass = firstPass(panel->getSubEntity(static_cast<unsigned>(m_colourPanelCell)));
+    Ogre::Entity* panel = m_sceneMgr->getEntity("colorpanel");
+    if (cell < 0 || static_cast<unsigned>(cell) >= panel->getNumSubEntities() || !entity || subIndex < 0
+        || static_cast<unsigned>(subIndex) >= entity->getNumSubEntities())
+        return;
+    Ogre::Pass* panelPass = firstPass(panel->getSubEntity(static_cast<unsigned>(cell)));
     if (!panelPass)
         return;
     const Ogre::ColourValue colour = panelPass->getDiffuse();
     const int r = colourByte(colour.r), g = colourByte(colour.g), b = colourByte(colour.b);
 
-    const std::string entityName = m_curEntity->getName();
-    Ogre::SubEntity* sub = m_sceneMgr->getEntity(entityName)->getSubEntity(static_cast<unsigned>(m_curSubIndex));
+    const std::string entityName = entity->getName();
+    Ogre::SubEntity* sub = m_sceneMgr->getEntity(entityName)->getSubEntity(static_cast<unsigned>(subIndex));
     ZelFileAccess* loader = sceneLoader();
 
-    std::unique_ptr<OperateColourPanel> record = beginMaterialChange(entityName, m_curSubIndex);
+    std::unique_ptr<OperateColourPanel> record = beginMaterialChange(entityName, subIndex);
     if (!record)
         return;
 
@@ -55,13 +63,13 @@ void OperateObject::applyColourPanelCell()
             technique->getPass(i)->setAmbient(colour);
     }
     if (loader)
-        loader->records().setEffect(entityName, "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+        loader->records().setEffect(entityName, "", subIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
                                     Ogre::ColourValue::ZERO);
     endMaterialChange(std::move(record));
 }
 
-std::unique_ptr<OperateColourPanel> OperateObject::beginMaterialChange(const std::string& entityName, int subIndex)
+std::unique_ptr<OperateColourPanel> ObjectColours::beginMaterialChange(const std::string& entityName, int subIndex)
 {
     if (!m_sceneMgr->hasEntity(entityName))
         return nullptr;
@@ -74,14 +82,14 @@ std::unique_ptr<OperateColourPanel> OperateObject::beginMaterialChange(const std
     auto record = std::make_unique<OperateColourPanel>();
     record->name = entityName;
     record->subIndex = subIndex;
-    ++m_colourPanelCounter;
-    record->materialBefore = material->clone("Op_Un_Mat_" + std::to_string(m_colourPanelCounter))->getName();
+    ++m_counter;
+    record->materialBefore = material->clone("Op_Un_Mat_" + std::to_string(m_counter))->getName();
     if (ZelFileAccess* loader = sceneLoader())
         record->hadEffectRecord = loader->records().getEffectInfo(entityName, subIndex, &record->effectBefore);
     return record;
 }
 
-void OperateObject::endMaterialChange(std::unique_ptr<OperateColourPanel> record)
+void ObjectColours::endMaterialChange(std::unique_ptr<OperateColourPanel> record)
 {
     if (!record || !m_sceneMgr->hasEntity(record->name))
         return;
@@ -92,16 +100,15 @@ void OperateObject::endMaterialChange(std::unique_ptr<OperateColourPanel> record
     if (ZelFileAccess* loader = sceneLoader())
         loader->records().getEffectInfo(record->name, record->subIndex, &record->effectAfter);
     record->materialAfter =
-        sub->getMaterial()->clone("Op_Re_Mat_" + std::to_string(m_colourPanelCounter))->getName();
-    operateEnd(std::move(record));
+        sub->getMaterial()->clone("Op_Re_Mat_" + std::to_string(m_counter))->getName();
+    m_undo.add(std::move(record));
 }
 
-void OperateObject::setColourHSB(float hue, float saturation, float brightness)
+void ObjectColours::setHSB(Ogre::Entity* entity, int subIndex, float hue, float saturation, float brightness)
 {
-    if (!m_curNode || !m_curEntity || m_curSubIndex < 0 || m_editorTool != TOOL_COLOURPANEL
-        || static_cast<unsigned>(m_curSubIndex) >= m_curEntity->getNumSubEntities())
+    if (!entity || subIndex < 0 || static_cast<unsigned>(subIndex) >= entity->getNumSubEntities())
         return;
-    Ogre::SubEntity* sub = m_curEntity->getSubEntity(static_cast<unsigned>(m_curSubIndex));
+    Ogre::SubEntity* sub = entity->getSubEntity(static_cast<unsigned>(subIndex));
     Ogre::Pass* pass = firstPass(sub);
     if (!pass || pass->getNumTextureUnitStates() == 0)
         return;
@@ -122,12 +129,12 @@ void OperateObject::setColourHSB(float hue, float saturation, float brightness)
     if (IZelEffectManager* manager = effects())
         manager->createColourTexture(sub, colourByte(colour.r), colourByte(colour.g), colourByte(colour.b), 1);
     if (ZelFileAccess* loader = sceneLoader())
-        loader->records().setEffect(m_curEntity->getName(), "", m_curSubIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
+        loader->records().setEffect(entity->getName(), "", subIndex, -1, -1, 0.0f, 0.0f, 1.0f, 10, 1,
                                     Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO, colour,
                                     Ogre::ColourValue::ZERO);
 }
 
-void OperateObject::changeColor(int kind, Ogre::ColourValue colour)
+void ObjectColours::changeColor(int kind, Ogre::ColourValue colour)
 {
     ZelFileAccess* loader = sceneLoader();
     if (!loader)
@@ -160,7 +167,7 @@ void OperateObject::changeColor(int kind, Ogre::ColourValue colour)
     }
 }
 
-void OperateObject::createNewMaterials(std::string entityName, bool record)
+void ObjectColours::createNewMaterials(const std::string& entityName, bool record)
 {
     if (!m_sceneMgr->hasEntity(entityName))
         return;

@@ -1,5 +1,10 @@
-// Loading a scene's products and finishing product downloads.
-#include "OperateObject.h"
+#include "ProductLoader.h"
+
+#include "DownloadQueue.h"
+#include "ProductToPlace.h"
+#include "SceneObjects.h"
+#include "Selection.h"
+#include "UndoList.h"
 
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
@@ -18,6 +23,7 @@
 #include <OgreSubEntity.h>
 
 #include <cstring>
+#include <set>
 
 namespace ZelCore {
 
@@ -41,7 +47,14 @@ std::string productBaseUrl(const std::string& programFolder)
 
 } // namespace
 
-void OperateObject::loadSceneOsm()
+ProductLoader::ProductLoader(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, DownloadQueue& downloads,
+                             Selection& selection, UndoList& undo, SceneObjects& objects, ProductToPlace& product)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_downloads(downloads), m_selection(selection), m_undo(undo),
+      m_objects(objects), m_product(product)
+{
+}
+
+void ProductLoader::loadSceneOsm()
 {
     OgreEditorSystem& engine = m_engine;
     ZelFileAccess* loader = engine.getSceneLoader();
@@ -74,7 +87,7 @@ void OperateObject::loadSceneOsm()
         m_sceneMgr->getLight("mainlight")->setVisible(true);
 }
 
-bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal,
+bool ProductLoader::createEntityList(std::vector<ZelSingleResource*> resources, bool continueAfterLocal,
                                      bool picturePass)
 {
     OgreEditorSystem& engine = m_engine;
@@ -89,56 +102,56 @@ bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, 
         const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
 
         std::string key;
-        int kind = 0;
+        DataAttribute kind = DATA_NONE;
         std::string url;
         std::string text = resource->resourceText;
         if (contains(path, "User") && contains(name, "zip")) {
             if (picturePass)
                 continue;
             key = "User/UserZip/" + name;
-            kind = 1;
+            kind = DATA_MODEL;
         } else if (contains(path, "User")) {
             if (!picturePass)
                 continue;
             key = "User/UserPic/" + name;
-            kind = 2;
+            kind = DATA_PICTURE;
         } else if (resource->noPath) {
             if (picturePass)
                 continue;
             key = "Module/House/" + engine.getCurrentScene() + "/" + name;
-            kind = 1;
+            kind = DATA_MODEL;
             text.clear();
         } else if (extension == "zip") {
             if (picturePass)
                 continue;
             key = "Module/Mesh/" + name;
-            kind = 1;
+            kind = DATA_MODEL;
             if (!base.empty())
                 url = base + "file/" + path + "/" + name;
         } else if (!contains(name, "zip")) {
             if (!picturePass)
                 continue;
             key = "Module/Pic/" + name;
-            kind = 2;
+            kind = DATA_PICTURE;
             if (!base.empty())
                 url = base + "pic/" + path + "/" + name;
         } else {
             continue;
         }
 
-        if (m_downloads.find(key) == m_downloads.end()) {
-            auto* entry = new SDownLoadedQueue;
-            entry->fileName = name;
-            entry->folder = path;
-            entry->kind = kind;
-            entry->url = url;
-            entry->resourceText = text;
-            entry->entityNames = resource->entityNames;
-            entry->meshNames = resource->meshNames;
-            m_downloads[key] = entry;
+        if (!m_downloads.find(key)) {
+            SDownLoadedQueue entry;
+            entry.fileName = name;
+            entry.folder = path;
+            entry.kind = kind;
+            entry.url = url;
+            entry.resourceText = text;
+            entry.entityNames = resource->entityNames;
+            entry.meshNames = resource->meshNames;
+            m_downloads.add(key, entry);
         }
         if (resource->present) {
-            CallBackDownloadComplete(key, true);
+            downloadComplete(key, true);
             resource->loaded = true;
             if (!continueAfterLocal)
                 break;
@@ -148,20 +161,19 @@ bool OperateObject::createEntityList(std::vector<ZelSingleResource*> resources, 
     return true;
 }
 
-void OperateObject::CallBackDownloadComplete(std::string key, bool local)
+void ProductLoader::downloadComplete(std::string key, bool local)
 {
-    auto found = m_downloads.find(key);
-    if (found == m_downloads.end())
+    SDownLoadedQueue* entry = m_downloads.find(key);
+    if (!entry)
         return;
-    SDownLoadedQueue* entry = found->second;
     OgreEditorSystem& engine = m_engine;
     ZelFileAccess* loader = engine.getSceneLoader();
     try {
         if (!local)
-            saveDownloaded(entry->fileName);
+            m_engine.addLocalResource(entry->fileName.empty() ? m_product.fileName : entry->fileName);
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         switch (entry->kind) {
-        case 1: {
+        case DATA_MODEL: {
             const std::size_t dot = entry->fileName.rfind('.');
             const std::string group = dot == std::string::npos ? entry->fileName : entry->fileName.substr(0, dot);
             // A house folder unpacked under lower-case names holds the
@@ -191,10 +203,10 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                     const Ogre::uint32 flags = old->getQueryFlags();
                     // A selected placeholder leaves the selection before it
                     // goes, and its product takes its place there.
-                    const bool selected = isObjInSelVector(old);
+                    const bool selected = m_selection.contains(old);
                     if (selected)
-                        removeObjFromVec(old);
-                    const bool current = m_curEntity == old;
+                        m_selection.remove(old);
+                    const bool current = m_selection.currentEntity() == old;
                     node->detachAllObjects();
                     m_sceneMgr->destroyEntity(old);
                     Ogre::Entity* entity = m_sceneMgr->createEntity(nodeName, entry->meshNames[i],
@@ -207,9 +219,9 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                     node->setScale(scale);
                     node->attachObject(entity);
                     if (current)
-                        m_curEntity = entity;
+                        m_selection.setCurrentEntity(entity);
                     if (selected)
-                        addObjToSelVector(entity);
+                        m_selection.toggle(entity);
                     if (local)
                         continue;
                     if (!loader || !loader->createSingleEffect(nodeName))
@@ -221,30 +233,28 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
                         loader->records().addEntity(entity);
                     // A replacement's product has come: the old object
                     // leaves now, in the same step.
-                    const auto replacing = m_pendingReplacements.find(nodeName);
-                    const std::string replaced = replacing == m_pendingReplacements.end() ? std::string()
-                                                                                          : replacing->second;
+                    const std::string replaced = m_downloads.takeReplacement(nodeName);
                     const bool replaces =
-                        !replaced.empty() && m_sceneMgr->hasEntity(replaced) && !isHouseEntity(replaced);
+                        !replaced.empty() && m_sceneMgr->hasEntity(replaced) && !m_objects.isHouseEntity(replaced);
                     if (replaces) {
-                        beginCompound(OperateCompound::Purpose::Replace, group);
-                        operateEnd(removedRecord({replaced}));
+                        m_undo.beginStep(OperateCompound::Purpose::Replace, group);
+                        m_undo.add(m_objects.removedRecord({replaced}));
                     }
-                    operateEnd(addedRecord(nodeName, {nodeName}));
+                    m_undo.add(m_objects.addedRecord(nodeName, {nodeName}));
                     if (replaces)
-                        endCompound();
+                        m_undo.endStep();
                 } catch (const std::exception&) {
                     logLine("ERROR:替换模型错误!", Ogre::LML_CRITICAL);
                     logLine(placeholder, Ogre::LML_CRITICAL);
                 }
             }
             for (const std::string& placeholder : entry->entityNames)
-                m_pendingReplacements.erase(placeholder);
+                m_downloads.takeReplacement(placeholder);
             if (IZelEffectManager* effects = engine.getEffectsManager())
                 effects->refreshShadows(0);
             break;
         }
-        case 2: {
+        case DATA_PICTURE: {
             const std::string target = entry->entityNames.empty() ? std::string() : entry->entityNames.front();
             if (!target.empty() && m_sceneMgr->hasEntity(target)) {
                 applyDownloadedPicture(key, *entry);
@@ -268,16 +278,15 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
             }
             break;
         }
-        case 3: {
-            std::string temp = "temp_module_entity";
-            removeEntity(temp);
-            m_curNode = nullptr;
-            m_curEntity = nullptr;
+        case DATA_MODULE: {
+            m_objects.remove("temp_module_entity");
+            m_selection.forgetCurrent();
             mergeModule(ZelPlatform::existingStoredPath(engine.getExePath() + key));
-            m_dropPosition = Ogre::Vector3::ZERO;
+            m_product.dropPosition = Ogre::Vector3::ZERO;
             break;
         }
-        case 0: {
+        case DATA_NONE: {
+            // A house: its package and scene downloaded, the scene is opened.
             std::string name = key.substr(key.rfind('/') + 1);
             name = name.substr(0, name.find('.'));
             if (engine.isDownloaded(name + ".zip") && engine.isDownloaded(name + ".osm")) {
@@ -290,16 +299,15 @@ void OperateObject::CallBackDownloadComplete(std::string key, bool local)
         default:
             break;
         }
-        if ((entry->kind == 1 || entry->kind == 2) && loader)
+        if ((entry->kind == DATA_MODEL || entry->kind == DATA_PICTURE) && loader)
             loader->records().updateResource(entry);
-        delete entry;
-        m_downloads.erase(found);
+        m_downloads.erase(key);
     } catch (const std::exception&) {
         logLine("CallBackDownloadComplete Error!", Ogre::LML_CRITICAL);
     }
 }
 
-void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry)
+void ProductLoader::applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry)
 {
     OgreEditorSystem& engine = m_engine;
     IZelEffectManager* effects = engine.getEffectsManager();
@@ -318,7 +326,7 @@ void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLo
             effects->setEffectAttrib(sub, &attribs);
         }
     }
-    OperatePicture* record = m_pendingPicture.get();
+    OperatePicture* record = m_product.pendingPicture.get();
     if (!record || !record->textureAfter.empty() || !m_sceneMgr->hasEntity(record->name))
         return;
     Ogre::Entity* target = m_sceneMgr->getEntity(record->name);
@@ -338,11 +346,54 @@ void OperateObject::applyDownloadedPicture(const std::string& key, const SDownLo
     record->valuesAfter.vScale = shown.vScale;
     record->valuesAfter.uvRotate = shown.uvRotate;
     if (record->name.compare(0, 3, "pic") != 0 && record->name.compare(0, 5, "Ditan") != 0) {
-        record->valuesAfter.uScale = m_curSize[1] / 50.0f;
-        record->valuesAfter.vScale = m_curSize[0] / 50.0f;
+        record->valuesAfter.uScale = m_product.sizeU / 50.0f;
+        record->valuesAfter.vScale = m_product.sizeV / 50.0f;
         record->valuesAfter.uScroll = record->valuesAfter.vScroll = record->valuesAfter.uvRotate = 0.0f;
     }
-    operateEnd(std::move(m_pendingPicture));
+    m_undo.add(std::move(m_product.pendingPicture));
+}
+
+void ProductLoader::downloadFailed(const std::string& key)
+{
+    if (const SDownLoadedQueue* entry = m_downloads.find(key)) {
+        ZelFileAccess* loader = m_engine.getSceneLoader();
+        for (const std::string& placeholder : entry->entityNames) {
+            if (m_downloads.takeReplacement(placeholder).empty())
+                continue;
+            const bool recorded = loader && loader->records().findEntity(placeholder);
+            if (!recorded)
+                m_objects.remove(placeholder);
+        }
+        m_downloads.erase(key);
+    }
+    m_downloads.setDowningName(std::string());
+    m_downloads.setDownloading(false);
+}
+
+void ProductLoader::mergeModule(const std::string& path)
+{
+    ZelFileAccess* loader = m_engine.getSceneLoader();
+    if (!loader)
+        return;
+    std::set<std::string> before;
+    for (const ZelEntityNode* entry : loader->records().entities)
+        if (entry && entry->entity)
+            before.insert(entry->entity->name);
+    if (!loader->parseMergeXml(path.c_str(), m_product.number.c_str(), m_product.dropPosition)) {
+        logLine("ERROR:模块合并失败: " + path + " " + loader->lastError(), Ogre::LML_CRITICAL);
+        return;
+    }
+    // The module's objects are the ones the merge added, under the names
+    // it gave them.
+    std::vector<std::string> merged;
+    for (const ZelEntityNode* entry : loader->records().entities)
+        if (entry && entry->entity && !before.count(entry->entity->name))
+            merged.push_back(entry->entity->name);
+    if (merged.empty())
+        return;
+    m_undo.beginStep(OperateCompound::Purpose::PlaceModule, m_product.number);
+    m_undo.add(m_objects.addedRecord(OPERATE_GROUP_NAME, merged));
+    m_undo.endStep();
 }
 
 } // namespace ZelCore

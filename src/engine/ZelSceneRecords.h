@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OwnedList.h"
+#include "ProductKind.h"
 #include "ZelSceneText.h"
 
 #include <OgreColourValue.h>
@@ -30,15 +31,6 @@ enum EFFECTKIND {
     EK_SPECULAR = 3,
     EK_SHININESS = 4,
     EK_ANISOTROPY = 5,
-};
-
-// Kind of a product: the one being placed, and the file a download entry
-// waits for.
-enum DataAttribute {
-    DATA_NONE = 0,    // nothing being placed; a download entry of a house's package and scene
-    DATA_MODEL = 1,   // a product package (".zip" under "Module/Mesh/")
-    DATA_PICTURE = 2, // a surface picture (".jpg" under "Module/Pic/")
-    DATA_MODULE = 3,  // a grouped product scene (".osm" under "Module/Group/")
 };
 
 // One pending product file of the download queue: the placeholders waiting

@@ -52,15 +52,15 @@ bool parseProductLink(const QString& url, ProductLink* out, QString* why)
     const int dot = link.fileName.indexOf(QLatin1Char('.'));
     link.number = dot < 0 ? link.fileName : link.fileName.left(dot);
     if (link.fileName.contains(QLatin1String("osm"))) {
-        link.kind = 3;
+        link.kind = DATA_MODULE;
         link.localFolder = QStringLiteral("Module/Group/");
         link.remoteFolder = QStringLiteral("file/");
     } else if (link.fileName.contains(QLatin1String("zip"))) {
-        link.kind = 1;
+        link.kind = DATA_MODEL;
         link.localFolder = QStringLiteral("Module/Mesh/");
         link.remoteFolder = QStringLiteral("file/");
     } else {
-        link.kind = 2;
+        link.kind = DATA_PICTURE;
         link.localFolder = QStringLiteral("Module/Pic/");
         link.remoteFolder = QStringLiteral("pic/");
         const QString spec = url.mid(url.lastIndexOf(QLatin1Char('=')) + 1);

@@ -9,6 +9,8 @@
 // once and must then be one plain name, or the link is refused.
 #pragma once
 
+#include "ProductKind.h"
+
 #include <QString>
 
 namespace Zel {
@@ -18,8 +20,8 @@ struct ProductLink {
     QString fileName;
     // The file name up to its first "." (the whole name when it has none).
     QString number;
-    // The editing controller's kind: 1 model, 2 picture, 3 module.
-    int kind = 0;
+    // A model package, a surface picture or a grouped module.
+    DataAttribute kind = DATA_NONE;
     // "Module/Mesh/", "Module/Pic/" or "Module/Group/".
     QString localFolder;
     // "file/" or "pic/" below the service's "UploadFiles/Products/".

@@ -102,7 +102,7 @@ bool WebViewer::openProductLink(const QString& url)
         controller->productToPlace().sizeU = link.width;
     }
     controller->productToPlace().local = false;
-    controller->productToPlace().kind = static_cast<DataAttribute>(link.kind);
+    controller->productToPlace().kind = link.kind;
     controller->productToPlace().fileName = link.fileName.toStdString();
     controller->productToPlace().folder = link.localFolder.toStdString();
     controller->productToPlace().number = link.number.toStdString();

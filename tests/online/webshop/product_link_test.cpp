@@ -13,7 +13,7 @@ struct Cut {
     const char* classId;
     const char* file;
     const char* number;
-    int kind;
+    DataAttribute kind;
     const char* local;
     const char* download;
     float width;
@@ -25,25 +25,25 @@ TEST(ProductLink, TheMarkersGiveClassFileKindFoldersAndAddress)
     const Cut cases[] = {
         // A replace link of a model package.
         {"http://127.0.0.1:8765/softapp/home_x/index?UserName=demo#?type=replace&ClassID=12&Sourcefiles=sofa01.zip&spec=0x0",
-         "12", "sofa01.zip", "sofa01", 1, "Module/Mesh/", "http://127.0.0.1:8765/UploadFiles/Products/file/12/sofa01.zip", 0, 0},
+         "12", "sofa01.zip", "sofa01", DATA_MODEL, "Module/Mesh/", "http://127.0.0.1:8765/UploadFiles/Products/file/12/sofa01.zip", 0, 0},
         // A picture: its size after the last "=", the number after the "x" is the height.
-        {"http://h/x#?type=replace&ClassID=7&Sourcefiles=wood.jpg&spec=600x400", "7", "wood.jpg", "wood", 2,
+        {"http://h/x#?type=replace&ClassID=7&Sourcefiles=wood.jpg&spec=600x400", "7", "wood.jpg", "wood", DATA_PICTURE,
          "Module/Pic/", "http://127.0.0.1:8765/UploadFiles/Products/pic/7/wood.jpg", 600, 400},
         // "osm" anywhere in the file name makes a module, before "zip".
-        {"http://h/x?ClassID=3&Sourcefiles=cosmos.jpg&spec=1x1", "3", "cosmos.jpg", "cosmos", 3, "Module/Group/",
+        {"http://h/x?ClassID=3&Sourcefiles=cosmos.jpg&spec=1x1", "3", "cosmos.jpg", "cosmos", DATA_MODULE, "Module/Group/",
          "http://127.0.0.1:8765/UploadFiles/Products/file/3/cosmos.jpg", 0, 0},
-        {"http://h/x?ClassID=3&Sourcefiles=set.osm.zip&spec=", "3", "set.osm.zip", "set", 3, "Module/Group/",
+        {"http://h/x?ClassID=3&Sourcefiles=set.osm.zip&spec=", "3", "set.osm.zip", "set", DATA_MODULE, "Module/Group/",
          "http://127.0.0.1:8765/UploadFiles/Products/file/3/set.osm.zip", 0, 0},
         // A spec without "x" gives both sizes from the whole text; no number gives 0.
-        {"http://h/x?ClassID=7&Sourcefiles=tile.jpg&spec=250", "7", "tile.jpg", "tile", 2, "Module/Pic/",
+        {"http://h/x?ClassID=7&Sourcefiles=tile.jpg&spec=250", "7", "tile.jpg", "tile", DATA_PICTURE, "Module/Pic/",
          "http://127.0.0.1:8765/UploadFiles/Products/pic/7/tile.jpg", 250, 250},
-        {"http://h/x?ClassID=7&Sourcefiles=tile.jpg&spec=wide", "7", "tile.jpg", "tile", 2, "Module/Pic/",
+        {"http://h/x?ClassID=7&Sourcefiles=tile.jpg&spec=wide", "7", "tile.jpg", "tile", DATA_PICTURE, "Module/Pic/",
          "http://127.0.0.1:8765/UploadFiles/Products/pic/7/tile.jpg", 0, 0},
         // The detail link of the shop page: "w" before the markers; a file without a dot.
         {"http://h/softapp/pro/detail?UserName=demo&w=20101.zip&ClassID=15&Sourcefiles=20101zip&spec=0x0", "15",
-         "20101zip", "20101zip", 1, "Module/Mesh/", "http://127.0.0.1:8765/UploadFiles/Products/file/15/20101zip", 0, 0},
+         "20101zip", "20101zip", DATA_MODEL, "Module/Mesh/", "http://127.0.0.1:8765/UploadFiles/Products/file/15/20101zip", 0, 0},
         // Percent-encoded names are decoded once.
-        {"http://h/x?ClassID=1%32&Sourcefiles=%E6%B2%99%E5%8F%91.zip&spec=0x0", "12", "沙发.zip", "沙发", 1, "Module/Mesh/",
+        {"http://h/x?ClassID=1%32&Sourcefiles=%E6%B2%99%E5%8F%91.zip&spec=0x0", "12", "沙发.zip", "沙发", DATA_MODEL, "Module/Mesh/",
          "http://127.0.0.1:8765/UploadFiles/Products/file/12/沙发.zip", 0, 0},
     };
     for (const Cut& c : cases) {

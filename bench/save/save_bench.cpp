@@ -1,8 +1,9 @@
-// Saving a scene of 10,000 placed objects in place through the main
-// window's save (the frame's part: the house picture and its scheme copy,
-// the skins, the upload started, the scene file written) against the scene
-// writer alone writing the same scene in the same run. The ratio is the
-// save's own overhead.
+// Saving a scene of 10,000 placed objects in place as the save command does
+// (the scene document's save: the house picture drawn by the view and its
+// scheme copy, the skins, the scene file written; then the window's part:
+// the upload started, the recent-skins panel refilled), without the
+// command's message box, against the scene writer alone writing the same
+// scene in the same run. The ratio is the save's own overhead.
 // Run under Xvfb from the program folder:  xvfb-run -a build/bench-bin/bench_save
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
@@ -79,8 +80,7 @@ bool openLargeScene()
     }
     g_window->sceneFiles()->setSceneOpen(true);
     g_window->view()->renderFrame();
-    // No frame runs on its own from here: the measured calls serve the
-    // save request themselves (a frame would serve it again, with its box).
+    // No frame runs on its own from here.
     g_window->frameTimer()->stop();
     return true;
 }
@@ -109,12 +109,17 @@ void BM_SaveSceneInPlace(benchmark::State& state)
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        // The command raises the request; the frame's part writes.
-        g_window->sceneFiles()->saveScene(true);
-        if (!g_window->skinSavePending() || !g_window->saveSceneWithSkins()) {
+        // What the command asks of the document, and the window's part.
+        Zel::SceneSaveRequest request;
+        request.house = QStringLiteral("BenchSave");
+        request.houseFolder = g_house + QLatin1Char('/');
+        request.schemeName = QStringLiteral("tempSkin");
+        const Zel::SceneSaveResult saved = g_window->session()->document().save(request);
+        if (!saved.saved) {
             state.SkipWithError("the save failed");
             return;
         }
+        g_window->houseSaved(saved.picture, saved.schemePicture);
         times.push_back(seconds(start));
         state.SetIterationTime(times.back());
     }

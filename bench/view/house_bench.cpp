@@ -527,7 +527,7 @@ int makeHouse(const std::string& folder, int rooms)
     plan->generationHouse();
     const QString zip = QString::fromStdString(folder) + "/MyHouse.zip";
     if (!plan->exportHouseModel("MyHouse", zip)
-        || !widget->saveSceneFile(folder + "/MyHouse.osm", false)) {
+        || !view.session->document().writeSceneFile(folder + "/MyHouse.osm")) {
         std::fprintf(stderr, "the generated house was not saved in %s\n", folder.c_str());
         return 1;
     }

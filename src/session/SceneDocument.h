@@ -10,14 +10,21 @@
 // back to the state it was saved in (the undo list keeps that position).
 #pragma once
 
+#include "SceneSaveRequest.h"
+
 #include <QObject>
 #include <QString>
 
+#include <string>
+
 namespace ZelCore {
+class OgreEditorSystem;
 class UndoList;
 }
 
 namespace Zel {
+
+class ScenePictureView;
 
 class SceneDocument : public QObject
 {
@@ -53,6 +60,22 @@ public:
     // undo back to this state finds it unchanged again.
     void markSaved();
 
+    // ---- Saving -------------------------------------------------------------------
+    // Saves the open scene: the house picture (one request to the 3D view)
+    // and its scheme copy in the house's folder, the changed skins recorded
+    // under the scheme's name, and the scene file. A save that fails writes
+    // no file (the pictures take their place only once the scene file is
+    // written) and says why; a save that succeeds marks the scene saved.
+    SceneSaveResult save(const SceneSaveRequest& request);
+    // Writes the scene file to path (empty: the scene's own file) as it is,
+    // without its picture and without marking it saved (a copy for an
+    // export or a merge). False, with lastWriteError(), when not written.
+    bool writeSceneFile(const std::string& path);
+    // Writes the selected objects with what they use as a module file.
+    bool writeModelFile(const std::string& path);
+    // Why the last write failed.
+    QString lastWriteError() const;
+
 signals:
     // The scene changed, or went back to its saved state (isModified may
     // have changed either way).
@@ -76,7 +99,13 @@ private:
     // session handed a loaded scene back.
     void undoMoved();
     void noteModified();
+    // The session: the engine whose scene this is, and the view that draws
+    // the house picture (null: saves have no picture and fail).
+    void setEngine(ZelCore::OgreEditorSystem* engine) { m_engine = engine; }
+    void setPictureView(ScenePictureView* view) { m_pictureView = view; }
 
+    ZelCore::OgreEditorSystem* m_engine = nullptr;
+    ScenePictureView* m_pictureView = nullptr;
     QString m_file;
     QString m_name;
     Naming m_naming = Naming::Named;

@@ -29,6 +29,7 @@ SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
     , m_engine(std::make_unique<ZelCore::OgreEditorSystem>(porter))
 {
     m_engine->setEditingFactory(this);
+    m_document.setEngine(m_engine.get());
 }
 
 SceneSession::~SceneSession()
@@ -37,6 +38,7 @@ SceneSession::~SceneSession()
         m_loader.join();
     m_engine->setEditingFactory(nullptr);
     m_controller.reset();
+    m_document.setEngine(nullptr);
 }
 
 void SceneSession::setLoadView(SceneLoadView* view)

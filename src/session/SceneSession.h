@@ -29,6 +29,7 @@ class Poterlistener;
 namespace Zel {
 
 class SceneLoadView;
+class ScenePictureView;
 
 // The title of a scene that has no name of its own.
 extern const char* const kUntitledSceneName;
@@ -57,6 +58,8 @@ public:
     // The 3D view that shows the scene (null: loads run without one). The
     // view registers itself and goes away before the session.
     void setLoadView(SceneLoadView* view);
+    // The view that draws the house picture of a save (null: none).
+    void setPictureView(ScenePictureView* view) { m_document.setPictureView(view); }
 
     // ---- Opening and closing -----------------------------------------------
     // Requests the load of a scene file. The engine stops rendering at once;

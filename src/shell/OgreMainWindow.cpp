@@ -229,8 +229,6 @@ bool OgreMainWindow::mayQuit()
             // Quits only once the scene is saved (a house not yet named is
             // named in the save-house dialog first: the program stays).
             files->saveScene(true);
-            if (m_deferred.skinSave)
-                runSkinSave();
             return !files->sceneNeedsSaving();
         case QuitAnswer::Discard:
             return true;

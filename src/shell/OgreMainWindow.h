@@ -196,20 +196,9 @@ public:
     void endMaterialCopy() override;
     QWidget* dialogParent() override { return this; }
     bool accountMaySave() override;
-    void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) override;
-    void runRequestedSave() override;
+    void houseSaved(const QString& picture, const QString& schemePicture) override;
     SaveHouseInfoView* saveHouseDialog() const override;
     void showStatus(const QString& text) override;
-    // The frame's skin save: the house picture and its copy for the skin
-    // scheme, the skins recorded, the picture uploaded and the scene file
-    // written. True when the scene file was written; a write that failed
-    // has been reported.
-    bool saveSceneWithSkins();
-    // A skin save was requested that no frame has served yet.
-    bool skinSavePending() const { return m_deferred.skinSave; }
-    // A note told with the success of the requested skin save (a request
-    // starts without one).
-    void setSkinSaveNote(const QString& note) { m_deferred.skinSaveNote = note; }
 
 public slots:
     void timerLoop();
@@ -268,9 +257,6 @@ private:
     void onLoadStarted();
     void onSceneLoaded();
     void refreshShadows();
-    // The frame's skin save job: saveSceneWithSkins, its message, the
-    // request cleared.
-    void runSkinSave();
     // The quit question: for a scene that changed since it was saved, save
     // (quitting once it is saved), leave it, or stay; otherwise the plain
     // question. True when the program may quit.
@@ -314,11 +300,6 @@ private:
         // save house, material copy, customer service, product detail, web
         // shop.
         std::array<bool, kScreenshotPanelCount> panelVisibility{};
-        bool skinSave = false;
-        bool skinSaveAccepted = false;
-        QString skinSaveScenePath;
-        QString skinSaveName;
-        QString skinSaveNote;
     } m_deferred;
     // A round of deferred jobs is under way.
     bool m_runningDeferredJobs = false;

@@ -7,6 +7,7 @@
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
+#include "SceneSession.h"
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
 #include "EngineLog.h"
@@ -60,7 +61,8 @@ void OgreMainWindow::exportSceneToExe()
     progress->show();
 
     recordCurrentSkins();
-    if (!view()->saveSceneFile(std::string(), false))
+    SceneSession* scene = session();
+    if (!scene || !scene->document().writeSceneFile(std::string()))
         logLine(QStringLiteral("ERROR:the scene could not be saved before the export: %1")
                     .arg(QString::fromStdString(loader->lastError())),
                 Ogre::LML_CRITICAL);

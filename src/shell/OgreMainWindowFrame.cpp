@@ -85,8 +85,6 @@ void OgreMainWindow::runDeferredJobs()
         saveScreenshot();
     if (SceneFileCommands* files = sceneFiles())
         files->runPendingMerge();
-    if (m_deferred.skinSave)
-        runSkinSave();
     m_runningDeferredJobs = false;
 }
 

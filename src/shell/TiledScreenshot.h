@@ -2,6 +2,8 @@
 // (ZelTiledRender.h) and written as one picture or as the tiles.
 #pragma once
 
+#include "RenderTargetPicture.h"
+
 #include <string>
 
 class QImage;
@@ -23,9 +25,6 @@ namespace Zel {
 // the tiles cannot be rendered or a picture cannot be written.
 bool renderTiledScreenshot(Ogre::RenderTarget* target, Ogre::Camera* camera, const int& n, const std::string& prefix,
                            const std::string& suffix, const bool& join);
-
-// What the target shows now; a null picture when it cannot be read.
-QImage targetPicture(Ogre::RenderTarget* target);
 
 // Writes what the target shows now to a picture file (format from the
 // extension). False when it cannot be read or written.

@@ -81,10 +81,7 @@ void WindowSaveHouse::setSceneTitle(const QString& name) { m_window.setSceneTitl
 bool WindowSaveHouse::saveSkin(bool ask, const QString& scenePath, const QString& note)
 {
     SceneFileCommands* files = m_window.sceneFiles();
-    if (!files || !files->saveSkin(ask, scenePath))
-        return false;
-    m_window.setSkinSaveNote(note);
-    return true;
+    return files && files->saveSkin(ask, scenePath, note);
 }
 
 bool WindowSaveHouse::exportGeneratedHouse(const QString& houseName, const QString& zipPath)

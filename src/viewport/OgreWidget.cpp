@@ -127,21 +127,6 @@ void OgreWidget::createSSAO()
     m_ssao = std::make_unique<PFXSSAO>(engine->getOgreRenderWindow(), engine->getOgreCamera());
 }
 
-bool OgreWidget::saveSceneFile(const std::string& path, bool asModel)
-{
-    ZelCore::OgreEditorSystem* engine = this->engine();
-    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    if (!loader)
-        return false;
-    const std::string target = path.empty() ? loader->records().filePath : path;
-    if (target.empty())
-        return false;
-    // A model file holds the selected objects with what they use.
-    if (asModel && !path.empty())
-        return loader->writeModelFile(target.c_str());
-    return loader->writeXmlFile(target.c_str());
-}
-
 QPaintEngine* OgreWidget::paintEngine() const
 {
     return nullptr;
@@ -205,6 +190,7 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost
     }
     m_host = host;
     session.setLoadView(this);
+    session.setPictureView(this);
 }
 
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
@@ -213,6 +199,7 @@ EventHandlingOgreWidget::~EventHandlingOgreWidget()
     if (m_liveSession) {
         m_liveSession->waitForLoad();
         m_liveSession->setLoadView(nullptr);
+        m_liveSession->setPictureView(nullptr);
     }
     for (QtEventHandler*& view : m_views) {
         delete view;

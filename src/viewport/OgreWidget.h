@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SceneLoadView.h"
+#include "ScenePictureView.h"
 #include "CommandKeys.h"
 
 #include <OgreFrameListener.h>
@@ -74,10 +75,6 @@ public:
     // camera (switched off).
     void createSSAO();
 
-    // Writes the current scene (or model) file; with an empty path, to the
-    // scene's own file.
-    bool saveSceneFile(const std::string& path, bool asModel);
-
     // Why the last initOgre failed (empty after a success).
     const QString& startError() const { return m_startError; }
 
@@ -108,7 +105,7 @@ protected:
     QString m_startError;
 };
 
-class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView
+class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView, public ScenePictureView
 {
     Q_OBJECT
 public:
@@ -149,6 +146,8 @@ public:
     void leaveLoadThread() override;
     void endSceneLoad() override;
     void sceneReplaced() override;
+    // The house picture of the document's save (ScenePictureView).
+    QImage drawHousePicture() override;
 
     // ---- Camera modes ----------------------------------------------------------
     // The camera step of a frame: strafing, wheel zoom, the active mode.

@@ -203,7 +203,7 @@ TEST_F(PlanEngine, SavedGeneratedHouseKeepsEveryRoom)
     for (int round = 0; round < 2; ++round)
         ASSERT_TRUE(scene->exportHouseModel("MyHouse", dir.filePath("MyHouse.zip"))) << round;
     const std::string saved = dir.filePath("MyHouse.osm").toStdString();
-    ASSERT_TRUE(widget->saveSceneFile(saved, false));
+    ASSERT_TRUE(session->document().writeSceneFile(saved));
 
     ZelCore::ZelFileAccess back;
     ASSERT_TRUE(back.readSceneFile(saved)) << back.lastError();

@@ -5,13 +5,18 @@
 #include "DefaultPorter.h"
 #include "OgreEditorSystem.h"
 #include "SceneLoadView.h"
+#include "ScenePictureView.h"
 #include "SceneSession.h"
 #include "Poterlistener.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -269,4 +274,114 @@ TEST_F(SessionTest, TheDocumentCountsPanelChangesAndAnUnsavedImportAsChanged)
     EXPECT_EQ(saved.count(), 2);
     EXPECT_EQ(skins.count(), 1);
     EXPECT_EQ(lights.count(), 1);
+}
+
+namespace {
+
+// A view that draws a given picture as the house picture and counts the
+// requests.
+class PictureView : public Zel::ScenePictureView
+{
+public:
+    QImage picture;
+    int draws = 0;
+    QImage drawHousePicture() override
+    {
+        ++draws;
+        return picture;
+    }
+};
+
+QImage filled(QColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The save asks the view once for the house picture and writes the picture,
+// its scheme copy and the scene file; a save that fails at any part writes
+// none of them and leaves the scene changed.
+TEST_F(SessionTest, TheDocumentSavesPicturesAndSceneFileTogetherOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Zel::SceneDocument& document = session->document();
+    PictureView view;
+    view.picture = filled(Qt::red);
+    session->setPictureView(&view);
+    const QString folder = dir.path() + QStringLiteral("/Module/House/Villa/");
+    Zel::SceneSaveRequest request;
+    request.houseFolder = folder;
+    request.house = QStringLiteral("Villa");
+    request.sceneFile = folder + QStringLiteral("Villa.osm");
+    request.schemeName = QStringLiteral("tempSkin");
+    QSignalSpy saved(&document, &Zel::SceneDocument::saved);
+
+    document.panelEdited();
+    Zel::SceneSaveResult result = document.save(request);
+    ASSERT_TRUE(result.saved) << result.error.toStdString();
+    EXPECT_EQ(view.draws, 1);
+    EXPECT_EQ(result.picture, folder + QStringLiteral("Villa.jpg"));
+    EXPECT_EQ(result.schemePicture, folder + QStringLiteral("Villa_tempSkin.jpg"));
+    for (const QString& picture : {result.picture, result.schemePicture}) {
+        const QImage written(picture);
+        ASSERT_EQ(written.size(), QSize(40, 30)) << picture.toStdString();
+        EXPECT_GT(qRed(written.pixel(20, 15)), 200);
+        EXPECT_LT(qGreen(written.pixel(20, 15)), 60);
+    }
+    const QByteArray scene = bytesOf(request.sceneFile);
+    EXPECT_TRUE(scene.startsWith("<oe_scene verison=")) << scene.left(80).toStdString();
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(saved.count(), 1);
+
+    const QByteArray picture = bytesOf(result.picture);
+    const QByteArray schemePicture = bytesOf(result.schemePicture);
+    const QString blocker = dir.path() + QStringLiteral("/plain-file");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+    }
+    struct Failure {
+        const char* what;
+        QImage picture;
+        QString sceneFile;
+        QString error;
+    };
+    const Failure failures[] = {
+        {"no picture", QImage(), request.sceneFile, QString::fromUtf8("场景未保存：无法读取三维视图的画面。")},
+        {"the scene file cannot be written", filled(Qt::blue), blocker + QStringLiteral("/Villa.osm"),
+         QString::fromUtf8("场景未保存：") + blocker + QStringLiteral("/Villa.osm\n")},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        view.picture = failure.picture;
+        request.sceneFile = failure.sceneFile;
+        document.panelEdited();
+        result = document.save(request);
+        EXPECT_FALSE(result.saved);
+        EXPECT_TRUE(result.error.startsWith(failure.error)) << result.error.toStdString();
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.jpg")), picture);
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa_tempSkin.jpg")), schemePicture);
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.osm")), scene);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Villa.jpg", "Villa.osm", "Villa_tempSkin.jpg"}))
+            << "no temporary file is left";
+        EXPECT_TRUE(document.isModified());
+    }
+    EXPECT_EQ(saved.count(), 1);
+
+    // Without a view to draw the picture nothing is saved.
+    session->setPictureView(nullptr);
+    result = document.save(request);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("program error"))) << result.error.toStdString();
 }

@@ -71,8 +71,7 @@ public:
     void endMaterialCopy() override { ++copyEnds; }
     QWidget* dialogParent() override { return nullptr; }
     bool accountMaySave() override { return true; }
-    void requestSkinSave(const QString&, const QString&, bool) override { ++skinSaveRequests; }
-    void runRequestedSave() override {}
+    void houseSaved(const QString&, const QString&) override { ++housesSaved; }
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
     void showStatus(const QString& text) override { statusLines << text; }
 
@@ -86,7 +85,7 @@ public:
     int recentMenuUpdates = 0;
     bool copyCursor = false;
     int copyEnds = 0;
-    int skinSaveRequests = 0;
+    int housesSaved = 0;
 };
 
 class RecordingContent : public Zel::PanelContent

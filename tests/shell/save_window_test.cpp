@@ -408,7 +408,6 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         ASSERT_TRUE(runUntil(command, [&] { return !boxes.isEmpty(); }, 10000));
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8("店铺用户无法操作此功能!")});
     }
-    EXPECT_FALSE(w->skinSavePending());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(QFileInfo::exists("/tmp/never.osm"));
     EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
@@ -420,7 +419,6 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     dialog->closeButton()->click();
     const quint64 frames = w->view()->framesRendered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
-    EXPECT_FALSE(w->skinSavePending());
     EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
 
@@ -432,7 +430,6 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     boxes.clear();
     ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveSkin(true, QString()); }, [&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(told(QString::fromUtf8("皮肤方案名称"))) << boxes.join(" | ").toStdString();
-    EXPECT_FALSE(w->skinSavePending());
 
     // A read-only house folder and a full disk: the save says why; the
     // files stay as they were and no temporary file is left.
@@ -581,7 +578,6 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
         ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
                              [&] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(QString::fromUtf8(name))});
-        EXPECT_FALSE(w->skinSavePending());
         EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
         EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
         EXPECT_FALSE(QFileInfo::exists(program + "/Module/逃出"));
@@ -600,7 +596,6 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
-    EXPECT_FALSE(w->skinSavePending());
     EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
     EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);

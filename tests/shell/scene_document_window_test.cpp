@@ -118,11 +118,7 @@ protected:
     // Ctrl+S through its menu action, the information box answered.
     std::vector<Box> save()
     {
-        return runAnswering([&] {
-            w->action(QStringLiteral("saveSceneAction"))->trigger();
-            // A save the frame still has to run is waited for.
-            QTest::qWaitFor([&] { return !w->skinSavePending(); }, 10000);
-        }, QString());
+        return runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QString());
     }
 
     Zel::OgreMainWindow* w = nullptr;

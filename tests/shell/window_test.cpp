@@ -347,7 +347,6 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
                 zeltest::answerModals([&] { a->trigger(); }, [](QWidget* modal) { modal->close(); });
             w->view()->setBusy(false);
             EXPECT_EQ(answered, 0);
-            EXPECT_FALSE(w->skinSavePending());
             EXPECT_FALSE(w->saveHouseDialog()->isVisible());
             EXPECT_EQ(a->isChecked(), c.checked);
             break;

@@ -173,9 +173,9 @@ TEST_F(EffectsInEditor, HighlightValuesSurviveSaveAndReopen)
     EXPECT_FLOAT_EQ(info.lightBri, 1.3f);
 
     const fs::path first = folder / "first.osm", second = folder / "second.osm";
-    ASSERT_TRUE(widget->saveSceneFile(first.string(), false));
+    ASSERT_TRUE(widget->session().document().writeSceneFile(first.string()));
     ASSERT_TRUE(open(first.string()));
-    ASSERT_TRUE(widget->saveSceneFile(second.string(), false));
+    ASSERT_TRUE(widget->session().document().writeSceneFile(second.string()));
     const std::string a = bytesOf(first), b = bytesOf(second);
     EXPECT_NE(a.find("ssoft=\"0.200000\""), std::string::npos) << a;
     EXPECT_NE(a.find("slight=\"0.600000\""), std::string::npos);

@@ -272,11 +272,11 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
     EXPECT_GT(lit, pixels / 2);
 }
 
-// The save commands write through the view: to a chosen file, or back to the
+// The scene's document writes its file: to a chosen file, or back to the
 // scene's own file; a scene that has no file of its own is not written.
 TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
 {
-    EXPECT_FALSE(widget->saveSceneFile(std::string(), false));
+    EXPECT_FALSE(session->document().writeSceneFile(std::string()));
     const std::string path = copyFixture("missing_product.osm");
     requestLoad(path);
     ASSERT_TRUE(repaintUntilLoaded());
@@ -285,8 +285,8 @@ TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
         engine->getOgreSceneManager()->getEntity("99901_3")->getParentSceneNode());
 
     const std::string copy = (folder / "saved_copy.osm").string();
-    ASSERT_TRUE(widget->saveSceneFile(copy, false));
-    ASSERT_TRUE(widget->saveSceneFile(std::string(), false));
+    ASSERT_TRUE(session->document().writeSceneFile(copy));
+    ASSERT_TRUE(session->document().writeSceneFile(std::string()));
     for (const std::string& file : {copy, path}) {
         requestLoad(file);
         ASSERT_TRUE(repaintUntilLoaded()) << file;
@@ -297,6 +297,6 @@ TEST_F(SceneLoad, SavedSceneOpensAgainWithTheSameObjects)
         EXPECT_EQ(session->controller()->downloads().entries().size(), 1u) << file;
     }
     // A model file is not written while the model writer is missing.
-    EXPECT_FALSE(widget->saveSceneFile((folder / "model.osm").string(), true));
+    EXPECT_FALSE(session->document().writeModelFile((folder / "model.osm").string()));
     EXPECT_FALSE(fs::exists(folder / "model.osm"));
 }

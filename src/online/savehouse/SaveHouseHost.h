@@ -40,9 +40,9 @@ public:
     // The open scene needs no save question any more.
     virtual void setSceneOpen(bool on) = 0;
     virtual void setSceneTitle(const QString& name) = 0;
-    // The main window's skin save: true when the next frame will save the
-    // scene (to scenePath, or its own file when empty) with its picture.
-    // A note, when given, is told with the save's success.
+    // The main window's skin save: saves the scene (to scenePath, or its
+    // own file when empty) with its picture and tells the outcome; true
+    // when saved. A note, when given, is told with the save's success.
     virtual bool saveSkin(bool ask, const QString& scenePath, const QString& note = QString()) = 0;
     // The house generated from the floor plan written as the package
     // zipPath with its meshes named after houseName; false when not written.

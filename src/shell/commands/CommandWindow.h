@@ -56,13 +56,10 @@ public:
     // The signed-in account may save and export; a shop account is told it
     // may not ("店铺用户无法操作此功能!") and gets false.
     virtual bool accountMaySave() = 0;
-    // The next rendering frame saves the scene with its skins and picture:
-    // the scene file (empty: the scene's own), the skin scheme's name and
-    // whether the name was confirmed. A request not yet served is replaced.
-    virtual void requestSkinSave(const QString& scenePath, const QString& name, bool accepted) = 0;
-    // Serves a requested skin save now instead of at the next frame: the
-    // scene about to be replaced is written first.
-    virtual void runRequestedSave() = 0;
+    // The scene was saved with its house picture and the skin scheme's copy
+    // of it: the picture goes to the service and to the save-house dialog,
+    // and the recent-skins panel lists the house's schemes again.
+    virtual void houseSaved(const QString& picture, const QString& schemePicture) = 0;
     // A line on the window's status bar that confirms what a command did.
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).

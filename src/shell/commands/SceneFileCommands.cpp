@@ -88,7 +88,6 @@ bool SceneFileCommands::closeForGeneratedHouse()
             // Written now, before the scene goes; a save that failed (said
             // so) or a house still to be named keeps the scene open.
             saveScene(true);
-            m_window.runRequestedSave();
             if (sceneNeedsSaving())
                 return false;
             break;

@@ -143,9 +143,11 @@ public slots:
     void closeScene();
     // The save question and nothing else.
     void showOpenView();
-    // Asks for (ask) or takes the skin scheme's name and requests the
-    // frame's skin save of scenePath (empty: the scene's own file); true
-    // when the request was raised.
+    // Asks for (ask) or takes the skin scheme's name and saves the scene
+    // through its document: the house picture, the skins recorded under the
+    // scheme and the scene file at scenePath (empty: its own file). The
+    // outcome is told (with note added to a success); true when saved.
+    bool saveSkin(bool ask, QString scenePath, const QString& note);
     bool saveSkin(bool ask, QString scenePath);
     bool saveSkin(bool ask);
     bool saveSkin();
@@ -158,6 +160,8 @@ public slots:
     void combineScene();
 
 private:
+    // A save that failed: said, and the scene needs a save again.
+    bool saveFailed(const QString& why);
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
     // Reads and checks a scene file before the open scene is given up for

@@ -69,10 +69,7 @@ void SceneFileCommands::runPendingMerge()
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
     setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
-    setup.saveScene = [this] {
-        EventHandlingOgreWidget* view = m_window.view();
-        return view && view->saveSceneFile(std::string(), false);
-    };
+    setup.saveScene = [this] { return m_session.document().writeSceneFile(std::string()); };
     setup.reportDone = [this](const QString& text) { m_window.showStatus(text); };
     m_mergeDialog->setSetup(setup);
     m_mergeDialog->show();

@@ -1,7 +1,9 @@
 // The save commands: save the open house (through the save-house dialog,
 // or in place once it is a saved house), save it under a new name, save a
-// house generated from the plan, save the skin scheme (the frame does the
-// work), save the selection as a module file and the selection's effects.
+// house generated from the plan, save the skin scheme, save the selection as
+// a module file and the selection's effects. A save runs one way down: the
+// command checks and names, the scene's document writes (asking the 3D view
+// for the house picture), the window publishes the saved picture.
 #include "SceneFileCommands.h"
 
 #include "CHouseSkin.h"
@@ -12,12 +14,15 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "SaveHouseInfoView.h"
+#include "SceneSession.h"
 #include "SceneFileNames.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
 #include "ZelSceneText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QInputDialog>
 
 namespace Zel {
@@ -59,11 +64,12 @@ void SceneFileCommands::saveInPlace()
     m_session.engine().setAddEffect(false);
 }
 
-bool SceneFileCommands::saveSkin(bool ask, QString scenePath)
+bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& note)
 {
     if (!maySave("saving the skin scheme"))
         return false;
-    ZelCore::CHouseSkin* skins = m_session.engine().getHouseSkin();
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    ZelCore::CHouseSkin* skins = engine.getHouseSkin();
     const bool changedSkins = skins && !skins->changedPics().empty();
     QStringList schemes;
     if (changedSkins)
@@ -78,24 +84,56 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath)
         name = changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
         accepted = true;
     }
+    // A cancelled name saves nothing.
+    if (!accepted || name.isEmpty())
+        return false;
     // The name becomes a picture's file name and a field of the scheme
     // record: a name that cannot be either is refused, never cut.
-    if (accepted && !name.isEmpty()) {
-        if (!isPortableFileName(name)) {
-            showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”不能作为文件名。").arg(name));
-            return false;
-        }
-        if (!ZelCore::nameFits(name.toStdString(), ZelCore::kShortNameStored)) {
-            showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”太长（最多%2个字节）。")
-                                 .arg(name)
-                                 .arg(ZelCore::kShortNameStored - 1));
-            return false;
-        }
+    if (!isPortableFileName(name)) {
+        showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”不能作为文件名。").arg(name));
+        return false;
     }
-    m_window.requestSkinSave(scenePath, name, accepted);
+    if (!ZelCore::nameFits(name.toStdString(), ZelCore::kShortNameStored)) {
+        showErrorMessage(QString::fromUtf8("皮肤方案名称“%1”太长（最多%2个字节）。")
+                             .arg(name)
+                             .arg(ZelCore::kShortNameStored - 1));
+        return false;
+    }
+
+    const QString house = QString::fromStdString(engine.getCurrentScene());
+    if (!isPortableFileName(house))
+        return saveFailed(QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house));
+    SceneSaveRequest request;
+    request.house = house;
+    request.houseFolder =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
+    request.sceneFile = scenePath;
+    request.schemeName = name;
+    // With no house open and no file named there is nothing to save: no
+    // folder is made for the unsaved scene's name.
+    if (!QDir(request.houseFolder).exists() && scenePath.isEmpty() && engine.getFilePath().empty()) {
+        ZelCore::logError("scene not saved: no house is open");
+        return false;
+    }
+    const SceneSaveResult result = m_session.document().save(request);
+    if (!result.saved)
+        return saveFailed(result.error);
+    m_window.houseSaved(result.picture, result.schemePicture);
+    const QString done = QString::fromUtf8("成功保存当前场景!");
+    showInfoMessage(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
     return true;
 }
 
+bool SceneFileCommands::saveFailed(const QString& why)
+{
+    // The document logged why; a save that did not write everything leaves
+    // the scene needing a save.
+    showErrorMessage(why);
+    setSceneOpen(false);
+    return false;
+}
+
+bool SceneFileCommands::saveSkin(bool ask, QString scenePath) { return saveSkin(ask, scenePath, QString()); }
 bool SceneFileCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
 bool SceneFileCommands::saveSkin() { return saveSkin(true, QString()); }
 
@@ -161,8 +199,7 @@ void SceneFileCommands::saveAsModel()
                                         : QString();
     if (path.isEmpty())
         return;
-    EventHandlingOgreWidget* view = m_window.view();
-    if (view->saveSceneFile(path.toStdString(), true)) {
+    if (m_session.document().writeModelFile(path.toStdString())) {
         showInfoMessage(QString::fromUtf8("模块保存成功!"));
         return;
     }

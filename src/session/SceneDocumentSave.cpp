@@ -1,0 +1,128 @@
+// The document's save: picture, skin scheme and scene file, in that order
+// of preparing, and committed only when every part is ready.
+#include "SceneDocument.h"
+
+#include "CHouseSkin.h"
+#include "EngineLog.h"
+#include "OgreEditorSystem.h"
+#include "ScenePictureView.h"
+#include "ZelFileAccess.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSaveFile>
+
+#include <memory>
+#include <utility>
+
+namespace Zel {
+
+namespace {
+
+// A file written whole beside its place; it takes the place on commit().
+std::unique_ptr<QSaveFile> stagedFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    if (file->open(QIODevice::WriteOnly) && file->write(bytes) == bytes.size())
+        return file;
+    *error = file->errorString();
+    return nullptr;
+}
+
+SceneSaveResult failedSave(const QString& why)
+{
+    ZelCore::logError(why.toStdString());
+    SceneSaveResult result;
+    result.error = why;
+    return result;
+}
+
+// The skins changed since the scheme was laid, recorded under its name.
+void recordScheme(ZelCore::OgreEditorSystem& engine, const QString& schemeName)
+{
+    ZelCore::CHouseSkin* skins = engine.getHouseSkin();
+    if (!skins)
+        return;
+    Ogre::SceneManager* scene = engine.getOgreSceneManager();
+    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
+    for (const auto& changed : skins->changedPics())
+        if (scene && scene->hasEntity(changed.first))
+            skins->entityToSkin(scene->getEntity(changed.first), records);
+    skins->writeSkinInfo(schemeName.toStdString().c_str(), std::move(records));
+}
+
+} // namespace
+
+SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
+{
+    if (!m_engine || !m_engine->getSceneLoader())
+        return failedSave(QStringLiteral("program error: the scene document has no engine to save"));
+    if (!m_pictureView)
+        return failedSave(QStringLiteral("program error: the scene document has no view to draw the house picture"));
+
+    // A house folder that went missing is made again.
+    if (!QDir().mkpath(request.houseFolder))
+        return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(request.houseFolder));
+    SceneSaveResult result;
+    result.picture = request.houseFolder + request.house + QStringLiteral(".jpg");
+    result.schemePicture =
+        request.houseFolder + request.house + QLatin1Char('_') + request.schemeName + QStringLiteral(".jpg");
+
+    QByteArray jpeg;
+    {
+        const QImage shot = m_pictureView->drawHousePicture();
+        QBuffer buffer(&jpeg);
+        if (shot.isNull() || !buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "JPG"))
+            return failedSave(QString::fromUtf8("场景未保存：无法读取三维视图的画面。"));
+    }
+    QString why;
+    std::unique_ptr<QSaveFile> picture = stagedFile(result.picture, jpeg, &why);
+    std::unique_ptr<QSaveFile> schemePicture = picture ? stagedFile(result.schemePicture, jpeg, &why) : nullptr;
+    if (!picture || !schemePicture)
+        return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1\n%2").arg(result.picture, why));
+
+    recordScheme(*m_engine, request.schemeName);
+    if (!writeSceneFile(request.sceneFile.toStdString())) {
+        ZelCore::ZelFileAccess* file = m_engine->getSceneLoader();
+        const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(file->records().filePath)
+                                                           : request.sceneFile;
+        return failedSave(QString::fromUtf8("场景未保存：%1\n%2").arg(target, lastWriteError()));
+    }
+    // The scene file is written: the pictures take their places.
+    for (QSaveFile* staged : {picture.get(), schemePicture.get()})
+        if (!staged->commit())
+            return failedSave(
+                QString::fromUtf8("场景未保存：无法写入户型图片 %1\n%2").arg(staged->fileName(), staged->errorString()));
+    result.saved = true;
+    markSaved();
+    return result;
+}
+
+bool SceneDocument::writeSceneFile(const std::string& path)
+{
+    ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
+    if (!file)
+        return false;
+    const std::string target = path.empty() ? file->records().filePath : path;
+    if (target.empty())
+        return false;
+    return file->writeXmlFile(target.c_str());
+}
+
+bool SceneDocument::writeModelFile(const std::string& path)
+{
+    ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
+    return file && !path.empty() && file->writeModelFile(path.c_str());
+}
+
+QString SceneDocument::lastWriteError() const
+{
+    const ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
+    return file ? QString::fromStdString(file->lastError()) : QString();
+}
+
+} // namespace Zel

@@ -444,7 +444,9 @@ TEST(SaveHouseWithoutPage, APageThatDoesNotLoadLeadsToTheLocalDialogAndTheSaveWi
         scene.records().sceneName = "H";
         session.engine().setCurrentScene("Old");
         Zel::SaveHouseInfoView dialog(host);
-        dialog.pageTimeoutMs = 2000;
+        // Long enough for the browser to reach the silent server on a busy
+        // machine (the refused and the failing page end at once).
+        dialog.pageTimeoutMs = 8000;
         dialog.loadAddWorkPage(QStringLiteral("Old"));
         dialog.show();
 

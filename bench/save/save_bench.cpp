@@ -3,7 +3,22 @@
 // scheme copy, the skins, the scene file written; then the window's part:
 // the upload started, the recent-skins panel refilled), without the
 // command's message box, against the scene writer alone writing the same
-// scene in the same run. The ratio is the save's own overhead.
+// scene in the same run. The ratio is the save's own overhead;
+// BM_HousePictureAlone gives the part of it that is the house picture.
+//
+// Figures, 16 Dec 2026, two runs pinned to two cores (taskset -c 6,7; load
+// average 7-9 from builds on the other cores), medians of seven saves:
+//                          run 1     run 2
+//   writer alone           21.2 ms   17.1 ms
+//   house picture alone   171.6 ms  164.2 ms   (8.1x / 9.6x the writer)
+//   save in place         192.0 ms  198.6 ms   (9.1x / 11.6x the writer)
+// The save no longer hides and shows the floating tool buttons (the picture
+// is read from the view's back buffer, where no window covers it) and no
+// longer waits for a frame. What is left of the gap is the picture: the
+// view draws the 10,000-object scene once more without its editing marks
+// (selection boxes, gizmo), a full frame on the software renderer. Without
+// the picture the save is about 1.5x the writer (the JPEG, the scheme
+// copy, the recent-skins panel and the upload's start).
 // Run under Xvfb from the program folder:  xvfb-run -a build/bench-bin/bench_save
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
@@ -22,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +119,28 @@ void BM_SceneWriterAlone(benchmark::State& state)
     state.counters["median_seconds"] = g_writerSeconds;
 }
 BENCHMARK(BM_SceneWriterAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Where the save's time goes beyond the writer: the house picture, the
+// scene drawn once more by the view and read back.
+void BM_HousePictureAlone(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QImage picture = g_window->view()->drawHousePicture();
+        if (picture.isNull()) {
+            state.SkipWithError("the house picture could not be drawn");
+            return;
+        }
+        times.push_back(seconds(start));
+        state.SetIterationTime(times.back());
+    }
+    const double median = zelbench::median(times);
+    state.counters["median_seconds"] = median;
+    if (g_writerSeconds > 0)
+        state.counters["ratio_to_writer"] = median / g_writerSeconds;
+}
+BENCHMARK(BM_HousePictureAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveSceneInPlace(benchmark::State& state)
 {

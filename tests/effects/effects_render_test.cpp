@@ -294,6 +294,43 @@ TEST_F(EffectScene, ShadowDarkensTheFloorBehindTheObjectAndGoesWhenSwitchedOff)
     view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
 }
 
+// A highlighted floor takes every light once: a light that casts shadows in
+// the light pass (with its shadow), one that casts none in the ambient pass,
+// at the brightness the program sets on the light pass ("lightBri") either
+// way. Expected: the light term of the per-pixel lighting by hand, at a
+// point no shadow reaches: grey 200 of the floor's texture x diffuse 0.6 x
+// N.L x (2 - (d / range)^2), no ambient term (the floor has no emissive
+// colour).
+TEST_F(EffectScene, AHighlightedFloorTakesEveryLightOnceWhetherItCastsOrNot)
+{
+    ASSERT_EQ(lib->setupTextureShadows(), 1);
+    ASSERT_EQ(lib->addShadowLight(light), 1);
+    ASSERT_EQ(request(lib.ptr, floor->getSubEntity(0), EFFECT_HIGHLIGHT_1), 1);
+    const Ogre::Vector3 lit(-1.0f, 0, 2.5f);
+    const Ogre::Vector3 toLight = light->getParentSceneNode()->getPosition() - lit;
+    const float distance = toLight.length() / 20.0f;
+    const float expected = 200.0f / 255.0f * 0.6f * (toLight.y / toLight.length()) * (2 - distance * distance);
+
+    light->setCastShadows(true);
+    const Picture casting = view->render(3);
+    EXPECT_NEAR(luminanceAround(*view, casting, lit, 1), expected, 0.03f);
+
+    light->setCastShadows(false);
+    const Picture plain = view->render(3);
+    savePicture(plain, "effects_light_no_shadow.png");
+    EXPECT_NEAR(luminanceAround(*view, plain, lit, 1), expected, 0.03f);
+
+    // The brightness as the program sets it: on the light pass's program.
+    Ogre::Pass* lightPass = floor->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(1);
+    lightPass->getFragmentProgramParameters()->setNamedConstant("lightBri", 0.5f);
+    const Picture dimmed = view->render(3);
+    EXPECT_NEAR(luminanceAround(*view, dimmed, lit, 1), expected * 0.5f, 0.03f);
+    light->setCastShadows(true);
+    const Picture dimmedCasting = view->render(3);
+    EXPECT_NEAR(luminanceAround(*view, dimmedCasting, lit, 1), expected * 0.5f, 0.03f);
+    view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+}
+
 // A point light shadows in every direction: a box placed beside or under the
 // light, off its axes, throws its shadow on the floor where the line from the
 // light through the box meets it, and nowhere else. The places the shadow

@@ -34,6 +34,30 @@ void ZelEffectsManager::setHighlightConstant(Ogre::SubEntity* sub, const char* n
         fp->setNamedConstant(name, value);
 }
 
+void ZelEffectsManager::syncAmbientPasses()
+{
+    for (const auto& entry : m_highlightModes) {
+        Ogre::Material* mat = entry.first;
+        if (mat->getNumTechniques() == 0 || mat->getTechnique(0)->getNumPasses() != 2)
+            continue;
+        Ogre::Pass* ambient = mat->getTechnique(0)->getPass(0);
+        Ogre::Pass* light = mat->getTechnique(0)->getPass(1);
+        if (!ambient->hasFragmentProgram() || !light->hasFragmentProgram())
+            continue;
+        const Ogre::GpuProgramParametersSharedPtr from = light->getFragmentProgramParameters();
+        const Ogre::GpuProgramParametersSharedPtr to = ambient->getFragmentProgramParameters();
+        for (const char* name : {"lightBri", "useHighlight"}) {
+            const Ogre::GpuConstantDefinition* source = from->_findNamedConstantDefinition(name, false);
+            const Ogre::GpuConstantDefinition* target = to->_findNamedConstantDefinition(name, false);
+            if (!source || !target || !source->isFloat() || !target->isFloat())
+                continue;
+            const float value = *from->getFloatPointer(source->physicalIndex);
+            if (*to->getFloatPointer(target->physicalIndex) != value)
+                to->setNamedConstant(name, value);
+        }
+    }
+}
+
 float ZelEffectsManager::getHighlightConstant(Ogre::SubEntity* sub, const char* name, float fallback)
 {
     Ogre::Material* mat = materialOf(sub);

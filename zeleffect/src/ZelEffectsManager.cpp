@@ -53,8 +53,10 @@ ZelEffectsManager::~ZelEffectsManager()
     m_programs.reset();
     m_dfs.reset();
     clearAllEffects();
-    if (m_sceneManager)
+    if (m_sceneManager) {
         m_sceneManager->removeListener(&m_shadowListener);
+        m_sceneManager->removeListener(&m_lightPasses);
+    }
     // The material manager must not call a listener that is gone.
     if (m_glowListener)
         if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
@@ -70,6 +72,9 @@ bool ZelEffectsManager::init(Ogre::SceneManager* sceneManager, Ogre::Viewport* v
         return false;
     m_sceneManager = sceneManager;
     m_viewport = viewport;
+    // Once per scene manager, however often the scene is bound.
+    sceneManager->removeListener(&m_lightPasses);
+    sceneManager->addListener(&m_lightPasses);
 
     // The program library also makes the "Glow" compositor and its materials.
     if (!m_programs)
@@ -187,6 +192,12 @@ int ZelEffectsManager::getEffectNameIndex(std::string text)
 }
 
 // ---- Effects ----------------------------------------------------------------------
+
+void ZelEffectsManager::lightPassListener::preUpdateSceneGraph(Ogre::SceneManager* source, Ogre::Camera*)
+{
+    ZelLightMasks::assignMasks(source);
+    m_owner.syncAmbientPasses();
+}
 
 int ZelEffectsManager::updateEffects(void* frameEvent)
 {

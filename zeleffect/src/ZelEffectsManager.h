@@ -12,6 +12,7 @@
 #include "IZelEffectManager.h"
 #include "ZelEffectMeasure.h"
 #include "ZelEffects.h"
+#include "ZelLightMasks.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
@@ -225,6 +226,10 @@ protected:
     // Reads it; `fallback` when not highlighted (a highlight whose technique
     // lost its two passes is forgotten).
     float getHighlightConstant(Ogre::SubEntity* sub, const char* name, float fallback);
+    // Gives the ambient pass of every highlighted material the values of its
+    // light pass that light the lights the ambient pass adds (the
+    // brightness the program sets on the light pass, the highlight mode).
+    void syncAmbientPasses();
     // Pushes a scene-wide shadow value into every highlighted material.
     void pushShadowValue(const char* name, float value);
 
@@ -244,6 +249,17 @@ protected:
     float m_defaultLightBri = 1.0f;
     Ogre::ColourValue m_ambientColour = Ogre::ColourValue(1, 1, 1, 1);
     shadowListener m_shadowListener;
+    // Before the scene is drawn: splits the lights between the highlight's
+    // two passes and hands the ambient pass the light pass's values.
+    class lightPassListener : public Ogre::SceneManager::Listener {
+    public:
+        explicit lightPassListener(ZelEffectsManager& owner) : m_owner(owner) {}
+        void preUpdateSceneGraph(Ogre::SceneManager* source, Ogre::Camera* camera) override;
+
+    private:
+        ZelEffectsManager& m_owner;
+    };
+    lightPassListener m_lightPasses{*this};
     std::map<Ogre::Light*, int> m_shadowLights;
     // Highlighted materials; the value is the highlight mode minus one.
     std::map<Ogre::Material*, int> m_highlightModes;

@@ -60,7 +60,7 @@ public:
     static const std::vector<ProgramSpec>& programTable();
     std::string sourceOf(const ProgramSpec& spec) const;
 
-    // The snippets by their number (1 to 16).
+    // The snippets by their number (1 to 17).
     const std::string& snippet(int number) const { return m_snippets.at(number - 1); }
 
 private:
@@ -69,7 +69,7 @@ private:
 
     ZelCore::ZelEffectsManager* m_owner;
     Ogre::SceneManager* m_sceneManager;
-    std::vector<std::string> m_snippets; // 16 source snippets
+    std::vector<std::string> m_snippets; // 17 source snippets
 };
 
 // Parameter binding helpers shared by the program set-ups: each does

@@ -194,25 +194,95 @@ void main()
 }
 )";
 
-// 7. Ambient pass, vertex program.
+// Lights added by the ambient pass: the lights that cast no shadow (the
+// pass takes only those, by their light mask), up to OTHER_LIGHTS of them,
+// each lit as the light pass lights it. Every light has its own place with
+// constant indices: the software renderer runs every branch of a pixel
+// block, so a loop over the lights' arrays would cost far more.
+const char* const kOtherLights = R"(
+#define OTHER_LIGHTS 4
+uniform vec4 lightDif[OTHER_LIGHTS];
+uniform vec4 lightPos[OTHER_LIGHTS];
+uniform vec4 lightAtt[OTHER_LIGHTS];
+uniform vec4 lightSpec[OTHER_LIGHTS];
+uniform vec4 lightDir[OTHER_LIGHTS];
+uniform vec4 spotlightParams[OTHER_LIGHTS];
+uniform float lightCount;
+uniform float shininess;
+uniform vec3 camPos;
+uniform float useHighlight;
+uniform float lightBri;
+varying vec4 wp;
+varying vec3 wNormal;
+
+vec3 expand(vec3 v)
+{
+    return (v - 0.5) * 2.0;
+}
+
+// Light i; a normal-mapped surface takes lightBri from spot lights only.
+vec3 otherLight(int i, vec3 N, vec3 V, vec4 t, bool normalMapped)
+{
+    bool spotLight = spotlightParams[i].xyz != vec3(1.0, 0.0, 0.0);
+    vec3 L = normalize(lightPos[i].xyz - lightPos[i].w * wp.xyz);
+    float dist = length(lightPos[i].xyz - wp.xyz) / lightAtt[i].x;
+    float att = max(2.0 - dist * dist, 0.0);
+    float diff = max(dot(L, N), 0.0);
+    float spot = 1.0;
+    if (spotLight)
+        spot = clamp((dot(L, normalize(-lightDir[i].xyz)) - spotlightParams[i].y)
+                         / (spotlightParams[i].x - spotlightParams[i].y),
+                     0.0, 1.0);
+    vec3 dc = diff * lightDif[i].rgb * t.rgb;
+    if (useHighlight != 0.0) {
+        vec3 H = normalize(L + V);
+        float spec = pow(max(dot(N, H), 0.0), shininess);
+        return (dc + spec * lightSpec[i].rgb * t.a) * att * spot;
+    }
+    return dc * att * spot * (normalMapped && !spotLight ? 1.0 : lightBri);
+}
+
+vec3 otherLights(vec3 N, vec4 t, bool normalMapped)
+{
+    vec3 V = normalize(camPos - wp.xyz);
+    vec3 c = vec3(0.0);
+    if (lightCount > 0.0)
+        c += otherLight(0, N, V, t, normalMapped);
+    if (lightCount > 1.0)
+        c += otherLight(1, N, V, t, normalMapped);
+    if (lightCount > 2.0)
+        c += otherLight(2, N, V, t, normalMapped);
+    if (lightCount > 3.0)
+        c += otherLight(3, N, V, t, normalMapped);
+    return c;
+}
+)";
+
+// 7. Ambient pass, vertex program; the world position and normal serve the
+// lights the ambient pass adds.
 const char* const kAmbientVertex = R"(
 uniform mat4 texturemat;
 uniform vec3 ambient;
 uniform mat4 wvp;
+uniform mat4 wMat;
 varying vec2 uv;
 varying vec3 a;
+varying vec4 wp;
+varying vec3 wNormal;
 
 void main()
 {
     gl_Position = wvp * gl_Vertex;
     uv = (texturemat * vec4(gl_MultiTexCoord0.xy, 0.0, 1.0)).xy;
     a = ambient;
+    wp = wMat * gl_Vertex;
+    wNormal = (wMat * vec4(gl_Normal, 0.0)).xyz;
 }
 )";
 
 // 8. Ambient pass, fragment program: the surface's emissive colour acts as
-// its ambient reflectance.
-const char* const kAmbientFragment = R"(
+// its ambient reflectance; the lights that cast no shadow are added here.
+const std::string kAmbientFragment = std::string(kOtherLights) + R"(
 uniform float exponent0;
 uniform vec3 subemissive;
 uniform vec3 subambient;
@@ -222,7 +292,27 @@ varying vec3 a;
 
 void main()
 {
-    gl_FragColor = vec4(texture2D(diffuseTex, uv).rgb * a * subemissive, 1.0);
+    vec4 t = texture2D(diffuseTex, uv);
+    gl_FragColor = vec4(t.rgb * a * subemissive + otherLights(normalize(wNormal), t, false), 1.0);
+}
+)";
+
+// 17. Ambient pass of a normal-mapped surface: the normal map on unit 1
+// turns the lights the pass adds.
+const std::string kAmbientNormalMapFragment = std::string(kOtherLights) + R"(
+uniform float exponent0;
+uniform vec3 subemissive;
+uniform vec3 subambient;
+uniform sampler2D diffuseTex;
+uniform sampler2D NormalMap;
+varying vec2 uv;
+varying vec3 a;
+
+void main()
+{
+    vec4 t = texture2D(diffuseTex, uv);
+    vec3 N = normalize(expand(texture2D(NormalMap, uv).xyz));
+    gl_FragColor = vec4(t.rgb * a * subemissive + otherLights(N, t, true), 1.0);
 }
 )";
 
@@ -231,9 +321,12 @@ const char* const kAmbientReflectVertex = R"(
 uniform mat4 texturemat;
 uniform vec3 ambient;
 uniform mat4 wvp;
+uniform mat4 wMat;
 varying vec2 uv;
 varying vec3 a;
 varying vec4 screenPos;
+varying vec4 wp;
+varying vec3 wNormal;
 
 void main()
 {
@@ -242,11 +335,14 @@ void main()
     uv = (texturemat * vec4(gl_MultiTexCoord0.xy, 0.0, 1.0)).xy;
     a = ambient;
     screenPos = S * gl_Position;
+    wp = wMat * gl_Vertex;
+    wNormal = (wMat * vec4(gl_Normal, 0.0)).xyz;
 }
 )";
 
-// 10. Ambient pass with a screen-projected texture (the reflection) added.
-const char* const kAmbientReflectFragment = R"(
+// 10. Ambient pass with a screen-projected texture (the reflection) added,
+// and the lights that cast no shadow.
+const std::string kAmbientReflectFragment = std::string(kOtherLights) + R"(
 uniform float exponent0;
 uniform vec3 subemissive;
 uniform vec3 subdiffuse;
@@ -260,7 +356,8 @@ varying vec4 screenPos;
 void main()
 {
     vec3 r = texture2D(ssaoTex, screenPos.xy / screenPos.w).rgb;
-    gl_FragColor = vec4(texture2D(diffuseTex, uv).rgb * a * subemissive + r * exponent0, 1.0);
+    vec4 t = texture2D(diffuseTex, uv);
+    gl_FragColor = vec4(t.rgb * a * subemissive + r * exponent0 + otherLights(normalize(wNormal), t, false), 1.0);
 }
 )";
 
@@ -389,6 +486,7 @@ void ZelGpuEffectManager::buildSnippets()
         kLightFragment,        kLightNormalMapFragment, kAmbientVertex, kAmbientFragment,
         kAmbientReflectVertex, kAmbientReflectFragment, kGlassX2Vertex, kGlassX2Fragment,
         kDarkLightVertex,      kDarkLightFragment, kGlowA,               kGlowB,
+        kAmbientNormalMapFragment,
     };
 }
 
@@ -402,7 +500,7 @@ const std::vector<ZelGpuEffectManager::ProgramSpec>& ZelGpuEffectManager::progra
         {"zel_chn_vp", 0, "diffuse_vs", {4}},
         {"zel_chn_fp", 1, "diffuse_ps", {2, 3, 1, 6}},
         {"zel_ambient_chn_vp", 0, "ambient_vs", {7}},
-        {"zel_ambient_chn_fp", 1, "ambient_ps", {8}},
+        {"zel_ambient_chn_fp", 1, "ambient_ps", {17}},
         {"zel_chr_vp", 0, "diffuse_vs", {4}},
         {"zel_chr_fp", 1, "diffuse_ps", {1, 5}},
         {"zel_ambient_chr_vp", 0, "ambient_vs", {9}},

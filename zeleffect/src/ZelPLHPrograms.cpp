@@ -1,9 +1,15 @@
 // Per-pixel lighting set-up of the two passes of a highlight material: the
 // ambient pass (index 0) and the light pass (index 1), in one of four program
-// variants chosen by the surface's texture layout.
+// variants chosen by the surface's texture layout. The lights split between
+// the two by their light masks (ZelLightMasks): the light pass runs once
+// per light that casts shadows, with its soft shadow; the ambient pass adds
+// the lights that cast none, up to kOtherLightsPerPass, in the same pixel
+// (a pass per light drawn over the whole surface for each of them costs the
+// software renderer more than the light itself).
 #include "ZelGpuEffectManager.h"
 
 #include "ZelEffectsManager.h"
+#include "ZelLightMasks.h"
 
 #include <OgreGpuProgramParams.h>
 #include <OgreHighLevelGpuProgramManager.h>
@@ -16,6 +22,9 @@ using namespace ZelGpuParams;
 using Auto = Ogre::GpuProgramParameters;
 
 namespace {
+
+// The ambient programs' OTHER_LIGHTS.
+constexpr unsigned short kOtherLightsPerPass = 4;
 
 struct Variant {
     const char* name; // program name part: "ch", "chr", "chn", "chrn"
@@ -81,12 +90,21 @@ void ZelGpuEffectManager::applyPLHPrograms(unsigned flags, Ogre::Pass* pass, int
         copyTexture(pass, 0, source, 0);
         if (variant.reflection)
             copyTexture(pass, 1, source, variant.normalMap ? 2 : 1);
+        else if (variant.normalMap) {
+            // Read as the light pass reads it (its rotation unit's settings).
+            copyTexture(pass, 1, source, 1);
+            unitAt(pass, 1)->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+            unitAt(pass, 1)->setTextureFiltering(Ogre::TFO_NONE);
+        }
+        pass->setLightMask(ZelLightMasks::OTHER_LIGHTS);
+        pass->setMaxSimultaneousLights(kOtherLightsPerPass);
 
         if (pass->hasVertexProgram()) {
             const Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
             setAuto(vp, "ambient", Auto::ACT_AMBIENT_LIGHT_COLOUR);
             setAuto(vp, "wvp", Auto::ACT_WORLDVIEWPROJ_MATRIX);
             setAuto(vp, "texturemat", Auto::ACT_TEXTURE_MATRIX);
+            setAuto(vp, "wMat", Auto::ACT_WORLD_MATRIX);
         }
         if (pass->hasFragmentProgram()) {
             const Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
@@ -96,6 +114,18 @@ void ZelGpuEffectManager::applyPLHPrograms(unsigned flags, Ogre::Pass* pass, int
             setFloat(fp, "exponent0", 0.2f);
             setSampler(fp, "diffuseTex", 0);
             setSampler(fp, "ssaoTex", 1);
+            setSampler(fp, "NormalMap", 1);
+            setAuto(fp, "lightDif", Auto::ACT_LIGHT_DIFFUSE_COLOUR_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "lightSpec", Auto::ACT_LIGHT_SPECULAR_COLOUR_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "lightPos", Auto::ACT_LIGHT_POSITION_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "lightAtt", Auto::ACT_LIGHT_ATTENUATION_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "lightDir", Auto::ACT_LIGHT_DIRECTION_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "spotlightParams", Auto::ACT_SPOTLIGHT_PARAMS_ARRAY, kOtherLightsPerPass);
+            setAuto(fp, "lightCount", Auto::ACT_LIGHT_COUNT);
+            setAuto(fp, "camPos", Auto::ACT_CAMERA_POSITION);
+            setAuto(fp, "shininess", Auto::ACT_SURFACE_SHININESS);
+            setFloat(fp, "useHighlight", 0.0f);
+            setFloat(fp, "lightBri", 1.0f);
         }
         return;
     }
@@ -107,6 +137,7 @@ void ZelGpuEffectManager::applyPLHPrograms(unsigned flags, Ogre::Pass* pass, int
         copyTexture(pass, 2, source, 1);
     else
         ZelCore::putTexture(unitAt(pass, 2), "KernelRotation.png");
+    pass->setLightMask(ZelLightMasks::CASTING_LIGHTS);
 
     const Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
     setAuto(vp, "wMat", Auto::ACT_WORLD_MATRIX);

@@ -9,6 +9,8 @@
 //                to date once (the editor's steady state);
 //   live_ratio   the same with the shadows drawn every frame, as the
 //                reference draws them.
+// ours_frame_cpu_ms is our frame's processor time (all the process's
+// threads, the software renderer's too), steadier than frame_ms under load.
 // Where our frame's time goes, from variants in the same process:
 //   draw_only_ms the scene drawn as it stands (no frame services, no
 //                effects update, no frame listeners);
@@ -86,27 +88,55 @@
 // house).
 //
 // Figures, 16 Dec 2026, with the soft shadow read at four rotated taps of
-// the cube map instead of eight (load average 40-51 from seven other
-// builds and test runs: every process gets a sixth of a core, so single
-// figures scatter by a factor of two and only interleaved A/B runs say
-// much). The frame, A/B in one sitting, `bench_house --child` of the demo
-// house alternating the two effects libraries, `taskset -c 2,3`, three
-// rounds: eight taps 158, 133, 119 ms (median 133), four taps 92, 77, 83 ms
-// (median 83): 0.63 of the time. The picture test of the demo house
-// against the picture of the eight-tap build: 1.17 levels mean difference,
-// 0.74 % of the pixels off by more than 24, all of it grain along the
-// shadow's edge. Whole benchmark, same load (the eight-tap build's run
-// of the demo house beside two runs of the four-tap build):
-//                              demo house                generated 50
-//                              8 taps  run 1   run 2     run 1   run 2
-//   frame_ratio (goal <= 1.15)  4.54    7.60    3.63      2.13    2.03
-//   ours_frame_ms / ref         112/25  256/34  189/52    142/67  132/65
-//   open_ratio (goal <= 1.3)    4.13    3.21    1.89      1.41    1.11
-//   plain_ratio (effects off)   0.94    1.56    1.05      0.45    0.63
-// Under this load the whole-benchmark ratios say little (plain_ratio, the
-// same work on both sides, scatters 0.45-1.56); the A/B figure above is
-// the measure of the change.
-// Tried and not kept: scissoring each light pass to the light's range and
+// the cube map instead of eight, measured under a load average of 40-51:
+// the frame took 0.63 of the eight-tap build's time in an A/B of the two
+// effects libraries, the picture test 1.17 levels mean difference, 0.74 %
+// of the pixels off by more than 24 (grain along the shadow's edge).
+//
+// Figures, 16 Dec 2026 (later), with the lights that cast no shadow drawn
+// in the ambient pass instead of a light pass each. A/B of three effects
+// libraries in one sitting, `taskset -c 0,1 bench_house --child` of the
+// demo house, the libraries alternating, four rounds, load average 4.5-8
+// (two other engineers building on the same machine); frame_ms median over
+// the 40 frames of the path, frame_cpu_ms the process's processor time per
+// frame (the renderer's threads too, steadier under load):
+//                          eight taps   four taps   lights split
+//   frame_ms, per round    60.6 50.9    54.3 47.8   38.6 42.3
+//                          52.2 51.1    43.2 49.5   38.0 44.3
+//   frame_ms, median       51.7         48.7        40.5
+//   frame_cpu_ms, median   96.8         87.4        75.0
+//   of the eight-tap time  1            0.94        0.78 (cpu 0.77)
+// So at this load the four taps gave far less than under the heavy load
+// before (0.94, not 0.63), and the split takes the frame to 0.83 of the
+// four-tap build's (cpu 0.86), 0.78 of the eight-tap build's: not the 0.5
+// asked for. The demo house's highlighted surfaces (its floor and its
+// walls) are reached by two lights, one that casts (light_2) and one that
+// does not (light_3); the camera's light reaches neither. Their frame drew
+// the ambient pass and two light passes; it now draws the ambient pass
+// with light_3 in it and one light pass for light_2 (batches 118 -> 116).
+// The picture test: 1.263 levels mean difference, 0.741 % of the pixels
+// off by more than 24 (the four-tap build 1.171 and 0.739; the rest is the
+// rounding of one sum in place of two blended passes).
+// Where the frame goes now (one run, same load): plain_ms (effects off) 19,
+// frame_ms 49, the soft shadow filter about 10 of the 30 ms the effects
+// cost (the frame without it, tried by hand: 34-42 ms against 46-49).
+// Mesa 22.3's llvmpipe runs every branch of a shader for a block of pixels
+// (masks, no jumps), so a light pass for a light that casts no shadow still
+// paid for the shadow filter; the split saves that and one pass.
+// Tried and not kept, for the frame:
+//   all lights in one pass, a loop over light_position_array and the
+//   others with a shadow unit per light (OGRE's "per_n_lights" with four):
+//   slower, 61-65 ms against 46-50, because the loop indexes the arrays
+//   with a variable (a gather per pixel block) and every light's shadow
+//   filter runs in every pixel (masks again); with a filter for the first
+//   light only, 58 ms;
+//   the ambient pass with two light places instead of four: no measurable
+//   difference (41.2, 39.8, 41.6 against 53.9, 39.9, 42.9 ms);
+//   the shadow cube read without filtering (nearest texel): 52 and 43 ms
+//   against 49 and 46, within the noise, and it coarsens the edge;
+//   a 2-channel shadow format: the tests hold the shadow format
+//   (PF_FLOAT16_RGB) as it is.
+// Tried and not kept before: scissoring each light pass to the light's range and
 // clipping it to the range's planes (light_scissor, light_clip_planes): the
 // demo house's lights (ranges 4 and 5.5 m, and the light on the camera)
 // reach the whole room on screen, so nothing is cut; three rounds gave
@@ -173,6 +203,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -187,6 +218,14 @@ constexpr int kFrames = 40;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kRuns = 3;
+
+// The processor time of the whole process (the renderer's threads too).
+double cpuMsNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -424,18 +463,22 @@ int runChild(const std::string& osm, const std::string& manifest)
     zelbench::FrameCensus census;
     Ogre::RenderSystem* renderSystem = engine->getOgreRoot()->getRenderSystem();
     const int frames = static_cast<int>(path.size());
+    double lastCpuMs = 0;   // the last flight's median processor time per frame
     const auto fly = [&](const std::function<void()>& draw) {
         census.listen(*renderSystem);   // targets made since the last flight too
         census.reset();
         shadowClock.reset();
-        std::vector<double> each;
+        std::vector<double> each, cpu;
         for (const zelbench::CameraPose& p : path) {
             const auto begin = std::chrono::steady_clock::now();
+            const double cpuBegin = cpuMsNow();
             pose(p);
             draw();
             each.push_back(msSince(begin));
+            cpu.push_back(cpuMsNow() - cpuBegin);
             QCoreApplication::processEvents();
         }
+        lastCpuMs = zelbench::median(cpu);
         return zelbench::median(each);
     };
     const auto render = [&] { widget->renderFrame(); };
@@ -444,6 +487,7 @@ int runChild(const std::string& osm, const std::string& manifest)
     for (int i = 0; i < 4; ++i)
         widget->renderFrame();
     const double frameMs = fly(render);
+    const double frameCpuMs = lastCpuMs;
     census.print("frame", frames);
     std::printf("frame_shadow_ms=%.6f\n", shadowClock.ms / frames);
     if (std::getenv("ZEL_BENCH_TARGETS"))
@@ -489,6 +533,7 @@ int runChild(const std::string& osm, const std::string& manifest)
     engine->getViewPort()->setOverlaysEnabled(false);
     const double plainNoOverlayMs = fly(render);
 
+    std::printf("frame_cpu_ms=%.6f\n", frameCpuMs);
     std::printf("loaded_ms=%.6f\nfirst_shadow_ms=%.6f\nshadow_make_ms=%.6f\n", loadedMs, firstShadowMs,
                 shadowMakeMs);
     std::printf("open_ms=%.6f\nframe_ms=%.6f\nlive_ms=%.6f\ndraw_only_ms=%.6f\neffects_ms=%.6f\n"
@@ -623,6 +668,7 @@ void compare(benchmark::State& state, const QString& osm)
     state.counters["ref_first_frame_ms"] = medianOf(theirs, "open_first_frame_ms");
     state.counters["ref_first_shadow_ms"] = medianOf(theirs, "first_shadow_ms");
     state.counters["ours_frame_ms"] = frame;
+    state.counters["ours_frame_cpu_ms"] = medianOf(mine, "frame_cpu_ms");
     state.counters["ref_frame_ms"] = refFrame;
     state.counters["frame_ratio"] = ratio(frame, refFrame);
     state.counters["live_ratio"] = ratio(live, refFrame);

@@ -123,6 +123,17 @@
 // Mesa 22.3's llvmpipe runs every branch of a shader for a block of pixels
 // (masks, no jumps), so a light pass for a light that casts no shadow still
 // paid for the shadow filter; the split saves that and one pass.
+// Whole benchmark, demo house only (--benchmark_filter=DemoHouse), three
+// runs one after another, load average 15, 16 and 12 (builds beside):
+//                           split, run 1   four taps   split, run 2
+//   frame_ratio              2.01           2.40        2.33
+//   ours_frame_ms / ref      50.2 / 25.0    44.0 / 18.3 39.7 / 17.0
+//   ours_frame_cpu_ms        91.5           82.6        68.0
+//   plain_ratio (effects off) 1.20          1.13        1.02
+//   shadows_off_ratio        2.88           3.06        2.47
+//   open_ratio               2.02           1.56        1.76
+// The reference's own frame moved from 25 to 17 ms between the runs: only
+// the ratios of one run, and the A/B above, compare.
 // Tried and not kept, for the frame:
 //   all lights in one pass, a loop over light_position_array and the
 //   others with a shadow unit per light (OGRE's "per_n_lights" with four):

@@ -43,6 +43,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,22 +102,35 @@ bool openLargeScene()
     return true;
 }
 
-void BM_SceneWriterAlone(benchmark::State& state)
+// Times `step` once per iteration (false: the benchmark stops with `what`)
+// and gives the median in seconds (0 when stopped), with its ratio to the
+// writer's median when that is known.
+double timeRounds(benchmark::State& state, const char* what, const std::function<bool()>& step)
 {
-    ZelCore::ZelFileAccess* loader = g_window->engine()->getSceneLoader();
-    const std::string path = (g_house + "/Reference.osm").toStdString();
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!loader->writeXmlFile(path.c_str())) {
-            state.SkipWithError("the scene writer failed");
-            return;
+        if (!step()) {
+            state.SkipWithError(what);
+            return 0;
         }
         times.push_back(seconds(start));
         state.SetIterationTime(times.back());
     }
-    g_writerSeconds = zelbench::median(times);
-    state.counters["median_seconds"] = g_writerSeconds;
+    const double median = zelbench::median(times);
+    state.counters["median_seconds"] = median;
+    if (g_writerSeconds > 0)
+        state.counters["ratio_to_writer"] = median / g_writerSeconds;
+    return median;
+}
+
+void BM_SceneWriterAlone(benchmark::State& state)
+{
+    ZelCore::ZelFileAccess* loader = g_window->engine()->getSceneLoader();
+    const std::string path = (g_house + "/Reference.osm").toStdString();
+    g_writerSeconds = 0;
+    g_writerSeconds =
+        timeRounds(state, "the scene writer failed", [&] { return loader->writeXmlFile(path.c_str()); });
 }
 BENCHMARK(BM_SceneWriterAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -124,47 +138,24 @@ BENCHMARK(BM_SceneWriterAlone)->Iterations(kRounds)->UseManualTime()->Unit(bench
 // scene drawn once more by the view and read back.
 void BM_HousePictureAlone(benchmark::State& state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const QImage picture = g_window->view()->drawHousePicture();
-        if (picture.isNull()) {
-            state.SkipWithError("the house picture could not be drawn");
-            return;
-        }
-        times.push_back(seconds(start));
-        state.SetIterationTime(times.back());
-    }
-    const double median = zelbench::median(times);
-    state.counters["median_seconds"] = median;
-    if (g_writerSeconds > 0)
-        state.counters["ratio_to_writer"] = median / g_writerSeconds;
+    timeRounds(state, "the house picture could not be drawn",
+               [] { return !g_window->view()->drawHousePicture().isNull(); });
 }
 BENCHMARK(BM_HousePictureAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveSceneInPlace(benchmark::State& state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    timeRounds(state, "the save failed", [] {
         // What the command asks of the document, and the window's part.
         Zel::SceneSaveRequest request;
         request.house = QStringLiteral("BenchSave");
         request.houseFolder = g_house + QLatin1Char('/');
         request.schemeName = QStringLiteral("tempSkin");
         const Zel::SceneSaveResult saved = g_window->session()->document().save(request);
-        if (!saved.saved) {
-            state.SkipWithError("the save failed");
-            return;
-        }
-        g_window->houseSaved(saved.picture, saved.schemePicture);
-        times.push_back(seconds(start));
-        state.SetIterationTime(times.back());
-    }
-    const double median = zelbench::median(times);
-    state.counters["median_seconds"] = median;
-    if (g_writerSeconds > 0)
-        state.counters["ratio_to_writer"] = median / g_writerSeconds;
+        if (saved.saved)
+            g_window->houseSaved(saved.picture, saved.schemePicture);
+        return saved.saved;
+    });
 }
 BENCHMARK(BM_SaveSceneInPlace)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -447,14 +447,8 @@ bool OperateObject::createLight()
     m_selection->setCurrentNode(m_selection->currentEntity()->getParentSceneNode());
     m_selection->currentEntity()->setQueryFlags(0);
 
-    Ogre::Light* light = nullptr;
-    if (m_sceneMgr->hasLight(name)) {
-        light = m_sceneMgr->getLight(name);
-        light->setVisible(true);
-        light->detachFromParent();
-    } else {
-        light = m_sceneMgr->createLight(name);
-    }
+    bool created = false;
+    Ogre::Light* light = reuseOrCreateLight(m_sceneMgr, name, &created);
     light->setCastShadows(true);
     light->setType(Ogre::Light::LT_POINT);
     const Ogre::ColourValue diffuse(95 / 255.0f, 89 / 255.0f, 91 / 255.0f, 1.0f);

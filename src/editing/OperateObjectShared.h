@@ -9,6 +9,7 @@
 #include <IZelEffectManager.h>
 
 #include <OgrePass.h>
+#include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreMaterialManager.h>
@@ -34,6 +35,20 @@ inline Ogre::Pass* firstPass(Ogre::SubEntity* sub)
 inline bool startsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// The light of a light marker named name: the one that stays from before,
+// shown again and detached from its old node (created says false), or a new
+// one (created says true).
+inline Ogre::Light* reuseOrCreateLight(Ogre::SceneManager* scene, const std::string& name, bool* created)
+{
+    *created = !scene->hasLight(name);
+    if (*created)
+        return scene->createLight(name);
+    Ogre::Light* light = scene->getLight(name);
+    light->setVisible(true);
+    light->detachFromParent();
+    return light;
 }
 
 // Light markers are the entities whose names begin "light".

@@ -197,28 +197,28 @@ void Selection::placeCurrent(Ogre::Vector3 position, Ogre::Vector3 scale, Ogre::
 
 void Selection::setShowDistance(bool on)
 {
-    IZelEffectManager* effects = m_engine.getEffectsManager();
-    for (const std::string& name : names()) {
-        if (!effects || !m_sceneMgr->hasEntity(name))
-            continue;
-        Ogre::Entity* entity = m_sceneMgr->getEntity(name);
-        if (entity->getNumSubEntities() > 0)
-            effects->setMeasureFlagA(entity->getSubEntity(0), on ? 1 : 0);
-    }
+    switchMeasure(&IZelEffectManager::setMeasureFlagA, on);
     m_showDistance = on;
 }
 
 void Selection::setShowSize(bool on)
 {
+    switchMeasure(&IZelEffectManager::setMeasureFlagB, on);
+    m_showSize = on;
+}
+
+void Selection::switchMeasure(MeasureFlag flag, bool on)
+{
     IZelEffectManager* effects = m_engine.getEffectsManager();
+    if (!effects)
+        return;
     for (const std::string& name : names()) {
-        if (!effects || !m_sceneMgr->hasEntity(name))
+        if (!m_sceneMgr->hasEntity(name))
             continue;
         Ogre::Entity* entity = m_sceneMgr->getEntity(name);
         if (entity->getNumSubEntities() > 0)
-            effects->setMeasureFlagB(entity->getSubEntity(0), on ? 1 : 0);
+            (effects->*flag)(entity->getSubEntity(0), on ? 1 : 0);
     }
-    m_showSize = on;
 }
 
 void Selection::hideMeasures(bool hidden)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct IZelEffectManager;
+
 namespace ZelCore {
 
 class OgreEditorSystem;
@@ -79,6 +81,11 @@ public:
     void hideMeasures(bool hidden);
 
 private:
+    // One measure label (distance: flag A, size: flag B) switched on the
+    // first part of each selected entity.
+    using MeasureFlag = int (IZelEffectManager::*)(Ogre::SubEntity*, int);
+    void switchMeasure(MeasureFlag flag, bool on);
+
     OgreEditorSystem& m_engine;
     Ogre::SceneManager* m_sceneMgr = nullptr;
     std::vector<Ogre::MovableObject*> m_objects;

@@ -761,14 +761,10 @@ void UndoPlayer::putBackEntities(OperateEntities* record, bool withEffects)
         entity->setQueryFlags(256);
 
         if (isLightName(name)) {
-            Ogre::Light* light = nullptr;
+            bool created = false;
+            Ogre::Light* light = reuseOrCreateLight(m_sceneMgr, name, &created);
             std::unique_ptr<ZelLight> lightRecord;
-            if (m_sceneMgr->hasLight(name)) {
-                light = m_sceneMgr->getLight(name);
-                light->setVisible(true);
-                light->detachFromParent();
-            } else {
-                light = m_sceneMgr->createLight(name);
+            if (created) {
                 if (m_sceneMgr->hasLight("mainlight"))
                     m_sceneMgr->getLight("mainlight")->setVisible(false);
                 lightRecord = std::make_unique<ZelLight>();

@@ -15,29 +15,23 @@
 
 namespace {
 
-using editing_test::EditingScene;
+using editing_test::EditingSceneWithOwnManager;
 
-class AxisGizmoAlone : public EditingScene
+class AxisGizmoAlone : public EditingSceneWithOwnManager
 {
 protected:
     void SetUp() override
     {
-        EditingScene::SetUp();
-        if (HasFatalFailure())
-            return;
-        other = Ogre::Root::getSingleton().createSceneManager();
-        gizmo = std::make_unique<ZelCore::AxisGizmo>(other, nullptr, nullptr);
+        EditingSceneWithOwnManager::SetUp();
+        if (!HasFatalFailure())
+            gizmo = std::make_unique<ZelCore::AxisGizmo>(other, nullptr, nullptr);
     }
     void TearDown() override
     {
         gizmo.reset();
-        if (other)
-            Ogre::Root::getSingleton().destroySceneManager(other);
-        other = nullptr;
-        EditingScene::TearDown();
+        EditingSceneWithOwnManager::TearDown();
     }
 
-    Ogre::SceneManager* other = nullptr;
     std::unique_ptr<ZelCore::AxisGizmo> gizmo;
 };
 

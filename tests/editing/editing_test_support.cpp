@@ -7,6 +7,7 @@
 #include <OgreManualObject.h>
 #include <OgreMeshManager.h>
 #include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -78,6 +79,21 @@ void EditingScene::TearDown()
     engine = nullptr;
     widget.reset();
     unsetenv("ZEL_FAKE_EFFECTS_REFUSE");
+}
+
+void EditingSceneWithOwnManager::SetUp()
+{
+    EditingScene::SetUp();
+    if (!HasFatalFailure())
+        other = Ogre::Root::getSingleton().createSceneManager();
+}
+
+void EditingSceneWithOwnManager::TearDown()
+{
+    if (other)
+        Ogre::Root::getSingleton().destroySceneManager(other);
+    other = nullptr;
+    EditingScene::TearDown();
 }
 
 void EditingScene::makeMesh(const std::string& name, const std::vector<Section>& sections)

@@ -72,6 +72,18 @@ protected:
     std::unique_ptr<Zel::EventHandlingOgreWidget> widget;
 };
 
+// An editing scene with a second scene manager of its own, for a part of
+// the controller tested without it (made after the scene, destroyed before
+// it).
+class EditingSceneWithOwnManager : public EditingScene
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Ogre::SceneManager* other = nullptr;
+};
+
 // The demo house of the program folder's library, opened on the GUI thread
 // as the loading thread opens it, with every product on disk.
 class DemoScene : public EditingScene

@@ -15,29 +15,25 @@
 
 namespace {
 
-using editing_test::EditingScene;
+using editing_test::EditingSceneWithOwnManager;
 
 typedef std::vector<std::string> Names;
 
-class SelectionParts : public EditingScene
+class SelectionParts : public EditingSceneWithOwnManager
 {
 protected:
     void SetUp() override
     {
-        EditingScene::SetUp();
+        EditingSceneWithOwnManager::SetUp();
         if (HasFatalFailure())
             return;
-        other = Ogre::Root::getSingleton().createSceneManager();
         selection = std::make_unique<ZelCore::Selection>(*engine, other);
         effects()->calls.clear();
     }
     void TearDown() override
     {
         selection.reset();
-        if (other)
-            Ogre::Root::getSingleton().destroySceneManager(other);
-        other = nullptr;
-        EditingScene::TearDown();
+        EditingSceneWithOwnManager::TearDown();
     }
     Ogre::Entity* box(const std::string& name, const Ogre::Vector3& position)
     {
@@ -56,7 +52,6 @@ protected:
         return out;
     }
 
-    Ogre::SceneManager* other = nullptr;
     std::unique_ptr<ZelCore::Selection> selection;
 };
 

@@ -145,8 +145,8 @@ public:
     void hideLoading();
     // The frame rate and triangles of the last frame in the stats panel.
     void showFrameStats(float fps, int triangles);
-    // Jobs requested by commands, run after the frame: screenshot, merge,
-    // skin save, in this order.
+    // Jobs requested by commands, run after the frame: screenshot, then
+    // merge, in this order.
     void runDeferredJobs();
     // The screenshot's half that runs after the frame: the picture written
     // to screenshotPath(), then saved under a name the user chooses or left

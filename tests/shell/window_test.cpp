@@ -772,8 +772,8 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
     EXPECT_TRUE(w->menuBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
-    // The skin save asked for on the way ran in a frame without a house
-    // open: it made no house folder for the unsaved scene's name.
+    // The skin save asked for on the way, without a house open, made no
+    // house folder for the unsaved scene's name (frames ran after it too).
     const quint64 frames = w->view()->framesRendered();
     QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 2, 30000);
     EXPECT_EQ(houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), housesBefore);

@@ -2,8 +2,8 @@
 // the house being saved, in the embedded browser. When the page reports
 // that the work was added ("#home/UpHousePic&HousesName=..."), the dialog
 // points the engine at the files the save writes and asks the main window
-// for its skin save, which writes the picture, the skins and the scene on
-// the next frame and uploads the picture.
+// for its skin save, which saves the scene through its document (the
+// picture, the skins and the scene file) and uploads the picture.
 //
 // Three modes, set by the main window's save commands before the page is
 // loaded: the open house saved in place; a save as (saveAsMode), where the

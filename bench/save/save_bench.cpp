@@ -128,7 +128,7 @@ void BM_SceneWriterAlone(benchmark::State& state)
 {
     ZelCore::ZelFileAccess* loader = g_window->engine()->getSceneLoader();
     const std::string path = (g_house + "/Reference.osm").toStdString();
-    g_writerSeconds = 0;
+    g_writerSeconds = 0; // no ratio of the writer to itself
     g_writerSeconds =
         timeRounds(state, "the scene writer failed", [&] { return loader->writeXmlFile(path.c_str()); });
 }

@@ -199,6 +199,19 @@ protected:
         return std::abs(shown.x() - at.x()) < 3 && std::abs(shown.y() - at.y()) < 3;
     }
 
+    // The shop's home button clicked: true once the home page is reported
+    // as the shop's document again.
+    bool reloadShopHome()
+    {
+        // The list is this call's: the connection ends with it.
+        QStringList reported;
+        QObject listening;
+        QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, &listening,
+                         [&](const QString& url) { reported << url; });
+        shop->homeButton()->click();
+        return waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000);
+    }
+
     Zel::OgreMainWindow* w = nullptr;
     ZelCore::OgreEditorSystem* engine = nullptr;
     Zel::WebViewer* shop = nullptr;
@@ -215,13 +228,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
     EXPECT_EQ(shop->homeUrl(), service().serverUrl() + "softapp/home_x/index?UserName=demo");
     // The home page again, reported as the shop's document.
-    // The list is the test's: the connection ends with the test.
-    QStringList reported;
-    QObject listening;
-    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, &listening,
-                     [&](const QString& url) { reported << url; });
-    shop->homeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000));
+    ASSERT_TRUE(reloadShopHome());
     const QString script = "(function(){ const a = document.querySelector('.product[data-file=\"20101.zip\"] a.drag');"
                            " return a ? a.href : ''; })()";
     const QString href = runScript(shop->browser(), script).toString();
@@ -330,13 +337,7 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
     if (!shop->isVisible())
         w->runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
-    // The list is the test's: the connection ends with the test.
-    QStringList reported;
-    QObject listening;
-    QObject::connect(shop->browser(), &Zel::CMyWebBrowser::serviceDocumentComplete, &listening,
-                     [&](const QString& url) { reported << url; });
-    shop->homeButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return reported.contains(shop->homeUrl()); }, 60000));
+    ASSERT_TRUE(reloadShopHome());
     // A product no other test of the program has placed: the engine does not
     // know it yet.
     const QString href = runScript(shop->browser(), "(function(){ const a = document.querySelector("

@@ -1,6 +1,7 @@
 // Opening dotScene documents through the engine's scene creation: the node
 // tree, lights, cameras and environment of a fixture written by hand, and
 // hostile documents refused whole.
+#include "OgreLogCapture.h"
 #include "ViewFixture.h"
 
 #include <OgreLight.h>
@@ -14,28 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LogCapture : public Ogre::LogListener
-{
-public:
-    LogCapture() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
-    ~LogCapture() override
-    {
-        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-            log->getDefaultLog()->removeListener(this);
-    }
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
-    {
-        lines.push_back(message);
-    }
-    bool contains(const std::string& part) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using LogCapture = zeltest::OgreLogCapture;
 
 std::string tempDir()
 {

@@ -4,41 +4,17 @@
 // with no window behind them, quietly: nothing is logged as missing, and the
 // view's own switches still act.
 #include "EditorSession.h"
+#include "OgreLogCapture.h"
 #include "ViewFixture.h"
 
 #include "CommandKeys.h"
-
-#include <OgreLog.h>
-#include <OgreLogManager.h>
 
 #include <QApplication>
 #include <QTimer>
 
 namespace {
 
-class LogCapture : public Ogre::LogListener
-{
-public:
-    LogCapture() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
-    ~LogCapture() override
-    {
-        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-            log->getDefaultLog()->removeListener(this);
-    }
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
-    {
-        lines.push_back(message);
-    }
-    std::vector<std::string> linesWith(const std::string& part) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos)
-                found.push_back(line);
-        return found;
-    }
-    std::vector<std::string> lines;
-};
+using LogCapture = zeltest::OgreLogCapture;
 
 class WindowlessView : public zeltest::DemoView
 {

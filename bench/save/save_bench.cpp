@@ -19,6 +19,22 @@
 // (selection boxes, gizmo), a full frame on the software renderer. Without
 // the picture the save is about 1.5x the writer (the JPEG, the scheme
 // copy, the recent-skins panel and the upload's start).
+//
+// Figures, 16 Dec 2026 (later), with one frame of the view measured beside
+// the picture (BM_ViewFrameAlone), two runs pinned to two cores (taskset -c
+// 6,7; load average 5.2-5.4, three other engineers building):
+//                          run 1     run 2
+//   writer alone           22.7 ms   16.7 ms
+//   house picture alone   120.0 ms  119.1 ms
+//   one frame of the view 120.2 ms  129.2 ms
+//   save in place         166.7 ms  167.2 ms   (7.3x / 10.0x the writer)
+// The picture costs what a frame costs: the 10,000 objects drawn once. Of
+// it the GUI thread's processor time is 15-19 ms; the rest is the software
+// renderer's own threads, read back at the end. So as long as the picture
+// shows the scene as it stands (drawn again, since the last frame on
+// screen holds the editing marks and the front buffer the windows over the
+// view), a save in place cannot come near the writer's pace with a scene
+// this large; the save beyond the picture and the writer is about 25 ms.
 // Run under Xvfb from the program folder:  xvfb-run -a build/bench-bin/bench_save
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
@@ -142,6 +158,17 @@ void BM_HousePictureAlone(benchmark::State& state)
                [] { return !g_window->view()->drawHousePicture().isNull(); });
 }
 BENCHMARK(BM_HousePictureAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One frame of the view as it runs between saves, for the picture's
+// measure: the picture cannot cost less than the scene drawn once.
+void BM_ViewFrameAlone(benchmark::State& state)
+{
+    timeRounds(state, "the view drew no frame", [] {
+        g_window->view()->renderFrame();
+        return true;
+    });
+}
+BENCHMARK(BM_ViewFrameAlone)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveSceneInPlace(benchmark::State& state)
 {

@@ -59,6 +59,7 @@ void OgreMainWindow::createPlanScene()
         SceneFileCommands* files = sceneFiles();
         return files && files->closeForGeneratedHouse();
     };
+    host.tellUser = [this](const QString& text) { showMessage(text, 0); };
     m_planCommands = new PlanDesignCommands(scene, host, this);
     connectPlanActions();
 }

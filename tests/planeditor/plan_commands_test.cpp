@@ -22,6 +22,7 @@ struct WindowState
     QString picture;          // answer of the file dialog
     bool busy = false;
     int dialogs = 0;
+    QStringList told;         // messages for the user
 };
 
 class Commands : public ::testing::Test
@@ -43,6 +44,7 @@ protected:
         host.busy = [this] { return state.busy; };
         // No 3D scene here: the fresh scene is always granted.
         host.freshScene = [] { return true; };
+        host.tellUser = [this](const QString& text) { state.told << text; };
         commands = std::make_unique<PlanDesignCommands>(scene.get(), host);
     }
     WindowState state;
@@ -110,4 +112,44 @@ TEST_F(Commands, GenerateWaitsWhileASceneLoads)
     commands->generateH();
     EXPECT_EQ(state.planShown, 0);
     EXPECT_EQ(scene->records()[0]->innerOutline.size(), 4u);
+}
+
+// A room whose corners were clicked but whose drawing was not ended with
+// the right button is still what the user sees on the plan: generating
+// ends it and builds it. One that cannot become a room is named to the
+// user instead of leaving an empty scene without a word.
+TEST_F(Commands, GeneratingEndsARoomStillBeingDrawnAndSaysWhichRoomsCouldNotBeBuilt)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<QPointF> corners;
+        size_t innerCorners; // of the built room; 0: not built
+        int messages;
+    };
+    const Case cases[] = {
+        {"the last click back on the first corner", {{100, 100}, {300, 100}, {300, 300}, {100, 300}, {100, 100}}, 4, 0},
+        {"the outline left open", {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, 4, 0},
+        {"two corners only", {{100, 100}, {300, 100}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = WindowState();
+        SetUp();
+        commands->manualCreate();
+        scene->setItemType(Zel::DiagramPolygon);
+        scene->setMode(DiagramScene::DrawPolygon);
+        for (const QPointF& p : c.corners)
+            click(*scene, p);
+        commands->generateH();
+        ASSERT_EQ(scene->records().size(), 1u);
+        EXPECT_EQ(scene->records()[0]->innerOutline.size(), c.innerCorners);
+        EXPECT_EQ(state.planShown, 0);
+        ASSERT_EQ(state.told.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_TRUE(state.told.front().startsWith(QString::fromUtf8("1 个房间未能生成"))) << state.told.front().toStdString();
+        }
+        // The drawing is over: another click starts a new room.
+        EXPECT_EQ(scene->currentItem(), nullptr);
+    }
 }

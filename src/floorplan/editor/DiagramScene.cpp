@@ -228,6 +228,16 @@ void DiagramScene::finishDrawing()
     }
 }
 
+bool DiagramScene::finishDrawingInProgress()
+{
+    const bool drawing = m_mode == DrawPolygon || m_mode == DrawPolygonFree || m_mode == DrawWall || m_mode == DrawWallFree;
+    if (!drawing || !m_rubber)
+        return false;
+    finishDrawing();
+    resetDrawing();
+    return true;
+}
+
 void DiagramScene::resetDrawing()
 {
     m_currentPolygon.clear();

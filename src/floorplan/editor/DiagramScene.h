@@ -105,11 +105,18 @@ public:
     static QPointF snapToAxis(const QLineF& line);
     void showSegmentLength(const QLineF& line);
     void finishDrawing();
+    // A room or wall drawing still under way is ended as the right button
+    // ends it (the house is about to be built from the plan). True when
+    // there was one.
+    bool finishDrawingInProgress();
 
     // The plan as the house generation reads it.
     ZelHouse::HousePlan housePlan() const;
     // Builds the 3D house from the plan into the engine's scene.
     void generationHouse();
+    // The room outlines the last generation could not build (too few
+    // corners, no area, nothing left to build), by name.
+    const std::vector<std::string>& skippedRooms() const { return m_skippedRooms; }
     // Writes the generated house as a package (meshes and material scripts);
     // true when the package was written.
     bool exportHouseModel(const QString& houseName, const QString& archivePath);
@@ -146,6 +153,7 @@ private:
     // Empties the 3D view's selection (when the engine runs).
     void clearEngineSelection();
 
+    std::vector<std::string> m_skippedRooms;
     QPointF m_firstPoint;
     QPointF m_startPoint;
     const QPointF m_resetPoint;

@@ -138,6 +138,7 @@ ZelHouse::HousePlan DiagramScene::housePlan() const
 
 void DiagramScene::generationHouse()
 {
+    m_skippedRooms.clear();
     if (m_records.empty()) {
         ZelCore::SceneLog::normal("NORMAL: no room drawn on the plan; no house to build");
         return;
@@ -156,8 +157,9 @@ void DiagramScene::generationHouse()
     }
     const ZelHouse::HousePlan plan = housePlan();
     const ZelHouse::GeneratedHouse house = ZelHouse::generateHouse(plan);
-    // Skipped outlines and the like reach the program's log, where the user
-    // sees why a room did not become 3D.
+    m_skippedRooms = house.skippedRooms;
+    // Why each skipped piece was skipped goes to the program's log; the
+    // house-design command tells the user which rooms were not built.
     for (const std::string& line : house.log)
         ZelCore::SceneLog::normal(line);
     for (const ZelHouse::RoomMesh& mesh : house.rooms) {

@@ -47,13 +47,23 @@ void PlanDesignCommands::generateH()
                                     "fresh scene (Host::freshScene); no house is generated");
         return;
     }
+    // A room drawn but not yet ended with the right button is part of the
+    // plan the user sees: it is ended here and built with the others.
+    if (m_scene)
+        m_scene->finishDrawingInProgress();
     // The house never joins the scene that is open: that one is saved or
     // left first, and stays as it is when the user cancels. A plan without
     // rooms builds nothing and leaves the scene alone.
     if (m_scene && !m_scene->records().empty() && !m_host.freshScene())
         return;
-    if (m_scene)
+    if (m_scene) {
         m_scene->generationHouse();
+        const size_t skipped = m_scene->skippedRooms().size();
+        if (skipped > 0 && m_host.tellUser)
+            m_host.tellUser(QString::fromUtf8("%1 个房间未能生成：房间的轮廓至少要有三个不在一条直线上的角点"
+                                              "（用左键依次点出各个角点，右键结束绘制）。")
+                                .arg(skipped));
+    }
     call(m_host.showPlan, false);
     call(m_host.hideToolWindows, false);
     call(m_host.enableGenerate, false);

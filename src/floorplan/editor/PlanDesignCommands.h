@@ -32,6 +32,8 @@ public:
         // False when the open scene stays (the user cancelled, or it is
         // being named for its save first).
         std::function<bool()> freshScene;
+        // A message for the user (one OK button).
+        std::function<void(const QString&)> tellUser;
     };
 
     PlanDesignCommands(DiagramScene* scene, Host host, QObject* parent = nullptr);

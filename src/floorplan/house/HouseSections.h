@@ -50,6 +50,8 @@ struct GeneratedHouse
     std::vector<RoomMesh> rooms;
     // Progress labels and every skipped degenerate piece, in order.
     std::vector<std::string> log;
+    // Room polygons of the plan that became no room, by name.
+    std::vector<std::string> skippedRooms;
 
     // Distinct material names of all sections, in first-use order.
     std::vector<std::string> materialNames() const;

@@ -142,6 +142,7 @@ GeneratedHouse generateHouse(const HousePlan& plan)
             std::string why;
             if (!cleanRoomPolygon(polygons[k], cleaned, &why)) {
                 house.log.push_back("skipped " + name + ": " + why);
+                house.skippedRooms.push_back(name);
                 continue;
             }
             RoomContext ctx;
@@ -167,6 +168,7 @@ GeneratedHouse generateHouse(const HousePlan& plan)
             house.log.push_back("drawOuterWall");
             if (mesh.sections.empty()) {
                 house.log.push_back("skipped " + name + ": nothing to build");
+                house.skippedRooms.push_back(name);
                 continue;
             }
             house.rooms.push_back(std::move(mesh));

@@ -4,6 +4,12 @@
 // camera lens and the box around the objects. The house benchmark writes it
 // from the program's scene; the reference program reads it. One record a
 // line, fields separated by tabs, numbers in the C locale.
+//
+// For a reference that draws the house with the effects library's programs
+// it also holds what the view ended up with: per sub-entity the effects the
+// library reports and the material as drawn (every pass's colours, texture
+// units and the values its programs were given), the folders the pictures
+// came from and the library's scene-wide shadow values.
 #pragma once
 
 #include <OgreAxisAlignedBox.h>
@@ -27,6 +33,42 @@ struct ManifestLocation {
     std::string type;   // "Zip" or "FileSystem"
 };
 
+// A texture unit as drawn. The texture is named only for content_type named.
+struct ManifestUnit {
+    int content = 0;       // Ogre::TextureUnitState::ContentType
+    int textureType = 2;   // Ogre::TextureType
+    std::string texture;
+    float uScale = 1, vScale = 1, uScroll = 0, vScroll = 0, rotateDegrees = 0;
+    int minFilter = 0, magFilter = 0, mipFilter = 0;   // Ogre::FilterOptions
+    unsigned anisotropy = 1;
+};
+
+// The values a pass's program was given by name (not the ones OGRE fills in
+// every frame): the vertex program's when `fragment` is false.
+struct ManifestConstant {
+    bool fragment = true;
+    std::string name;
+    std::vector<float> values;
+};
+
+struct ManifestPass {
+    Ogre::ColourValue ambient, diffuse, specular, emissive;
+    float shininess = 0;
+    std::vector<ManifestUnit> units;
+    std::vector<ManifestConstant> constants;
+};
+
+// One sub-entity as the view draws it: the material it shows, the effect
+// bits the effects library reports for it (getEffectFlags), the blend of its
+// exclusive effect, and technique 0 of its material.
+struct ManifestLook {
+    unsigned sub = 0;
+    int flags = 0;
+    float blend = 0;
+    std::string material, group;
+    std::vector<ManifestPass> passes;
+};
+
 struct ManifestEntity {
     std::string name, mesh, group;
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
@@ -36,6 +78,7 @@ struct ManifestEntity {
     bool visible = true;
     // Sub-entity index and the material the file gives it.
     std::vector<std::pair<unsigned, std::string>> materials;
+    std::vector<ManifestLook> looks;
 };
 
 struct ManifestLight {
@@ -48,6 +91,8 @@ struct ManifestLight {
     float inner = 30, outer = 40, falloff = 1;   // degrees
     bool castShadows = false;
     bool visible = true;
+    bool shadowLight = false;     // the effects library was given it as a shadow light
+    bool followsCamera = false;   // hangs under the camera's node, at its place
 };
 
 struct HouseManifest {
@@ -59,6 +104,13 @@ struct HouseManifest {
     std::vector<ManifestLocation> locations;
     std::vector<ManifestEntity> entities;
     std::vector<ManifestLight> lights;
+    // The effects library's scene-wide shadow brightness and softness;
+    // `effects` is false when the program ran without the library.
+    bool effects = false;
+    float shadowParam = 0, shadowSoft = 0;
+    // Where the pictures of the looks were found, for a program whose
+    // resources do not name those folders.
+    std::vector<ManifestLocation> pictures;
 };
 
 namespace manifestdetail {
@@ -101,8 +153,12 @@ inline bool writeManifest(const HouseManifest& m, const std::string& path)
     put(out, m.bounds.getMinimum());
     put(out, m.bounds.getMaximum());
     out << '\n';
+    if (m.effects)
+        out << "effects\t" << m.shadowParam << '\t' << m.shadowSoft << '\n';
     for (const ManifestLocation& l : m.locations)
         out << "location\t" << l.group << '\t' << l.archive << '\t' << l.type << '\n';
+    for (const ManifestLocation& l : m.pictures)
+        out << "pictures\t" << l.group << '\t' << l.archive << '\t' << l.type << '\n';
     for (const ManifestEntity& e : m.entities) {
         out << "entity\t" << e.name << '\t' << e.mesh << '\t' << e.group;
         put(out, e.position);
@@ -112,6 +168,30 @@ inline bool writeManifest(const HouseManifest& m, const std::string& path)
         out << '\t' << e.castShadows << '\t' << e.visible << '\n';
         for (const auto& sub : e.materials)
             out << "material\t" << sub.first << '\t' << sub.second << '\n';
+        for (const ManifestLook& look : e.looks) {
+            out << "look\t" << look.sub << '\t' << look.flags << '\t' << look.blend << '\t' << look.material
+                << '\t' << look.group << '\n';
+            for (const ManifestPass& p : look.passes) {
+                out << "pass";
+                put(out, p.ambient);
+                put(out, p.diffuse);
+                put(out, p.specular);
+                put(out, p.emissive);
+                out << '\t' << p.shininess << '\n';
+                for (const ManifestUnit& u : p.units)
+                    out << "unit\t" << u.texture << '\t' << u.content << '\t' << u.textureType << '\t' << u.uScale
+                        << '\t' << u.vScale << '\t' << u.uScroll << '\t' << u.vScroll << '\t' << u.rotateDegrees
+                        << '\t' << u.minFilter << '\t' << u.magFilter << '\t' << u.mipFilter << '\t'
+                        << u.anisotropy << '\n';
+                for (const ManifestConstant& c : p.constants) {
+                    out << "constant\t" << (c.fragment ? "fragment" : "vertex") << '\t' << c.name << '\t'
+                        << c.values.size();
+                    for (float v : c.values)
+                        out << '\t' << v;
+                    out << '\n';
+                }
+            }
+        }
     }
     for (const ManifestLight& l : m.lights) {
         out << "light\t" << l.type;
@@ -120,7 +200,8 @@ inline bool writeManifest(const HouseManifest& m, const std::string& path)
         put(out, l.diffuse);
         put(out, l.specular);
         out << '\t' << l.range << '\t' << l.constant << '\t' << l.linear << '\t' << l.quadratic << '\t' << l.inner
-            << '\t' << l.outer << '\t' << l.falloff << '\t' << l.castShadows << '\t' << l.visible << '\n';
+            << '\t' << l.outer << '\t' << l.falloff << '\t' << l.castShadows << '\t' << l.visible << '\t'
+            << l.shadowLight << '\t' << l.followsCamera << '\n';
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << out.str();
@@ -169,8 +250,15 @@ inline bool readManifest(const std::string& path, HouseManifest& m, std::string*
             get(in, lo);
             get(in, hi);
             m.bounds.setExtents(lo, hi);
+        } else if (tag == "effects") {
+            numbers(1);
+            in >> m.shadowParam >> m.shadowSoft;
+            m.effects = true;
         } else if (tag == "location" && f.size() == 4) {
             m.locations.push_back({f[1], f[2], f[3]});
+            continue;
+        } else if (tag == "pictures" && f.size() == 4) {
+            m.pictures.push_back({f[1], f[2], f[3]});
             continue;
         } else if (tag == "entity" && f.size() >= 4) {
             ManifestEntity e;
@@ -186,6 +274,47 @@ inline bool readManifest(const std::string& path, HouseManifest& m, std::string*
         } else if (tag == "material" && f.size() == 3 && !m.entities.empty()) {
             m.entities.back().materials.emplace_back(static_cast<unsigned>(std::stoul(f[1])), f[2]);
             continue;
+        } else if (tag == "look" && f.size() == 6 && !m.entities.empty()) {
+            ManifestLook look;
+            numbers(1);
+            in >> look.sub >> look.flags >> look.blend;
+            look.material = f[4];
+            look.group = f[5];
+            m.entities.back().looks.push_back(look);
+        } else if (tag == "pass" && !m.entities.empty() && !m.entities.back().looks.empty()) {
+            ManifestPass p;
+            numbers(1);
+            get(in, p.ambient);
+            get(in, p.diffuse);
+            get(in, p.specular);
+            get(in, p.emissive);
+            in >> p.shininess;
+            m.entities.back().looks.back().passes.push_back(p);
+        } else if (tag == "unit" && f.size() == 13 && !m.entities.empty() && !m.entities.back().looks.empty()
+                   && !m.entities.back().looks.back().passes.empty()) {
+            ManifestUnit u;
+            u.texture = f[1];
+            numbers(2);
+            in >> u.content >> u.textureType >> u.uScale >> u.vScale >> u.uScroll >> u.vScroll >> u.rotateDegrees
+                >> u.minFilter >> u.magFilter >> u.mipFilter >> u.anisotropy;
+            m.entities.back().looks.back().passes.back().units.push_back(u);
+        } else if (tag == "constant" && f.size() >= 4 && (f[1] == "fragment" || f[1] == "vertex")
+                   && !m.entities.empty() && !m.entities.back().looks.empty()
+                   && !m.entities.back().looks.back().passes.empty()) {
+            ManifestConstant c;
+            c.fragment = f[1] == "fragment";
+            c.name = f[2];
+            numbers(3);
+            std::size_t count = 0;
+            in >> count;
+            if (count + 4 != f.size()) {
+                *why = path + ":" + std::to_string(number) + ": the count of values is wrong";
+                return false;
+            }
+            c.values.resize(count);
+            for (float& v : c.values)
+                in >> v;
+            m.entities.back().looks.back().passes.back().constants.push_back(c);
         } else if (tag == "light") {
             ManifestLight l;
             numbers(1);
@@ -195,7 +324,7 @@ inline bool readManifest(const std::string& path, HouseManifest& m, std::string*
             get(in, l.diffuse);
             get(in, l.specular);
             in >> l.range >> l.constant >> l.linear >> l.quadratic >> l.inner >> l.outer >> l.falloff
-                >> l.castShadows >> l.visible;
+                >> l.castShadows >> l.visible >> l.shadowLight >> l.followsCamera;
             m.lights.push_back(l);
         } else {
             *why = path + ":" + std::to_string(number) + ": not understood";

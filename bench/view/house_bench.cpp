@@ -177,6 +177,7 @@
 #include "FrameCensus.h"
 #include "HouseManifest.h"
 #include "OgreEditorSystem.h"
+#include "PictureDifference.h"
 #include "OgreWidget.h"
 #include "PlanSceneDriver.h"
 #include "SceneSession.h"
@@ -190,15 +191,21 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreFrameListener.h>
+#include <OgreGpuProgramParams.h>
 #include <OgreLight.h>
 #include <OgreLog.h>
 #include <OgreLogManager.h>
+#include <OgreMaterial.h>
 #include <OgreMesh.h>
+#include <OgrePass.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <benchmark/benchmark.h>
 
@@ -206,7 +213,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,6 +316,79 @@ Locations locations()
     return out;
 }
 
+// The values a program was given by name, without those OGRE fills in
+// every frame.
+void describeConstants(const Ogre::GpuProgramParametersSharedPtr& params, bool fragment,
+                       std::vector<zelbench::ManifestConstant>& out)
+{
+    for (const auto& entry : params->getConstantDefinitions().map) {
+        const Ogre::GpuConstantDefinition& def = entry.second;
+        // GLSL arrays are listed twice, also as "name[0]".
+        if (!def.isFloat() || entry.first.find('[') != std::string::npos
+            || params->findAutoConstantEntry(entry.first))
+            continue;
+        const float* values = params->getFloatPointer(def.physicalIndex);
+        out.push_back({fragment, entry.first, std::vector<float>(values, values + def.elementSize * def.arraySize)});
+    }
+}
+
+// Technique 0 of the material a sub-entity shows, as drawn.
+std::vector<zelbench::ManifestPass> describePasses(Ogre::Material& material)
+{
+    std::vector<zelbench::ManifestPass> out;
+    Ogre::Technique* technique = material.getNumTechniques() ? material.getTechnique(0) : nullptr;
+    for (unsigned short i = 0; technique && i < technique->getNumPasses(); ++i) {
+        Ogre::Pass* pass = technique->getPass(i);
+        zelbench::ManifestPass p;
+        p.ambient = pass->getAmbient();
+        p.diffuse = pass->getDiffuse();
+        p.specular = pass->getSpecular();
+        p.emissive = pass->getSelfIllumination();
+        p.shininess = pass->getShininess();
+        for (unsigned short u = 0; u < pass->getNumTextureUnitStates(); ++u) {
+            const Ogre::TextureUnitState* unit = pass->getTextureUnitState(u);
+            zelbench::ManifestUnit m;
+            m.content = unit->getContentType();
+            m.textureType = unit->getTextureType();
+            if (unit->getContentType() == Ogre::TextureUnitState::CONTENT_NAMED)
+                m.texture = unit->getTextureName();
+            m.uScale = unit->getTextureUScale();
+            m.vScale = unit->getTextureVScale();
+            m.uScroll = unit->getTextureUScroll();
+            m.vScroll = unit->getTextureVScroll();
+            m.rotateDegrees = unit->getTextureRotate().valueDegrees();
+            m.minFilter = unit->getTextureFiltering(Ogre::FT_MIN);
+            m.magFilter = unit->getTextureFiltering(Ogre::FT_MAG);
+            m.mipFilter = unit->getTextureFiltering(Ogre::FT_MIP);
+            m.anisotropy = unit->getTextureAnisotropy();
+            p.units.push_back(m);
+        }
+        if (pass->hasVertexProgram())
+            describeConstants(pass->getVertexProgramParameters(), false, p.constants);
+        if (pass->hasFragmentProgram())
+            describeConstants(pass->getFragmentProgramParameters(), true, p.constants);
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The folder a picture the looks show was read from, added once; nothing
+// for a picture made in memory.
+void describePicture(const std::string& name, std::vector<zelbench::ManifestLocation>& out)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& g : groups.getResourceGroups())
+        for (const auto& l : groups.getResourceLocationList(g)) {
+            if (!l.archive->exists(name))
+                continue;
+            for (const zelbench::ManifestLocation& known : out)
+                if (known.group == g && known.archive == l.archive->getName())
+                    return;
+            out.push_back({g, l.archive->getName(), l.archive->getType()});
+            return;
+        }
+}
+
 // What a bare program needs to rebuild the opened house.
 zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locations& before)
 {
@@ -335,6 +417,28 @@ zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locati
         for (const ZelCore::ZelEntityEffect* effect : info.findEffects(entity->getName(), -1))
             if (!effect->material.empty())
                 e.materials.emplace_back(static_cast<unsigned>(effect->index), effect->material);
+        for (unsigned i = 0; i < entity->getNumSubEntities(); ++i) {
+            Ogre::SubEntity* sub = entity->getSubEntity(i);
+            const Ogre::MaterialPtr& material = sub->getMaterial();
+            if (!material)
+                continue;
+            zelbench::ManifestLook look;
+            look.sub = i;
+            if (IZelEffectManager* effects = engine.getEffectsManager()) {
+                look.flags = effects->getEffectFlags(sub);
+                EffectAttribInfo attributes;
+                if (effects->getEffectAttrib(sub, &attributes) && attributes.hasBlend)
+                    look.blend = attributes.blend;
+            }
+            look.material = material->getName();
+            look.group = material->getGroup();
+            look.passes = describePasses(*material);
+            for (const zelbench::ManifestPass& p : look.passes)
+                for (const zelbench::ManifestUnit& u : p.units)
+                    if (!u.texture.empty())
+                        describePicture(u.texture, m.pictures);
+            e.looks.push_back(look);
+        }
         m.bounds.merge(entity->getWorldBoundingBox(true));
         m.entities.push_back(e);
     }
@@ -357,7 +461,17 @@ zelbench::HouseManifest describe(ZelCore::OgreEditorSystem& engine, const Locati
         l.falloff = light->getSpotlightFalloff();
         l.castShadows = light->getCastShadows();
         l.visible = light->isVisible();
+        // The engine gives the effects library every light of the scene file.
+        for (const ZelCore::ZelLight* record : info.lights)
+            l.shadowLight = l.shadowLight || light->getName() == record->name;
+        Ogre::SceneNode* node = light->getParentSceneNode();
+        l.followsCamera = node && node->getParentSceneNode() == engine.getOgreCamera()->getParentSceneNode();
         m.lights.push_back(l);
+    }
+    if (IZelEffectManager* effects = engine.getEffectsManager()) {
+        m.effects = true;
+        m.shadowParam = effects->getShadowParam();
+        m.shadowSoft = effects->getShadowSoft();
     }
     m.ambient = scene->getAmbientLight();
     const Ogre::ShadowTextureConfigList& shadows = scene->getShadowTextureConfigList();
@@ -497,6 +611,8 @@ int runChild(const std::string& osm, const std::string& manifest)
     engine->setShadowUpdate(false);
     for (int i = 0; i < 4; ++i)
         widget->renderFrame();
+    if (const char* picture = std::getenv("ZEL_BENCH_STEADY_PICTURE"))
+        engine->getOgreRenderWindow()->writeContentsToFile(picture);
     const double frameMs = fly(render);
     const double frameCpuMs = lastCpuMs;
     census.print("frame", frames);
@@ -593,11 +709,18 @@ int makeHouse(const std::string& folder, int rooms)
 
 using Figures = std::map<std::string, double>;
 
-// Runs a program and reads its name=value lines; false when it failed.
-bool runOnce(const QString& program, const QStringList& args, Figures& figures)
+// Runs a program and reads its name=value lines; false when it failed. With
+// `picture`, the program writes its view there once the shadows are kept,
+// before the camera path.
+bool runOnce(const QString& program, const QStringList& args, Figures& figures, const QString& picture = QString())
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!picture.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZEL_BENCH_STEADY_PICTURE", picture);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, args);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
@@ -629,24 +752,40 @@ void compare(benchmark::State& state, const QString& osm)
     const QString ours = QCoreApplication::applicationFilePath();
     const QString reference = dir + "/bench_house_reference";
     const QString manifest = g_work->filePath(QFileInfo(osm).completeBaseName() + ".manifest");
+    // The view of our side and of the reference with the same programs, in
+    // build/gallery.
+    const QString gallery = QDir::cleanPath(dir + "/../gallery");
+    QDir().mkpath(gallery);
+    const QString oursPicture = gallery + "/house_bench_" + QFileInfo(osm).completeBaseName() + "_ours.png";
+    const QString samePicture = gallery + "/house_bench_" + QFileInfo(osm).completeBaseName() + "_same_programs.png";
     Figures first;
-    if (!runOnce(ours, {"--child", osm, manifest}, first)) {
+    if (!runOnce(ours, {"--child", osm, manifest}, first, oursPicture)) {
         state.SkipWithError("the program's side failed (is the display there?)");
         return;
     }
     const QStringList referenceArgs{manifest, QString::number(kFrames), QString::number(kWidth),
                                     QString::number(kHeight)};
+    // The reference that draws our view's look with the same GPU programs
+    // (the effects library bound as our view binds it).
+    const QStringList sameArgs = referenceArgs + QStringList{"--same-programs"};
+    Figures sameFirst;
+    if (!runOnce(reference, sameArgs, sameFirst, samePicture)) {
+        state.SkipWithError("the reference with the same programs failed");
+        return;
+    }
+    const zelbench::PictureDifference looks =
+        zelbench::pictureDifference(QImage(oursPicture), QImage(samePicture));
     // The reference without shadows, and also with the view's texture
     // filtering: the yardsticks of the variants with parts taken away.
     const QStringList bareArgs = referenceArgs + QStringList{"--no-shadows"};
     const QStringList bareFilteredArgs = bareArgs + QStringList{"--anisotropic"};
-    std::vector<Figures> mine, theirs, bare, bareFiltered;
+    std::vector<Figures> mine, theirs, bare, bareFiltered, same;
     bool oursFirst = false;
     for (auto _ : state) {
-        Figures a, b, c, d;
+        Figures a, b, c, d, e;
         const auto references = [&] {
             return runOnce(reference, referenceArgs, b) && runOnce(reference, bareArgs, c)
-                   && runOnce(reference, bareFilteredArgs, d);
+                   && runOnce(reference, bareFilteredArgs, d) && runOnce(reference, sameArgs, e);
         };
         const bool ok = oursFirst ? runOnce(ours, {"--child", osm, QString()}, a) && references()
                                   : references() && runOnce(ours, {"--child", osm, QString()}, a);
@@ -659,6 +798,7 @@ void compare(benchmark::State& state, const QString& osm)
         theirs.push_back(b);
         bare.push_back(c);
         bareFiltered.push_back(d);
+        same.push_back(e);
     }
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     const double open = medianOf(mine, "open_ms"), refOpen = medianOf(theirs, "open_ms");
@@ -702,6 +842,24 @@ void compare(benchmark::State& state, const QString& osm)
         state.counters["ref_" + key] = medianOf(theirs, key);
     }
     state.counters["ours_live_targets"] = first.count("live_targets") ? first.at("live_targets") : -1;
+    // Against the reference that draws the same look with the same GPU
+    // programs: what our program adds around them. draw_only against it:
+    // our scene drawn without the frame services.
+    const double sameFrame = medianOf(same, "frame_ms");
+    state.counters["ref_same_frame_ms"] = sameFrame;
+    state.counters["ref_same_frame_cpu_ms"] = medianOf(same, "frame_cpu_ms");
+    state.counters["ref_same_open_ms"] = medianOf(same, "open_ms");
+    state.counters["same_programs_ratio"] = ratio(frame, sameFrame);
+    state.counters["same_programs_cpu_ratio"] =
+        ratio(medianOf(mine, "frame_cpu_ms"), medianOf(same, "frame_cpu_ms"));
+    state.counters["same_programs_draw_only_ratio"] = ratio(medianOf(mine, "draw_only_ms"), sameFrame);
+    for (const char* part : {"targets", "viewports", "batches", "triangles"}) {
+        const std::string key = std::string("frame_") + part;
+        state.counters["ref_same_" + key] = medianOf(same, key);
+    }
+    // The two views' pictures: -1 when they could not be compared.
+    state.counters["same_programs_picture_mean_levels"] = looks.comparable ? looks.meanLevels : -1;
+    state.counters["same_programs_picture_far_percent"] = looks.comparable ? 100 * looks.farFraction : -1;
 }
 
 void BM_DemoHouse(benchmark::State& state)

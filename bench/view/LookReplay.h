@@ -27,6 +27,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace zelbench {
@@ -81,6 +82,13 @@ inline void addPictureLocations(const HouseManifest& house)
 }
 
 namespace lookdetail {
+
+inline std::string hex(int bits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
+    return text;
+}
 
 // The texture a unit showed: one already made (a colour texture the
 // library made in memory, a picture loaded before) is taken as it is, a
@@ -203,28 +211,44 @@ inline bool applyLook(IZelEffectManager& effects, Ogre::Entity* entity, const Ma
     if (sub->getMaterial() != material)
         sub->setMaterial(material);
 
+    // The picture of the first unit goes on before the effects, which build
+    // on it (the program puts a colour texture or a skin's picture there
+    // before it asks for them); a pass without units gets one, as the
+    // program gives one a colour texture.
+    if (!look.passes.empty() && !look.passes[0].units.empty() && !look.passes[0].units[0].texture.empty()
+        && material->getNumTechniques() && material->getTechnique(0)->getNumPasses()) {
+        Ogre::Pass* first = material->getTechnique(0)->getPass(0);
+        if (first->getNumTextureUnitStates() == 0)
+            first->createTextureUnitState();
+        lookdetail::putTexture(effects, sub, first->getTextureUnitState(0), look.passes[0].units[0]);
+    }
+
     const auto ask = [&](int kind, float value) {
         EffectRequest request;
         request.kind = kind;
         request.subEntity = sub;
         request.camera = camera;
         request.value = value;
-        effects.applyEffect(&request);
+        try {
+            effects.applyEffect(&request);
+        } catch (const std::exception& e) {
+            *why = where + "the effects library refused " + lookdetail::hex(kind) + ": " + e.what();
+            return false;
+        }
+        return true;
     };
     for (int kind : {EFFECT_HIGHLIGHT_1, EFFECT_HIGHLIGHT_2})
-        if (look.flags & kind)
-            ask(kind, 0);
+        if ((look.flags & kind) && !ask(kind, 0))
+            return false;
     for (int kind = 1; kind < EFFECT_GLOW; kind <<= 1)
-        if ((look.flags & kind & ZEL_EXCLUSIVE_EFFECTS) != 0)
-            ask(kind, look.blend);
-    if (look.flags & EFFECT_GLOW)
-        ask(EFFECT_GLOW, 0);
+        if ((look.flags & kind & ZEL_EXCLUSIVE_EFFECTS) != 0 && !ask(kind, look.blend))
+            return false;
+    if ((look.flags & EFFECT_GLOW) && !ask(EFFECT_GLOW, 0))
+        return false;
     const int made = effects.getEffectFlags(sub);
     if (made != look.flags) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the effects library made the effects 0x%x, the view showed 0x%x",
-                      static_cast<unsigned>(made), static_cast<unsigned>(look.flags));
-        *why = where + text;
+        *why = where + "the effects library made the effects " + lookdetail::hex(made) + ", the view showed "
+               + lookdetail::hex(look.flags);
         return false;
     }
     // Its programs made, so that their values can be given.

@@ -25,7 +25,22 @@
 //   ours_/ref_frame_targets, _viewports, _batches, _triangles  what one
 //                frame draws (render targets updated, viewports, batches,
 //                triangles); ours_live_targets with shadows drawn;
-//   ref_shadow_ms the reference's shadow textures per frame.
+//   ref_shadow_ms the reference's shadow textures per frame;
+//   same_programs_ratio  our frame against a reference that draws the same
+//                look with the same GPU programs (bench_house_reference
+//                --same-programs: the effects library bound in the bare
+//                program as our view binds it, each surface's effects and
+//                material put back from the manifest), so that the figure
+//                measures what our program adds around the programs;
+//                same_programs_cpu_ratio the same of the processor times;
+//                same_programs_draw_only_ratio our scene drawn without the
+//                frame services against it; ref_same_frame_targets,
+//                _viewports, _batches, _triangles what its frame draws (the
+//                same as ours_frame_*);
+//   same_programs_picture_mean_levels, _far_percent  the two views once
+//                the shadows are kept (build/gallery/house_bench_<house>_ours.png
+//                and _same_programs.png): the mean difference in levels and
+//                the share of the pixels off by more than 24.
 // Where the open goes:
 //   ours_loaded_ms the open until the scene is back in the view, before
 //                its first frame (read, build, effects);

@@ -183,6 +183,52 @@
 // 1.04, 1.54 s with it, interleaved. What the first frame still costs with
 // Mesa's cache warm (about 330 ms of a 480 ms open at this load, 14 ms of
 // it the shadow textures) was not taken apart further.
+// Figures, 16 Dec 2026, against a reference that draws the same look with
+// the same GPU programs (bench_house_reference --same-programs: the effects
+// library loaded in the bare program and bound to its scene as our view
+// binds it, on the same scene manager type with the same cube shadow maps,
+// each surface given the effects and the material our view showed, the
+// shadows kept after the first frame as ours keeps them). Both draw the
+// same: per frame 1 target, 1 viewport, 116.4 batches and 4155 triangles
+// for the demo house (315.4 batches, 3268 triangles for the generated
+// one), and their pictures once the shadows are kept differ by under 0.001
+// levels on average, at most 3 of the 480,000 pixels off by more than 24
+// (the generated house: none). Two runs of `taskset -c 0,1 bench_house
+// --benchmark_filter=DemoHouse` one after another (medians of three
+// interleaved fresh processes):
+//                                        run 1          run 2
+//   load average before / after          11.9 / 13.1    13.1 / 10.6
+//   frame_ratio (plain reference)        2.28           2.31
+//   same_programs_ratio (goal <= 1.15)   0.82           0.78
+//   same_programs_cpu_ratio              0.87           0.86
+//   same_programs_draw_only_ratio        0.86           0.72
+//   ours_frame_ms / ref_same_frame_ms    52.1 / 63.7    54.7 / 70.5
+//   ref_frame_ms (plain materials)       22.9           23.6
+//   draw_only_ms / effects_ms            54.7 / 0.002   50.5 / 0.002
+//   ours_frame_cpu_ms / ref_same_frame_cpu_ms  94.3 / 108.7  77.9 / 90.6
+// The reference with the same programs came out slower than ours in both
+// runs; the load moved between the processes. Five interleaved pairs of
+// the two children alone (ours, then the reference), load average 11-15:
+// frame_ms medians 78.2 ours and 68.8 the reference (1.14), processor time
+// 86.6 and 80.4 ms (1.08), ours drawn without the frame services 71.5 ms
+// (1.04); at a load of 5-9 the whole benchmark gave 1.05 (42.5 / 40.6 ms)
+// and one pair 20.8 / 19.7 ms. The generated house, one run at a load of
+// 9-11: same_programs_ratio 0.99 (58.1 / 58.7 ms), its processor time
+// 1.27 of the reference's (not taken apart).
+// So our frame is the same programs' frame: within the noise of this
+// machine (0.8-1.14) it costs what OGRE and the effects library's programs
+// cost in a bare program. The whole of frame_ratio is those programs drawn
+// by the software renderer (the per-pixel lighting against the plain
+// materials); what our program adds around them is not measurable: the
+// frame without the frame services and frame listeners (draw_only_ms) is
+// the frame's time, the effects library's per-frame update is 0.002 ms,
+// and with the effects off the overlay was already within the noise
+// (plain_no_overlay_ratio). Nothing was found to take away.
+// Seen on the way: the first frame after the demo house's open (the one
+// ZEL_BENCH_PICTURE writes) shows the walls dark but for one yellow patch
+// in both programs alike; from the next frame on the look is right. It
+// comes with the effects library's programs and OGRE, not with what our
+// program adds (not taken apart).
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_house
 // ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
 // ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.

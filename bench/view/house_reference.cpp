@@ -5,8 +5,9 @@
 // describes it (its archives, meshes, the materials the file gives them,
 // its lights) in a plain scene manager with texture shadows of the same
 // size and number, drawn with the same frame steps along the same camera
-// path, over the program's sky dome and floor grid. No engine, no editing, no effects library. Run from the program
-// folder:
+// path, over the program's sky dome and floor grid. No engine, no
+// editing, and no effects library but with --same-programs. Run from the
+// program folder:
 //   bench_house_reference <manifest> [frames] [width] [height] [options]
 // options (variants for finding where a difference goes):
 //   --no-shadows        no shadow technique at all

@@ -133,7 +133,8 @@ std::string sceneFile(int objects)
     auto it = made.find(objects);
     if (it != made.end())
         return it->second;
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     fillScene(access, skins, objects);
@@ -206,7 +207,8 @@ void compare(benchmark::State& state, Ours ours, Reference reference)
 void BM_ReadScene(benchmark::State& state)
 {
     const std::string path = sceneFile(static_cast<int>(state.range(0)));
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     bool refused = false;
@@ -232,7 +234,8 @@ void BM_WriteScene(benchmark::State& state)
     const std::string in = sceneFile(objects);
     const std::string out = folder() + "/bench_out_" + std::to_string(objects) + ".osm";
     const std::string printed = folder() + "/bench_tinyxml_" + std::to_string(objects) + ".osm";
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     fillScene(access, skins, objects);

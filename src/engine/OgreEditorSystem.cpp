@@ -36,11 +36,11 @@ const Ogre::ColourValue kAmbient(0.3372549f, 0.3372549f, 0.3372549f, 1.0f);
 
 } // namespace
 
-OgreEditorSystem::OgreEditorSystem(Poterlistener* listener)
+OgreEditorSystem::OgreEditorSystem(Poterlistener* listener, SceneModel& model) : m_model(model)
 {
     m_zipArchive = std::make_unique<ZelZipArchive>();
     m_houseSkin = std::make_unique<CHouseSkin>();
-    m_SceneLoader = std::make_unique<ZelFileAccess>(this);
+    m_SceneLoader = std::make_unique<ZelFileAccess>(m_model, this);
     m_SceneLoader->setHouseSkin(m_houseSkin.get());
     m_SceneLoader->setResourceCheck(
         [this](const std::string& name, bool known) { return known || isDownloaded(name); });

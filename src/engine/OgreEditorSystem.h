@@ -5,6 +5,7 @@
 
 #include "Poterlistener.h"
 #include "SceneEditing.h"
+#include "SceneModel.h"
 #include "ZelPlatform.h"
 
 #include <OgreQuaternion.h>
@@ -85,7 +86,10 @@ struct EffectsRelease {
 class OgreEditorSystem : public Ogre::Singleton<OgreEditorSystem>
 {
 public:
-    explicit OgreEditorSystem(Poterlistener* listener);
+    // The scene's records live in `model` (not owned: its owner, the scene's
+    // document or whoever made the engine, keeps it until after the engine
+    // goes); the engine's reader and writer work over it.
+    OgreEditorSystem(Poterlistener* listener, SceneModel& model);
     virtual ~OgreEditorSystem();
 
     static OgreEditorSystem& getSingleton();
@@ -147,6 +151,8 @@ public:
     // Shadow textures rendered every frame (on) or kept once brought up to date (off).
     void setShadowUpdate(bool on);
     ZelFileAccess* getSceneLoader() const { return m_SceneLoader.get(); }
+    // The model the reader reads into and writes from.
+    SceneModel& sceneModel() const { return m_model; }
     // The editing controller of the current scene, as the engine's scene
     // code sees it (null between scenes and when no factory is set).
     SceneEditing* getSceneEditing() const { return m_editing; }
@@ -182,6 +188,7 @@ private:
     // the zip archive, the effects interface, the overlay system (fonts),
     // OGRE (scene managers, then the root), the scene loader, the log manager, then the catalogue module and
     // the effects module.
+    SceneModel& m_model;
     OwnedLibrary<IZelEffectManager> m_effectLib;
     OwnedLibrary<Zel::ZelDataInterface> m_dataLib;
     std::unique_ptr<Ogre::LogManager> m_logManager; // only when the engine made it

@@ -33,12 +33,12 @@ bool ZelFileAccess::writeXmlEffect()
     SceneLog::normal(SceneLog::banner("begin Effect xml", 30));
     OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
-    m_selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
-    if (m_selectedNames.empty())
+    m_model.selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (m_model.selectedNames.empty())
         return false;
     ZelZipArchive* zip = engine->getZipArchive();
     bool allWritten = true;
-    for (const std::string& name : m_selectedNames) {
+    for (const std::string& name : m_model.selectedNames) {
         // Lights (and their marker entities) have no product package.
         if (!m_sceneMgr || !m_sceneMgr->hasEntity(name) || name.compare(0, 5, "light") == 0)
             continue;
@@ -48,7 +48,7 @@ bool ZelFileAccess::writeXmlEffect()
         const std::string package = base + ".zip";
         const std::string member = base + ".effect";
         std::string folder = "Module/Mesh/";
-        if (const ZelSingleResource* resource = m_records.findResource(package))
+        if (const ZelSingleResource* resource = m_model.records.findResource(package))
             folder = resource->path;
         if (!hasFolderSeparator(folder))
             folder = "Module/Mesh/";
@@ -80,7 +80,7 @@ std::string ZelFileAccess::effectFileText(const std::string& entityName)
     manager->SetAttribute("type", 1);
     root->LinkEndChild(manager);
     std::vector<ZelEntityEffect*> records;
-    for (ZelEntityEffect* record : m_records.effects)
+    for (ZelEntityEffect* record : m_model.records.effects)
         if (record->name == entityName)
             records.push_back(record);
     SceneLog::normal("NORMAL:\nWrite effect!");
@@ -112,7 +112,7 @@ bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityNam
             return false;
     }
     // Records of the model; the ones read are dropped when it has some.
-    std::vector<ZelEntityEffect*> apply = m_records.findEffects(entityName, -1);
+    std::vector<ZelEntityEffect*> apply = m_model.records.findEffects(entityName, -1);
     if (apply.empty()) {
         Ogre::Entity* entity = m_sceneMgr && m_sceneMgr->hasEntity(entityName) ? m_sceneMgr->getEntity(entityName) : nullptr;
         for (ZelEntityEffect* record : read) {
@@ -121,7 +121,7 @@ bool ZelFileAccess::parseSingleEffectXml(std::string text, std::string entityNam
                 record->material = entity->getSubEntity(static_cast<unsigned>(record->index))->getMaterialName();
             apply.push_back(record);
         }
-        m_records.effects.append(std::move(read));
+        m_model.records.effects.append(std::move(read));
     }
     createEffect(m_sceneMgr, apply);
     return true;

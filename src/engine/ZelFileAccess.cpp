@@ -1,4 +1,4 @@
-// The scene model's own members. Reading, writing, the document checks and
+// The reader's own members. Reading, writing, the document checks and
 // building the OGRE scene live in ZelSceneReader.cpp, ZelSceneWriter.cpp,
 // ZelSceneDocument.cpp and ZelSceneBuilder.cpp.
 #include "ZelFileAccess.h"
@@ -14,9 +14,9 @@
 
 namespace ZelCore {
 
-ZelFileAccess::ZelFileAccess(OgreEditorSystem* engine) : m_engine(engine)
+ZelFileAccess::ZelFileAccess(SceneModel& model, OgreEditorSystem* engine) : m_model(model), m_engine(engine)
 {
-    m_readInto = &m_records;
+    m_readInto = &m_model.records;
     m_groupFileCheck = [](const std::string& group, const std::string& file) {
         Ogre::ResourceGroupManager* rgm = Ogre::ResourceGroupManager::getSingletonPtr();
         if (!rgm || group.empty())
@@ -31,21 +31,22 @@ ZelFileAccess::ZelFileAccess(OgreEditorSystem* engine) : m_engine(engine)
 
 ZelFileAccess::~ZelFileAccess()
 {
-    clear();
+    // The model stays with its owner; the scene manager it was given goes
+    // with the reader's engine.
+    if (m_model.records.sceneManager == m_sceneMgr)
+        m_model.records.sceneManager = nullptr;
 }
 
 void ZelFileAccess::setSceneMgr(Ogre::SceneManager* manager)
 {
     m_sceneMgr = manager;
-    m_records.sceneManager = manager;
+    m_model.records.sceneManager = manager;
     m_defaultProbe.reset();
 }
 
 void ZelFileAccess::clear()
 {
-    m_selectedNames.clear();
-    m_records.clear();
-    m_fileContent = 0;
+    m_model.clear();
 }
 
 bool ZelFileAccess::refuse(const std::string& message)
@@ -57,16 +58,16 @@ bool ZelFileAccess::refuse(const std::string& message)
 
 void ZelFileAccess::rebuildSharedMaterials()
 {
-    m_sharedMaterials.clear();
+    m_model.sharedMaterials.clear();
     // Counted first: most materials belong to one record, and only the
     // shared ones are kept.
     std::unordered_map<std::string_view, int> uses;
-    uses.reserve(m_records.effects.size());
-    for (const ZelEntityEffect* e : m_records.effects)
+    uses.reserve(m_model.records.effects.size());
+    for (const ZelEntityEffect* e : m_model.records.effects)
         ++uses[e->material];
-    for (const ZelEntityEffect* e : m_records.effects)
+    for (const ZelEntityEffect* e : m_model.records.effects)
         if (uses.find(e->material)->second > 1)
-            m_sharedMaterials[e->material].push_back(e->name);
+            m_model.sharedMaterials[e->material].push_back(e->name);
 }
 
 } // namespace ZelCore

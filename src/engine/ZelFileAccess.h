@@ -1,8 +1,9 @@
-// The scene reader and writer: holds the scene model, turns it into the
+// The scene reader and writer: works over a scene model it is given (the
+// scene document's, or one its caller keeps beside it), turns it into the
 // scene file (.osm) and back, and builds the OGRE scene from it. One job per
 // source file: the document checks (ZelSceneDocument.cpp), reading
 // (ZelSceneReader.cpp), writing (ZelSceneWriter.cpp), building the OGRE
-// scene (ZelSceneBuilder.cpp), the model itself (ZelFileAccess.cpp).
+// scene (ZelSceneBuilder.cpp), the reader's own members (ZelFileAccess.cpp).
 //
 // Text in scene files is 8-bit GB2312 (read as GB18030); in memory it is
 // UTF-8. Numbers are written "%f" and read in the C locale. A file that is
@@ -13,6 +14,7 @@
 // and the model, the skins and the effects stay as they were.
 #pragma once
 
+#include "SceneModel.h"
 #include "ZelResource.h"
 #include "ZelSceneEffects.h"
 #include "ZelSceneProbe.h"
@@ -46,16 +48,6 @@ class CHouseSkin;
 struct FloorWallSkin;
 struct House;
 
-// Bits of ZelFileAccess::fileContent: the parts the scene was read from.
-enum : std::uint32_t {
-    CONTENT_LIGHTS = 0x2,
-    CONTENT_ENTITIES = 0x8,
-    CONTENT_CAMERAS = 0x10,
-    CONTENT_RESOURCES = 0x400,
-    CONTENT_SKINS = 0x800,
-    CONTENT_EFFECTS = 0x1000,
-};
-
 // Limits of the document check done before a scene file is parsed.
 constexpr long long kMaxSceneFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxSceneDepth = 64;
@@ -79,30 +71,30 @@ bool saveSceneDocument(const TiXmlDocument& doc, const std::string& path, std::s
 
 class ZelFileAccess : public ZelResource {
 public:
-    // The engine (when there is one) gives the selection, the package
-    // archive and the program folder to the model, effect and merge files.
-    explicit ZelFileAccess(OgreEditorSystem* engine = nullptr);
+    // Reads into and writes from `model` (not owned; it outlives the
+    // reader). The engine (when there is one) gives the selection, the
+    // package archive and the program folder to the model, effect and merge
+    // files.
+    explicit ZelFileAccess(SceneModel& model, OgreEditorSystem* engine = nullptr);
     ~ZelFileAccess() override;
     ZelFileAccess(const ZelFileAccess&) = delete;
     ZelFileAccess& operator=(const ZelFileAccess&) = delete;
 
-    // ---- The model ------------------------------------------------------------
+    // ---- The model it works over (SceneModel.h) ------------------------------------
+    SceneModel& model() { return m_model; }
+    const SceneModel& model() const { return m_model; }
     // The scene's records: what the file says and the editor changes.
-    ZelSceneInfo& records() { return m_records; }
-    const ZelSceneInfo& records() const { return m_records; }
-    // material name -> names of the entities whose effect records use it
-    // (only materials used by two or more records).
-    std::map<std::string, std::vector<std::string>>& sharedMaterials() { return m_sharedMaterials; }
+    ZelSceneInfo& records() { return m_model.records; }
+    const ZelSceneInfo& records() const { return m_model.records; }
+    std::map<std::string, std::vector<std::string>>& sharedMaterials() { return m_model.sharedMaterials; }
     const std::map<std::string, std::vector<std::string>>& sharedMaterials() const
     {
-        return m_sharedMaterials;
+        return m_model.sharedMaterials;
     }
-    // The parts the scene was read from (CONTENT_* bits).
-    std::uint32_t fileContent() const { return m_fileContent; }
-    void setFileContent(std::uint32_t bits) { m_fileContent |= bits; }
-    // The objects the last effect or model file was written for.
-    const std::vector<std::string>& selectedNames() const { return m_selectedNames; }
-    void setSelectedNames(std::vector<std::string> names) { m_selectedNames = std::move(names); }
+    std::uint32_t fileContent() const { return m_model.fileContent; }
+    void setFileContent(std::uint32_t bits) { m_model.fileContent |= bits; }
+    const std::vector<std::string>& selectedNames() const { return m_model.selectedNames; }
+    void setSelectedNames(std::vector<std::string> names) { m_model.selectedNames = std::move(names); }
 
     // Sets the effects library (not owned) and the reader's and writer's
     // bridge to it; building the scene talks to it directly, reading and
@@ -119,6 +111,7 @@ public:
     Ogre::SceneManager* getSceneMgr() const { return m_sceneMgr; }
     void setCamera(Ogre::Camera* cam) { m_camera = cam; }
     Ogre::Camera* getCamera() const { return m_camera; }
+    // Empties the model (SceneModel::clear).
     void clear();
 
     void setEffectColor(Ogre::SubEntity* sub, Ogre::ColourValue colour, EFFECTKIND kind);
@@ -244,12 +237,9 @@ private:
     std::vector<House*> currentSkins() const;
     void rebuildSharedMaterials();
 
-    ZelSceneInfo m_records;
-    std::map<std::string, std::vector<std::string>> m_sharedMaterials;
-    std::uint32_t m_fileContent = 0;
+    SceneModel& m_model;
     Ogre::SceneManager* m_sceneMgr = nullptr;
     Ogre::Camera* m_camera = nullptr;
-    std::vector<std::string> m_selectedNames;
     IZelEffectManager* m_effectMgr = nullptr;
     OgreEditorSystem* m_engine = nullptr;
     std::unique_ptr<SceneEffects> m_effects;

@@ -70,7 +70,7 @@ bool ZelFileAccess::writeModelResGroup(TiXmlElement* parent, std::vector<ZelSing
 {
     auto* group = new TiXmlElement("resourcesgroup");
     parent->LinkEndChild(group);
-    const std::set<std::string> selected(m_selectedNames.begin(), m_selectedNames.end());
+    const std::set<std::string> selected(m_model.selectedNames.begin(), m_model.selectedNames.end());
     for (const ZelSingleResource* resource : resources) {
         auto* element = new TiXmlElement("resource");
         element->SetAttribute("path", utf8ToStored(resource->path));
@@ -111,8 +111,8 @@ bool ZelFileAccess::writeModelFile(const char* path)
     }
     OgreEditorSystem* engine = m_engine;
     SceneEditing* editing = engine ? engine->getSceneEditing() : nullptr;
-    m_selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
-    if (m_selectedNames.empty()) {
+    m_model.selectedNames = editing ? editing->getAllSelVector() : std::vector<std::string>();
+    if (m_model.selectedNames.empty()) {
         m_lastError = "nothing is selected";
         return false;
     }
@@ -127,17 +127,17 @@ bool ZelFileAccess::writeModelFile(const char* path)
 
     House skin;
     setName(skin.name, "skin");
-    for (const std::string& name : m_selectedNames)
+    for (const std::string& name : m_model.selectedNames)
         if (m_houseSkin && m_sceneMgr && m_sceneMgr->hasEntity(name))
             m_houseSkin->entityToSkin(m_sceneMgr->getEntity(name), skin.skins);
     const std::vector<House*> skins{&skin};
 
     SceneLog::normal("NORMAL:\nWrite resgroup!");
-    writeModelResGroup(root, m_records.resources.view(), skins);
+    writeModelResGroup(root, m_model.records.resources.view(), skins);
 
     std::vector<ZelEntityNode*> entities;
-    for (const std::string& name : m_selectedNames)
-        if (ZelEntityNode* entry = m_records.findEntity(name))
+    for (const std::string& name : m_model.selectedNames)
+        if (ZelEntityNode* entry = m_model.records.findEntity(name))
             entities.push_back(entry);
     SceneLog::normal("NORMAL:\nWrite entity!");
     // A model file has no lights: what the entity writer gathers stays in it.
@@ -201,7 +201,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         SceneLog::critical(std::string("ERROR:Nothing merged from \"") + path + "\": " + m_lastError);
         return false;
     }
-    m_records.version = root->Attribute(kVersionAttribute);
+    m_model.records.version = root->Attribute(kVersionAttribute);
 
     OgreEditorSystem* engine = m_engine;
     const std::string programFolder = engine ? engine->getExePath() : std::string();
@@ -270,9 +270,9 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
         }
         download.entityNames = resource->entityNames;
         download.meshNames = resource->meshNames;
-        m_records.updateResource(&download);
+        m_model.records.updateResource(&download);
         // Every merged object of the package is listed, not only the first.
-        if (ZelSingleResource* recorded = m_records.findResource(resource->name))
+        if (ZelSingleResource* recorded = m_model.records.findResource(resource->name))
             for (std::size_t i = 0; i < resource->entityNames.size(); ++i)
                 if (std::find(recorded->entityNames.begin(), recorded->entityNames.end(), resource->entityNames[i])
                     == recorded->entityNames.end()) {
@@ -297,8 +297,8 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     // The model takes the merged records; these views keep pointing at them.
     const std::vector<ZelEntityNode*> mergedObjects = objects.view();
     std::vector<ZelEntityEffect*> mergedEffects = effectRecords.view();
-    m_records.entities.append(std::move(objects));
-    m_records.effects.append(std::move(effectRecords));
+    m_model.records.entities.append(std::move(objects));
+    m_model.records.effects.append(std::move(effectRecords));
 
     for (const ZelEntityNode* node : mergedObjects) {
         const ZelEntityFix* fix = node->entity.get();

@@ -354,7 +354,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
     if (!sm)
         return false;
 
-    for (ZelCamera* rec : m_records.cameras) {
+    for (ZelCamera* rec : m_model.records.cameras) {
         if (!rec->name[0]) {
             logError("a camera without name is not created");
             continue;
@@ -385,7 +385,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             sm->destroyCamera(cam);
     }
 
-    for (ZelEntityNode* node : m_records.entities) {
+    for (ZelEntityNode* node : m_model.records.entities) {
         ZelEntityFix* rec = node->entity.get();
         if (!rec)
             continue;
@@ -419,7 +419,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
     }
 
     EffectCalls effects(m_effectMgr);
-    for (ZelLight* rec : m_records.lights) {
+    for (ZelLight* rec : m_model.records.lights) {
         if (!rec->name[0] || !rec->nodeName[0]) {
             logError("a light without name or node name is not created");
             continue;
@@ -463,7 +463,7 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
         }
     }
 
-    if (!m_records.lights.empty() && sm->hasLight("mainlight"))
+    if (!m_model.records.lights.empty() && sm->hasLight("mainlight"))
         sm->getLight("mainlight")->setVisible(false);
     return true;
 }
@@ -543,7 +543,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, OwnedList<ZelEntityE
 {
     std::vector<ZelEntityEffect*> kept = records.view();
     const bool done = createEffect(given, kept);
-    if (&records != &m_records.effects)
+    if (&records != &m_model.records.effects)
         records.removeIf([&](ZelEntityEffect* rec) {
             return std::find(kept.begin(), kept.end(), rec) == kept.end();
         });
@@ -566,7 +566,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntit
         if (!entity || rec->index < 0
             || static_cast<std::size_t>(rec->index) >= entity->getNumSubEntities()) {
             records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-            m_records.effects.remove(rec);
+            m_model.records.effects.remove(rec);
             dropped = true;
             continue;
         }
@@ -587,7 +587,7 @@ bool ZelFileAccess::createEffect(Ogre::SceneManager* given, std::vector<ZelEntit
 bool ZelFileAccess::createSingleEffect(std::string name)
 {
     std::vector<ZelEntityEffect*> records;
-    for (ZelEntityEffect* rec : m_records.effects)
+    for (ZelEntityEffect* rec : m_model.records.effects)
         if (rec->name == name)
             records.push_back(rec);
     if (records.empty())
@@ -604,7 +604,7 @@ bool ZelFileAccess::setImprotSceneEffect(Ogre::SceneManager* given)
     EffectCalls effects(m_effectMgr);
     if (!effects)
         return false;
-    for (const ZelEntityNode* node : m_records.entities) {
+    for (const ZelEntityNode* node : m_model.records.entities) {
         if (!node->entity)
             continue;
         const std::string name = node->entity->name;
@@ -634,7 +634,7 @@ bool ZelFileAccess::setImprotSceneEffect(Ogre::SceneManager* given)
                 int anisotropy = 0;
                 if (Ogre::Pass* p = firstPass(sub); p && p->getNumTextureUnitStates() > 0)
                     anisotropy = static_cast<int>(p->getTextureUnitState(0)->getTextureAnisotropy());
-                m_records.setEffect(name, std::string(), static_cast<int>(j), -1, 1, info.blend,
+                m_model.records.setEffect(name, std::string(), static_cast<int>(j), -1, 1, info.blend,
                                     info.shininess, info.lightBri, anisotropy, colourTexture,
                                     kImportedGlow, colour, info.ambient, info.specular);
             } catch (const std::exception& e) {

@@ -56,7 +56,8 @@ std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, 
     }
     const std::string group = sceneNameOfPath(path);
     if (sceneReaderFor(path, root) == SceneReader::SceneFile) {
-        ZelFileAccess scratch;
+        SceneModel scratchModel;
+        ZelFileAccess scratch(scratchModel);
         if (!scratch.parseXml(path.c_str(), group.c_str(), root)) {
             fail(reason, scratch.lastError());
             return nullptr;

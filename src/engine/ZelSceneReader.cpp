@@ -526,7 +526,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     Staged staged;
     staged.info.sceneName = name;
     staged.info.filePath = file;
-    staged.info.version = m_records.version;
+    staged.info.version = m_model.records.version;
     if (const char* v = root->Attribute(kVersionAttribute))
         staged.info.version = storedToUtf8(v);
 
@@ -545,7 +545,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     float shadowFactor = 0.0f, shadowSoft = 0.0f;
     bool hasFactor = false, hasSoft = false;
 
-    const std::uint32_t contentBefore = m_fileContent;
+    const std::uint32_t contentBefore = m_model.fileContent;
     m_readInto = &staged.info;
     Reader reader(*this);
     try {
@@ -562,7 +562,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         if (resGroup) {
             reader.resources(resGroup, staged.info.resources);
         } else {
-            for (ZelSingleResource* r : m_records.resources)
+            for (ZelSingleResource* r : m_model.records.resources)
                 staged.info.resources.push_back(std::make_unique<ZelSingleResource>(*r));
         }
         if (entities)
@@ -577,18 +577,18 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         if (cameras)
             reader.cameras(cameras, staged.info.cameras);
     } catch (const SceneFileError& e) {
-        m_readInto = &m_records;
-        m_fileContent = contentBefore;
+        m_readInto = &m_model.records;
+        m_model.fileContent = contentBefore;
         return refuse("Scene file refused: " + file + ": " + e.what());
     }
-    m_readInto = &m_records;
+    m_readInto = &m_model.records;
 
     // Everything was read: the model takes it.
-    m_records.sceneName = staged.info.sceneName;
-    m_records.filePath = staged.info.filePath;
-    m_records.version = staged.info.version;
+    m_model.records.sceneName = staged.info.sceneName;
+    m_model.records.filePath = staged.info.filePath;
+    m_model.records.version = staged.info.version;
     Ogre::ColourValue* targets[4] = {
-        &m_records.selfIllumination, &m_records.ambient, &m_records.diffuse, &m_records.specular,
+        &m_model.records.selfIllumination, &m_model.records.ambient, &m_model.records.diffuse, &m_model.records.specular,
     };
     for (int i = 0; i < 4; ++i) {
         if (!colours[i])
@@ -602,22 +602,22 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     if (m_effects && hasSoft)
         m_effects->setShadowSoft(shadowSoft);
     if (resGroup || (entities && staged.info.version.empty()))
-        std::swap(m_records.resources, staged.info.resources);
+        std::swap(m_model.records.resources, staged.info.resources);
     if (entities) {
-        std::swap(m_records.entities, staged.info.entities);
-        m_records.effects = std::move(staged.entityEffects);
+        std::swap(m_model.records.entities, staged.info.entities);
+        m_model.records.effects = std::move(staged.entityEffects);
     }
     if (lights)
-        std::swap(m_records.lights, staged.info.lights);
+        std::swap(m_model.records.lights, staged.info.lights);
     if (skins && m_houseSkin) {
         m_houseSkin->clearHouseInfo();
         for (SkinSet& set : staged.skins)
             m_houseSkin->writeSkinInfo(set.first.c_str(), std::move(set.second));
     }
     if (effects) {
-        m_records.effects = std::move(staged.effects);
+        m_model.records.effects = std::move(staged.effects);
     }
-    m_records.cameras.append(std::move(staged.info.cameras));
+    m_model.records.cameras.append(std::move(staged.info.cameras));
 
     SceneLog::normal(SceneLog::banner("end parse xml", 29));
     rebuildSharedMaterials();

@@ -135,14 +135,14 @@ public:
     void document()
     {
         SceneProbe& liveScene = m_scene;
-        const ZelSceneInfo& info = m_owner.m_records;
+        const ZelSceneInfo& info = m_owner.m_model.records;
 
         m_out.open("oe_scene");
         m_out.word(kVersionAttribute, kSceneFileVersion);
         m_out.open("sceneManager");
         m_out.integer("type", 1);
         m_out.close();
-        if (m_owner.m_fileContent != 0) {
+        if (m_owner.m_model.fileContent != 0) {
             colour("SelfIllumination", info.selfIllumination, false);
             colour("Ambient", info.ambient, false);
             colour("Diffuse", info.diffuse, false);
@@ -209,7 +209,7 @@ public:
     template <class List>
     void entities(const List& list)
     {
-        const ZelSceneInfo& info = m_owner.m_records;
+        const ZelSceneInfo& info = m_owner.m_model.records;
         m_out.open("entities");
         SceneProbe& scene = m_scene;
         // The effect records of each object, in list order (one pass over the
@@ -343,7 +343,7 @@ public:
     void cameras()
     {
         m_out.open("cameras");
-        for (const ZelCamera* cam : m_owner.m_records.cameras) {
+        for (const ZelCamera* cam : m_owner.m_model.records.cameras) {
             m_out.open("camera");
             m_out.text("name", cam->name);
             m_out.text("parent", cam->parent);
@@ -476,9 +476,9 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
                         "or is too long)");
 
     // The house package takes the name of the file written.
-    const std::string housePackage = m_records.sceneName + ".zip";
+    const std::string housePackage = m_model.records.sceneName + ".zip";
     const std::string renamed = fileName.substr(0, fileName.find('.')) + ".zip";
-    ZelSingleResource* house = m_records.findResource(housePackage);
+    ZelSingleResource* house = m_model.records.findResource(housePackage);
     if (house && !nameFits(renamed, kLongNameStored))
         return refuse("Scene not saved: the house package name \"" + renamed + "\" is too long");
     if (house)
@@ -487,8 +487,8 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     // Room for the text up front (pages untouched cost nothing), so that
     // it is not copied while it grows.
     std::string text;
-    text.reserve(4096 + 1024 * (m_records.entities.size() + m_records.effects.size())
-                 + 256 * m_records.resources.size());
+    text.reserve(4096 + 1024 * (m_model.records.entities.size() + m_model.records.effects.size())
+                 + 256 * m_model.records.resources.size());
     TextOut out(text);
     Writer<TextOut> writer(*this, out, liveScene);
     writer.document();
@@ -547,7 +547,7 @@ bool ZelFileAccess::writeXmlLights(TiXmlElement* parent)
 {
     NodeOut out(parent);
     std::vector<ZelLight> records;
-    for (const ZelLight* light : m_records.lights)
+    for (const ZelLight* light : m_model.records.lights)
         records.push_back(*light);
     Writer<NodeOut>(*this, out).lights(records);
     return true;

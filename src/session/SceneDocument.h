@@ -1,5 +1,5 @@
-// The open scene as a document: its file, its name, and whether it changed
-// since it was last saved. The session owns it and keeps its file and name
+// The open scene as a document: its records (the scene model), its file, its
+// name, and whether it changed since it was last saved. The session owns it and keeps its file and name
 // up to date as scenes are opened and closed; the edits tell it what
 // changed (the undo list by itself, the panels through lightsEdited,
 // skinsLaid and panelEdited) and it tells its listeners through signals.
@@ -10,6 +10,7 @@
 // back to the state it was saved in (the undo list keeps that position).
 #pragma once
 
+#include "SceneModel.h"
 #include "SceneSaveRequest.h"
 
 #include <QObject>
@@ -35,6 +36,15 @@ public:
     enum class Naming { Named, Untitled };
 
     explicit SceneDocument(QObject* parent = nullptr);
+
+    // ---- The scene's records -------------------------------------------------------
+    // The document owns them; the engine's reader and writer (ZelFileAccess)
+    // read the file into them and write them out, and the code below the
+    // session edits them through the engine. While a load runs the loading
+    // thread fills them: the GUI reads them only once the session has the
+    // scene back (sceneLoaded), as it renders nothing before.
+    const ZelCore::SceneModel& model() const { return m_model; }
+    const ZelCore::ZelSceneInfo& records() const { return m_model.records; }
 
     // ---- File and name ------------------------------------------------------------
     // The scene file asked for by the last open (empty when none is open).
@@ -103,7 +113,12 @@ private:
     // the house picture (null: saves have no picture and fail).
     void setEngine(ZelCore::OgreEditorSystem* engine) { m_engine = engine; }
     void setPictureView(ScenePictureView* view) { m_pictureView = view; }
+    // The session: the model the engine it makes works over.
+    ZelCore::SceneModel& modelForEngine() { return m_model; }
 
+    // Declared first: the engine's reader and the controller use it until
+    // they go, before the document.
+    ZelCore::SceneModel m_model;
     ZelCore::OgreEditorSystem* m_engine = nullptr;
     ScenePictureView* m_pictureView = nullptr;
     QString m_file;

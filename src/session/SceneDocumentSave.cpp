@@ -87,8 +87,7 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
 
     recordScheme(*m_engine, request.schemeName);
     if (!writeSceneFile(request.sceneFile.toStdString())) {
-        ZelCore::ZelFileAccess* file = m_engine->getSceneLoader();
-        const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(file->records().filePath)
+        const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(m_model.records.filePath)
                                                            : request.sceneFile;
         return failedSave(QString::fromUtf8("场景未保存：%1\n%2").arg(target, lastWriteError()));
     }
@@ -107,7 +106,7 @@ bool SceneDocument::writeSceneFile(const std::string& path)
     ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
     if (!file)
         return false;
-    const std::string target = path.empty() ? file->records().filePath : path;
+    const std::string target = path.empty() ? m_model.records.filePath : path;
     if (target.empty())
         return false;
     return file->writeXmlFile(target.c_str());

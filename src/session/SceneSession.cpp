@@ -26,7 +26,7 @@ void logCritical(const std::string& text)
 
 SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
     : QObject(parent)
-    , m_engine(std::make_unique<ZelCore::OgreEditorSystem>(porter))
+    , m_engine(std::make_unique<ZelCore::OgreEditorSystem>(porter, m_document.modelForEngine()))
 {
     m_engine->setEditingFactory(this);
     m_document.setEngine(m_engine.get());

@@ -8,7 +8,6 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "SceneSession.h"
-#include "ZelFileAccess.h"
 #include "ZelLogin.h"
 #include "EngineLog.h"
 
@@ -46,8 +45,8 @@ void OgreMainWindow::exportSceneToExe()
         return;
     if (!m_login || !m_login->checkUserKind(true))
         return;
-    ZelCore::ZelFileAccess* loader = engine()->getSceneLoader();
-    if (!loader || loader->records().filePath.empty()) {
+    SceneSession* scene = session();
+    if (!scene || scene->document().records().filePath.empty()) {
         showErrorMessage(QString::fromUtf8("未打开任何场景！"));
         return;
     }
@@ -61,19 +60,19 @@ void OgreMainWindow::exportSceneToExe()
     progress->show();
 
     recordCurrentSkins();
-    SceneSession* scene = session();
-    if (!scene || !scene->document().writeSceneFile(std::string()))
+    if (!scene->document().writeSceneFile(std::string()))
         logLine(QStringLiteral("ERROR:the scene could not be saved before the export: %1")
-                    .arg(QString::fromStdString(loader->lastError())),
+                    .arg(scene->document().lastWriteError()),
                 Ogre::LML_CRITICAL);
 
-    const QString sceneFile = QString::fromStdString(loader->records().filePath);
+    const ZelCore::ZelSceneInfo& records = scene->document().records();
+    const QString sceneFile = QString::fromStdString(records.filePath);
     std::vector<ExportSource> sources;
-    for (const ZelCore::ZelSingleResource* r : loader->records().resources)
+    for (const ZelCore::ZelSingleResource* r : records.resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
     std::string house = engine()->getCurrentScene();
     if (house.empty())
-        house = loader->records().sceneName;
+        house = records.sceneName;
     const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
                                            QString::fromStdString(engine()->getExePath()));
     const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,

@@ -8,7 +8,7 @@
 #include "PanelContent.h"
 #include "ScreenshotFile.h"
 #include "TiledScreenshot.h"
-#include "ZelFileAccess.h"
+#include "SceneSession.h"
 #include "EngineLog.h"
 
 #include <OgreRenderWindow.h>
@@ -55,8 +55,8 @@ void OgreMainWindow::readyPrintScreen()
 
 QString OgreMainWindow::screenshotPath() const
 {
-    const ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
-    const std::string group = loader ? loader->records().sceneName : std::string();
+    const SceneSession* scene = session();
+    const std::string group = scene ? scene->document().records().sceneName : std::string();
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
            + QStringLiteral(".jpg");
 }

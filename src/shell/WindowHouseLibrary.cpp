@@ -8,7 +8,6 @@
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
-#include "ZelFileAccess.h"
 #include "ZelLogView.h"
 
 #include <OgreArchiveManager.h>
@@ -49,9 +48,8 @@ QString WindowHouseLibrary::programFolder() const
 
 bool WindowHouseLibrary::sceneFileLoaded() const
 {
-    const ZelCore::OgreEditorSystem* engine = m_window.engine();
-    const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    return loader && !loader->records().filePath.empty();
+    const Zel::SceneSession* session = m_window.session();
+    return session && !session->document().records().filePath.empty();
 }
 
 QString WindowHouseLibrary::currentSceneName() const

@@ -185,7 +185,8 @@ TEST_F(DemoInOgre, PackagesCompileTheirMaterialsAndLoadTheirTextures)
 TEST_F(DemoInOgre, EveryProductShowsFromTheFirstViewpoint)
 {
     CHouseSkin skins;
-    ZelFileAccess file;
+    SceneModel model;
+    ZelFileAccess file(model);
     file.setHouseSkin(&skins);
     ASSERT_TRUE(file.readSceneFile(programFolder() + ZelDemo::kScenePath)) << file.lastError();
     const ZelSceneInfo& info = file.records();

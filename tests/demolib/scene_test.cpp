@@ -120,7 +120,8 @@ protected:
     }
 
     CHouseSkin skins;
-    ZelFileAccess file;
+    SceneModel model;
+    ZelFileAccess file{model};
 };
 
 bool inside(const Ogre::AxisAlignedBox& outer, const Ogre::AxisAlignedBox& box, float tolerance)
@@ -314,7 +315,8 @@ TEST_F(DemoScene, SavingItUnchangedWritesTheSameFile)
 TEST(DemoModule, IsTheDiningSetFromTheCataloguesPackagesAboutItsDropPoint)
 {
     CHouseSkin skins;
-    ZelFileAccess module;
+    SceneModel moduleModel;
+    ZelFileAccess module(moduleModel);
     module.setHouseSkin(&skins);
     ASSERT_TRUE(module.readSceneFile(programFolder() + ZelDemo::kUserModulePath)) << module.lastError();
     const ZelSceneInfo& info = module.records();

@@ -16,6 +16,7 @@ namespace {
 class EngineTest : public ::testing::Test {
 protected:
     ZelCore::DefaultPorter porter;
+    ZelCore::SceneModel model;
 };
 
 } // namespace
@@ -24,7 +25,7 @@ TEST_F(EngineTest, ConstructionRegistersSingletonAndBindsEffects)
 {
     EXPECT_EQ(OgreEditorSystem::getSingletonPtr(), nullptr);
     {
-        OgreEditorSystem engine(&porter);
+        OgreEditorSystem engine(&porter, model);
         EXPECT_EQ(OgreEditorSystem::getSingletonPtr(), &engine);
         EXPECT_NE(engine.getEffectsManager(), nullptr) << engine.getLibraryError();
         EXPECT_EQ(engine.getSceneState(), SCENE_INITIAL);
@@ -46,7 +47,7 @@ TEST_F(EngineTest, ConstructionRegistersSingletonAndBindsEffects)
 // and can hang OGRE's shutdown.
 TEST_F(EngineTest, OgreStartsWithoutWorkerThreads)
 {
-    OgreEditorSystem engine(&porter);
+    OgreEditorSystem engine(&porter, model);
     ASSERT_TRUE(engine.setupOgre());
     auto* queue = dynamic_cast<Ogre::DefaultWorkQueueBase*>(engine.getOgreRoot()->getWorkQueue());
     ASSERT_NE(queue, nullptr);
@@ -55,7 +56,7 @@ TEST_F(EngineTest, OgreStartsWithoutWorkerThreads)
 
 TEST_F(EngineTest, LocalResourcesIgnoreCaseAndKeepDiskName)
 {
-    OgreEditorSystem engine(&porter);
+    OgreEditorSystem engine(&porter, model);
     engine.addLocalResource("Chair_01.ZIP");
     engine.addLocalResource("chair_01.zip");
     EXPECT_TRUE(engine.isDownloaded("CHAIR_01.zip"));
@@ -130,7 +131,7 @@ TEST(EngineBinding, FactoryRefusesAFilledInterface)
 
 TEST_F(EngineTest, SecondInitProductXmlLoadsNothing)
 {
-    OgreEditorSystem engine(&porter);
+    OgreEditorSystem engine(&porter, model);
     EXPECT_EQ(engine.getXMLDataInterface(), nullptr);
     engine.initProductXML();
     Zel::ZelDataInterface* bound = engine.getXMLDataInterface();

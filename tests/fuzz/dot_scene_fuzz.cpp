@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     live.reset();
-    ZelCore::ZelFileAccess records;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess records(model);
     ZelCore::DotSceneLoader loader(&records, [](const std::string& name) { return name == "chair.zip"; });
     Ogre::SceneNode* root = live.sm->getRootSceneNode();
     if (!loader.parseScene(path, kGroup, live.sm, document.RootElement())) {

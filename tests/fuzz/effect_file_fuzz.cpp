@@ -11,14 +11,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ZelCore::ZelFileAccess access;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess access(model);
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (access.parseSingleEffectXml(text, "chair_1")) {
         for (const ZelCore::ZelEntityEffect* record : access.records().effects)
             if (record->name != "chair_1")
                 std::abort();
         const std::string written = access.effectFileText("chair_1");
-        ZelCore::ZelFileAccess again;
+        ZelCore::SceneModel againModel;
+        ZelCore::ZelFileAccess again(againModel);
         if (!again.parseSingleEffectXml(written, "chair_1")) {
             std::fprintf(stderr, "a written effect file does not read back: %s\n", again.lastError().c_str());
             std::abort();

@@ -15,7 +15,8 @@
 namespace {
 
 struct Loader {
-    ZelCore::ZelFileAccess access;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess access{model};
     ZelCore::CHouseSkin skins;
     scenetest::FakeEffects* effects = new scenetest::FakeEffects;
     scenetest::FakeScene scene{effects};

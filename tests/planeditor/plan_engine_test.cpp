@@ -205,7 +205,8 @@ TEST_F(PlanEngine, SavedGeneratedHouseKeepsEveryRoom)
     const std::string saved = dir.filePath("MyHouse.osm").toStdString();
     ASSERT_TRUE(session->document().writeSceneFile(saved));
 
-    ZelCore::ZelFileAccess back;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess back(model);
     ASSERT_TRUE(back.readSceneFile(saved)) << back.lastError();
     const ZelCore::ZelSingleResource* package = back.records().findResource("MyHouse.zip");
     ASSERT_NE(package, nullptr);

@@ -94,7 +94,8 @@ protected:
     Ogre::Camera* mainCamera = nullptr;
     Ogre::Light* mainLight = nullptr;
     RecordingEffects fx;
-    ZelCore::ZelFileAccess access;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess access{model};
     LogLines log;
 };
 

@@ -36,7 +36,8 @@ namespace {
 // A scene loader wired as the engine wires it, with stand-ins for the
 // effects library and the live scene.
 struct Loader {
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access{model};
     CHouseSkin skins;
     FakeEffects* effects = new FakeEffects;
     FakeScene scene{effects};
@@ -131,7 +132,8 @@ TEST(SceneFileGolden, AHandWrittenSceneIsSavedAsTheFormatPrescribes)
     std::filesystem::create_directories(dir.file("in"));
     std::filesystem::create_directories(dir.file("out"));
     writeBytes(dir.file("in/small.osm"), readBytes(dataPath("small_scene_in.osm")));
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     CHouseSkin skins;
     FakeEffects* effects = new FakeEffects;
     FakeScene scene{effects};
@@ -511,7 +513,8 @@ TEST(SceneFileRead, ParsePiecesOffsetAGroupOntoAPoint)
                                    "</entity><entity name=\"b\"><position x=\"12\" y=\"1\" z=\"5\" />"
                                    "</entity></entities>",
                                    doc, nullptr));
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     OwnedList<ZelEntityNode> nodes;
     OwnedList<ZelEntityEffect> effects;
     access.records().version = "1.0";

@@ -109,7 +109,8 @@ std::vector<Hostile> hostileFiles()
 // A loader that already holds a scene, skins and shadow values: a refused
 // file must change none of it.
 struct Loaded {
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access{model};
     CHouseSkin skins;
     FakeEffects* effects = new FakeEffects;
     Loaded()
@@ -244,7 +245,8 @@ TEST(SceneFileHostile, OldFileWhoseProductWouldNameAGroupIsRefused)
         "<oe_scene><entities><entity name=\"a\" filename=\"chair.mesh\" />"
         "<entity name=\"b\" filename=\"General.mesh\" /></entities></oe_scene>";
     writeBytes(dir.file("old.osm"), content);
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     EXPECT_FALSE(access.readSceneFile(dir.file("old.osm")));
     EXPECT_NE(std::string::npos, access.lastError().find("resource groups")) << access.lastError();
     EXPECT_TRUE(access.records().resources.empty());
@@ -256,7 +258,8 @@ TEST(SceneFileHostile, OldFileWhoseProductWouldNameAGroupIsRefused)
 TEST(SceneFileHostile, MissingAndOversizedFilesAreNotRead)
 {
     TempDir dir;
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     EXPECT_FALSE(access.readSceneFile(dir.file("absent.osm")));
     EXPECT_NE(std::string::npos, access.lastError().find("cannot read"));
 
@@ -282,7 +285,8 @@ TEST(SceneFileHostile, NamesAtTheirLimitsAndUnknownElementsAreAccepted)
                      std::string(122, 'm') + ".mesh\"><mystery /></entity></entities>"
                      "<skins><house name=\"" + skin + "\"><entity subidx=\"3\" texture=\"a..b.jpg\" />"
                      "</house></skins>"));
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     CHouseSkin skins;
     access.setHouseSkin(&skins);
     ASSERT_TRUE(access.readSceneFile(dir.file("ok.osm"))) << access.lastError();

@@ -217,7 +217,8 @@ TEST_F(OgreScene, EffectColoursAndValuesReachEveryTechnique)
     Ogre::Entity* e = object("chair_2");
     Ogre::MaterialPtr m = e->getSubEntity(0)->getMaterial();
     m->createTechnique()->createPass();
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     access.setEffectColor(e->getSubEntity(0), Ogre::ColourValue(0.1f, 0.2f, 0.3f), EK_DIFFUSE);
     access.setEffectColor(e->getSubEntity(0), Ogre::ColourValue(0.9f, 0.9f, 0.9f), EK_SELFILLUMINATION);
     access.setEffectColor(e->getSubEntity(0), Ogre::ColourValue(1, 0, 0), EK_SHININESS);
@@ -300,7 +301,8 @@ TEST_F(OgreScene, SavedSceneTakesItsLightsFromTheScene)
                "<entity name=\"chair_2\" filename=\"chair.mesh\"><subentities>"
                "<subentity index=\"0\" material=\"chair_2_0\" /><subentity index=\"1\" material=\"x\" />"
                "</subentities></entity></entities></oe_scene>");
-    ZelFileAccess access;
+    SceneModel model;
+    ZelFileAccess access(model);
     access.setSceneMgr(sm);
     auto* effects = new LayingEffects;
     access.setSceneEffects(std::unique_ptr<SceneEffects>(effects));

@@ -227,12 +227,17 @@ protected:
                         [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
     }
 
-    // The scene file as the program's reader reads it.
-    std::unique_ptr<ZelCore::ZelFileAccess> readScene(const QString& path)
+    // The scene file as the program's reader reads it into a model of its own.
+    struct ReadBack {
+        ZelCore::SceneModel model;
+        ZelCore::ZelSceneInfo& records() { return model.records; }
+    };
+    std::unique_ptr<ReadBack> readScene(const QString& path)
     {
-        auto reader = std::make_unique<ZelCore::ZelFileAccess>();
-        EXPECT_TRUE(reader->readSceneFile(path.toStdString())) << reader->lastError();
-        return reader;
+        auto read = std::make_unique<ReadBack>();
+        ZelCore::ZelFileAccess reader(read->model);
+        EXPECT_TRUE(reader.readSceneFile(path.toStdString())) << reader.lastError();
+        return read;
     }
 
     // What the 3D view shows once every download is in and the view has

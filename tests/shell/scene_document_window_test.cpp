@@ -185,7 +185,8 @@ TEST_F(SceneDocumentWindowTest, TheSceneIsChangedOnlyAfterAnEditUntilSavedOrUndo
         EXPECT_EQ(changed(), step.changed);
     }
     // The saved file has the chair deleted.
-    ZelCore::ZelFileAccess reader;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess reader(model);
     ASSERT_TRUE(reader.readSceneFile(scene.toStdString())) << reader.lastError();
     EXPECT_EQ(reader.records().findEntity("20005_2"), nullptr);
 
@@ -276,7 +277,8 @@ TEST_F(SceneDocumentWindowTest, SaveOnQuitWritesTheSceneAndThenQuits)
     EXPECT_TRUE(texts(boxes).contains(kSaved)) << texts(boxes).join(" | ").toStdString();
     EXPECT_FALSE(w->isVisible()) << "the program did not quit after the save";
     EXPECT_EQ(w->engine(), nullptr);
-    ZelCore::ZelFileAccess reader;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess reader(model);
     ASSERT_TRUE(reader.readSceneFile(scene.toStdString())) << reader.lastError();
     EXPECT_EQ(reader.records().findEntity("20005_2"), nullptr);
     EXPECT_NE(reader.records().findEntity("house_house"), nullptr);

@@ -286,7 +286,8 @@ void addPlacedViews(std::vector<ViewItem>& view, const Placements& placements,
 // the writer asks about, written in the program's scene form.
 struct SceneFile {
     ZelCore::CHouseSkin skins;
-    ZelCore::ZelFileAccess file;
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess file{model};
     RecordedSceneProbe scene;
     ZelCore::ZelSceneInfo& info = file.records();
 

@@ -4,7 +4,7 @@
 #include "OperateObject.h"
 #include "ShellServices.h"
 #include "CHouseSkin.h"
-#include "ZelFileAccess.h"
+#include "ZelSceneRecords.h"
 
 #include <OgreEntity.h>
 #include <OgreLogManager.h>
@@ -102,9 +102,10 @@ void DownloadPump::installDownloads()
 void DownloadPump::applyHouseSkin()
 {
     ZelCore::OgreEditorSystem* engine = m_links.engine();
-    if (m_links.houseSkinApplied() || !engine || !engine->getSceneLoader() || !engine->getHouseSkin())
+    const ZelCore::ZelSceneInfo* records = m_links.records();
+    if (m_links.houseSkinApplied() || !engine || !records || !engine->getHouseSkin())
         return;
-    if (engine->getSceneLoader()->records().sceneName.empty())
+    if (records->sceneName.empty())
         return;
     m_links.markHouseSkinApplied();
     const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
@@ -215,13 +216,13 @@ void DownloadPump::removeUnrecordedPlaceholders(ZelCore::OperateObject& operate,
     // own records stay (the scene still names the product).
     ZelCore::OgreEditorSystem* engine = m_links.engine();
     Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
-    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
+    const ZelCore::ZelSceneInfo* records = m_links.records();
     const auto pending = operate.downloads().entries();
     const auto entry = pending.find(key);
     if (!scene || entry == pending.end() || !entry->second || entry->second->kind != DATA_MODEL)
         return;
     for (std::string name : entry->second->entityNames) {
-        if ((loader && loader->records().findEntity(name)) || !scene->hasEntity(name))
+        if ((records && records->findEntity(name)) || !scene->hasEntity(name))
             continue;
         const Ogre::MeshPtr& mesh = scene->getEntity(name)->getMesh();
         if (mesh && mesh->getName() == "DownLoadBox.mesh")
@@ -258,9 +259,8 @@ bool DownloadPump::takeDeleteUploadedThumb()
 
 QString DownloadPump::sceneGroupName() const
 {
-    ZelCore::OgreEditorSystem* engine = m_links.engine();
-    const ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    return loader ? QString::fromStdString(loader->records().sceneName) : QString();
+    const ZelCore::ZelSceneInfo* records = m_links.records();
+    return records ? QString::fromStdString(records->sceneName) : QString();
 }
 
 } // namespace Zel

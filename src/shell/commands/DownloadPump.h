@@ -24,6 +24,7 @@ class QWidget;
 namespace ZelCore {
 class OgreEditorSystem;
 class OperateObject;
+class ZelSceneInfo;
 }
 
 namespace Zel {
@@ -45,6 +46,8 @@ struct DownloadPumpLinks {
     // they exist.
     std::function<ZelCore::OgreEditorSystem*()> engine;
     std::function<ZelCore::OperateObject*()> controller;
+    // The open scene's records (the scene document's); null when none.
+    std::function<const ZelCore::ZelSceneInfo*()> records;
 };
 
 class DownloadPump : public TransferHost {

@@ -49,8 +49,7 @@ bool SceneFileCommands::refuseWhileLoading(const char* command) const
 
 bool SceneFileCommands::sceneNeedsSaving() const
 {
-    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    const bool sceneFileLoaded = loader && !loader->records().filePath.empty();
+    const bool sceneFileLoaded = !m_session.document().records().filePath.empty();
     return sceneFileLoaded && m_session.document().isModified();
 }
 
@@ -147,10 +146,7 @@ void SceneFileCommands::unloadImportedHouse()
     ZelCore::OgreEditorSystem& engine = m_session.engine();
     if (!engine.getAddEffect())
         return;
-    const ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
-    if (!loader)
-        return;
-    const QFileInfo file(QString::fromStdString(loader->records().filePath));
+    const QFileInfo file(QString::fromStdString(m_session.document().records().filePath));
     const QString base = file.completeBaseName();
     engine.removeLocalRes((base + QStringLiteral(".zip")).toStdString());
     engine.removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());

@@ -25,10 +25,7 @@ void SceneFileCommands::combineScene()
     if (refuseWhileLoading("combineScene"))
         return;
     MergeCommandServices services;
-    services.sceneFile = [this] {
-        const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-        return loader ? loader->records().filePath : std::string();
-    };
+    services.sceneFile = [this] { return m_session.document().records().filePath; };
     services.chooseMergeFile = [this] {
         return QString::fromStdString(
             openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));

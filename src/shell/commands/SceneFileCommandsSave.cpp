@@ -141,8 +141,7 @@ void SceneFileCommands::saveScene(bool)
 {
     if (!maySave("saving the scene"))
         return;
-    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    if (!loader || loader->records().sceneName.empty())
+    if (m_session.document().records().sceneName.empty())
         return;
     if (m_state.sceneOpen) {
         saveInPlace();
@@ -159,8 +158,7 @@ void SceneFileCommands::saveAsScene()
 {
     if (!maySave("saving the scene under a new name"))
         return;
-    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    if (loader && !loader->records().filePath.empty() && !m_state.sceneOpen) {
+    if (!m_session.document().records().filePath.empty() && !m_state.sceneOpen) {
         saveScene(true);
         return;
     }
@@ -205,8 +203,7 @@ void SceneFileCommands::saveAsModel()
     }
     // A module that could not be written is reported; a file that was
     // there stays as it was.
-    const ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader();
-    const QString why = loader ? QString::fromStdString(loader->lastError()) : QString();
+    const QString why = m_session.document().lastWriteError();
     logLine(QStringLiteral("The module \"%1\" was not saved: %2").arg(path, why), LogCritical);
     showErrorMessage(QString::fromUtf8("模块保存失败：%1\n%2").arg(path, why));
 }
@@ -223,7 +220,7 @@ void SceneFileCommands::saveSingleEffect()
         return;
     }
     // Nothing selected: nothing to say. Otherwise a package was not written.
-    if (loader->selectedNames().empty())
+    if (m_session.document().model().selectedNames.empty())
         return;
     const QString why = QString::fromStdString(loader->lastError());
     logLine(QStringLiteral("The effect files were not all saved: %1").arg(why), LogCritical);

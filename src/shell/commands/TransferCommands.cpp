@@ -22,6 +22,7 @@ TransferCommands::TransferCommands(SceneSession& session, CommandWindow& window,
     };
     links.engine = [this] { return &m_session.engine(); };
     links.controller = [this] { return m_session.controller(); };
+    links.records = [this] { return &m_session.document().records(); };
     m_pump = std::make_unique<DownloadPump>(std::move(links), window.dialogParent());
 }
 

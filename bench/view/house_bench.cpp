@@ -212,12 +212,29 @@
 // frame_ms medians 78.2 ours and 68.8 the reference (1.14), processor time
 // 86.6 and 80.4 ms (1.08), ours drawn without the frame services 71.5 ms
 // (1.04); at a load of 5-9 the whole benchmark gave 1.05 (42.5 / 40.6 ms)
-// and one pair 20.8 / 19.7 ms. The generated house, one run at a load of
-// 9-11: same_programs_ratio 0.99 (58.1 / 58.7 ms), its processor time
-// 1.27 of the reference's (not taken apart).
-// So our frame is the same programs' frame: within the noise of this
-// machine (0.8-1.14) it costs what OGRE and the effects library's programs
-// cost in a bare program. The whole of frame_ratio is those programs drawn
+// and one pair 20.8 / 19.7 ms.
+// The generated house is not there: whole benchmark, load 9-11,
+// same_programs_ratio 0.99 (58.1 / 58.7 ms) and, load 8-10, 1.21 (45.7 /
+// 37.9 ms), the processor time 1.27 of the reference's both times; five
+// interleaved pairs of the children alone, load 7-8: frame_ms medians 49.8
+// ours and 33.8 the reference (1.47), processor time 88.1 and 57.8 ms
+// (1.52), draw_only_ms 50.2 (so not the frame services). Same batches,
+// same picture (no pixel apart), and the time is in the software
+// renderer's threads, not in our main thread (perf: OGRE, our libraries
+// and the effects library's per-frame listeners about 3 % of the samples over the whole child).
+// The reference's own frame moves between 28 and 47 ms when only the order
+// in which its surfaces are given their highlight changes (in the
+// manifest's order, reversed, shuffled): that order is the order of the
+// highlight's new passes, in which OGRE draws the pass groups, and so
+// decides how many hidden pixels of this house of many walls run the
+// lighting program before the nearer wall is drawn. Ours lies at the slow
+// end of that span; sorting the main queue front to back in the reference
+// (tried by hand) did not make its frame steady. Not taken further.
+// A third whole run of the demo house, load 7.6-7.9: same_programs_ratio
+// 0.99 (44.3 / 44.7 ms), processor time 1.00, pictures 0.0002 levels apart.
+// So for the demo house our frame is the same programs' frame: within the
+// noise of this machine (0.78-1.14) it costs what OGRE and the effects
+// library's programs cost in a bare program. The whole of frame_ratio is those programs drawn
 // by the software renderer (the per-pixel lighting against the plain
 // materials); what our program adds around them is not measurable: the
 // frame without the frame services and frame listeners (draw_only_ms) is

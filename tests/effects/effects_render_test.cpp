@@ -294,6 +294,35 @@ TEST_F(EffectScene, ShadowDarkensTheFloorBehindTheObjectAndGoesWhenSwitchedOff)
     view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
 }
 
+// OGRE sets a pass up with what its units hold and binds a light's shadow
+// map to the shadow unit only as it draws light by light. The light pass of
+// a highlight holds a texture in its shadow unit from the start, so that the
+// first frame never makes OGRE's warning texture (removed here if an earlier
+// test made it); the light's shadow map still takes the unit's place when
+// the floor is drawn.
+TEST_F(EffectScene, TheLightPassShadowUnitHoldsATextureBeforeTheFirstFrame)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (Ogre::TexturePtr warning = textures.getByName("Warning", Ogre::RGN_INTERNAL))
+        textures.remove(warning);
+    ASSERT_EQ(lib->setupTextureShadows(), 1);
+    ASSERT_EQ(lib->addShadowLight(light), 1);
+    Ogre::SubEntity* floorSub = floor->getSubEntity(0);
+    ASSERT_EQ(request(lib.ptr, floorSub, EFFECT_HIGHLIGHT_1), 1);
+    Ogre::Pass* lightPass = floorSub->getMaterial()->getTechnique(0)->getPass(1);
+    ASSERT_GE(lightPass->getNumTextureUnitStates(), 2u);
+    Ogre::TextureUnitState* shadowUnit = lightPass->getTextureUnitState(1);
+    ASSERT_EQ(shadowUnit->getContentType(), Ogre::TextureUnitState::CONTENT_SHADOW);
+    EXPECT_TRUE(shadowUnit->_getTexturePtr()) << "the pass is set up before a shadow map is bound";
+
+    view->render(1);
+    EXPECT_FALSE(textures.getByName("Warning", Ogre::RGN_INTERNAL)) << "OGRE's warning texture was made";
+    ASSERT_FALSE(view->scene()->getShadowTextureConfigList().empty());
+    EXPECT_EQ(shadowUnit->_getTexturePtr(), view->scene()->getShadowTexture(0))
+        << "the light's shadow map is not bound as the floor is drawn";
+    view->scene()->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+}
+
 // A highlighted floor takes every light once: a light that casts shadows in
 // the light pass (with its shadow), one that casts none in the ambient pass,
 // at the brightness the program sets on the light pass ("lightBri") either

@@ -15,6 +15,7 @@
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
@@ -93,6 +94,32 @@ bool programsUsable(const std::string& vertex, const std::string& fragment)
             return false;
     }
     return true;
+}
+
+// OGRE sets a pass up with the textures its units hold and binds a light's
+// shadow map to the shadow unit only afterwards, light by light, before each
+// draw. A shadow unit that holds nothing yet makes OGRE build its warning
+// texture (a mipmapped picture, whose mipmaps the software renderer compiles
+// code for) in the first frame that sets the pass up. The unit holds this
+// blank cube until OGRE binds a light's shadow map: it is never sampled.
+const char* const kShadowStandIn = "ZelShadowStandIn";
+
+void holdShadowStandIn(Ogre::Pass* pass)
+{
+    Ogre::TexturePtr standIn;
+    for (unsigned short u = 0; u < pass->getNumTextureUnitStates(); ++u) {
+        Ogre::TextureUnitState* unit = pass->getTextureUnitState(u);
+        if (unit->getContentType() != Ogre::TextureUnitState::CONTENT_SHADOW || unit->_getTexturePtr())
+            continue;
+        if (!standIn) {
+            Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+            standIn = textures.getByName(kShadowStandIn, Ogre::RGN_INTERNAL);
+            if (!standIn)
+                standIn = textures.createManual(kShadowStandIn, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_CUBE_MAP, 1, 1,
+                                                0, Ogre::PF_BYTE_RGBA, Ogre::TU_DEFAULT);
+        }
+        unit->_setTexturePtr(standIn);
+    }
 }
 
 } // namespace
@@ -247,6 +274,7 @@ bool ZelEffectsManager::createPLHShader(Ogre::MaterialPtr hlight, Ogre::Material
     m_programs->applyPLHPrograms(features, technique->getPass(0), 0, backup);
     m_programs->applyPLHPrograms(features, technique->getPass(1), 1, backup);
     reloadMaterial(target.get());
+    holdShadowStandIn(technique->getPass(1));
     setUseHighlight();
     zelLog(target->getName() + " set to high light");
     return true;

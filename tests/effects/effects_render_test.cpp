@@ -455,6 +455,13 @@ TEST_F(EffectScene, ACubeShadowMapIsMadeOnlyForALightThatCasts)
         return n;
     };
     EXPECT_EQ(cubes(), 1);
+    // The cube at the configured size; the texture no light takes is OGRE's
+    // 2D one, made at one texel, as nothing draws into it or reads it.
+    EXPECT_EQ(sm->getShadowTexture(0)->getWidth(), 512u);
+    EXPECT_EQ(sm->getShadowTexture(0)->getFormat(), Ogre::PF_FLOAT16_RGB);
+    EXPECT_EQ(sm->getShadowTexture(1)->getTextureType(), Ogre::TEX_TYPE_2D);
+    EXPECT_EQ(sm->getShadowTexture(1)->getWidth(), 1u);
+    EXPECT_EQ(sm->getShadowTextureConfigList()[1].width, 512u) << "the configuration keeps its size";
 
     // The second light's shadow: the box hides it from the floor there.
     const Ogre::Vector3 boxAt = box->getParentSceneNode()->getPosition();
@@ -469,6 +476,7 @@ TEST_F(EffectScene, ACubeShadowMapIsMadeOnlyForALightThatCasts)
     EXPECT_EQ(zel->renderedCubeFaces() - facesThen, 2 * ZelCore::ZelSceneManager::CUBE_FACES)
         << "both lights' six faces in one frame";
     EXPECT_EQ(cubes(), 2);
+    EXPECT_EQ(sm->getShadowTexture(1)->getWidth(), 512u) << "the second light's cube at the configured size";
     savePicture(with, "effects_shadow_second_light.png");
     const float lit = luminanceAround(*view, before, shadow, 1);
     EXPECT_GT(lit, 0.05f) << "the floor is not lit";

@@ -11,7 +11,8 @@
 // With cube shadows on, every shadow texture a light takes is a cube map of
 // the configured size and format: a point light sees the room in all six
 // directions. A texture no light takes stays as OGRE made it (it is neither
-// drawn nor shown), so a cube is made only for a light that casts. OGRE
+// drawn nor shown; OGRE makes it at one texel), so a cube is made only for a
+// light that casts. OGRE
 // renders face 0 as it renders any shadow texture and binds the texture to
 // the light's `content_type shadow` unit; the other five faces are rendered
 // here, the scene manager's listeners turning the shadow camera for each face
@@ -110,8 +111,10 @@ public:
         }
         if (m_cubeShadows) {
             try {
-                if (mShadowRenderer.mShadowTextureConfigDirty)
+                if (mShadowRenderer.mShadowTextureConfigDirty) {
                     dropShadowCubes();
+                    makeFlatShadowTexturesSmall();
+                }
                 mShadowRenderer.ensureShadowTexturesCreated();
                 adoptShadowCubes(lightList ? *lightList : mLightsAffectingFrustum);
             } catch (const Ogre::Exception& e) {
@@ -121,6 +124,7 @@ public:
                                                             + e.getDescription());
                 dropShadowCubes();
                 m_cubeShadows = false;
+                // Made again at the configured size.
                 mShadowRenderer.destroyShadowTextures();
             }
         }
@@ -167,15 +171,36 @@ private:
         return target->getNumViewports() ? target->getViewport(0) : nullptr;
     }
 
-    void makeShadowCube(ShadowCube& cube, size_t index, const Ogre::TexturePtr& like)
+    // With cube shadows OGRE's own 2D shadow textures are neither drawn into
+    // nor shown: a light that casts takes a cube in place of its texture
+    // before OGRE draws, and the textures no light takes are left alone. So
+    // OGRE makes them at one texel: at the configured size each would be a
+    // render target the software renderer allocates and clears for nothing.
+    // The configuration keeps its size, the one the cubes are made at.
+    void makeFlatShadowTexturesSmall()
+    {
+        Ogre::ShadowTextureConfigList& configs = mShadowRenderer.mShadowTextureConfigList;
+        const Ogre::ShadowTextureConfigList kept = configs;
+        for (Ogre::ShadowTextureConfig& config : configs)
+            config.width = config.height = 1;
+        try {
+            mShadowRenderer.ensureShadowTexturesCreated();
+        } catch (...) {
+            configs = kept;
+            throw;
+        }
+        configs = kept;
+    }
+
+    void makeShadowCube(ShadowCube& cube, size_t index, const Ogre::ShadowTextureConfig& config)
     {
         const Ogre::String name = getName() + "/ZelShadowCube" + Ogre::StringConverter::toString(index);
         cube.camera = createCamera(name + "Cam");
         cube.camera->setAspectRatio(1.0f);
         getRootSceneNode()->createChildSceneNode()->attachObject(cube.camera);
         cube.texture = Ogre::TextureManager::getSingleton().createManual(
-            name, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_CUBE_MAP, like->getWidth(), like->getHeight(), 0,
-            like->getFormat(), Ogre::TU_RENDERTARGET);
+            name, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_CUBE_MAP, config.width, config.height, 0, config.format,
+            Ogre::TU_RENDERTARGET);
         for (size_t face = 0; face < CUBE_FACES; ++face) {
             Ogre::RenderTexture* target = cube.texture->getBuffer(face)->getRenderTarget();
             target->setAutoUpdated(false);
@@ -217,11 +242,12 @@ private:
                 continue;
             ShadowCube& cube = m_cubes[i];
             const Ogre::TexturePtr flat = textures[i];
-            if (cube.texture && (cube.texture->getWidth() != flat->getWidth() ||
-                                 cube.texture->getFormat() != flat->getFormat()))
+            const Ogre::ShadowTextureConfig& config = mShadowRenderer.mShadowTextureConfigList[i];
+            if (cube.texture && (cube.texture->getWidth() != config.width ||
+                                 cube.texture->getFormat() != config.format))
                 dropShadowCube(cube);
             if (!cube.texture) {
-                makeShadowCube(cube, i, flat);
+                makeShadowCube(cube, i, config);
                 ++m_madeCubes;
             }
             textures[i] = cube.texture;

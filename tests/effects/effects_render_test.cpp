@@ -563,6 +563,32 @@ TEST_F(EffectScene, HighlightBackupFollowsTheMaterial)
     EXPECT_FALSE(pass->hasVertexProgram());
 }
 
+// A picture a highlight takes from another group than its material's (a
+// house's materials live in its package's group) loads with the mipmaps its
+// unit asks for: the rotation texture, read texel by texel, with none.
+TEST_F(EffectScene, APictureFromAnotherGroupLoadsWithTheMipmapsItsUnitAsksFor)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string package = "EffectRenderPackage";
+    if (!groups.resourceGroupExists(package))
+        groups.createResourceGroup(package, false);
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (const Ogre::TexturePtr loaded = textures.getByName("KernelRotation.png", Ogre::RGN_AUTODETECT))
+        textures.remove(loaded);
+    Ogre::MaterialPtr mat = Ogre::MaterialManager::getSingleton().create(uniqueName("package_mat"), package);
+    mat->getTechnique(0)->getPass(0)->createTextureUnitState();
+    Ogre::SubEntity* sub = box->getSubEntity(0);
+    sub->setMaterial(mat);
+    lib->createColourTexture(sub, 90, 90, 90, 1);
+    ASSERT_EQ(request(lib.ptr, sub, EFFECT_HIGHLIGHT_1), 1);
+    Ogre::Pass* light = sub->getMaterial()->getTechnique(0)->getPass(1);
+    ASSERT_GE(light->getNumTextureUnitStates(), 3u);
+    const Ogre::TexturePtr rotation = light->getTextureUnitState(2)->_getTexturePtr();
+    ASSERT_TRUE(rotation);
+    EXPECT_EQ(rotation->getName(), "KernelRotation.png");
+    EXPECT_EQ(rotation->getNumMipmaps(), 0u);
+}
+
 // The two passes of a highlight run the library's per-pixel lighting.
 TEST_F(EffectScene, HighlightPassesRunTheLightingPrograms)
 {
@@ -583,6 +609,9 @@ TEST_F(EffectScene, HighlightPassesRunTheLightingPrograms)
     ASSERT_GE(light->getNumTextureUnitStates(), 3u);
     EXPECT_EQ(light->getTextureUnitState(0)->getTextureName(), texture);
     EXPECT_EQ(light->getTextureUnitState(2)->getTextureName(), "KernelRotation.png");
+    const Ogre::TexturePtr rotation = light->getTextureUnitState(2)->_getTexturePtr();
+    ASSERT_TRUE(rotation);
+    EXPECT_EQ(rotation->getNumMipmaps(), 0u) << "the rotation is read texel by texel: no mipmaps to make";
     const Ogre::GpuProgramParametersSharedPtr fp = light->getFragmentProgramParameters();
     EXPECT_FLOAT_EQ(*fp->getFloatPointer(fp->getConstantDefinition("useHighlight").physicalIndex), 1.0f);
     EXPECT_FLOAT_EQ(*fp->getFloatPointer(fp->getConstantDefinition("bCastShadow").physicalIndex), 1.0f);

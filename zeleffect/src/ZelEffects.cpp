@@ -31,8 +31,10 @@ void putTexture(Ogre::TextureUnitState* unit, const std::string& name, Ogre::Tex
             Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
             try {
                 const std::string holder = groups.findGroupContainingResource(name);
+                // With the mipmaps the unit asks for: making mipmaps the
+                // unit never reads costs the software renderer compiled code.
                 if (holder != group && !groups.resourceExists(group, name))
-                    texture = textures.load(name, holder, type);
+                    texture = textures.load(name, holder, type, unit->getNumMipmaps());
             } catch (const Ogre::Exception&) {
                 // No group has it: the name alone, as OGRE resolves it.
             }

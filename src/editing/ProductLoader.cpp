@@ -8,6 +8,7 @@
 
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
+#include "PlaceholderLook.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelZipArchive.h"
@@ -61,6 +62,11 @@ void ProductLoader::loadSceneOsm()
     if (!loader)
         return;
     createEntityList(loader->records().resources.view(), true, false);
+    // A placeholder made without its picture whose product did not come
+    // (its package would not open) shows its picture after all.
+    for (ZelEntityNode* node : loader->records().entities)
+        if (node && node->entity && m_sceneMgr->hasEntity(node->entity->name))
+            showPlaceholderPicture(m_sceneMgr->getEntity(node->entity->name));
 
     logLine("NORMAL:\n设置全局光");
     for (ZelEntityNode* node : loader->records().entities) {

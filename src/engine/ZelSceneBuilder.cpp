@@ -6,6 +6,7 @@
 #include "EngineLog.h"
 
 #include "PictureAnisotropy.h"
+#include "PlaceholderLook.h"
 #include "RoundToInt.h"
 #include "ZelSceneLog.h"
 
@@ -385,6 +386,9 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
             sm->destroyCamera(cam);
     }
 
+    // The objects whose product the open puts in place from a package on
+    // disk show their placeholder only until then: no picture for it.
+    const std::vector<std::string> replacedNow = objectsWithPackageHere(m_model.records.resources.view());
     for (ZelEntityNode* node : m_model.records.entities) {
         ZelEntityFix* rec = node->entity.get();
         if (!rec)
@@ -395,12 +399,15 @@ bool ZelFileAccess::createScene(Ogre::SceneManager* sm, Ogre::RenderWindow*)
         }
         if (sm->hasEntity(rec->name))
             continue;
-        const char* mesh = isLightMarker(rec->name) ? rec->meshFile : kDownloadPlaceholderMesh;
+        const bool marker = isLightMarker(rec->name);
+        const char* mesh = marker ? rec->meshFile : kDownloadPlaceholderMesh;
+        const bool pictureless =
+            !marker && std::find(replacedNow.begin(), replacedNow.end(), rec->name) != replacedNow.end();
         Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
         const bool meshKnown = meshes.resourceExists(mesh);
         Ogre::Entity* entity = nullptr;
         try {
-            entity = sm->createEntity(rec->name, mesh);
+            entity = pictureless ? createPlaceholderWithoutPicture(sm, rec->name) : sm->createEntity(rec->name, mesh);
             entity->setCastShadows(rec->castShadows);
         } catch (const std::exception& e) {
             logError("object \"" + std::string(rec->name) + "\" with mesh \"" + mesh

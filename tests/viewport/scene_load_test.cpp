@@ -15,6 +15,8 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTextureManager.h>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,50 @@ TEST_F(SceneLoad, DemoSceneOpensWithItsProductsInView)
         if (without[i] + without[i + 1] + without[i + 2] > 60)
             ++lit;
     EXPECT_GT(lit, pixels / 2);
+}
+
+// A placeholder stands for a product until the product comes. An open whose
+// products are all on disk puts them in place before any frame, so it never
+// loads the placeholder's picture. A product that is missing, or whose
+// package is listed as here but does not open, keeps a placeholder showing
+// its picture.
+TEST_F(SceneLoad, ThePlaceholderPictureLoadsOnlyWhereAProductStaysAway)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const auto forgetPicture = [&] {
+        if (const Ogre::TexturePtr picture = textures.getByName("zel_download.png", Ogre::RGN_AUTODETECT))
+            picture->unload();
+    };
+    const auto pictureLoaded = [&] {
+        const Ogre::TexturePtr picture = textures.getByName("zel_download.png", Ogre::RGN_AUTODETECT);
+        return picture && picture->isLoaded();
+    };
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+
+    zeltest::scanLocalLibrary(*engine);
+    forgetPicture();
+    requestLoad("Module/House/DemoHouse/DemoHouse.osm");
+    ASSERT_TRUE(repaintUntilLoaded());
+    ASSERT_TRUE(scene->hasEntity("20001_2"));
+    for (const auto& pair : scene->getMovableObjects("Entity"))
+        EXPECT_NE(static_cast<Ogre::Entity*>(pair.second)->getMesh()->getName(), "DownLoadBox.mesh") << pair.first;
+    EXPECT_FALSE(pictureLoaded()) << "every product is on disk, yet the placeholder's picture was loaded";
+
+    for (const bool listed : {false, true}) {
+        if (listed)
+            engine->addLocalResource("99901.zip");   // listed, but no such file
+        forgetPicture();
+        requestLoad(copyFixture("missing_product.osm"));
+        ASSERT_TRUE(repaintUntilLoaded());
+        for (const char* name : {"99901_2", "99901_3"}) {
+            ASSERT_TRUE(scene->hasEntity(name)) << name;
+            Ogre::Entity* placeholder = scene->getEntity(name);
+            EXPECT_EQ(placeholder->getMesh()->getName(), "DownLoadBox.mesh") << name;
+            EXPECT_EQ(placeholder->getSubEntity(0)->getMaterialName(), "Zel/DownLoadBox")
+                << name << (listed ? ", its package listed" : ", its package missing");
+        }
+        EXPECT_TRUE(pictureLoaded()) << (listed ? "its package listed" : "its package missing");
+    }
 }
 
 // The scene's document writes its file: to a chosen file, or back to the

@@ -246,6 +246,54 @@
 // in both programs alike; from the next frame on the look is right. It
 // comes with the effects library's programs and OGRE, not with what our
 // program adds (not taken apart).
+// The open's first frame taken apart, 16 Dec 2026 (perf with call graphs
+// of one fresh process each, Mesa's cache warm, the timeline for the
+// loading thread). Demo house, first frame 240-660 ms of CPU on the GUI
+// thread, the rest drawing: making the shadow cube 54-114 ms (all of it
+// llvmpipe clearing the new texture's memory, page by page: the first
+// touch of fresh pages is what costs on this machine, 2-10 times more
+// under load), OGRE's two 2D shadow textures 14 ms, OGRE's warning texture
+// 28 ms (bound to the light pass's empty shadow unit when the pass is set
+// up, before the light's shadow map is bound for the draw; the driver
+// compiles the code that makes its mipmaps), compiling the draws' shader
+// variants about 30-50 ms and linking the effects' programs about 6-18 ms.
+// The loading thread: the first picture loaded with mipmaps costs about
+// 85-90 ms (the driver compiling its mipmap code), then 5 ms a picture;
+// in the generated house that picture was the placeholder's, which no
+// frame shows, and the rotation texture's, read texel by texel. The 1,505
+// failed colour texture lookups are gone since the scene builder gives a
+// unit the texture itself: the generated house's effects step now takes
+// 41 ms and throws nothing.
+// What was changed: the light pass's shadow unit holds a blank cube until
+// OGRE binds the light's shadow map (no warning texture); OGRE's own 2D
+// shadow textures are made at one texel when cubes replace them (the
+// cubes keep 512); a placeholder whose package is on disk is made without
+// its picture (it takes it back if the package does not open); the
+// rotation texture loads without mipmaps. Pictures and tests unchanged.
+// Two runs of `taskset -c 0,1 bench_house` after the changes (load average
+// 9-13, builds beside), against one run before them (load 8-11):
+//                                 demo house               generated 50
+//                              before  run 1  run 2     before  run 1  run 2
+//   open_ratio (goal <= 1.3)    2.70    1.39   1.65      1.64    0.97   0.85
+//   ours_open_ms                 599     354    466       383     269    294
+//   ours_loaded_ms               183     185    200       181     121    117
+//   ours first frame             416     169    266       202     148    177
+//   ref_read_ms                  1.2     1.5    1.7        16      19     22
+//   ref_build_ms                 154     166    172        18      22     37
+//   ref_first_frame_ms            80      87    108       194     236    286
+//   textures loaded               18      16     16         3       1      1
+// The generated house now opens at the reference's pace. The demo house
+// does not yet: its load is at the reference's (both pay the driver's
+// mipmap code for the first picture), but its first frame costs about
+// twice the reference's. What stands in the way: the shadow cube, six
+// faces where the reference has one 2D texture, whose memory llvmpipe
+// clears on creation (50-110 ms of the first frame, a sixth of that for
+// the reference's texture), and the effects' shader variants, which the
+// driver compiles at their first draw (30-50 ms; the programs' link is
+// the smaller part). Linking the programs on the GUI thread while the
+// load runs cannot overlap anything: the loading thread holds the view's
+// GL context for the whole load (it builds meshes, materials and
+// textures), and reading the file takes 1-7 ms of it.
 // Run under Xvfb:  xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_house
 // ZEL_BENCH_TARGETS=1 lists the render targets a frame updates (stderr);
 // ZEL_BENCH_TIMELINE=1 prints OGRE's log during the open with times.

@@ -589,6 +589,29 @@ TEST_F(EffectScene, APictureFromAnotherGroupLoadsWithTheMipmapsItsUnitAsksFor)
     EXPECT_EQ(rotation->getNumMipmaps(), 0u);
 }
 
+// A highlighted material OGRE drops while the scene stays (a merge renewing
+// a house's materials) is held by the library until the scene's effects are
+// cleared: every frame walks the highlighted materials.
+TEST_F(EffectScene, AHighlightedMaterialOgreDropsIsHeldUntilTheEffectsAreCleared)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr mat = materials.create(uniqueName("dropped"), Ogre::RGN_DEFAULT);
+    mat->getTechnique(0)->getPass(0)->createTextureUnitState();
+    Ogre::SubEntity* sub = box->getSubEntity(0);
+    const Ogre::MaterialPtr own = sub->getMaterial();
+    sub->setMaterial(mat);
+    lib->createColourTexture(sub, 60, 160, 60, 1);
+    ASSERT_EQ(request(lib.ptr, sub, EFFECT_HIGHLIGHT_1), 1);
+    const std::weak_ptr<Ogre::Material> held = mat;
+    sub->setMaterial(own);
+    materials.remove(mat);
+    mat.reset();
+    EXPECT_FALSE(held.expired()) << "the library keeps a dropped material among its highlighted ones";
+    view->render(2);
+    lib->clearAllEffects();
+    EXPECT_TRUE(held.expired()) << "the material outlives the scene's effects";
+}
+
 // The two passes of a highlight run the library's per-pixel lighting.
 TEST_F(EffectScene, HighlightPassesRunTheLightingPrograms)
 {

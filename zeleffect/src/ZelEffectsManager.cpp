@@ -123,6 +123,7 @@ void ZelEffectsManager::clearAllEffects()
     forgetShadowLights();
     releaseBackupMaterials();
     m_highlightModes.clear();
+    m_highlightHeld.clear();
     syncGlowWork();
 }
 

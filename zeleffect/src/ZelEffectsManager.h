@@ -263,6 +263,11 @@ protected:
     std::map<Ogre::Light*, int> m_shadowLights;
     // Highlighted materials; the value is the highlight mode minus one.
     std::map<Ogre::Material*, int> m_highlightModes;
+    // The highlighted materials held until the scene's effects are cleared:
+    // every frame walks m_highlightModes, and a material OGRE drops in the
+    // meantime (a merge replacing a house's materials) must not leave a
+    // dangling key there.
+    std::vector<Ogre::MaterialPtr> m_highlightHeld;
     // Backup copy of the former material of each highlighted sub-entity.
     std::map<Ogre::SubEntity*, std::string> m_backupNames;
     int m_lastError = 0;

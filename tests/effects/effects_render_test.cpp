@@ -612,6 +612,26 @@ TEST_F(EffectScene, AHighlightedMaterialOgreDropsIsHeldUntilTheEffectsAreCleared
     EXPECT_TRUE(held.expired()) << "the material outlives the scene's effects";
 }
 
+// A texture an effect names that no resource group holds is said once in
+// the log, however often the effects set it (a highlight sets it on both of
+// its passes). The unit keeps the name.
+TEST_F(EffectScene, ATextureNoGroupHoldsIsReportedOnce)
+{
+    const std::string missing = uniqueName("nowhere") + ".png";
+    ASSERT_LT(missing.size(), sizeof(EffectAttribInfo::textureName));
+    const size_t start = session()->log.size();
+    Ogre::SubEntity* sub = floor->getSubEntity(0);
+    for (int i = 0; i < 3; ++i) {
+        EffectAttribInfo info;
+        info.hasTextureName = 1;
+        std::memcpy(info.textureName, missing.c_str(), missing.size() + 1);
+        ASSERT_EQ(lib->setEffectAttrib(sub, &info), 1);
+    }
+    request(lib.ptr, sub, EFFECT_HIGHLIGHT_1);
+    EXPECT_EQ(session()->log.countSince(start, {missing, "is in no resource group"}), 1u);
+    EXPECT_EQ(sub->getMaterial()->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureName(), missing);
+}
+
 // The two passes of a highlight run the library's per-pixel lighting.
 TEST_F(EffectScene, HighlightPassesRunTheLightingPrograms)
 {

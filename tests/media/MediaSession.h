@@ -39,6 +39,19 @@ public:
     // The lines from `from` on that report an error of scripts, programs or
     // resources, one per line; empty when there is none.
     std::string errorsSince(size_t from) const;
+    // How many lines from `from` on hold every one of the parts.
+    size_t countSince(size_t from, const std::vector<std::string>& parts) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        size_t n = 0;
+        for (size_t i = from; i < mLines.size(); ++i) {
+            bool all = true;
+            for (const std::string& part : parts)
+                all = all && mLines[i].text.find(part) != std::string::npos;
+            n += all;
+        }
+        return n;
+    }
 
 private:
     mutable std::mutex mMutex;

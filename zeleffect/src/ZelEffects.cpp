@@ -12,6 +12,9 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
+#include <mutex>
+#include <set>
+
 namespace ZelCore {
 
 void zelLog(const std::string& text)
@@ -20,6 +23,23 @@ void zelLog(const std::string& text)
         log->logMessage(text, Ogre::LML_NORMAL);
 }
 
+namespace {
+
+// Says once per name that no group holds a texture an effect names: the
+// effects look a texture up for every pass they set (a highlight four
+// times). The look-up asks whether any group has it instead of letting
+// OGRE's search for the group throw at every miss.
+void reportTextureNowhere(const std::string& name)
+{
+    static std::mutex guard;
+    static std::set<std::string> reported;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (reported.insert(name).second)
+        zelLog("texture " + name + " is in no resource group; the unit keeps the name alone");
+}
+
+} // namespace
+
 void putTexture(Ogre::TextureUnitState* unit, const std::string& name, Ogre::TextureType type)
 {
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
@@ -27,16 +47,19 @@ void putTexture(Ogre::TextureUnitState* unit, const std::string& name, Ogre::Tex
     Ogre::TexturePtr texture;
     if (!name.empty() && !textures.getByName(name, group)) {
         texture = textures.getByName(name, Ogre::RGN_AUTODETECT);
-        if (!texture) {
-            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!texture && !groups.resourceExistsInAnyGroup(name)) {
+            // No group has it: the name alone, as OGRE resolves it.
+            reportTextureNowhere(name);
+        } else if (!texture) {
             try {
                 const std::string holder = groups.findGroupContainingResource(name);
-                // With the mipmaps the unit asks for: making mipmaps the
-                // unit never reads costs the software renderer compiled code.
+                // With the mipmaps the unit asks for: making mipmaps the unit
+                // never reads costs the software renderer compiled code.
                 if (holder != group && !groups.resourceExists(group, name))
                     texture = textures.load(name, holder, type, unit->getNumMipmaps());
             } catch (const Ogre::Exception&) {
-                // No group has it: the name alone, as OGRE resolves it.
+                // A picture that does not load: the name alone, as OGRE resolves it.
             }
         }
     }

@@ -269,7 +269,11 @@
 // shadow textures are made at one texel when cubes replace them (the
 // cubes keep 512); a placeholder whose package is on disk is made without
 // its picture (it takes it back if the package does not open); the
-// rotation texture loads without mipmaps. Pictures and tests unchanged.
+// rotation texture loads without mipmaps. Pictures and tests unchanged,
+// but for the first frame after the open: the demo house's now shows the
+// look of the frames after it (ZEL_BENCH_PICTURE), not the dark walls with
+// a yellow patch noted above (yellow and black is OGRE's warning texture,
+// which the shadow unit held).
 // Two runs of `taskset -c 0,1 bench_house` after the changes (load average
 // 9-13, builds beside), against one run before them (load 8-11):
 //                                 demo house               generated 50

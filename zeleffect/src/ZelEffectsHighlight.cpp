@@ -100,8 +100,9 @@ bool programsUsable(const std::string& vertex, const std::string& fragment)
 // shadow map to the shadow unit only afterwards, light by light, before each
 // draw. A shadow unit that holds nothing yet makes OGRE build its warning
 // texture (a mipmapped picture, whose mipmaps the software renderer compiles
-// code for) in the first frame that sets the pass up. The unit holds this
-// blank cube until OGRE binds a light's shadow map: it is never sampled.
+// code for) in the first frame that sets the pass up, and leaves that 2D
+// texture on the unit beside the cube shadow maps. The unit holds this blank
+// cube until OGRE binds a light's shadow map in its place.
 const char* const kShadowStandIn = "ZelShadowStandIn";
 
 void holdShadowStandIn(Ogre::Pass* pass)

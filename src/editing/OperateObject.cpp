@@ -49,8 +49,9 @@ std::string cutString(const std::string& text, const std::string& separator, boo
 
 // ---- Construction and destruction ---------------------------------------------
 
-OperateObject::OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window)
-    : m_engine(engine), m_sceneMgr(sceneManager), m_window(window)
+OperateObject::OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window,
+                             UndoList& undo)
+    : m_engine(engine), m_sceneMgr(sceneManager), m_window(window), m_undo(&undo)
 {
     if (m_sceneMgr->hasCamera("MainCamera"))
         m_camera = m_sceneMgr->getCamera("MainCamera");
@@ -70,7 +71,7 @@ OperateObject::OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* scene
         m_selection->forgetCurrent();
         m_editorAxis = AXIS_NONE;
     });
-    m_undo = std::make_unique<UndoList>([this](Operate& record, bool undoing) {
+    m_undo->setApply([this](Operate& record, bool undoing) {
         m_player->apply(record, undoing);
         afterUndoStep();
     });
@@ -103,7 +104,9 @@ OperateObject::~OperateObject()
     m_collision.reset();
     m_gizmo.reset();
     m_product.reset();
-    m_undo.reset();
+    // The records stay with the list's owner; none is applied without the
+    // controller.
+    m_undo->setApply(UndoList::Apply());
     m_downloads.reset();
 }
 

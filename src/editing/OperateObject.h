@@ -64,8 +64,11 @@ class OperateObject : public SceneEditing
 {
 public:
     // The controller of one scene of the engine, on its scene manager and
-    // render window.
-    OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window);
+    // render window. It borrows the scene's undo list (owned by the scene's
+    // document, which keeps it until after the controller goes) and applies
+    // its records until it goes.
+    OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window,
+                  UndoList& undo);
     ~OperateObject() override;
     OperateObject(const OperateObject&) = delete;
     OperateObject& operator=(const OperateObject&) = delete;
@@ -193,7 +196,7 @@ private:
     std::unique_ptr<AxisGizmo> m_gizmo;
     std::unique_ptr<ProductToPlace> m_product;
     std::unique_ptr<UndoPlayer> m_player;
-    std::unique_ptr<UndoList> m_undo;
+    UndoList* m_undo = nullptr; // borrowed
     std::unique_ptr<SceneObjects> m_objects;
     std::unique_ptr<DownloadQueue> m_downloads;
     std::unique_ptr<ProductLoader> m_loader;

@@ -2,7 +2,9 @@
 // back, the cursor between the records applied and those an undo took back,
 // and the position the scene was last saved at. It keeps and steps the
 // records; applying one to the scene is the job of the function it is given
-// (the editing controller's UndoPlayer). No Qt, no scene.
+// (the editing controller's UndoPlayer). The scene's document owns it (a
+// fresh one per scene) and the scene's controller borrows it. No Qt, no
+// scene.
 #pragma once
 
 #include "Operate.h"
@@ -26,6 +28,10 @@ public:
     static constexpr std::size_t kMaxRecords = 20;
 
     explicit UndoList(Apply apply);
+    // The controller that borrows the list gives its function, and takes it
+    // back (empty) when it goes; without one an undo or a redo only moves
+    // the cursor.
+    void setApply(Apply apply) { m_apply = std::move(apply); }
     UndoList(const UndoList&) = delete;
     UndoList& operator=(const UndoList&) = delete;
 

@@ -8,6 +8,8 @@ extern const char* const kUntitledSceneName;
 
 SceneDocument::SceneDocument(QObject* parent) : QObject(parent) {}
 
+SceneDocument::~SceneDocument() = default;
+
 QString SceneDocument::title() const
 {
     return m_name.isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : m_name;
@@ -63,11 +65,16 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     noteModified();
 }
 
-void SceneDocument::setUndoList(ZelCore::UndoList* undo)
+ZelCore::UndoList& SceneDocument::startUndoList()
 {
-    m_undo = undo;
-    if (m_undo)
-        m_undo->setListener([this] { undoMoved(); });
+    m_undo = std::make_unique<ZelCore::UndoList>(ZelCore::UndoList::Apply());
+    m_undo->setListener([this] { undoMoved(); });
+    return *m_undo;
+}
+
+void SceneDocument::endUndoList()
+{
+    m_undo.reset();
 }
 
 void SceneDocument::undoMoved()

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 namespace ZelCore {
@@ -36,6 +37,7 @@ public:
     enum class Naming { Named, Untitled };
 
     explicit SceneDocument(QObject* parent = nullptr);
+    ~SceneDocument() override;
 
     // ---- The scene's records -------------------------------------------------------
     // The document owns them; the engine's reader and writer (ZelFileAccess)
@@ -45,6 +47,9 @@ public:
     // scene back (sceneLoaded), as it renders nothing before.
     const ZelCore::SceneModel& model() const { return m_model; }
     const ZelCore::ZelSceneInfo& records() const { return m_model.records; }
+    // The open scene's undo list, fresh for every scene the engine makes
+    // (null between scenes); the scene's controller applies its records.
+    ZelCore::UndoList* undoList() const { return m_undo.get(); }
 
     // ---- File and name ------------------------------------------------------------
     // The scene file asked for by the last open (empty when none is open).
@@ -103,8 +108,11 @@ private:
     // The session: a scene was asked for (or closed: empty path); it starts
     // unchanged unless it is untitled.
     void reset(const QString& file, const QString& name, Naming naming);
-    // The session: the undo list of the new scene (null between scenes).
-    void setUndoList(ZelCore::UndoList* undo);
+    // The session: a fresh undo list for the scene being made, which its
+    // controller borrows; and its end, once that controller is gone (the
+    // records go while OGRE still runs: some remove materials).
+    ZelCore::UndoList& startUndoList();
+    void endUndoList();
     // The undo list moved (an edit recorded, an undo, a redo), or the
     // session handed a loaded scene back.
     void undoMoved();
@@ -124,7 +132,7 @@ private:
     QString m_file;
     QString m_name;
     Naming m_naming = Naming::Named;
-    ZelCore::UndoList* m_undo = nullptr;
+    std::unique_ptr<ZelCore::UndoList> m_undo;
     // A change outside the undo list since the last save.
     bool m_panelChanged = false;
     // An untitled scene not saved since it was opened.

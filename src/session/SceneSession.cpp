@@ -38,6 +38,7 @@ SceneSession::~SceneSession()
         m_loader.join();
     m_engine->setEditingFactory(nullptr);
     m_controller.reset();
+    m_document.endUndoList();
     m_document.setEngine(nullptr);
 }
 
@@ -48,15 +49,16 @@ void SceneSession::setLoadView(SceneLoadView* view)
 
 void SceneSession::releaseSceneEditing()
 {
-    m_document.setUndoList(nullptr);
     m_controller.reset();
+    m_document.endUndoList();
 }
 
 ZelCore::SceneEditing* SceneSession::createSceneEditing(Ogre::SceneManager* scene, Ogre::RenderWindow* window)
 {
-    m_document.setUndoList(nullptr);
-    m_controller = std::make_unique<ZelCore::OperateObject>(*m_engine, scene, window);
-    m_document.setUndoList(m_controller ? &m_controller->undoList() : nullptr);
+    // The old scene's controller goes first, then its undo list; the new
+    // scene starts with a fresh list.
+    releaseSceneEditing();
+    m_controller = std::make_unique<ZelCore::OperateObject>(*m_engine, scene, window, m_document.startUndoList());
     return m_controller.get();
 }
 

@@ -1,10 +1,15 @@
-// The scene document owns the open scene's records: the session opens a file
-// into them through the engine's reader, and an open the session refuses
-// leaves them as they were.
+// The scene document owns the open scene's records and its undo list: the
+// session opens a file into the records through the engine's reader, an
+// open the session refuses leaves them as they were, and each scene gets a
+// fresh undo list that its controller applies to the records.
 #include "EditorSession.h"
+#include "OperateObject.h"
 #include "SceneModel.h"
+#include "UndoList.h"
 #include "ZelFileAccess.h"
 #include "ZelSceneCheck.h"
+
+#include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +155,62 @@ TEST_F(SessionDocument, ARefusedOpenLeavesTheRecordsAsTheyWere)
     EXPECT_EQ(objectNames(records()), std::vector<std::string>{"99902_5"});
     EXPECT_EQ(records().findEntity("99902_5")->entity->position, Ogre::Vector3(-2, 0.5f, 4));
     EXPECT_FLOAT_EQ(records().ambient.r, 0.75f);
+}
+
+// Every scene gets an undo list of its own from the document, the one its
+// controller records into; undoing through the document's list puts the
+// records and the scene back.
+TEST_F(SessionDocument, OwnsAFreshUndoListPerSceneThatUndoesIntoTheRecords)
+{
+    const std::string second =
+        writeHouse("Second", sceneText("99902", "99902_5", "x=\"-2\" y=\"0.5\" z=\"4\"", "0.75"));
+    Zel::SceneDocument& document = editor.session->document();
+    // The demo house's products are in the library: a taken object can be
+    // put back with its mesh.
+    editor.scanLibrary();
+    ASSERT_TRUE(editor.open("Module/House/DemoHouse/DemoHouse.osm"));
+    ZelCore::UndoList* undo = document.undoList();
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(editor.session->controller(), nullptr);
+    EXPECT_EQ(&editor.session->controller()->undoList(), undo) << "the controller records into a list of its own";
+    EXPECT_TRUE(undo->records().empty());
+    ASSERT_NE(records().findEntity("20005_2"), nullptr);
+    const Ogre::Vector3 place = records().findEntity("20005_2")->entity->position;
+    const std::size_t objects = records().entities.size();
+
+    editor.session->controller()->removeSelectObj({"20005_2"});
+    ASSERT_EQ(undo->records().size(), 1u);
+    EXPECT_EQ(records().findEntity("20005_2"), nullptr);
+    EXPECT_EQ(records().entities.size(), objects - 1);
+    EXPECT_TRUE(document.isModified());
+
+    undo->undo();
+    ASSERT_NE(records().findEntity("20005_2"), nullptr) << "the undo did not bring the record back";
+    EXPECT_EQ(records().findEntity("20005_2")->entity->position, place);
+    EXPECT_EQ(records().entities.size(), objects);
+    EXPECT_TRUE(editor.engine->getOgreSceneManager()->hasEntity("20005_2"));
+    EXPECT_FALSE(document.isModified());
+    undo->redo();
+    EXPECT_EQ(records().findEntity("20005_2"), nullptr);
+    EXPECT_TRUE(document.isModified());
+
+    // The next scene starts with a fresh list: nothing of the first scene
+    // can be undone into it.
+    ASSERT_TRUE(editor.open(second));
+    ZelCore::UndoList* next = document.undoList();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(&editor.session->controller()->undoList(), next);
+    EXPECT_TRUE(next->records().empty());
+    EXPECT_EQ(next->nextUndoRecord(), nullptr);
+    EXPECT_EQ(next->nextRedoRecord(), nullptr);
+    EXPECT_FALSE(document.isModified());
+    next->undo();
+    EXPECT_EQ(objectNames(records()), std::vector<std::string>{"99902_5"});
+
+    editor.session->controller()->removeSelectObj({"99902_5"});
+    EXPECT_TRUE(document.isModified());
+    ASSERT_TRUE(editor.session->close());
+    ASSERT_NE(document.undoList(), nullptr) << "the empty scene has a list too";
+    EXPECT_TRUE(document.undoList()->records().empty());
+    EXPECT_FALSE(document.isModified());
 }

@@ -40,6 +40,13 @@ void SceneDocument::skinsLaid()
     emit skinsChanged();
 }
 
+void SceneDocument::houseGenerated()
+{
+    m_generated = true;
+    m_neverSaved = true;
+    noteModified();
+}
+
 void SceneDocument::selectionEdited()
 {
     emit selectionChanged();
@@ -61,6 +68,7 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     m_name = name;
     m_naming = naming;
     m_panelChanged = false;
+    m_generated = false;
     m_neverSaved = naming == Naming::Untitled && !file.isEmpty();
     noteModified();
 }

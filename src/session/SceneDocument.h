@@ -69,6 +69,11 @@ public:
     void panelEdited();
     void lightsEdited();
     void skinsLaid();
+    // A house was generated from the plan into the fresh scene: it has no
+    // file until it is saved, and counts as changed until then.
+    void houseGenerated();
+    // The open scene was generated from the plan (saved since or not).
+    bool isGeneratedHouse() const { return m_generated; }
     // The selection changed (the view or a panel picked something else).
     void selectionEdited();
     // The scene was written to its file: it is unchanged from here, and an
@@ -138,6 +143,8 @@ private:
     // An untitled scene not saved since it was opened.
     bool m_neverSaved = false;
     bool m_lastModified = false;
+    // The scene was generated from the plan since it was opened.
+    bool m_generated = false;
 };
 
 } // namespace Zel

@@ -9,6 +9,7 @@
 #include "PlanDesignCommands.h"
 #include "PlanToolbox.h"
 #include "SceneFileCommands.h"
+#include "SceneSession.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -58,6 +59,12 @@ void OgreMainWindow::createPlanScene()
     host.freshScene = [this] {
         SceneFileCommands* files = sceneFiles();
         return files && files->closeForGeneratedHouse();
+    };
+    // The generated house is the user's work from here: leaving it asks
+    // to save it first.
+    host.houseGenerated = [this] {
+        if (SceneSession* s = session())
+            s->document().houseGenerated();
     };
     host.tellUser = [this](const QString& text) { showMessage(text, 0); };
     m_planCommands = new PlanDesignCommands(scene, host, this);

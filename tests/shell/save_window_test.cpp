@@ -1045,6 +1045,12 @@ TEST_F(SaveWindowTest, GeneratingAPlanAsksToSaveTheOpenHouseAndBuildsIntoAFreshS
     const QImage generated = settledView();
     EXPECT_GT(meanGray(generated), 40.0) << "the room is dark";
 
+    // The generated house has no file yet but is the user's work: building
+    // the plan again asks the save question first, and a cancel keeps it.
+    EXPECT_TRUE(w->session()->document().isModified());
+    EXPECT_EQ(generateAnswering(w, QMessageBox::Cancel), QStringList{kSaveQuestion});
+    EXPECT_EQ(entityNames(sm), generatedObjects);
+
     // Saved with Ctrl+S as a house of its own.
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(formShown());
@@ -1054,6 +1060,7 @@ TEST_F(SaveWindowTest, GeneratingAPlanAsksToSaveTheOpenHouseAndBuildsIntoAFreshS
     ASSERT_TRUE(submitName(QString::fromUtf8("生成的房"))) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("生成的房"))) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->sceneFiles()->sceneNeedsSaving()) << "saved, the generated house asks nothing more";
     const QString scene = house(name) + "/MyHouse.osm";
     const auto saved = readScene(scene);
     EXPECT_NE(saved->records().findEntity(walls), nullptr);

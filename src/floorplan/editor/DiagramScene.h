@@ -117,6 +117,8 @@ public:
     // The room outlines the last generation could not build (too few
     // corners, no area, nothing left to build), by name.
     const std::vector<std::string>& skippedRooms() const { return m_skippedRooms; }
+    // The room outlines the last generation built.
+    size_t builtRoomCount() const { return m_builtRooms; }
     // Writes the generated house as a package (meshes and material scripts);
     // true when the package was written.
     bool exportHouseModel(const QString& houseName, const QString& archivePath);
@@ -154,6 +156,7 @@ private:
     void clearEngineSelection();
 
     std::vector<std::string> m_skippedRooms;
+    size_t m_builtRooms = 0;
     QPointF m_firstPoint;
     QPointF m_startPoint;
     const QPointF m_resetPoint;

@@ -139,6 +139,7 @@ ZelHouse::HousePlan DiagramScene::housePlan() const
 void DiagramScene::generationHouse()
 {
     m_skippedRooms.clear();
+    m_builtRooms = 0;
     if (m_records.empty()) {
         ZelCore::SceneLog::normal("NORMAL: no room drawn on the plan; no house to build");
         return;
@@ -158,6 +159,7 @@ void DiagramScene::generationHouse()
     const ZelHouse::HousePlan plan = housePlan();
     const ZelHouse::GeneratedHouse house = ZelHouse::generateHouse(plan);
     m_skippedRooms = house.skippedRooms;
+    m_builtRooms = house.rooms.size();
     // Why each skipped piece was skipped goes to the program's log; the
     // house-design command tells the user which rooms were not built.
     for (const std::string& line : house.log)

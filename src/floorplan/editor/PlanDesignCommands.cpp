@@ -58,6 +58,8 @@ void PlanDesignCommands::generateH()
         return;
     if (m_scene) {
         m_scene->generationHouse();
+        if (m_scene->builtRoomCount() > 0 && m_host.houseGenerated)
+            m_host.houseGenerated();
         const size_t skipped = m_scene->skippedRooms().size();
         if (skipped > 0 && m_host.tellUser)
             m_host.tellUser(QString::fromUtf8("%1 个房间未能生成：房间的轮廓至少要有三个不在一条直线上的角点"

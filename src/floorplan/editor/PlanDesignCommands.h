@@ -32,6 +32,8 @@ public:
         // False when the open scene stays (the user cancelled, or it is
         // being named for its save first).
         std::function<bool()> freshScene;
+        // A house was built into the fresh scene (at least one room).
+        std::function<void()> houseGenerated;
         // A message for the user (one OK button).
         std::function<void(const QString&)> tellUser;
     };

@@ -49,8 +49,11 @@ bool SceneFileCommands::refuseWhileLoading(const char* command) const
 
 bool SceneFileCommands::sceneNeedsSaving() const
 {
-    const bool sceneFileLoaded = !m_session.document().records().filePath.empty();
-    return sceneFileLoaded && m_session.document().isModified();
+    // A scene read from a file, or a house generated from the plan that
+    // has no file yet; an empty scene has nothing to save.
+    const SceneDocument& document = m_session.document();
+    const bool sceneFileLoaded = !document.records().filePath.empty();
+    return (sceneFileLoaded || document.isGeneratedHouse()) && document.isModified();
 }
 
 bool SceneFileCommands::passSaveQuestion(bool* discardLater)

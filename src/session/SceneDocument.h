@@ -1,8 +1,9 @@
-// The open scene as a document: its records (the scene model), its file, its
-// name, and whether it changed since it was last saved. The session owns it and keeps its file and name
-// up to date as scenes are opened and closed; the edits tell it what
-// changed (the undo list by itself, the panels through lightsEdited,
-// skinsLaid and panelEdited) and it tells its listeners through signals.
+// The open scene as a document: its records (the scene model), its undo
+// list, its file, its name, and whether it changed since it was last saved.
+// The session owns it and keeps its file and name up to date as scenes are
+// opened and closed; the edits tell it what changed (the undo list by
+// itself, the panels through lightsEdited, skinsLaid and panelEdited) and it
+// tells its listeners through signals.
 //
 // "Changed since the last save" has one owner, here: the scene counts as
 // changed after an edit the undo list records or a change the user made

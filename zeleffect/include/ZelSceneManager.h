@@ -12,11 +12,10 @@
 // the configured size and format: a point light sees the room in all six
 // directions. A texture no light takes stays as OGRE made it (it is neither
 // drawn nor shown; OGRE makes it at one texel), so a cube is made only for a
-// light that casts. OGRE
-// renders face 0 as it renders any shadow texture and binds the texture to
-// the light's `content_type shadow` unit; the other five faces are rendered
-// here, the scene manager's listeners turning the shadow camera for each face
-// (`shadowTextureCasterPreViewProj`, iteration = face).
+// light that casts. OGRE renders face 0 as it renders any shadow texture and
+// binds the texture to the light's `content_type shadow` unit; the other five
+// faces are rendered here, the scene manager's listeners turning the shadow
+// camera for each face (`shadowTextureCasterPreViewProj`, iteration = face).
 #pragma once
 
 #include <OgreCamera.h>

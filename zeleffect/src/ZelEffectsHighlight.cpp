@@ -270,7 +270,7 @@ bool ZelEffectsManager::createPLHShader(Ogre::MaterialPtr hlight, Ogre::Material
     if (target->getSupportedTechniques().empty())
         target->compile();
     m_highlightModes[target.get()] = mode - 1;
-    m_highlightHeld.push_back(target);
+    m_highlightHeld.insert(target);
 
     Ogre::Technique* technique = target->getTechnique(0);
     m_programs->applyPLHPrograms(features, technique->getPass(0), 0, backup);

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,7 +268,7 @@ protected:
     // every frame walks m_highlightModes, and a material OGRE drops in the
     // meantime (a merge replacing a house's materials) must not leave a
     // dangling key there.
-    std::vector<Ogre::MaterialPtr> m_highlightHeld;
+    std::set<Ogre::MaterialPtr> m_highlightHeld;
     // Backup copy of the former material of each highlighted sub-entity.
     std::map<Ogre::SubEntity*, std::string> m_backupNames;
     int m_lastError = 0;

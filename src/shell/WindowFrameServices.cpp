@@ -1,5 +1,6 @@
 #include "WindowFrameServices.h"
 
+#include "EntityViewWidget.h"
 #include "LoadingOverlay.h"
 #include "OgreMainWindow.h"
 #include "TransferCommands.h"
@@ -9,7 +10,12 @@
 
 namespace Zel {
 
-EntityViewWidget* WindowFrameServices::productPanel() const { return m_window.productPanel(); }
+void WindowFrameServices::handOverThumbnail()
+{
+    EntityViewWidget* panel = m_window.productPanel();
+    if (panel && !panel->handOffPaused())
+        panel->takeThumbnail();
+}
 
 void WindowFrameServices::attachLogWindow()
 {

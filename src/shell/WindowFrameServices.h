@@ -15,7 +15,7 @@ class WindowFrameServices : public ViewFrameServices
 public:
     explicit WindowFrameServices(OgreMainWindow& window) : m_window(window) {}
 
-    EntityViewWidget* productPanel() const override;
+    void handOverThumbnail() override;
     void attachLogWindow() override;
     void flushLogWindow() override;
     void resizeLoading(const QSize& size) override;

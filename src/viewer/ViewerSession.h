@@ -65,7 +65,7 @@ public:
     // download ever waits) and the picture taken after the frame; there is
     // no product panel, log window, loading overlay or status bar.
     Zel::ViewFrameServices* frameServices() override { return this; }
-    Zel::EntityViewWidget* productPanel() const override { return nullptr; }
+    void handOverThumbnail() override {}
     void attachLogWindow() override {}
     void flushLogWindow() override {}
     void resizeLoading(const QSize&) override {}

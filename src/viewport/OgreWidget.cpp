@@ -5,7 +5,6 @@
 #include "CameraPose.h"
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
-#include "EntityViewWidget.h"
 #include "ZelNativeWindow.h"
 
 #include "OperateObject.h"
@@ -313,10 +312,8 @@ void EventHandlingOgreWidget::sceneReplaced()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    ViewFrameServices* frame = m_host->frameServices();
-    EntityViewWidget* panel = frame ? frame->productPanel() : nullptr;
-    if (panel && !panel->handOffPaused())
-        panel->takeThumbnail();
+    if (ViewFrameServices* frame = m_host->frameServices())
+        frame->handOverThumbnail();
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// What the 3D view's frame asks of the window around it: the product panel
-// whose thumbnails it hands over, the log window, the loading overlay, the
+// What the 3D view's frame asks of the window around it: the hand-over of
+// one product thumbnail, the log window, the loading overlay, the
 // download pump, the frame statistics, shadow updating and the jobs left
 // for after the frame. A view without a window (its host gives no
 // ViewFrameServices) has none of them: no downloads wait, shadows keep
@@ -11,15 +11,14 @@ class QString;
 
 namespace Zel {
 
-class EntityViewWidget;
-
 class ViewFrameServices
 {
 public:
     virtual ~ViewFrameServices() = default;
 
-    // The product panel whose thumbnails the frame hands over (may be null).
-    virtual EntityViewWidget* productPanel() const = 0;
+    // The product panel takes one decoded thumbnail, unless its hand-off is
+    // paused (once per frame, GUI thread).
+    virtual void handOverThumbnail() = 0;
     // The log window follows OGRE's log / shows what was logged meanwhile.
     virtual void attachLogWindow() = 0;
     virtual void flushLogWindow() = 0;

@@ -48,6 +48,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -815,7 +816,6 @@ TEST_F(MainWindowTest, TheProductPanelIsTheViewsProductDragSourceAndItsLibraryCo
     EXPECT_EQ(products->size(), QSize(488, 557));
     ASSERT_NE(w->view()->host().frameServices(), nullptr);
     ASSERT_NE(w->view()->host().drags(), nullptr);
-    EXPECT_EQ(w->view()->host().frameServices()->productPanel(), products);
     Zel::ViewDrags& host = *w->view()->host().drags();
     EXPECT_EQ(host.dragSource(products->listWidget()), Zel::DragSource::ProductPanel);
     EXPECT_EQ(host.dragSource(products), Zel::DragSource::Other);
@@ -844,6 +844,40 @@ TEST_F(MainWindowTest, TheProductPanelIsTheViewsProductDragSourceAndItsLibraryCo
     QFile::remove(file);
     if (!existed)
         QDir().rmpath(pictures);
+
+    // A catalogue product's thumbnail reaches its item through the window's
+    // own frames: the view's frame hands one decoded picture over.
+    const QString thumbnails =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("User/UserScalePic"));
+    const bool thumbnailsExisted = QDir(thumbnails).exists();
+    QDir().mkpath(thumbnails);
+    const QString thumbnailFile = thumbnails + QStringLiteral("/zel_window_test_thumb.png");
+    QImage blue(40, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(thumbnailFile, "PNG"));
+    CatalogProduct product{};
+    std::strncpy(product.FileName, ".\\Module\\Mesh\\t.zip", sizeof product.FileName - 1);
+    std::strncpy(product.Numbers, "T", sizeof product.Numbers - 1);
+    std::strncpy(product.Thumbnail, "zel_window_test_thumb.png", sizeof product.Thumbnail - 1);
+    product.Attribute = DATA_MODEL;
+    products->clearList();
+    products->stopThumbnailWork(false);
+    products->addProductItem({&product});
+    ASSERT_EQ(products->listWidget()->count(), 1);
+    products->startThumbnailThread();
+    QListWidgetItem* item = products->listWidget()->item(0);
+    const auto centre = [item] {
+        const QSize size = item->icon().availableSizes().value(0);
+        const QImage picture = item->icon().pixmap(size).toImage();
+        return picture.isNull() ? QColor() : picture.pixelColor(size.width() / 2, size.height() / 2);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre().blue() > 200 && centre().red() < 60; }, 10000))
+        << "the frames never handed the thumbnail to its item";
+    products->stopThumbnailWork(false);
+    products->clearList();
+    QFile::remove(thumbnailFile);
+    if (!thumbnailsExisted)
+        QDir().rmpath(thumbnails);
     products->hide();
 }
 

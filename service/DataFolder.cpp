@@ -143,17 +143,31 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
             *error = "bad file name";
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     const fs::path target = folder / fs::u8path(fileName);
-    if (ec || !insideFiles(target)) {
+    if (!insideFiles(target)) {
         if (error)
             *error = "cannot use folder";
         return false;
     }
-    return writeFileAtomically(target, fill, fs::perms::owner_read | fs::perms::owner_write
-                                   | fs::perms::group_read | fs::perms::others_read,
-                               error);
+    // The content goes into a temporary file in the files' root, which
+    // always exists: the target's folders are made only once the content
+    // has come whole, so an upload that is refused or cut short leaves no
+    // folder behind.
+    const fs::path staged = filesRoot() / (".incoming-" + temporaryTag());
+    const auto placed = [this, &target](std::string* why) {
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec || !insideFiles(target)) {
+            if (why)
+                *why = "cannot use folder";
+            return false;
+        }
+        return true;
+    };
+    return writeThroughTemporary(staged, target, fill,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                     | fs::perms::others_read,
+                                 placed, error);
 }
 
 bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::perms perms,
@@ -170,15 +184,23 @@ bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::p
 bool writeFileAtomically(const fs::path& target, const std::function<bool(std::ostream&)>& fill,
                          fs::perms perms, std::string* error)
 {
+    fs::path temp = target;
+    temp += ".tmp" + temporaryTag();
+    return writeThroughTemporary(temp, target, fill, perms, {}, error);
+}
+
+std::string temporaryTag()
+{
     static std::mt19937_64 rng{std::random_device{}()};
     static std::mutex rngLock;
-    std::uint64_t tag;
-    {
-        std::lock_guard<std::mutex> lock(rngLock);
-        tag = rng();
-    }
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(tag);
+    std::lock_guard<std::mutex> lock(rngLock);
+    return std::to_string(rng());
+}
+
+bool writeThroughTemporary(const fs::path& temp, const fs::path& target,
+                           const std::function<bool(std::ostream&)>& fill, fs::perms perms,
+                           const std::function<bool(std::string*)>& beforeRename, std::string* error)
+{
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -199,6 +221,10 @@ bool writeFileAtomically(const fs::path& target, const std::function<bool(std::o
         }
     }
     std::error_code ec;
+    if (beforeRename && !beforeRename(error)) {
+        fs::remove(temp, ec);
+        return false;
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);

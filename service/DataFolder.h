@@ -39,9 +39,10 @@ public:
     // below UploadFiles (in name order), or nothing.
     std::optional<std::string> findFile(const std::string& fileName) const;
 
-    // Stores `bytes` at UploadFiles/<folders...>/<fileName>, creating the
-    // folders; every folder and the file name must be plain names. The file
-    // is written to a temporary name and renamed into place.
+    // Stores `bytes` at UploadFiles/<folders...>/<fileName>; every folder
+    // and the file name must be plain names. The file is written under a
+    // temporary name in UploadFiles and renamed into place; the folders are
+    // made only then, once the content is whole.
     bool store(const std::vector<std::string>& folders, const std::string& fileName,
                const std::string& bytes, std::string* error) const;
     // The same with the content written by `fill` (false: nothing is kept).
@@ -63,5 +64,14 @@ bool writeFileAtomically(const std::filesystem::path& target, const std::string&
 bool writeFileAtomically(const std::filesystem::path& target,
                          const std::function<bool(std::ostream&)>& fill, std::filesystem::perms perms,
                          std::string* error);
+
+// A fresh random tag for a temporary file's name.
+std::string temporaryTag();
+// Writes the content `fill` gives into `temp`, then, when `beforeRename`
+// (if given) agrees, renames it to `target`; whatever fails removes `temp`
+// and leaves `target` as it was.
+bool writeThroughTemporary(const std::filesystem::path& temp, const std::filesystem::path& target,
+                           const std::function<bool(std::ostream&)>& fill, std::filesystem::perms perms,
+                           const std::function<bool(std::string*)>& beforeRename, std::string* error);
 
 } // namespace ZelService

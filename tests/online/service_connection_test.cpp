@@ -287,6 +287,78 @@ TEST_F(ServiceConnectionTest, UploadsAboveTheCapAreRefusedAndLeaveNoFile)
     EXPECT_EQ(qint64(fits.size()), QFileInfo(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/house/fits.jpg")).size());
 }
 
+// Every folder below UploadFiles, relative to it.
+QStringList foldersBelow(const QString& files)
+{
+    QStringList folders;
+    QDirIterator it(files, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << QDir(files).relativeFilePath(it.next());
+    folders.sort();
+    return folders;
+}
+
+// An upload that is refused or whose body does not arrive whole makes no
+// folder for the file it did not store; one that is stored makes its own.
+TEST_F(ServiceConnectionTest, RefusedOrIncompleteUploadsLeaveNoNewFolder)
+{
+    start({QStringLiteral("--max-upload-mb"), QStringLiteral("1")});
+    const QString files = service.dataFolder() + QStringLiteral("/UploadFiles");
+    const QStringList before = foldersBelow(files);
+    const std::string big(1024 * 1024 + 1, 'b');
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const Case refused[] = {
+        {"a model cut short", "POST /home/UpMax?id=2 HTTP/1.1\r\n" + uploadHeaders("m.zip")
+                                  + "Content-Length: 100\r\n\r\nonly",
+         "HTTP/1.1 400"},
+        {"a house package too large", "POST /home/UpHouseFile/zz HTTP/1.1\r\n" + uploadHeaders("h.zip")
+                                          + "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big,
+         "HTTP/1.1 413"},
+        {"a room picture cut short", "POST /home/UpPicList?id=yy&fangjian=a&yanse=b HTTP/1.1\r\n"
+                                         + uploadHeaders("p.jpg") + "Content-Length: 50\r\n\r\nxx",
+         "HTTP/1.1 400"},
+        {"a house picture cut short", "POST /home/UpHousePic HTTP/1.1\r\n" + uploadHeaders("q.jpg")
+                                          + "Content-Length: 50\r\n\r\nxx",
+         "HTTP/1.1 400"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string reply = exchange(c.request, true);
+        EXPECT_EQ(0u, reply.rfind(c.status, 0)) << reply.substr(0, 200);
+    }
+    EXPECT_EQ(before, foldersBelow(files));
+    QDirIterator left(files, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << "a temporary stayed: " << left.next().toStdString();
+
+    // Whole uploads to the same places are stored, their folders made.
+    const Case stored[] = {
+        {"a model", "POST /home/UpMax?id=2 HTTP/1.1\r\n" + uploadHeaders("m.zip") + "Content-Length: 4\r\n\r\nMMMM",
+         "HTTP/1.1 200"},
+        {"a room picture", "POST /home/UpPicList?id=yy&fangjian=a&yanse=b HTTP/1.1\r\n" + uploadHeaders("p.jpg")
+                               + "Content-Length: 2\r\n\r\nPP",
+         "HTTP/1.1 200"},
+    };
+    for (const Case& c : stored) {
+        SCOPED_TRACE(c.what);
+        const std::string reply = exchange(c.request, true);
+        EXPECT_EQ(0u, reply.rfind(c.status, 0)) << reply.substr(0, 200);
+    }
+    QStringList expected = before;
+    expected << QStringLiteral("Max") << QStringLiteral("Max/2") << QStringLiteral("Pic") << QStringLiteral("Pic/list")
+             << QStringLiteral("Pic/list/yy");
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(expected, foldersBelow(files));
+    QFile model(files + QStringLiteral("/Max/2/m.zip"));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("MMMM"), model.readAll());
+    EXPECT_EQ(qint64(2), QFileInfo(files + QStringLiteral("/Pic/list/yy/p_a_b.jpg")).size());
+}
+
 // A sign-in or check request that says neither how long its body is nor
 // that it comes in chunks gets 400 and a reason at once: not "too large",
 // and not after waiting for a body that never ends.

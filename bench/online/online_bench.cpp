@@ -99,6 +99,7 @@ struct BenchHost : Zel::TransferHost {
     void setResPath(const QString&, const QString&) override {}
     void saveDownloaded(const QString&) override {}
     void openDownloadedHouse(const QString&, const QString&) override {}
+    bool openHeldHouse(const QString&) override { return false; }
     bool takeDeleteUploadedThumb() override { return false; }
     QString sceneGroupName() const override { return QString(); }
 };

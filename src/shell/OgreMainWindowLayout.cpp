@@ -17,6 +17,7 @@
 #include "SceneDocument.h"
 #include "SceneSession.h"
 #include "SceneViewWidget.h"
+#include "TransferCommands.h"
 #include "ShellResources.h"
 #include "CSpreadSheet.h"
 #include "WindowHouseLibrary.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QLayout>
 #include <QSlider>
@@ -117,6 +119,12 @@ void OgreMainWindow::createPanels()
     // A saved house is a new or changed work on the service: the list
     // shows it without the user going home.
     connect(&session()->document(), &SceneDocument::saved, houseLibrary, &HouseUnitView::backToHome);
+    // A listed house whose package the service does not have opens from its
+    // copy on this machine, when there is one.
+    if (TransferCommands* t = transfers())
+        t->setHeldHouseOpener([library = QPointer<HouseUnitView>(houseLibrary)](const QString& packageName) {
+            return library && library->openHeldCopy(packageName);
+        });
     createWebPanels();
     // The save-house dialog: the service's add-my-work page.
     m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);

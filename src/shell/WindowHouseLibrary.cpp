@@ -16,6 +16,7 @@
 #include <QFileDialog>
 
 #include <memory>
+#include <utility>
 
 namespace Zel {
 
@@ -96,6 +97,8 @@ void WindowHouseLibrary::openLocalScene(const QString& scenePath, const QString&
     if (!m_window.sceneFiles())
         return;
     m_titledHouse = houseName;
+    // A copy on disk opened in place of a fetch: no fetched house comes.
+    m_awaitingFetch = false;
     m_window.sceneFiles()->openDownloadedHouse(scenePath, houseName);
 }
 
@@ -104,17 +107,34 @@ void WindowHouseLibrary::onSceneOpened(const QString& scenePath, const QString& 
     if (!m_window.sceneFiles())
         return;
     m_titledHouse = houseName;
+    m_awaitingFetch = false;
     m_window.sceneFiles()->onSceneOpened(scenePath, houseName);
+}
+
+void WindowHouseLibrary::openingWork(const ListedHouse& work)
+{
+    m_pendingWork = work;
+}
+
+ListedHouse WindowHouseLibrary::openWork() const
+{
+    // Still the open scene: nothing has replaced the copy since.
+    if (m_openWorkScene.isEmpty() || currentSceneName() != m_openWorkScene)
+        return ListedHouse();
+    return m_openWork;
 }
 
 void WindowHouseLibrary::titleFollows(const QString&)
 {
-    // A house of the library is titled with the name its list shows.
     SceneSession* session = m_window.session();
-    if (!session || m_sceneName.isEmpty())
+    if (!session)
         return;
     const QString opened = session->sceneName();
-    if (m_awaitingFetch && !opened.isEmpty()) {
+    // The open scene closing on the way to the house asked for (the save
+    // question's No) is no other house.
+    if (opened.isEmpty())
+        return;
+    if (m_awaitingFetch) {
         // A fetched package whose name is not its owner's goes into a
         // folder of the download's own naming ("<user>_<time>"): the house
         // it brought is the one the download window unpacked last.
@@ -129,10 +149,19 @@ void WindowHouseLibrary::titleFollows(const QString&)
     }
     if (m_titledHouse.isEmpty())
         return;
-    if (opened == m_titledHouse)
-        m_window.setSceneTitle(m_sceneName);
-    else
+    if (opened != m_titledHouse) {
         m_titledHouse.clear();
+        return;
+    }
+    // The house asked for has opened: the copy of the work the library
+    // named, whatever its folder is called.
+    if (!m_pendingWork.houseId.isEmpty()) {
+        m_openWork = std::exchange(m_pendingWork, ListedHouse());
+        m_openWorkScene = opened;
+    }
+    // A house of the library is titled with the name its list shows.
+    if (!m_sceneName.isEmpty())
+        m_window.setSceneTitle(m_sceneName);
 }
 
 void WindowHouseLibrary::queueHouseDownload(const QString& address)

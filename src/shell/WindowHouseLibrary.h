@@ -35,6 +35,8 @@ public:
     void queueHouseDownload(const QString& address) override;
     void setHouseDownload(bool on) override;
     bool houseFetchUnderWay() const override;
+    void openingWork(const ListedHouse& work) override;
+    ListedHouse openWork() const override;
     void removeLocalRes(const QString& fileName) override;
     void releaseArchive(const QString& path) override;
     void upload(const QString& displayName, const QString& localFile, const QString& path, const QString& query,
@@ -66,6 +68,12 @@ private:
     // A fetched house is still to come: the folder it goes into is known
     // once it has been unpacked.
     bool m_awaitingFetch = false;
+    // The work of the house the library asked for last, until its scene
+    // opens; then the work whose copy opened, and that copy's scene name
+    // (the folder it opened from).
+    ListedHouse m_pendingWork;
+    ListedHouse m_openWork;
+    QString m_openWorkScene;
 };
 
 } // namespace Zel

@@ -10,6 +10,7 @@
 #include "RecentFiles.h"
 #include "HouseUnitView.h"
 #include "WindowHouseLibrary.h"
+#include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "PageScript.h"
@@ -29,7 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -60,9 +63,10 @@ protected:
 
     // Clicks the link `text` of the work `id`, answering every box that
     // comes up with `answer` (and keeping its text) until `done`.
+    // `seen`, when given, is called with each box before it is answered.
     bool clickUntil(Zel::HouseUnitView* library, const QString& id, const QString& text,
                     const std::function<bool()>& done, QMessageBox::StandardButton answer = QMessageBox::Ok,
-                    int timeoutMs = 60000)
+                    int timeoutMs = 60000, const std::function<void(QMessageBox*)>& seen = {})
     {
         const QString script = QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll("
                                               "'#house-%1 a')).find(a => a.textContent == '%2');"
@@ -76,6 +80,8 @@ protected:
                                   auto* box = qobject_cast<QMessageBox*>(modal);
                                   if (box)
                                       boxes << box->text();
+                                  if (box && seen)
+                                      seen(box);
                                   if (box && box->button(answer))
                                       box->button(answer)->click();
                                   else if (box && box->buttons().size() == 1)
@@ -121,7 +127,8 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     }, 30000)) << "the work is not listed";
 
     // Open: fetched, unpacked and opened.
-    const std::string scene = (houseFolder + "/demohouse.osm").toStdString();
+    // The package's names are kept as they are.
+    const std::string scene = (houseFolder + "/DemoHouse.osm").toStdString();
     ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
         return engine->getSceneLoader() && engine->getSceneLoader()->records().filePath == scene
             && !w->session()->isLoading() && engine->getIsInitialised() && engine->getSceneState() == SCENE_LOADED
@@ -129,7 +136,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     })) << "never opened; boxes: " << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList()) << "the first open asks nothing";
     EXPECT_EQ(readAll(houseFolder + "/notes/readme.txt"), QByteArray("a note kept in a sub-folder"));
-    EXPECT_EQ(readAll(houseFolder + "/demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    EXPECT_EQ(readAll(houseFolder + "/DemoHouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
     ASSERT_FALSE(w->recentFiles()->files().isEmpty());
     EXPECT_EQ(w->recentFiles()->files().first(), QString::fromStdString(scene));
@@ -142,7 +149,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     boxes.clear();
     ASSERT_TRUE(clickUntil(library, id, "删除本地", [&] { return !boxes.isEmpty(); }));
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("请先关闭场景再删除！")});
-    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm"));
 
     // Upload it again: the package on the service holds the folder's files,
     // and the list is loaded again (the mark set on the page now goes).
@@ -159,18 +166,18 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     }, 30000)) << "the list was not loaded again after the upload";
     const auto uploaded = readZip(remote);
     EXPECT_EQ(uploaded.size(), 4u);
-    for (const char* name : {"demohouse.osm", "demohouse.zip", "demohouse.jpg", "notes/readme.txt"})
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg", "notes/readme.txt"})
         EXPECT_EQ(uploaded.count(QString::fromLatin1(name)), 1u) << name;
-    EXPECT_EQ(uploaded.at("demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    EXPECT_EQ(uploaded.at("DemoHouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
     EXPECT_FALSE(before.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, 10000));
 
     // A picture of each room for the work: taken, sent to the service's list
     // of the work's pictures, each room's picture kept beside the others,
     // and the picture the screenshot left in the program folder (named after
-    // the scene file, demohouse, not after the house) removed once sent. A
+    // the scene file, DemoHouse, not after the house) removed once sent. A
     // file named after the house stays.
-    const QString shot = programFolder + "/demohouse.jpg";
+    const QString shot = programFolder + "/DemoHouse.jpg";
     const QString namedAfterTheHouse = programFolder + "/demo_librarytrial.jpg";
     {
         QFile decoy(namedAfterTheHouse);
@@ -223,7 +230,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     // returned, and the folder is still there.
     library->browser()->navigate(library->homeUrl() + "#idle");
     ASSERT_TRUE(waitUntil([&] { return library->browser()->currentAddress().fragment() == "idle"; }, 10000));
-    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm"));
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定删除本地户型“demo_librarytrial”吗？")});
     boxes.clear();
     // The same command again, answered Yes: the folder goes, then the box
@@ -256,7 +263,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
             && !w->transfers()->downloadPump()->isDownloading();
     })) << "never opened again; boxes: " << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList());
-    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm"));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("试用的家"))) << w->windowTitle().toStdString();
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     w->session()->close();
@@ -310,8 +317,11 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
 
 // A work whose package is not named after the user (a house saved under
 // its own folder's name, "TitleTrial.zip") is unpacked into a folder the
-// download names ("demo_<time>"); its title is still the work's name.
-TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTitledWithTheWorksName)
+// download names ("demo_<time>"), its files under the names the package
+// gives them. Opened, it is that work: titled with the work's name, a
+// room's 截图 uploads a picture for the work, and 当前户型信息 shows the
+// work.
+TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheListedWork)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
@@ -348,9 +358,120 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTitle
     houseFolder = programFolder + "/Module/House/" + folder;
     EXPECT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
     EXPECT_NE(folder, QStringLiteral("TitleTrial"));
-    EXPECT_TRUE(QFileInfo::exists(houseFolder + "/demohouse.osm"));
+    EXPECT_EQ(QDir(houseFolder).entryList(QDir::Files, QDir::Name), (QStringList{"DemoHouse.osm", "DemoHouse.zip"}));
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, (houseFolder + "/DemoHouse.osm").toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("标题的家"))) << w->windowTitle().toStdString();
+
+    // A picture of a room of the open work goes to the work's pictures.
+    boxes.clear();
+    EXPECT_TRUE(clickUntil(library, id, QString::fromUtf8("截图:客厅"), [&] {
+        return !boxes.isEmpty() && !w->transfers()->uploadDialog()->isRunning();
+    })) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("上传完成！")});
+    const QString picture = service().dataFolder() + "/UploadFiles/Pic/list/" + id + "/"
+        + QString::fromUtf8("TitleTrial_客厅_白色.jpg");
+    EXPECT_TRUE(readAll(picture).startsWith("\xff\xd8\xff")) << picture.toStdString();
+
+    // Its information page is the work's.
+    ASSERT_TRUE(runScript(library, "Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息')"
+                                   ".click(); true").toBool());
+    const QString shown = "document.querySelector('table.house') ? document.querySelector('table.house').innerText : ''";
+    EXPECT_TRUE(waitUntil([&] { return runScript(library, shown).toString().contains(QString::fromUtf8("标题的家")); },
+                          30000))
+        << runScript(library, "document.body ? document.body.innerText : ''").toString().toStdString();
+    library->backToHome();
     w->session()->close();
+}
+
+// A work saved through the add-my-work page is listed before its package is
+// uploaded. 打开 of such a work does not show the service's "not found" as a
+// transfer that arrived (no full bar, no speed): without a copy of the house
+// here the user is told its file is not on the service yet and that 上传户型
+// puts it there; on the machine that holds the house, its copy opens as
+// 本地打开 opens it.
+TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrOpensTheCopyHeldHere)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    struct Case {
+        const char* stem;
+        const char* name;
+        bool heldHere;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"NoPackageTrial", "没有文件的家", false,
+         "下载失败：这个作品的户型文件 NoPackageTrial.zip 还没有上传到服务器。"
+         "请在保存这个户型的电脑上打开户型列表，点这个作品的“上传户型”把它放到服务器上。"},
+        {"HeldTrial", "本机的家", true,
+         "服务器上还没有这个作品的户型文件 HeldTrial.zip，已打开这台电脑上的这个户型。"
+         "点这个作品的“上传户型”可以把它放到服务器上。"},
+    };
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    Zel::HttpDownload* download = w->transfers()->downloadDialog();
+    ASSERT_NE(download, nullptr);
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const QString id = service().addWork("demo", c.stem, QString::fromUtf8(c.name));
+        ASSERT_FALSE(id.isEmpty());
+        houseFolder = programFolder + "/Module/House/" + c.stem;
+        QDir(houseFolder).removeRecursively();
+        if (c.heldHere) {
+            ASSERT_TRUE(QDir().mkpath(houseFolder));
+            for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"})
+                ASSERT_TRUE(QFile::copy(programFolder + "/Module/House/DemoHouse/" + name, houseFolder + "/" + name));
+        }
+        if (w->session()->isLoading())
+            ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+        w->session()->close();
+        library->show();
+        library->backToHome();
+        ASSERT_TRUE(waitUntil([&] {
+            return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+        }, 30000)) << "the work is not listed";
+
+        // What the download window shows while the fetch runs and beside
+        // the box.
+        bool barFilled = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(download->progressBar(), &QProgressBar::valueChanged, [&](int value) {
+                barFilled = barFilled || (value > 0 && value >= download->progressBar()->maximum());
+            });
+        QStringList besideTheBox;
+        boxes.clear();
+        const bool ended = clickUntil(library, id, "打开", [&] {
+            return !boxes.isEmpty() && !w->transfers()->downloadPump()->isDownloading()
+                && (!c.heldHere || (!w->session()->isLoading() && engine->getSceneState() == SCENE_LOADED));
+        }, QMessageBox::Ok, 60000, [&](QMessageBox*) {
+            besideTheBox << QStringLiteral("visible=%1 speed=%2 bar=%3/%4")
+                                .arg(int(download->isVisible()))
+                                .arg(download->speedLabel()->text())
+                                .arg(download->progressBar()->value())
+                                .arg(download->progressBar()->maximum());
+        });
+        QObject::disconnect(watch);
+        ASSERT_TRUE(ended) << "boxes: " << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
+        EXPECT_FALSE(barFilled) << "the service's answer filled the bar as if the house had arrived";
+        ASSERT_EQ(besideTheBox.size(), 1);
+        EXPECT_TRUE(besideTheBox[0].startsWith("visible=0 speed= ")) << besideTheBox[0].toStdString();
+        if (c.heldHere) {
+            EXPECT_EQ(engine->getSceneLoader()->records().filePath, (houseFolder + "/DemoHouse.osm").toStdString());
+            EXPECT_EQ(engine->getCurrentScene(), c.stem);
+            EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+            EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8(c.name))) << w->windowTitle().toStdString();
+        } else {
+            EXPECT_TRUE(engine->getSceneLoader()->records().filePath.empty());
+            EXPECT_FALSE(QFileInfo::exists(houseFolder)) << "a folder was made for a house that did not come";
+        }
+        if (c.heldHere)
+            w->session()->close();
+        QDir(houseFolder).removeRecursively();
+    }
 }
 
 // The list was loaded, then the service went away: 上传户型 packs the house,

@@ -4,6 +4,8 @@
 // user's answers. The main window implements it; tests give their own.
 #pragma once
 
+#include "HousePageCommand.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -51,6 +53,16 @@ public:
     // A house package the library queued is still waiting or being fetched
     // (false once its fetch has ended, with its house or without).
     virtual bool houseFetchUnderWay() const = 0;
+
+    // ---- The listed work of the open scene ----------------------------------------
+    // The house the library opens next (the scene of a copy on disk, or the
+    // package it queues) is the copy of the listed work `work`. Told just
+    // before that open or fetch is asked for.
+    virtual void openingWork(const ListedHouse& work) = 0;
+    // The listed work whose copy is the open scene: the library opened it
+    // (fetched, reopened or opened as the copy on disk) and it is still the
+    // open scene. Without an id when the open scene is no such copy.
+    virtual ListedHouse openWork() const = 0;
 
     // ---- Files ------------------------------------------------------------------
     // The file leaves the engine's local-resource map.

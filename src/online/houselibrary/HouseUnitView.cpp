@@ -116,8 +116,13 @@ void HouseUnitView::showHouseInfo()
         m_host.inform(QStringLiteral("当前没有打开的户型。"));
         return;
     }
+    // The work's package names it on the service; a copy fetched into a
+    // folder of its own naming is still that work.
+    const ListedHouse work = m_host.openWork();
+    const QString package =
+        work.houseId.isEmpty() ? m_host.currentSceneName() + QStringLiteral(".zip") : work.fileName;
     m_browser->navigate(m_host.serverUrl() + QStringLiteral("softapp/Works_x/hxshow?housename=")
-                        + addressValue(m_host.currentSceneName() + QStringLiteral(".zip"))
+                        + addressValue(package)
                         + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID="));
 }
 

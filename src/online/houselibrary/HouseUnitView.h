@@ -65,6 +65,11 @@ public:
     void exportHousePackage();
     void uploadMaxFile();
     void requestRoomScreenshot();
+    // The service has no package for `packageName`, the package the list
+    // asked for last: the copy of that house on this machine, when there is
+    // one, opens as 本地打开 opens it, and the user is told the service does
+    // not have it yet. False (nothing done) otherwise.
+    bool openHeldCopy(const QString& packageName);
 
     // The folder of a house of the library (the same rule for every
     // operation): programFolder + "/Module/House/" + name.
@@ -90,14 +95,20 @@ private:
         // The list address of the house opened last, while its fetch runs
         // or it is the open scene: opening it again only says so.
         QString lastOpenedUrl;
+        // The work whose package was queued last, until a copy of it held
+        // on this machine is opened in its place.
+        ListedHouse fetching;
     };
 
     // The save question when a scene file is loaded that needs one: false
     // when the user cancelled.
     bool passSaveQuestion();
-    // The house of the package `fileName` that the list opened last is
-    // still on its way or is the open scene.
-    bool stillOpening(const QString& fileName) const;
+    // The work the list opened last is still on its way or is the open
+    // scene.
+    bool stillOpening(const ListedHouse& work) const;
+    // The open scene is the house `houseName` (its own folder) or the copy
+    // the library opened of the work `houseId`.
+    bool isOpenHouse(const QString& houseName, const QString& houseId) const;
     void showHouseInfo();
     void openPersonalSite(const QString& role);
     // A name from the page that may not go into a path: logged, false.

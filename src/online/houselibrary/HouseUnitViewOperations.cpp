@@ -14,12 +14,29 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace Zel {
 
 namespace {
 
 const QString kHouseFolder = QStringLiteral("/Module/House/");
+
+// The scene file of a house folder as a copy on disk is opened: the first
+// entry in name order (letter case ignored) whose name holds ".osm" or
+// ".scene", in any case; empty when there is none.
+QString sceneFileIn(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return QString();
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (entry.contains(QLatin1String(".osm"), Qt::CaseInsensitive)
+            || entry.contains(QLatin1String(".scene"), Qt::CaseInsensitive))
+            return entry;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -55,7 +72,7 @@ void HouseUnitView::openListedHouse(const QString& url)
     if (!acceptName(QStringLiteral("package name"), listed.fileName) || !acceptName(QStringLiteral("house id"), listed.houseId))
         return;
     if (url == m_state.lastOpenedUrl) {
-        if (stillOpening(listed.fileName)) {
+        if (stillOpening(listed)) {
             m_host.inform(QStringLiteral("该户型已经加载！"));
             return;
         }
@@ -71,10 +88,19 @@ void HouseUnitView::openListedHouse(const QString& url)
     }
 }
 
-bool HouseUnitView::stillOpening(const QString& fileName) const
+bool HouseUnitView::stillOpening(const ListedHouse& work) const
 {
-    const QString stem = fileName.section(QLatin1Char('.'), 0, 0);
-    return m_host.houseFetchUnderWay() || (!stem.isEmpty() && m_host.currentSceneName() == stem);
+    return m_host.houseFetchUnderWay() || isOpenHouse(work.fileName.section(QLatin1Char('.'), 0, 0), work.houseId);
+}
+
+bool HouseUnitView::isOpenHouse(const QString& houseName, const QString& houseId) const
+{
+    // The house's own folder is open, or the copy the library opened of
+    // this work (a fetched copy lives in a folder named for the copy).
+    const QString current = m_host.currentSceneName();
+    if (!current.isEmpty() && current == houseName)
+        return true;
+    return !houseId.isEmpty() && m_host.openWork().houseId == houseId;
 }
 
 bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName)
@@ -96,8 +122,10 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         case 1: {
             QString scene;
             for (const QString& file : files) {
-                if ((file.contains(QLatin1String("osm")) || file.contains(QLatin1String("scene")))
-                    && !file.contains(QLatin1String("_bak.")))
+                // Names keep the letter case their package gave them.
+                if ((file.contains(QLatin1String("osm"), Qt::CaseInsensitive)
+                     || file.contains(QLatin1String("scene"), Qt::CaseInsensitive))
+                    && !file.contains(QLatin1String("_bak."), Qt::CaseInsensitive))
                     scene = file;
             }
             if (scene.isEmpty()) {
@@ -107,6 +135,7 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
             m_host.setSceneOpen(true);
             if (!sceneName.isNull())
                 m_host.setSceneName(sceneName);
+            m_host.openingWork({fileName, houseId, sceneName});
             m_host.onSceneOpened(folder + QLatin1Char('/') + scene, stem);
             return true;
         }
@@ -118,6 +147,8 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         m_host.setSceneName(sceneName);
     m_host.setSceneOpen(false);
     m_host.setHouseDownload(true);
+    m_state.fetching = {fileName, houseId, sceneName};
+    m_host.openingWork(m_state.fetching);
     m_host.queueHouseDownload(address);
     return true;
 }
@@ -132,28 +163,49 @@ void HouseUnitView::openLocalHouse()
     hide();
     m_host.setSceneName(m_state.displayName);
     const QString folder = houseFolder(m_state.houseName);
-    QString scene;
-    if (QFileInfo(folder).isDir()) {
-        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-            if (entry.contains(QLatin1String(".osm")) || entry.contains(QLatin1String(".scene"))) {
-                scene = entry;
-                break;
-            }
-        }
-    }
+    const ListedHouse work{m_state.houseName + QStringLiteral(".zip"), m_state.houseId, m_state.displayName};
+    const QString scene = sceneFileIn(folder);
     if (!scene.isEmpty()) {
+        m_host.openingWork(work);
         m_host.openLocalScene(folder + QLatin1Char('/') + scene, m_state.houseName, m_state.displayName);
         return;
     }
     if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0 && acceptName(QStringLiteral("house id"), m_state.houseId)) {
         QDir().mkpath(folder);
         m_host.setHouseDownload(true);
+        m_state.fetching = work;
+        m_host.openingWork(work);
         m_host.queueHouseDownload(m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(m_state.houseId)
                                   + QLatin1Char('/') + addressValue(m_state.houseName + QStringLiteral(".zip")));
         return;
     }
     show();
     m_host.setHouseDownload(false);
+}
+
+bool HouseUnitView::openHeldCopy(const QString& packageName)
+{
+    // Only for the work whose package the list asked for last, once.
+    if (m_state.fetching.fileName.isEmpty() || m_state.fetching.fileName != packageName)
+        return false;
+    const ListedHouse work = std::exchange(m_state.fetching, ListedHouse());
+    const QString stem = packageName.section(QLatin1Char('.'), 0, 0);
+    if (!ZelPlatform::isPlainFileName(stem.toStdString()))
+        return false;
+    const QString folder = houseFolder(stem);
+    const QString scene = sceneFileIn(folder);
+    if (scene.isEmpty())
+        return false;
+    // Opened as 本地打开 opens it (the save question was asked before the
+    // fetch).
+    m_host.setSceneOpen(true);
+    m_host.setSceneName(work.sceneName);
+    m_host.openingWork(work);
+    m_host.openLocalScene(folder + QLatin1Char('/') + scene, stem, work.sceneName);
+    m_host.inform(QStringLiteral("服务器上还没有这个作品的户型文件 %1，已打开这台电脑上的这个户型。"
+                                 "点这个作品的“上传户型”可以把它放到服务器上。")
+                      .arg(packageName));
+    return true;
 }
 
 void HouseUnitView::deleteLocalHouse()
@@ -247,8 +299,7 @@ void HouseUnitView::uploadMaxFile()
 
 void HouseUnitView::requestRoomScreenshot()
 {
-    const QString current = m_host.currentSceneName();
-    if (current.isEmpty() || current != m_state.houseName) {
+    if (!isOpenHouse(m_state.houseName, m_state.houseId)) {
         m_host.inform(QStringLiteral("请打开此场景后再截图！"));
         return;
     }

@@ -101,6 +101,13 @@ bool readCurrent(unzFile zip, const QString& target)
 
 } // namespace
 
+bool isHouseSceneFileName(const QString& name)
+{
+    return (name.contains(QLatin1String("osm"), Qt::CaseInsensitive)
+            || name.contains(QLatin1String("scene"), Qt::CaseInsensitive))
+        && !name.contains(QLatin1String("_bak."), Qt::CaseInsensitive);
+}
+
 bool isSafeMemberPath(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
@@ -160,7 +167,10 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
     for (const Member& member : members) {
         if (rc != UNZ_OK)
             return failure(QStringLiteral("damaged package: %1").arg(packagePath));
-        const QString relative = QDir::cleanPath(member.name.toLower().replace(QLatin1Char('\\'), QLatin1Char('/')));
+        // Names stay as the package has them: on a case-sensitive system a
+        // name written otherwise is another file than the one the house's
+        // scene names.
+        const QString relative = QDir::cleanPath(QString(member.name).replace(QLatin1Char('\\'), QLatin1Char('/')));
         if (member.folder) {
             if (!QDir(staging.path()).mkpath(relative))
                 return failure(QStringLiteral("cannot make the folder %1").arg(relative));
@@ -170,8 +180,7 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
                 return failure(QStringLiteral("cannot unpack %1").arg(member.name));
             result.files.removeAll(relative);
             result.files.append(relative);
-            if ((relative.contains(QLatin1String("osm")) || relative.contains(QLatin1String("scene")))
-                && !relative.contains(QLatin1String("_bak.")))
+            if (isHouseSceneFileName(relative))
                 result.sceneFile = relative;
         }
         rc = unzGoToNextFile(zip.get());

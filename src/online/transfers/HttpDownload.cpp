@@ -150,6 +150,10 @@ void HttpDownload::updateDataReadProgress(qint64 received, qint64 total)
 {
     if (m_cancelled)
         return;
+    // The text of an error answer is not the file: its bytes never fill the
+    // bar or make a speed.
+    if (m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        return;
     m_speedLabel->setText(m_speed.report(received, static_cast<double>(m_clock.nsecsElapsed()) / 1e6));
     m_progress->setMaximum(static_cast<int>(qMin<qint64>(total, INT_MAX)));
     m_progress->setValue(static_cast<int>(qMin<qint64>(received, INT_MAX)));
@@ -197,7 +201,12 @@ void HttpDownload::httpFinished()
         closeTemporary(true);
         resetProgress();
         if (reply->errorString().contains(QLatin1String("Not Found"))) {
-            sendFileCheck(m_fileLabel->text());
+            // A house package is only ever where the work's address says:
+            // the file check looks for product files.
+            if (m_kind == TransferKind::House)
+                houseNotOnService();
+            else
+                sendFileCheck(m_fileLabel->text());
             return;
         }
         qWarning("download of %s failed: %s", qPrintable(m_fileLabel->text()), qPrintable(reply->errorString()));
@@ -258,6 +267,18 @@ void HttpDownload::httpFinished()
         return;
     }
     m_host->downloadArrived(m_key);
+}
+
+void HttpDownload::houseNotOnService()
+{
+    const QString key = m_key;
+    const QString packageName = m_fileLabel->text();
+    qWarning("house package %s is not on the service", qPrintable(packageName));
+    // The fetch is over before anything else happens: the program may open
+    // its own copy of the house in its place.
+    failureCleanup();
+    if (!m_host->openHeldHouse(key))
+        showBox(houseNotOnServiceText(packageName));
 }
 
 void HttpDownload::finishHouse()
@@ -367,6 +388,7 @@ void HttpDownload::resetProgress()
 {
     m_progress->reset();
     m_speed.reset();
+    m_speedLabel->clear();
 }
 
 void HttpDownload::failureCleanup()
@@ -383,6 +405,10 @@ void HttpDownload::failureCleanup()
 
 void HttpDownload::showBox(const QString& text)
 {
+    // Every box of the window tells of a transfer that failed: the window
+    // no longer shows it as under way (no bar, no speed) beside the box.
+    hide();
+    resetProgress();
     QMessageBox box(QMessageBox::Information, QStringLiteral("下载"), text, QMessageBox::Ok);
     box.exec();
 }

@@ -1,8 +1,9 @@
 // The download window: fetches one file at a time from the online service
 // into the program folder, under "<file>_tmp" until it is complete, with
 // progress and speed. A file the service reports "Not Found" is looked up
-// with "home/checkfile" and fetched again from where the service keeps it.
-// House packages are unpacked into a folder under "Module/House/" and their
+// with "home/checkfile" and fetched again from where the service keeps it;
+// a house package the service does not have ends the fetch with a message
+// that says how the work's package gets there. House packages are unpacked into a folder under "Module/House/" and their
 // scene opened. A redirection is offered only to the service's own host.
 #pragma once
 
@@ -79,6 +80,10 @@ private:
     void sendGet();
     void sendFileCheck(const QString& name);
     bool sameServiceHost(const QUrl& url) const;
+    // The service has no package for the house being fetched: the fetch
+    // ends, and unless the program opens its own copy of the house, the
+    // user is told the work's house file is not on the service yet.
+    void houseNotOnService();
     void finishHouse();
     void closeTemporary(bool remove);
     void showBox(const QString& text);

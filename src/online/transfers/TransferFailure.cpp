@@ -39,4 +39,11 @@ QString uploadFailureText(const QString& name, const QString& reason)
     return QStringLiteral("上传失败：%1（%2）").arg(name, reason);
 }
 
+QString houseNotOnServiceText(const QString& packageName)
+{
+    return QStringLiteral("下载失败：这个作品的户型文件 %1 还没有上传到服务器。"
+                          "请在保存这个户型的电脑上打开户型列表，点这个作品的“上传户型”把它放到服务器上。")
+        .arg(packageName);
+}
+
 } // namespace Zel

@@ -17,5 +17,8 @@ QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus)
 QString downloadFailureText(const QString& name, const QString& reason);
 // "上传失败：<name>（<reason>）"
 QString uploadFailureText(const QString& name, const QString& reason);
+// A listed work whose house package the service does not have (the work
+// was saved, its package never uploaded): says so and how it gets there.
+QString houseNotOnServiceText(const QString& packageName);
 
 } // namespace Zel

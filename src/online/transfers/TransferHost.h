@@ -38,6 +38,11 @@ public:
     virtual void saveDownloaded(const QString& name) = 0;
     // A house package has been unpacked: open its scene file.
     virtual void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) = 0;
+    // The service has no package for the house filed under `key`
+    // ("Module/House/" + package name); the fetch has ended (downloadFailed
+    // came first). True when the program opens the copy of that house it
+    // holds on this machine instead; false when it holds none.
+    virtual bool openHeldHouse(const QString& key) = 0;
 
     // Upload side: the next finished upload removes the picture the
     // screenshot step saved, named after the scene's resource group (the

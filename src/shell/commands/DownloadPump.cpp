@@ -250,6 +250,11 @@ void DownloadPump::openDownloadedHouse(const QString& sceneFile, const QString& 
         m_links.openHouse(sceneFile, houseFolder);
 }
 
+bool DownloadPump::openHeldHouse(const QString& key)
+{
+    return m_links.openHeldHouse && m_links.openHeldHouse(key.section(QLatin1Char('/'), -1));
+}
+
 bool DownloadPump::takeDeleteUploadedThumb()
 {
     const bool was = *m_links.deleteUploadedThumb;

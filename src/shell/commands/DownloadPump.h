@@ -42,6 +42,9 @@ struct DownloadPumpLinks {
     std::function<void()> markHouseSkinApplied;
     // Opens a downloaded house's scene (recent files, then the load).
     std::function<void(const QString& sceneFile, const QString& houseFolder)> openHouse;
+    // Opens the copy held on this machine of the house whose package the
+    // service does not have; false when there is none (may be empty).
+    std::function<bool(const QString& packageName)> openHeldHouse;
     // The engine and the current scene's editing controller; null until
     // they exist.
     std::function<ZelCore::OgreEditorSystem*()> engine;
@@ -84,6 +87,7 @@ public:
     void setResPath(const QString& key, const QString& serverFolder) override;
     void saveDownloaded(const QString& name) override;
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) override;
+    bool openHeldHouse(const QString& key) override;
     bool takeDeleteUploadedThumb() override;
     QString sceneGroupName() const override;
 

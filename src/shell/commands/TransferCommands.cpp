@@ -20,6 +20,9 @@ TransferCommands::TransferCommands(SceneSession& session, CommandWindow& window,
     links.openHouse = [&sceneFiles](const QString& sceneFile, const QString& houseFolder) {
         sceneFiles.openDownloadedHouse(sceneFile, houseFolder);
     };
+    links.openHeldHouse = [this](const QString& packageName) {
+        return m_openHeldHouse && m_openHeldHouse(packageName);
+    };
     links.engine = [this] { return &m_session.engine(); };
     links.controller = [this] { return m_session.controller(); };
     links.records = [this] { return &m_session.document().records(); };

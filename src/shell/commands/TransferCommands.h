@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -50,6 +51,14 @@ public:
     bool deleteUploadedThumb() const { return m_deleteUploadedThumb; }
     void setDeleteUploadedThumb(bool on) { m_deleteUploadedThumb = on; }
 
+    // Who opens the copy held on this machine of a listed house whose
+    // package the service does not have (the house library); true when it
+    // opened one.
+    void setHeldHouseOpener(std::function<bool(const QString& packageName)> opener)
+    {
+        m_openHeldHouse = std::move(opener);
+    }
+
     DownloadPump* downloadPump() const { return m_pump.get(); }
     HttpDownload* downloadDialog() const;
     HttpUpload* uploadDialog() const;
@@ -59,6 +68,7 @@ private:
     bool m_downloadsPending = false;
     // The next finished upload removes its temporary picture.
     bool m_deleteUploadedThumb = false;
+    std::function<bool(const QString&)> m_openHeldHouse;
     std::unique_ptr<DownloadPump> m_pump;
 };
 

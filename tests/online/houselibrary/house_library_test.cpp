@@ -72,6 +72,12 @@ struct LibraryHost : Zel::HouseLibraryHost {
     void removeLocalRes(const QString& name) override { removedRes.append(name); }
     void releaseArchive(const QString& path) override { released.append(path); }
     bool houseFetchUnderWay() const override { return houseDownload; }
+    // The works the dialog said it opens, in turn, and the work the test
+    // says the open scene is a copy of.
+    QList<Zel::ListedHouse> opening;
+    Zel::ListedHouse workOpen;
+    void openingWork(const Zel::ListedHouse& work) override { opening.append(work); }
+    Zel::ListedHouse openWork() const override { return workOpen; }
     void upload(const QString& name, const QString& file, const QString& path, const QString& query, bool remove,
                 std::function<void(bool)> ended) override
     {
@@ -446,6 +452,120 @@ TEST_F(HouseLibraryTest, AScreenshotIsAskedForOnlyOfTheOpenHouse)
     EXPECT_EQ(dialog->getHouseId(), aliceHome);
     EXPECT_EQ(dialog->getRoom(), QString::fromUtf8("卧室"));
     EXPECT_EQ(dialog->getColour(), QString::fromUtf8("白色"));
+}
+
+// The open scene is the house a room picture is asked for when it is the
+// house's own folder, or the copy the library opened of that work, whatever
+// folder the copy went into ("alice_<time>" for a package not named after
+// its owner). Another work's copy, or a copy since replaced, is not.
+TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
+{
+    const QString other = service.addWork("alice", "AliceHouse", QString::fromUtf8("另一个家"));
+    ASSERT_FALSE(other.isEmpty());
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, 10000));
+    struct Case {
+        const char* what;
+        const char* current;    // the open scene's name
+        QString workId;         // the work the open scene is a copy of
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing open", "", QString(), false},
+        {"a copy in a folder of its own naming", "alice_0910101010", aliceHome, true},
+        {"the copy of another work", "alice_0910101010", other, false},
+        {"another scene, no work", "alice_0910101010", QString(), false},
+        {"the house's own folder", "alice_0101", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.current = QString::fromUtf8(c.current);
+        host.workOpen = Zel::ListedHouse();
+        host.workOpen.houseId = c.workId;
+        host.infos.clear();
+        const int before = host.screenshots;
+        click(aliceHome, "截图:厨房");
+        EXPECT_EQ(host.screenshots - before, c.taken ? 1 : 0);
+        EXPECT_EQ(host.infos, c.taken ? QStringList() : QStringList{QString::fromUtf8("请打开此场景后再截图！")});
+    }
+    // 当前户型信息 shows the work of the copy, not the folder's name.
+    host.current = "alice_0910101010";
+    host.workOpen = {QStringLiteral("AliceHouse.zip"), other, QString::fromUtf8("另一个家")};
+    const int before = reported.size();
+    ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
+    const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=AliceHouse.zip&UserName=alice&PicID=";
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, 10000)) << reported.join("\n").toStdString();
+}
+
+// The work the dialog opens is told before each open or fetch, so that the
+// copy that opens is known as that work.
+TEST_F(HouseLibraryTest, EachOpenNamesTheWorkItOpens)
+{
+    // Fetched: not on disk.
+    click(aliceHome, "打开");
+    ASSERT_EQ(host.opening.size(), 1);
+    EXPECT_EQ(host.opening.last().houseId, aliceHome);
+    EXPECT_EQ(host.opening.last().fileName, "alice_0101.zip");
+    EXPECT_EQ(host.opening.last().sceneName, QString::fromUtf8("我的家"));
+    // The copy on disk: 本地打开, and 打开 answered No (open the copy).
+    const QString folder = host.house("alice_0202");
+    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
+    click(aliceFlat, "本地打开");
+    ASSERT_EQ(host.opening.size(), 2);
+    EXPECT_EQ(host.opening.last().houseId, aliceFlat);
+    EXPECT_EQ(host.opening.last().fileName, "alice_0202.zip");
+    host.answers = {1};
+    click(aliceFlat, "打开");
+    ASSERT_EQ(host.opening.size(), 3);
+    EXPECT_EQ(host.opening.last().houseId, aliceFlat);
+    ASSERT_EQ(host.opened.size(), 2);
+    // Cancelled: nothing opens, no work is named.
+    host.answers = {2};
+    pageMovesTo("#?ClassID=" + aliceFlat + "&filename=alice_0202.zip&HousesName=again&HousesID=" + aliceFlat);
+    EXPECT_EQ(host.opening.size(), 3);
+}
+
+// A listed work whose package the service does not have (saved, never
+// uploaded): when this machine holds the house, its copy opens as 本地打开
+// opens it and the user is told the service does not have it yet; once,
+// and only for the package the list asked for.
+TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
+{
+    const QString held = service.addWork("alice", "AliceHouse", QString::fromUtf8("本机的家"));
+    ASSERT_FALSE(held.isEmpty());
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, 10000));
+    const QString folder = host.house("AliceHouse");
+    ASSERT_TRUE(writeBytes(folder + "/AliceHouse.OSM", "<scene/>"));
+    ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
+
+    click(held, "打开");
+    ASSERT_EQ(host.queue.size(), 1) << "a package not named after its owner is fetched";
+    EXPECT_FALSE(dialog->openHeldCopy("alice_0101.zip")) << "another package";
+    EXPECT_TRUE(host.opened.isEmpty());
+    // The fetch found nothing; the copy here opens in its place.
+    host.houseDownload = false;
+    host.open = false;
+    ASSERT_TRUE(dialog->openHeldCopy("AliceHouse.zip"));
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened[0], qMakePair(folder + "/AliceHouse.OSM", QStringLiteral("AliceHouse")));
+    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.sceneName, QString::fromUtf8("本机的家"));
+    EXPECT_EQ(host.opening.last().houseId, held);
+    ASSERT_EQ(host.infos.size(), 1);
+    EXPECT_TRUE(host.infos[0].contains("AliceHouse.zip")) << host.infos[0].toStdString();
+    EXPECT_TRUE(host.infos[0].contains(QString::fromUtf8("上传户型"))) << host.infos[0].toStdString();
+    // Told once: a second word about the same fetch opens nothing more.
+    EXPECT_FALSE(dialog->openHeldCopy("AliceHouse.zip"));
+    EXPECT_EQ(host.opened.size(), 1);
+
+    // No copy here: nothing opens and nothing is said (the download tells).
+    host.infos.clear();
+    host.current = "AliceHouse";
+    click(aliceFlat, "打开");
+    EXPECT_FALSE(dialog->openHeldCopy("alice_0202.zip"));
+    EXPECT_EQ(host.opened.size(), 1);
+    EXPECT_TRUE(host.infos.isEmpty()) << host.infos.join(" | ").toStdString();
 }
 
 TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)

@@ -32,6 +32,8 @@ BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
             box->setProperty("answered", true);
             titles.append(box->windowTitle());
             texts.append(box->text());
+            if (seen)
+                seen(box);
             QAbstractButton* button = box->button(m_answer);
             if (!button && !box->buttons().isEmpty())
                 button = box->buttons().first();

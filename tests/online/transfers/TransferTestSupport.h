@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 
 struct RecordingHost : Zel::TransferHost {
@@ -29,6 +30,10 @@ struct RecordingHost : Zel::TransferHost {
     QList<QPair<QString, QString>> resPaths;
     QStringList saved;
     QList<QPair<QString, QString>> openedHouses;
+    // Asked to open a copy held here of a house the service does not have;
+    // the answer given.
+    QStringList heldAsked;
+    bool holdsHouse = false;
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return user; }
@@ -42,6 +47,11 @@ struct RecordingHost : Zel::TransferHost {
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) override
     {
         openedHouses.append({sceneFile, houseFolder});
+    }
+    bool openHeldHouse(const QString& key) override
+    {
+        heldAsked.append(key);
+        return holdsHouse;
     }
     bool takeDeleteUploadedThumb() override
     {
@@ -63,6 +73,8 @@ public:
     explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok);
     QStringList texts;
     QStringList titles;
+    // Called with each box before it is answered, when set.
+    std::function<void(QMessageBox*)> seen;
 
 private:
     QTimer m_timer;

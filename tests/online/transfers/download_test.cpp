@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class DownloadTest : public ::testing::Test {
@@ -90,6 +92,14 @@ TEST_F(DownloadTest, APictureFromAnotherFolderIsFoundThroughTheFileCheck)
 TEST_F(DownloadTest, AFileTheServiceDoesNotHoldIsReportedAndDropped)
 {
     BoxAnswerer boxes;
+    // The service's "Not Found" text is no part of the file: it never moves
+    // the bar or makes a speed, and the box stands alone.
+    QList<int> values;
+    QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) { values.append(value); });
+    QStringList besideTheBox;
+    boxes.seen = [&](QMessageBox*) {
+        besideTheBox << QStringLiteral("visible=%1 speed=%2").arg(int(dialog->isVisible())).arg(dialog->speedLabel()->text());
+    };
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/missing.zip"), "Module/Mesh/"));
     ASSERT_TRUE(finished());
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/missing.zip"});
@@ -99,6 +109,62 @@ TEST_F(DownloadTest, AFileTheServiceDoesNotHoldIsReportedAndDropped)
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：missing.zip 不存在。")});
     EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(std::none_of(values.begin(), values.end(), [](int v) { return v > 0; }))
+        << "the bar moved for the service's answer";
+    EXPECT_EQ(besideTheBox, QStringList{QStringLiteral("visible=0 speed=")});
+}
+
+// A house package is only ever where its work's address says. When the
+// service does not have it (a work saved, its package never uploaded) the
+// fetch ends at once, without a file check, and without showing the
+// service's answer as a transfer; the host may open its own copy of the
+// house instead, else the user is told how the package gets there.
+TEST_F(DownloadTest, AHousePackageTheServiceDoesNotHaveSaysHowItGetsThereUnlessACopyHereOpens)
+{
+    // The same name elsewhere on the service is not the house.
+    serve("Products/file/3/DemoHouse.zip", "a product, not the house");
+    struct Case {
+        const char* what;
+        bool heldHere;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"no copy here", false,
+         {QStringLiteral("下载失败：这个作品的户型文件 DemoHouse.zip 还没有上传到服务器。"
+                         "请在保存这个户型的电脑上打开户型列表，点这个作品的“上传户型”把它放到服务器上。")}},
+        {"a copy here", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.failed.clear();
+        host.heldAsked.clear();
+        host.holdsHouse = c.heldHere;
+        BoxAnswerer boxes;
+        QList<int> values;
+        const auto watch =
+            QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&](int value) { values.append(value); });
+        QStringList besideTheBox;
+        boxes.seen = [&](QMessageBox*) {
+            besideTheBox << QStringLiteral("visible=%1 speed=%2").arg(int(dialog->isVisible())).arg(dialog->speedLabel()->text());
+        };
+        dialog->houseDownload = true;
+        ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/DemoHouse.zip"), "Module/House/", Zel::TransferKind::House));
+        // The host is asked once the fetch has ended; a box comes within the
+        // same step, so it has been answered when this holds.
+        ASSERT_TRUE(waitUntil([&] { return !host.heldAsked.isEmpty() && !dialog->isRunning(); }, 30000));
+        QObject::disconnect(watch);
+        EXPECT_EQ(host.failed, QStringList{"Module/House/DemoHouse.zip"});
+        EXPECT_EQ(host.heldAsked, QStringList{"Module/House/DemoHouse.zip"});
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_EQ(besideTheBox, c.heldHere ? QStringList() : QStringList{QStringLiteral("visible=0 speed=")});
+        EXPECT_TRUE(dialog->queriedName.isEmpty()) << "the file check was asked for a house";
+        EXPECT_TRUE(std::none_of(values.begin(), values.end(), [](int v) { return v > 0; }));
+        EXPECT_FALSE(dialog->houseDownload);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(host.openedHouses.isEmpty());
+        EXPECT_TRUE(host.arrived.isEmpty());
+        EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    }
 }
 
 TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
@@ -285,11 +351,12 @@ TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
     EXPECT_EQ(host.housesDone, 1);
     EXPECT_FALSE(dialog->houseDownload);
     EXPECT_EQ(dialog->houseFolder, "alice_house1");
-    EXPECT_EQ(host.saved, QStringList{"scene.zip"});
+    // The files keep the names the package gives them.
+    EXPECT_EQ(host.saved, QStringList{"Scene.zip"});
     ASSERT_EQ(host.openedHouses.size(), 1);
-    EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/alice_house1/scene.osm"));
+    EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/alice_house1/Scene.OSM"));
     EXPECT_EQ(host.openedHouses[0].second, "alice_house1");
-    EXPECT_EQ(host.files(), (QStringList{"Module/House/alice_house1/scene.osm", "Module/House/alice_house1/tex/a.jpg"}));
+    EXPECT_EQ(host.files(), (QStringList{"Module/House/alice_house1/Scene.OSM", "Module/House/alice_house1/Tex/A.JPG"}));
     EXPECT_TRUE(host.arrived.isEmpty());
 }
 

@@ -1,5 +1,6 @@
-// Unpacking house packages: names in lower case with their sub-folders, the
-// scene file found, and hostile or damaged packages refused whole.
+// Unpacking house packages: names as the package stores them, with their
+// sub-folders, the scene file found in any letter case, and hostile or
+// damaged packages refused whole.
 #include "HousePackage.h"
 #include "TransferTestSupport.h"
 
@@ -22,21 +23,30 @@ QStringList filesBelow(const QString& folder)
     return out;
 }
 
-TEST(HousePackage, MembersAreWrittenInLowerCaseWithTheirFoldersAndTheSceneIsFound)
+// Linux names are case-sensitive: a member comes out under the name the
+// package gives it, which is the name the house's scene asks for. Two
+// members whose names differ only in case are two files.
+TEST(HousePackage, MembersKeepTheirNamesAndFoldersAndTheSceneIsFoundInAnyCase)
 {
     QTemporaryDir dir;
     const QString package = dir.path() + "/house.zip";
-    ASSERT_TRUE(writeZip(package, {{"Scene.OSM", "<scene/>"},
-                                   {"Scene_bak.osm", "<old/>"},
+    ASSERT_TRUE(writeZip(package, {{"DemoHouse.OSM", "<scene/>"},
+                                   {"DemoHouse_BAK.osm", "<old/>"},
                                    {"Tex/A.JPG", "jpeg bytes"},
+                                   {"Tex/a.jpg", "other jpeg"},
                                    {"Models/Sofa.MESH", "mesh"},
                                    {"empty/", ""}}));
-    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/Module/House/alice_h1");
+    const QString folder = dir.path() + "/Module/House/alice_h1";
+    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(result.sceneFile, "scene.osm");
-    EXPECT_EQ(result.files, (QStringList{"scene.osm", "scene_bak.osm", "tex/a.jpg", "models/sofa.mesh"}));
-    EXPECT_EQ(readAll(dir.path() + "/Module/House/alice_h1/tex/a.jpg"), QByteArray("jpeg bytes"));
-    EXPECT_EQ(readAll(dir.path() + "/Module/House/alice_h1/scene.osm"), QByteArray("<scene/>"));
+    EXPECT_EQ(result.sceneFile, "DemoHouse.OSM");
+    EXPECT_EQ(result.files,
+              (QStringList{"DemoHouse.OSM", "DemoHouse_BAK.osm", "Tex/A.JPG", "Tex/a.jpg", "Models/Sofa.MESH"}));
+    EXPECT_EQ(filesBelow(folder), (QStringList{"DemoHouse.OSM", "DemoHouse_BAK.osm", "Models", "Models/Sofa.MESH",
+                                               "Tex", "Tex/A.JPG", "Tex/a.jpg"}));
+    EXPECT_EQ(readAll(folder + "/Tex/A.JPG"), QByteArray("jpeg bytes"));
+    EXPECT_EQ(readAll(folder + "/Tex/a.jpg"), QByteArray("other jpeg"));
+    EXPECT_EQ(readAll(folder + "/DemoHouse.OSM"), QByteArray("<scene/>"));
     // Nothing is left beside the folder.
     EXPECT_EQ(QDir(dir.path() + "/Module/House").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"alice_h1"});
@@ -59,10 +69,10 @@ TEST(HousePackage, MembersNamedInGb2312ComeOutUnderTheNamesTheProgramReads)
     const QString folder = dir.path() + "/Module/House/alice_h2";
     const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(result.files, (QStringList{QString::fromUtf8(u8"models/椅子.mesh"), QString::fromUtf8(u8"木地板.jpg"),
+    EXPECT_EQ(result.files, (QStringList{QString::fromUtf8(u8"Models/椅子.MESH"), QString::fromUtf8(u8"木地板.jpg"),
                                          QString::fromUtf8(u8"客厅.osm")}));
     EXPECT_EQ(result.sceneFile, QString::fromUtf8(u8"客厅.osm"));
-    EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/models/椅子.mesh")), QByteArray("chair mesh"));
+    EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/Models/椅子.MESH")), QByteArray("chair mesh"));
     EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/木地板.jpg")), QByteArray("jpeg bytes"));
     EXPECT_EQ(readAll(folder + QString::fromUtf8(u8"/客厅.osm")), QByteArray("<scene/>"));
 }

@@ -404,7 +404,7 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
          "下载失败：这个作品的户型文件 NoPackageTrial.zip 还没有上传到服务器。"
          "请在保存这个户型的电脑上打开户型列表，点这个作品的“上传户型”把它放到服务器上。"},
         {"HeldTrial", "本机的家", true,
-         "服务器上还没有这个作品的户型文件 HeldTrial.zip，已打开这台电脑上的这个户型。"
+         "服务器上还没有这个作品的户型文件 HeldTrial.zip，现在打开这台电脑上的这个户型。"
          "点这个作品的“上传户型”可以把它放到服务器上。"},
     };
     Zel::OgreMainWindow* w = zeltest::signedInWindow();

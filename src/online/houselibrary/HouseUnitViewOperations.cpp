@@ -196,15 +196,15 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     const QString scene = sceneFileIn(folder);
     if (scene.isEmpty())
         return false;
-    // Opened as 本地打开 opens it (the save question was asked before the
-    // fetch).
+    // Said first, over the scene as it is; then opened as 本地打开 opens it
+    // (the save question was asked before the fetch).
+    m_host.inform(QStringLiteral("服务器上还没有这个作品的户型文件 %1，现在打开这台电脑上的这个户型。"
+                                 "点这个作品的“上传户型”可以把它放到服务器上。")
+                      .arg(packageName));
     m_host.setSceneOpen(true);
     m_host.setSceneName(work.sceneName);
     m_host.openingWork(work);
     m_host.openLocalScene(folder + QLatin1Char('/') + scene, stem, work.sceneName);
-    m_host.inform(QStringLiteral("服务器上还没有这个作品的户型文件 %1，已打开这台电脑上的这个户型。"
-                                 "点这个作品的“上传户型”可以把它放到服务器上。")
-                      .arg(packageName));
     return true;
 }
 

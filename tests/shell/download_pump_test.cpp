@@ -234,7 +234,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     // The house library queues the package.
     dialog->houseDownload = true;
     w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
-    const std::string houseScene = (houseFolder + "/demohouse.osm").toStdString();
+    const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();
     QStringList boxes;
     bool opened = false;
     w->frameTimer()->start();
@@ -258,13 +258,13 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     EXPECT_TRUE(w->transfers()->houseDownloadQueue().empty());
     EXPECT_FALSE(dialog->houseDownload);
     EXPECT_FALSE(dialog->isVisible());
-    // Unpacked into the owner's folder under its lower-case names; the
-    // package itself is gone.
+    // Unpacked into the owner's folder under the names the package gives
+    // them; the package itself is gone.
     EXPECT_EQ(dialog->houseFolder, "demo_pumphouse");
     EXPECT_EQ(QDir(houseFolder).entryList(QDir::Files, QDir::Name),
-              (QStringList{"demohouse.jpg", "demohouse.osm", "demohouse.zip"}));
+              (QStringList{"DemoHouse.jpg", "DemoHouse.osm", "DemoHouse.zip"}));
     EXPECT_FALSE(QFileInfo::exists(programFolder + "/Module/House/demo_pumphouse.zip"));
-    EXPECT_EQ(readAll(houseFolder + "/demohouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
+    EXPECT_EQ(readAll(houseFolder + "/DemoHouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
     // The opened scene holds the house and its products.
     Ogre::SceneManager* sceneManager = engine->getOgreSceneManager();
     ASSERT_TRUE(sceneManager->hasEntity("house_house"));
@@ -317,7 +317,7 @@ TEST_F(DownloadPumpTest, AHouseAskedForWhileAProductDownloadFailsIsStillFetchedA
     dialog->houseDownload = true;
     w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
 
-    const std::string houseScene = (houseFolder + "/demohouse.osm").toStdString();
+    const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();
     QStringList boxes;
     bool opened = false;
     w->frameTimer()->start();

@@ -1,10 +1,11 @@
 // Two houses with the same package names in one run, as a user meets them:
 // the demo house, then a copy of the same work fetched from the library
 // into a folder of its own (its scene as the program saved it, its files
-// under lower-case names as the library's unpacking writes them), then the
-// demo house again. Each time the view shows the house's own pictures, the
-// same as the first time, with no stand-in texture of a picture that could
-// not be loaded.
+// under the names the package gives them, as the library's unpacking
+// writes them), then the demo house again, then a copy an earlier version
+// unpacked under lower-case names, then the demo house once more. Each time
+// the view shows the house's own pictures, the same as the first time, with
+// no stand-in texture of a picture that could not be loaded.
 #include "PictureCompare.h"
 #include "ShellWindowFixture.h"
 
@@ -52,22 +53,26 @@ int standInPixels(const QImage& image)
     return count;
 }
 
-// The fetched copy, unpacked as a house from the library is: its files
-// under lower-case names in a folder of its own (the test writes its scene
-// as the program saved it). Gone however the test ends.
+// The fetched copy, unpacked as a house from the library is: its files in a
+// folder of its own, under the names the package gives them or, as an
+// earlier version wrote them, in lower case (the test writes its scene as
+// the program saved it). Gone however the test ends.
 struct FetchedCopy {
     fs::path folder;
-    explicit FetchedCopy(const fs::path& library)
-        : folder(library / ("demo_" + std::to_string(::getpid())))
+    std::string sceneFile;
+    FetchedCopy(const fs::path& library, const std::string& tag, bool lowerCase)
+        : folder(library / ("demo_" + tag + std::to_string(::getpid())))
     {
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const auto& entry : fs::directory_iterator(library / "DemoHouse")) {
             std::string name = entry.path().filename().string();
-            for (char& c : name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lowerCase)
+                for (char& c : name)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             fs::copy_file(entry.path(), folder / name);
         }
+        sceneFile = (folder / (lowerCase ? "demohouse.osm" : "DemoHouse.osm")).string();
     }
     ~FetchedCopy()
     {
@@ -83,9 +88,11 @@ TEST(HouseSwitchView, EachHouseOfTheSamePackageNamesShowsItsOwnPictures)
     Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);
     const fs::path library = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Module/House";
-    FetchedCopy fetched(library);
+    const FetchedCopy fetched(library, "kept", false);
+    const FetchedCopy earlier(library, "lower", true);
     const QString demo = QString::fromStdString((library / "DemoHouse/DemoHouse.osm").string());
-    const QString copy = QString::fromStdString((fetched.folder / "demohouse.osm").string());
+    const QString copy = QString::fromStdString(fetched.sceneFile);
+    const QString lowerCopy = QString::fromStdString(earlier.sceneFile);
 
     struct Step {
         QString scene;
@@ -96,23 +103,27 @@ TEST(HouseSwitchView, EachHouseOfTheSamePackageNamesShowsItsOwnPictures)
         {demo, QStringLiteral("DemoHouse"), QStringLiteral("house_switch_demo_first")},
         {copy, QString::fromStdString(fetched.folder.filename().string()), QStringLiteral("house_switch_fetched")},
         {demo, QStringLiteral("DemoHouse"), QStringLiteral("house_switch_demo_again")},
+        {lowerCopy, QString::fromStdString(earlier.folder.filename().string()),
+         QStringLiteral("house_switch_fetched_lower_case")},
+        {demo, QStringLiteral("DemoHouse"), QStringLiteral("house_switch_demo_last")},
     };
     std::vector<QImage> pictures;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.galleryName.toStdString());
         w->sceneFiles()->setSceneOpen(true);   // no save question about the house before
-        if (step.scene == copy)
+        if (step.scene != demo)
             w->sceneFiles()->openDownloadedHouse(step.scene, step.folder);
         else
             ASSERT_TRUE(w->session()->open(step.scene));
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
         if (step.scene == demo && pictures.empty())
-            ASSERT_TRUE(w->engine()->getSceneLoader()->writeXmlFile(copy.toStdString().c_str()));
+            for (const QString& copied : {copy, lowerCopy})
+                ASSERT_TRUE(w->engine()->getSceneLoader()->writeXmlFile(copied.toStdString().c_str()));
         pictures.push_back(shown(w, step.galleryName));
         EXPECT_EQ(0, standInPixels(pictures.back()));
     }
     // The same work from the same place: the same picture each time.
-    EXPECT_LT(zeltest::meanDifference(pictures[0], pictures[1]), 2.0);
-    EXPECT_LT(zeltest::meanDifference(pictures[0], pictures[2]), 2.0);
+    for (std::size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_LT(zeltest::meanDifference(pictures[0], pictures[i]), 2.0) << steps[i].galleryName.toStdString();
     ASSERT_TRUE(w->session()->close());
 }

@@ -1,6 +1,10 @@
 #include "SceneDocument.h"
 
+#include "OgreEditorSystem.h"
 #include "UndoList.h"
+#include "ZelFileAccess.h"
+
+#include <QFileInfo>
 
 namespace Zel {
 
@@ -12,7 +16,18 @@ SceneDocument::~SceneDocument() = default;
 
 QString SceneDocument::title() const
 {
+    if (!m_listedName.isEmpty())
+        return m_listedName;
     return m_name.isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : m_name;
+}
+
+void SceneDocument::setListedName(const QString& name)
+{
+    if (name == m_listedName)
+        return;
+    const QString before = title();
+    m_listedName = name;
+    noteTitle(before);
 }
 
 bool SceneDocument::isModified() const
@@ -25,41 +40,35 @@ bool SceneDocument::isModified() const
 void SceneDocument::panelEdited()
 {
     m_panelChanged = true;
-    noteModified();
 }
 
 void SceneDocument::lightsEdited()
 {
     panelEdited();
-    emit lightsChanged();
 }
 
 void SceneDocument::skinsLaid()
 {
     panelEdited();
-    emit skinsChanged();
 }
 
 void SceneDocument::houseGenerated()
 {
     m_generated = true;
     m_neverSaved = true;
-    noteModified();
-}
-
-void SceneDocument::selectionEdited()
-{
-    emit selectionChanged();
 }
 
 void SceneDocument::markSaved()
 {
+    const QString before = title();
     m_panelChanged = false;
     m_neverSaved = false;
+    // Saved, the scene is named by its house from here.
+    m_naming = Naming::Named;
     if (m_undo)
         m_undo->markSaved();
     emit saved(m_file);
-    noteModified();
+    noteTitle(before);
 }
 
 void SceneDocument::reset(const QString& file, const QString& name, Naming naming)
@@ -67,16 +76,36 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     m_file = file;
     m_name = name;
     m_naming = naming;
+    m_listedName.clear();
     m_panelChanged = false;
     m_generated = false;
     m_neverSaved = naming == Naming::Untitled && !file.isEmpty();
-    noteModified();
+    if (m_engine)
+        m_engine->setCurrentScene(name.toStdString());
+    // Every scene that comes or goes gives the window its title.
+    noteTitle(QString(), true);
+}
+
+void SceneDocument::pointAt(const QString& file, const QString& name)
+{
+    const QString before = title();
+    m_file = file;
+    m_name = name;
+    m_listedName.clear();
+    if (m_engine) {
+        if (ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader()) {
+            loader->records().filePath = file.toStdString();
+            loader->records().sceneName = QFileInfo(file).completeBaseName().toStdString();
+        }
+        m_engine->setFilePath(file.toStdString());
+        m_engine->setCurrentScene(name.toStdString());
+    }
+    noteTitle(before);
 }
 
 ZelCore::UndoList& SceneDocument::startUndoList()
 {
     m_undo = std::make_unique<ZelCore::UndoList>(ZelCore::UndoList::Apply());
-    m_undo->setListener([this] { undoMoved(); });
     return *m_undo;
 }
 
@@ -85,19 +114,11 @@ void SceneDocument::endUndoList()
     m_undo.reset();
 }
 
-void SceneDocument::undoMoved()
+void SceneDocument::noteTitle(const QString& before, bool always)
 {
-    noteModified();
-}
-
-void SceneDocument::noteModified()
-{
-    emit changed();
-    const bool modified = isModified();
-    if (modified != m_lastModified) {
-        m_lastModified = modified;
-        emit modifiedChanged(modified);
-    }
+    const QString now = title();
+    if (always || now != before)
+        emit titleChanged(now);
 }
 
 } // namespace Zel

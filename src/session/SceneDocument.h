@@ -1,9 +1,13 @@
 // The open scene as a document: its records (the scene model), its undo
-// list, its file, its name, and whether it changed since it was last saved.
-// The session owns it and keeps its file and name up to date as scenes are
-// opened and closed; the edits tell it what changed (the undo list by
-// itself, the panels through lightsEdited, skinsLaid and panelEdited) and it
-// tells its listeners through signals.
+// list, its file, its name, its title, and whether it changed since it was
+// last saved. It is the one owner of the scene's file, name and title: the
+// session sets them as scenes are opened and closed, a save as moves them to
+// the new house, and the house's listed name (the house library's list, the
+// add-my-work page) is given to it; the engine's copies of them (the scene
+// record's file and name, the engine's current scene name) are written only
+// here. The edits tell it what changed (the undo list by itself, the panels
+// through lightsEdited, skinsLaid and panelEdited); the window follows its
+// title through titleChanged.
 //
 // "Changed since the last save" has one owner, here: the scene counts as
 // changed after an edit the undo list records or a change the user made
@@ -27,6 +31,7 @@ class UndoList;
 
 namespace Zel {
 
+class HouseMoveOperations;
 class ScenePictureView;
 
 class SceneDocument : public QObject
@@ -52,13 +57,22 @@ public:
     // (null between scenes); the scene's controller applies its records.
     ZelCore::UndoList* undoList() const { return m_undo.get(); }
 
-    // ---- File and name ------------------------------------------------------------
-    // The scene file asked for by the last open (empty when none is open).
+    // ---- File, name and title ---------------------------------------------------------
+    // The scene file: the one the last open asked for, or the one a save as
+    // moved the scene to (empty when none is open).
     QString file() const { return m_file; }
-    // Name of the open scene (empty when none is open).
+    // Name of the open scene: its house's folder in the library (empty when
+    // none is open).
     QString name() const { return m_name; }
     Naming naming() const { return m_naming; }
-    // The name, or kUntitledSceneName for an untitled scene or none.
+    // The name the house is listed under on the service (the house
+    // library's list, the add-my-work page); empty: none given. The title
+    // shows it in place of the scene's name until another scene comes or a
+    // save as moves the scene to another house.
+    QString listedName() const { return m_listedName; }
+    void setListedName(const QString& name);
+    // The listed name, else the name, else kUntitledSceneName (an untitled
+    // scene never saved, or none).
     QString title() const;
 
     // ---- Changed since the last save ----------------------------------------------------
@@ -75,8 +89,6 @@ public:
     void houseGenerated();
     // The open scene was generated from the plan (saved since or not).
     bool isGeneratedHouse() const { return m_generated; }
-    // The selection changed (the view or a panel picked something else).
-    void selectionEdited();
     // The scene was written to its file: it is unchanged from here, and an
     // undo back to this state finds it unchanged again.
     void markSaved();
@@ -88,6 +100,19 @@ public:
     // no file (the pictures take their place only once the scene file is
     // written) and says why; a save that succeeds marks the scene saved.
     SceneSaveResult save(const SceneSaveRequest& request);
+    // Saves the open scene as the house request.house in request.houseFolder
+    // (a folder of the house library). A scene with a file is moved there
+    // first: its package, pictures and scene file are copied into the new
+    // folder (the old house is only read; copies never overwrite), the
+    // scene's file and name point at the copy and its house entities are
+    // made again from the copied package (through the house move
+    // operations). A scene without a file (a house generated from the plan,
+    // its package already written there) takes request.sceneFile as its
+    // file. Then it is saved there as save() saves. A move that fails
+    // changes nothing of the open scene and leaves no half-made folder; a
+    // save that fails once the scene moved leaves it at the copy, changed;
+    // a scene without a file whose save fails is left without one.
+    SceneSaveResult saveAs(const SceneSaveRequest& request);
     // Writes the scene file to path (empty: the scene's own file) as it is,
     // without its picture and without marking it saved (a copy for an
     // export or a merge). False, with lastWriteError(), when not written.
@@ -98,35 +123,41 @@ public:
     QString lastWriteError() const;
 
 signals:
-    // The scene changed, or went back to its saved state (isModified may
-    // have changed either way).
-    void changed();
-    void selectionChanged();
-    void lightsChanged();
-    void skinsChanged();
     // The scene was saved to file().
     void saved(const QString& file);
-    // isModified() took another value.
-    void modifiedChanged(bool modified);
+    // The title to show: a scene was opened or closed (also when the title
+    // stays the same), a save moved or named it, or its listed name changed.
+    void titleChanged(const QString& title);
 
 private:
     friend class SceneSession;
     // The session: a scene was asked for (or closed: empty path); it starts
-    // unchanged unless it is untitled.
+    // unchanged unless it is untitled. The engine's current scene name
+    // follows (the records are the loading thread's until the load is back).
     void reset(const QString& file, const QString& name, Naming naming);
+    // The scene's file and name point at another house: here, in the scene
+    // record (file, and its base name as the scene's name) and in the
+    // engine (file and current scene name). The listed name goes.
+    void pointAt(const QString& file, const QString& name);
+    // The save as's move of a scene with a file into the new house's folder
+    // (SceneDocumentSaveAs.cpp); the error in the user's words when it
+    // could not be moved (then nothing changed), and in *warning what went
+    // otherwise than asked once it moved.
+    QString moveHouse(const SceneSaveRequest& request, QString* warning);
     // The session: a fresh undo list for the scene being made, which its
     // controller borrows; and its end, once that controller is gone (the
     // records go while OGRE still runs: some remove materials).
     ZelCore::UndoList& startUndoList();
     void endUndoList();
-    // The undo list moved (an edit recorded, an undo, a redo), or the
-    // session handed a loaded scene back.
-    void undoMoved();
-    void noteModified();
+    // The title may have changed: told when it did (or always).
+    void noteTitle(const QString& before, bool always = false);
     // The session: the engine whose scene this is, and the view that draws
     // the house picture (null: saves have no picture and fail).
     void setEngine(ZelCore::OgreEditorSystem* engine) { m_engine = engine; }
     void setPictureView(ScenePictureView* view) { m_pictureView = view; }
+    // The session: the program's operations on the house entities and
+    // package that a save as needs (null: the files and names move alone).
+    void setHouseMoveOperations(HouseMoveOperations* operations) { m_houseMove = operations; }
     // The session: the model the engine it makes works over.
     ZelCore::SceneModel& modelForEngine() { return m_model; }
 
@@ -135,15 +166,16 @@ private:
     ZelCore::SceneModel m_model;
     ZelCore::OgreEditorSystem* m_engine = nullptr;
     ScenePictureView* m_pictureView = nullptr;
+    HouseMoveOperations* m_houseMove = nullptr;
     QString m_file;
     QString m_name;
+    QString m_listedName;
     Naming m_naming = Naming::Named;
     std::unique_ptr<ZelCore::UndoList> m_undo;
     // A change outside the undo list since the last save.
     bool m_panelChanged = false;
     // An untitled scene not saved since it was opened.
     bool m_neverSaved = false;
-    bool m_lastModified = false;
     // The scene was generated from the plan since it was opened.
     bool m_generated = false;
 };

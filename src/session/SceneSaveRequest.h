@@ -24,6 +24,9 @@ struct SceneSaveResult
     bool saved = false;
     // Why not, in the user's words (empty when saved).
     QString error;
+    // Saved, but a part went otherwise than asked, in the user's words (told
+    // with the success; empty when all went as asked).
+    QString warning;
     // The house picture and the scheme's copy of it (written only when
     // saved).
     QString picture;

@@ -30,6 +30,7 @@ SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
 {
     m_engine->setEditingFactory(this);
     m_document.setEngine(m_engine.get());
+    connect(&m_document, &SceneDocument::titleChanged, this, &SceneSession::titleChanged);
 }
 
 SceneSession::~SceneSession()
@@ -70,10 +71,9 @@ bool SceneSession::isLoading() const
 
 void SceneSession::setFile(const QString& path, const QString& name, Naming naming)
 {
+    // The document names the scene (and the engine's current scene) and
+    // gives the window its title.
     m_document.reset(path, name, naming);
-    m_engine->setCurrentScene(name.toStdString());
-    // Every scene that comes or goes gives the window its title.
-    emit titleChanged(title());
 }
 
 bool SceneSession::open(const QString& path, const QString& name, Naming naming,
@@ -139,8 +139,6 @@ void SceneSession::finishLoad()
     m_loader.join();
     if (m_view)
         m_view->endSceneLoad();
-    // The loaded scene is as its file has it.
-    m_document.undoMoved();
     emit sceneLoaded();
 }
 

@@ -28,6 +28,7 @@ class Poterlistener;
 
 namespace Zel {
 
+class HouseMoveOperations;
 class SceneLoadView;
 class ScenePictureView;
 
@@ -60,6 +61,9 @@ public:
     void setLoadView(SceneLoadView* view);
     // The view that draws the house picture of a save (null: none).
     void setPictureView(ScenePictureView* view) { m_document.setPictureView(view); }
+    // The program's operations on the house entities and package that a
+    // save as needs (null: none; not owned, outlives the session's saves).
+    void setHouseMoveOperations(HouseMoveOperations* operations) { m_document.setHouseMoveOperations(operations); }
 
     // ---- Opening and closing -----------------------------------------------
     // Requests the load of a scene file. The engine stops rendering at once;
@@ -83,10 +87,9 @@ public:
     // Name of the open scene (empty when none is open); the engine's
     // current scene name is the same text.
     QString sceneName() const { return m_document.name(); }
-    // Its title: the name, or kUntitledSceneName for an untitled scene or
-    // when none is open.
+    // Its title (SceneDocument::title).
     QString title() const { return m_document.title(); }
-    // The scene file asked for by the last open (empty after close).
+    // The scene file (SceneDocument::file; empty after close).
     QString sceneFile() const { return m_document.file(); }
 
     // The engine's editing factory.
@@ -102,7 +105,9 @@ signals:
     void sceneLoaded();
     // The scene was replaced by an empty one.
     void sceneClosed();
-    // A scene was opened or closed: its title.
+    // The document's title (SceneDocument::titleChanged): a scene was
+    // opened (when the load is asked for) or closed, a save moved or named
+    // it, or its listed name changed.
     void titleChanged(const QString& title);
 
 private:

@@ -9,6 +9,7 @@
 #include "EditCommands.h"
 #include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
+#include "HttpUpload.h"
 #include "LoadingOverlay.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
@@ -39,8 +40,17 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace Zel {
+
+namespace {
+
+// How long a quit after a save waits for the house picture's upload.
+constexpr int kQuitUploadWaitMs = 10000;
+
+} // namespace
 
 OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
@@ -61,6 +71,8 @@ OgreMainWindow::OgreMainWindow()
     m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
     m_parts->session = std::make_unique<SceneSession>(m_porter.get());
     SceneSession* session = m_parts->session.get();
+    m_parts->houseMove = std::make_unique<WindowHouseMove>(*this);
+    session->setHouseMoveOperations(m_parts->houseMove.get());
     connect(session, &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
     connect(session, &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
     connect(session, &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
@@ -226,10 +238,18 @@ bool OgreMainWindow::mayQuit()
     if (s && files && viewIdle() && !s->isLoading() && files->sceneNeedsSaving()) {
         switch (askSaveBeforeQuit(this)) {
         case QuitAnswer::Save:
-            // Quits only once the scene is saved (a house not yet named is
-            // named in the save-house dialog first: the program stays).
-            files->saveScene(true);
-            return !files->sceneNeedsSaving();
+            // Quits once the scene is saved: now, or once the house named
+            // in the save-house dialog first is saved (and its work
+            // listed); a save that fails or is given up keeps the program.
+            // (The commands that run the quit go with the window: it runs
+            // from the window's own turn of the event loop.)
+            if (!files->saveThen([this] { QTimer::singleShot(0, this, [this] { quitOnceSent(); }); }))
+                return false;
+            if (!uploadRunning())
+                return true;
+            // Saved now, with its house picture still on its way.
+            QTimer::singleShot(0, this, [this] { quitOnceSent(); });
+            return false;
         case QuitAnswer::Discard:
             return true;
         case QuitAnswer::Cancel:
@@ -237,6 +257,33 @@ bool OgreMainWindow::mayQuit()
         }
     }
     return showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) == 0;
+}
+
+bool OgreMainWindow::uploadRunning() const
+{
+    const HttpUpload* upload = m_parts && m_parts->transfers ? m_parts->transfers->uploadDialog() : nullptr;
+    return upload && upload->isRunning();
+}
+
+void OgreMainWindow::quitOnceSent()
+{
+    // The house picture a save just sent to the service goes first (for a
+    // few seconds at most): quitting would cut it off.
+    if (uploadRunning()) {
+        HttpUpload* upload = m_parts->transfers->uploadDialog();
+        auto quit = std::make_shared<bool>(false);
+        const auto once = [this, quit] {
+            if (std::exchange(*quit, true))
+                return;
+            if (closeWindow(false))
+                close();
+        };
+        connect(upload, &HttpUpload::ended, this, once, Qt::QueuedConnection);
+        QTimer::singleShot(kQuitUploadWaitMs, this, once);
+        return;
+    }
+    if (closeWindow(false))
+        close();
 }
 
 bool OgreMainWindow::closeWindow(bool ask)

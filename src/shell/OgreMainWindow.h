@@ -198,6 +198,7 @@ public:
     bool accountMaySave() override;
     void houseSaved(const QString& picture, const QString& schemePicture) override;
     SaveHouseInfoView* saveHouseDialog() const override;
+    bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) override;
     void showStatus(const QString& text) override;
 
 public slots:
@@ -261,6 +262,10 @@ private:
     // (quitting once it is saved), leave it, or stay; otherwise the plain
     // question. True when the program may quit.
     bool mayQuit();
+    // Quits without asking once the house picture a save sent is up (or
+    // after a few seconds); from the event loop.
+    void quitOnceSent();
+    bool uploadRunning() const;
     // Frames resume once no modal dialog is up any more.
     void resumeFrames();
     bool viewIdle() const;

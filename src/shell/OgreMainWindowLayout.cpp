@@ -125,12 +125,24 @@ void OgreMainWindow::createPanels()
         t->setHeldHouseOpener([library = QPointer<HouseUnitView>(houseLibrary)](const QString& packageName) {
             return library && library->openHeldCopy(packageName);
         });
+    // A house named on the add-my-work page is listed once it is saved.
+    connect(sceneFiles(), &SceneFileCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
+        if (saved)
+            houseLibrary->backToHome();
+    });
     createWebPanels();
     // The save-house dialog: the service's add-my-work page.
     m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);
     m_parts->saveHouse = std::make_unique<SaveHouseInfoView>(*m_parts->saveHouseHost, this);
     m_parts->saveHouse->setObjectName(QStringLiteral("saveHouseInfoView"));
     placePanel(ShellPanel::SaveHouse, m_parts->saveHouse.get());
+    // The dialog names the house and lists the saved work; the scene
+    // commands save it.
+    SaveHouseInfoView* saveHouse = m_parts->saveHouse.get();
+    SceneFileCommands* files = sceneFiles();
+    connect(saveHouse, &SaveHouseInfoView::nameChosen, files, &SceneFileCommands::saveNamedHouse);
+    connect(saveHouse, &SaveHouseInfoView::nameAbandoned, files, &SceneFileCommands::houseNameAbandoned);
+    connect(saveHouse, &SaveHouseInfoView::registrationEnded, files, &SceneFileCommands::workRegistrationEnded);
     m_parts->logView = std::make_unique<ZelLogView>(this);
     placePanel(ShellPanel::Log, m_parts->logView.get());
 }

@@ -58,7 +58,12 @@ void OgreMainWindow::createPlanScene()
     // saved or left first, through the scene commands and the session.
     host.freshScene = [this] {
         SceneFileCommands* files = sceneFiles();
-        return files && files->closeForGeneratedHouse();
+        // A house named in the save-house dialog first is saved before the
+        // plan is built: the generation runs again then.
+        return files && files->closeForGeneratedHouse([this] {
+            if (m_planCommands)
+                m_planCommands->generateH();
+        });
     };
     // The generated house is the user's work from here: leaving it asks
     // to save it first.

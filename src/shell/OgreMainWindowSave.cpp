@@ -1,13 +1,16 @@
-// What the window does for a save: whether the account may save, and the
-// saved house picture published (to the service, the save-house dialog and
-// the recent-skins panel). The save itself runs in the scene's document.
+// What the window does for a save: whether the account may save, the house
+// generated from the plan written as its package, and the saved house
+// picture published (to the service, the save-house dialog and the
+// recent-skins panel). The save itself runs in the scene's document.
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 
 #include "CHouseSkin.h"
+#include "DiagramScene.h"
 #include "EngineLog.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "OgreWidget.h"
 #include "PanelContent.h"
 #include "SaveHouseInfoView.h"
 #include "ZelLogin.h"
@@ -24,6 +27,21 @@ bool OgreMainWindow::accountMaySave()
 SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
 {
     return m_parts ? m_parts->saveHouse.get() : nullptr;
+}
+
+bool OgreMainWindow::exportGeneratedHouse(const QString& houseName, const QString& zipPath)
+{
+    // The save-house dialog's page drew with a context of its own: OGRE's
+    // is made current again before the meshes are read (the export would
+    // otherwise fail with "Out of memory").
+    if (EventHandlingOgreWidget* v = view())
+        v->claimRenderContext();
+    DiagramScene* plan = planScene();
+    if (!plan) {
+        ZelCore::logError("program error: the window has no plan to export the generated house from");
+        return false;
+    }
+    return plan->exportHouseModel(houseName, zipPath);
 }
 
 void OgreMainWindow::houseSaved(const QString& picture, const QString& schemePicture)

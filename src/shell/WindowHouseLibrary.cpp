@@ -159,9 +159,10 @@ void WindowHouseLibrary::titleFollows(const QString&)
         m_openWork = std::exchange(m_pendingWork, ListedHouse());
         m_openWorkScene = opened;
     }
-    // A house of the library is titled with the name its list shows.
+    // A house of the library is titled with the name its list shows: the
+    // document takes it as the house's listed name.
     if (!m_sceneName.isEmpty())
-        m_window.setSceneTitle(m_sceneName);
+        session->document().setListedName(m_sceneName);
 }
 
 void WindowHouseLibrary::queueHouseDownload(const QString& address)

@@ -73,6 +73,7 @@ public:
     bool accountMaySave() override { return true; }
     void houseSaved(const QString&, const QString&) override { ++housesSaved; }
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
+    bool exportGeneratedHouse(const QString&, const QString&) override { return false; }
     void showStatus(const QString& text) override { statusLines << text; }
 
     QStringList questions;

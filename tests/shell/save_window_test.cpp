@@ -105,6 +105,11 @@ private:
     bool m_mounted = false;
 };
 
+// Told with a save whose work could not be listed because the service could
+// not be reached.
+const QString kUnlistedNote = QString::fromUtf8(
+    "户型已保存在本地，尚未登记为网上作品（无法连接服务器）。能连接服务器时再保存一次（Ctrl+S），即可登记。");
+
 class SaveWindowTest : public ProgramServiceSuite {
 protected:
     static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}, {"shop", "shop-pw", 40}}); }
@@ -469,7 +474,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
 // there; the success says the work is not listed on the service.
 TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTypedName)
 {
-    const QString note = QString::fromUtf8("户型已保存在本地，尚未登记为网上作品（无法连接服务器）。");
+    const QString note = kUnlistedNote;
     enum class Failure { Refused, ErrorStatus };
     const struct {
         const char* what;
@@ -605,6 +610,92 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
     EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
     EXPECT_TRUE(w->session()->document().isModified());
+}
+
+// A save that fails registers nothing: with the house's folder read-only,
+// Ctrl+S, a name on the page and 保存 say why the scene was not saved, and
+// the service has neither the work nor its picture; the page holds nothing
+// that a later save could send.
+TEST_F(SaveWindowTest, AFailedSaveRegistersNoWorkOnTheService)
+{
+    const QString name = QStringLiteral("SaveNotListed");
+    QDir(house(name)).removeRecursively();
+    Tmpfs disk(house(name), 4096);
+    ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+    openCopy(name, house(name));
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_TRUE(disk.makeReadOnly());
+    const auto before = fileBytesBelow(house(name));
+    const QString title = w->windowTitle();
+
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(submitName(QString::fromUtf8("没存上的家"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(fileBytesBelow(house(name)), before);
+    EXPECT_TRUE(service().query("SELECT name FROM houses WHERE name = '没存上的家' OR picture = 'SaveNotListed.jpg'")
+                    .isEmpty())
+        << "the failed save's work is listed";
+    EXPECT_FALSE(QFileInfo::exists(service().dataFolder() + "/UploadFiles/Pic/house/SaveNotListed.jpg"));
+    EXPECT_FALSE(dialog->browser()->hasHeldForm());
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->session()->document().isModified());
+    w->session()->close();
+}
+
+// A house saved locally while the service was down is not listed. While
+// the service stays down each save says so again (the house keeps its name:
+// no local dialog); the first save once it is back offers the add-my-work
+// page, which lists the work; after that the house is saved in place.
+TEST_F(SaveWindowTest, AHouseSavedWhileTheServiceWasDownIsOfferedForListingOnceItIsBack)
+{
+    openCopy(QStringLiteral("LaterListed"));
+    const QString scene = house("LaterListed") + "/DemoHouse.osm";
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    service().stop();
+    int asked = 0;
+    answerLocal = [&](QInputDialog* input) {
+        ++asked;
+        input->accept();
+    };
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!\n") + kUnlistedNote});
+    EXPECT_EQ(asked, 1);
+
+    // Still down: saved in place under its name and told again.
+    w->session()->controller()->removeSelectObj({"20002_2"});
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!\n") + kUnlistedNote});
+    EXPECT_EQ(asked, 1) << "the saved house was asked for its name again";
+    EXPECT_EQ(readScene(scene)->records().findEntity("20002_2"), nullptr);
+    EXPECT_FALSE(w->session()->document().isModified());
+    EXPECT_TRUE(service().query("SELECT name FROM houses WHERE picture = 'LaterListed.jpg'").isEmpty());
+
+    // Back: the page is offered, and the work is listed under its name.
+    QString error;
+    ASSERT_TRUE(service().restart(&error)) << error.toStdString();
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown()) << "the unlisted house was saved without offering the add-my-work page";
+    EXPECT_TRUE(dialog->pageAddress().contains("&housepic=LaterListed.jpg&")) << dialog->pageAddress().toStdString();
+    ASSERT_TRUE(submitName(QString::fromUtf8("后来登记的家"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_EQ(service().query("SELECT name, picture FROM houses WHERE picture = 'LaterListed.jpg'"),
+              QStringList{QString::fromUtf8("后来登记的家\tLaterListed.jpg")});
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("后来登记的家"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(engine->getCurrentScene(), "LaterListed");
+
+    // Listed: saved in place again, no page.
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
+                         [&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 // A house saved before is saved again in place with the service stopped:
@@ -901,11 +992,15 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(formShown());
     EXPECT_TRUE(dialog->generatedHouseMode);
-    const QString name = QString::fromStdString(engine->getCurrentScene());
+    // The page is asked for the new house's time-stamped name.
+    const QString name = dialog->pageHouse();
     ASSERT_TRUE(name.startsWith("demo_")) << name.toStdString();
+    EXPECT_TRUE(dialog->pageAddress().contains("&housepic=" + name + ".jpg&")) << dialog->pageAddress().toStdString();
     made << house(name);
     ASSERT_TRUE(submitName(QString::fromUtf8("画的房"))) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    // Saved, the scene is that house.
+    EXPECT_EQ(engine->getCurrentScene(), name.toStdString());
     const QString scene = house(name) + "/MyHouse.osm";
     ASSERT_TRUE(QFileInfo::exists(scene));
     std::vector<std::string> members;
@@ -1055,7 +1150,7 @@ TEST_F(SaveWindowTest, GeneratingAPlanAsksToSaveTheOpenHouseAndBuildsIntoAFreshS
     QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(formShown());
     EXPECT_TRUE(dialog->generatedHouseMode);
-    const QString name = QString::fromStdString(engine->getCurrentScene());
+    const QString name = dialog->pageHouse();
     made << house(name);
     ASSERT_TRUE(submitName(QString::fromUtf8("生成的房"))) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});

@@ -275,8 +275,9 @@ TEST_F(SceneDocumentWindowTest, SaveOnQuitWritesTheSceneAndThenQuits)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].text, kSaveQuestion);
     EXPECT_TRUE(texts(boxes).contains(kSaved)) << texts(boxes).join(" | ").toStdString();
-    EXPECT_FALSE(w->isVisible()) << "the program did not quit after the save";
-    EXPECT_EQ(w->engine(), nullptr);
+    // It quits once the house picture the save sends is on its way no more.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible() && w->engine() == nullptr; }, 30000))
+        << "the program did not quit after the save";
     ZelCore::SceneModel model;
     ZelCore::ZelFileAccess reader(model);
     ASSERT_TRUE(reader.readSceneFile(scene.toStdString())) << reader.lastError();

@@ -6,12 +6,16 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <functional>
+#include <utility>
 
 namespace Zel {
 
@@ -22,10 +26,32 @@ QUrl withoutFragment(const QUrl& url)
     return url.adjusted(QUrl::RemoveFragment);
 }
 
+// How long a held form waits for the end of the load its refusal started
+// before it is sent anyway.
+constexpr int kHeldLoadEndMs = 2000;
+
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
+
+// The view's page, asking its browser before each navigation.
+class BrowserPage : public QWebEnginePage {
+public:
+    BrowserPage(std::function<bool(const QUrl&, NavigationType, bool)> mayNavigate, QObject* parent)
+        : QWebEnginePage(parent), m_mayNavigate(std::move(mayNavigate))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        return m_mayNavigate(url, type, isMainFrame) && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    std::function<bool(const QUrl&, NavigationType, bool)> m_mayNavigate;
+};
 
 } // namespace
 
@@ -35,6 +61,11 @@ CMyWebBrowser::CMyWebBrowser(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_view = new QWebEngineView(this);
+    m_view->setPage(new BrowserPage(
+        [this](const QUrl& address, QWebEnginePage::NavigationType type, bool mainFrame) {
+            return mayNavigate(address, type, mainFrame);
+        },
+        m_view));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_view);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -62,6 +93,17 @@ CMyWebBrowser::CMyWebBrowser(QWidget* parent) : QWidget(parent)
         "}, true);"));
     m_view->page()->scripts().insert(relink);
 
+    // The form a document submitted last, kept where the page's own scripts
+    // cannot see it, so that a held submission can be sent as it stands.
+    QWebEngineScript submitted;
+    submitted.setName(QStringLiteral("zel-submitted-form"));
+    submitted.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    submitted.setWorldId(QWebEngineScript::ApplicationWorld);
+    submitted.setRunsOnSubFrames(false);
+    submitted.setSourceCode(QStringLiteral(
+        "document.addEventListener('submit', function (e) { window.zelSubmittedForm = e.target; }, true);"));
+    m_view->page()->scripts().insert(submitted);
+
     connect(m_view, &QWebEngineView::loadStarted, this, &CMyWebBrowser::onLoadStarted);
     connect(m_view, &QWebEngineView::loadFinished, this, &CMyWebBrowser::onLoadFinished);
     connect(m_view, &QWebEngineView::urlChanged, this, &CMyWebBrowser::onUrlChanged);
@@ -72,10 +114,18 @@ CMyWebBrowser::CMyWebBrowser(QWidget* parent) : QWidget(parent)
     watchFocusProxy();
 }
 
-CMyWebBrowser::~CMyWebBrowser() = default;
+CMyWebBrowser::~CMyWebBrowser()
+{
+    // The page answers the scripts still running when it goes: they find
+    // the browser going, not gone.
+    m_closing = true;
+    delete m_view;
+}
 
 void CMyWebBrowser::navigate(const QString& address)
 {
+    // A new document: a held form goes with the old one.
+    dropHeldForm();
     const QUrl url(address);
     emit navigationRequested(url);
     m_view->setUrl(url);
@@ -83,6 +133,7 @@ void CMyWebBrowser::navigate(const QString& address)
 
 void CMyWebBrowser::refresh()
 {
+    dropHeldForm();
     emit navigationRequested(m_view->url());
     m_view->reload();
 }
@@ -106,6 +157,82 @@ QUrl CMyWebBrowser::currentAddress() const
     return m_view->url();
 }
 
+void CMyWebBrowser::setHoldFormSubmissions(bool on)
+{
+    m_holdForms = on;
+    if (!on)
+        dropHeldForm();
+}
+
+bool CMyWebBrowser::mayNavigate(const QUrl& address, int type, bool mainFrame)
+{
+    if (type != QWebEnginePage::NavigationTypeFormSubmitted || !mainFrame || !m_holdForms)
+        return true;
+    if (m_sendingHeldForm) {
+        m_sendingHeldForm = false;
+        m_formHeld = false;
+        return true;
+    }
+    // Only the service's own documents are held; a form of another page
+    // goes its way.
+    if (!isServiceDocument(m_view->url()))
+        return true;
+    m_formHeld = true;
+    // The refused navigation still starts a load that ends without a page
+    // (soon: a load of its that never ends is not waited for long).
+    m_heldLoadEnding = true;
+    QTimer::singleShot(kHeldLoadEndMs, this, [this] {
+        if (!m_heldLoadEnding)
+            return;
+        m_heldLoadEnding = false;
+        if (std::exchange(m_sendWhenHeldLoadEnds, false))
+            submitHeldForm();
+    });
+    // Told from the event loop, never from inside the page's question.
+    QMetaObject::invokeMethod(
+        this, [this, address] { emit formSubmissionHeld(address); }, Qt::QueuedConnection);
+    return false;
+}
+
+void CMyWebBrowser::sendHeldForm()
+{
+    if (!m_formHeld)
+        return;
+    // The load the refusal started ends first; the form goes after it.
+    if (m_heldLoadEnding) {
+        m_sendWhenHeldLoadEnds = true;
+        return;
+    }
+    submitHeldForm();
+}
+
+void CMyWebBrowser::submitHeldForm()
+{
+    m_sendingHeldForm = true;
+    const QString send = QStringLiteral(
+        "(function () {"
+        "  var form = window.zelSubmittedForm || (document.forms.length ? document.forms[0] : null);"
+        "  if (!form || !form.isConnected) return false;"
+        "  HTMLFormElement.prototype.submit.call(form);"
+        "  return true;"
+        "})()");
+    m_view->page()->runJavaScript(send, QWebEngineScript::ApplicationWorld, [this](const QVariant& sent) {
+        if (m_closing || sent.toBool())
+            return;
+        // The form is gone (the document changed meanwhile): nothing is sent.
+        m_sendingHeldForm = false;
+        m_formHeld = false;
+        emit loadFailed(m_view->url().toString());
+    });
+}
+
+void CMyWebBrowser::dropHeldForm()
+{
+    m_formHeld = false;
+    m_sendingHeldForm = false;
+    m_sendWhenHeldLoadEnds = false;
+}
+
 void CMyWebBrowser::report(const QUrl& address)
 {
     m_lastReported = address;
@@ -123,6 +250,14 @@ void CMyWebBrowser::onLoadStarted()
 
 void CMyWebBrowser::onLoadFinished(bool ok)
 {
+    // The load a held form started ends here: the document is as it was.
+    if (!ok && m_heldLoadEnding) {
+        m_heldLoadEnding = false;
+        m_reportedThisLoad = true;
+        if (std::exchange(m_sendWhenHeldLoadEnds, false))
+            submitHeldForm();
+        return;
+    }
     // A failed or cancelled load shows no document of its own.
     if (!ok) {
         m_reportedThisLoad = true;

@@ -37,6 +37,19 @@ public:
     QUrl currentAddress() const;
     QWebEngineView* view() const { return m_view; }
 
+    // ---- Held form submissions ---------------------------------------------------
+    // While on, a form that a service document submits is held back: the
+    // document stays as it is (what was typed stays in the form), nothing is
+    // sent and formSubmissionHeld follows. The program then sends the held
+    // form as it stands (sendHeldForm) or forgets it (dropHeldForm).
+    void setHoldFormSubmissions(bool on);
+    bool holdsFormSubmissions() const { return m_holdForms; }
+    // A form is held and neither sent nor forgotten yet.
+    bool hasHeldForm() const { return m_formHeld; }
+    // Submits the held form again; this submission is let through.
+    void sendHeldForm();
+    void dropHeldForm();
+
 signals:
     // navigate or refresh was called: the program asked for a page.
     void navigationRequested(const QUrl& address);
@@ -49,6 +62,9 @@ signals:
     // answered with an error status, or the load was stopped. The address
     // is the one asked for.
     void loadFailed(const QString& address);
+    // A service document submitted a form to `action` and it is held (see
+    // setHoldFormSubmissions).
+    void formSubmissionHeld(const QUrl& action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +76,10 @@ private:
     void onLoadFinished(bool ok);
     void onUrlChanged(const QUrl& address);
     void watchFocusProxy();
+    // The page asks whether a navigation may go: false holds a form.
+    bool mayNavigate(const QUrl& address, int type, bool mainFrame);
+    // Submits the held form again, letting that submission through.
+    void submitHeldForm();
 
     QWebEngineView* m_view = nullptr;
     QUrl m_serviceOrigin;
@@ -68,6 +88,15 @@ private:
     QUrl m_lastReported;
     bool m_reportedThisLoad = true;
     QObject* m_watchedProxy = nullptr;
+    bool m_holdForms = false;
+    bool m_formHeld = false;
+    // The next form submission is the held one sent again.
+    bool m_sendingHeldForm = false;
+    // The load the held submission started ends without a document: that
+    // is no failure of the page. The form is sent once it has ended.
+    bool m_heldLoadEnding = false;
+    bool m_sendWhenHeldLoadEnds = false;
+    bool m_closing = false;
 };
 
 } // namespace Zel

@@ -1,18 +1,10 @@
 #include "SaveHouseInfoView.h"
 
-#include "CHouseSkin.h"
 #include "CMyWebBrowser.h"
-#include "HousePageCommand.h"
 #include "ImageButton.h"
-#include "OgreEditorSystem.h"
 #include "PlainFileName.h"
 #include "SaveHouseHost.h"
 #include "SaveHousePage.h"
-#include "ZelFileAccess.h"
-
-#include <OgreEntity.h>
-#include <OgreSceneManager.h>
-#include <OgreString.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -35,7 +27,6 @@ constexpr int kHeight = 360;
 const PageFrameLook kFrameLook = {QString(), QSize(kWidth, kHeight), 25, QRect(8, 0, 80, 25)};
 
 const char* const kUntitled = "未命名场景";
-const char* const kGeneratedHouse = "MyHouse";
 
 } // namespace
 
@@ -54,11 +45,21 @@ SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::W
     m_browser->setGeometry(1, 26, 300, 375);
     m_closeButton->raise();
     m_savedHouseName = QString::fromUtf8(kUntitled);
-    // Only the service's own documents may report a save.
+    // The work is registered only once the house is saved: the page's form
+    // is held until then.
+    m_browser->setHoldFormSubmissions(true);
+    connect(m_browser, &CMyWebBrowser::formSubmissionHeld, this, &SaveHouseInfoView::formHeld);
+    // Only the service's own documents may report a registered work.
     connect(m_browser, &CMyWebBrowser::serviceDocumentComplete, this, &SaveHouseInfoView::setForUI);
     // A page that cannot be loaded, or does not load in time, leaves the
-    // save to the local dialog.
+    // name to the local dialog; a listing that fails leaves the work
+    // unlisted.
     connect(m_browser, &CMyWebBrowser::loadFailed, this, [this](const QString& address) {
+        if (m_registering) {
+            m_host.logLine(QStringLiteral("The saved work could not be registered: %1 did not load").arg(address));
+            endRegistration(false, QString(), QString::fromUtf8("无法连接服务器"));
+            return;
+        }
         pageUnreachable(QStringLiteral("the page %1 did not load").arg(address));
     });
     m_pageTimer = new QTimer(this);
@@ -66,6 +67,13 @@ SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::W
     connect(m_pageTimer, &QTimer::timeout, this, [this] {
         pageUnreachable(QStringLiteral("the page %1 did not load within %2 ms").arg(m_pageAddress).arg(pageTimeoutMs));
         m_browser->view()->stop();
+    });
+    m_registrationTimer = new QTimer(this);
+    m_registrationTimer->setSingleShot(true);
+    connect(m_registrationTimer, &QTimer::timeout, this, [this] {
+        m_host.logLine(QStringLiteral("The saved work was not registered within %1 ms").arg(registrationTimeoutMs));
+        m_browser->view()->stop();
+        endRegistration(false, QString(), QString::fromUtf8("服务器没有应答"));
     });
 }
 
@@ -111,8 +119,15 @@ void SaveHouseInfoView::buildForm()
 void SaveHouseInfoView::loadAddWorkPage(const QString& name)
 {
     m_pageAddress = addWorkPageAddress(m_host.serverUrl(), m_host.userName(), name, m_host.listedHouseFileName());
+    m_pageHouse = name;
     if (saveAsMode)
         m_saveAsName = name;
+    // A new page: a form held for an earlier one, or its listing, is over.
+    if (m_registering)
+        endRegistration(false, QString(), QString::fromUtf8("保存已被新的保存取代"));
+    m_browser->dropHeldForm();
+    m_awaitingName = true;
+    m_namingLocally = false;
     m_browser->setServiceOrigin(QUrl(m_host.serverUrl()));
     m_watchingPage = true;
     m_pageTimer->start(pageTimeoutMs);
@@ -127,10 +142,13 @@ void SaveHouseInfoView::showEvent(QShowEvent* event)
 
 void SaveHouseInfoView::hideEvent(QHideEvent* event)
 {
-    // Closed before its page loaded: nothing more is saved for it.
+    // Closed before its page loaded: no local dialog comes for it.
     m_watchingPage = false;
     m_pageTimer->stop();
     PageFrameDialog::hideEvent(event);
+    // Closed before the form was sent: the house is not named.
+    if (m_awaitingName && !m_namingLocally)
+        abandonName();
 }
 
 void SaveHouseInfoView::takeKeyboard(int triesLeft)
@@ -161,109 +179,87 @@ void SaveHouseInfoView::setForUI(const QString& address)
     const SaveHouseReport report = parseSaveHouseReport(address);
     if (!report.workAdded)
         return;
+    if (!m_registering) {
+        m_host.logLine(QStringLiteral("The add-my-work page reported a work the program did not send (%1); nothing "
+                                      "is saved for it")
+                           .arg(address));
+        return;
+    }
     // The name goes into the title only; a name the page did not give, or
-    // one that is no plain name, leaves the title as the save makes it.
-    if (ZelPlatform::isPlainFileName(report.houseName.toStdString()))
-        m_savedHouseName = report.houseName;
-    else
+    // one that is no plain name, leaves the title as the save made it.
+    QString listed;
+    if (ZelPlatform::isPlainFileName(report.houseName.toStdString())) {
+        listed = report.houseName;
+        m_savedHouseName = listed;
+    } else {
         m_host.logLine(QStringLiteral("The add-my-work page reported the house name \"%1\", which is not a plain "
                                       "name; the title keeps \"%2\"")
                            .arg(report.houseName, m_savedHouseName));
-    if (generatedHouseMode) {
-        saveGeneratedHouse();
-        generatedHouseMode = false;
-    } else {
-        saveHouse();
     }
+    endRegistration(true, listed, QString());
+}
+
+void SaveHouseInfoView::formHeld()
+{
+    // Sent from a page no save waits for (closed meanwhile): nothing goes.
+    if (!m_awaitingName || !isVisible()) {
+        m_browser->dropHeldForm();
+        return;
+    }
+    m_watchingPage = false;
+    m_pageTimer->stop();
+    chooseName(m_pageHouse, true);
+}
+
+void SaveHouseInfoView::chooseName(const QString& house, bool registrationHeld)
+{
+    m_awaitingName = false;
+    m_namingLocally = false;
+    hide();
+    emit nameChosen(house, registrationHeld);
+}
+
+void SaveHouseInfoView::abandonName()
+{
+    m_awaitingName = false;
+    m_namingLocally = false;
+    m_browser->dropHeldForm();
+    emit nameAbandoned();
+}
+
+void SaveHouseInfoView::registerWork()
+{
+    if (!m_browser->hasHeldForm()) {
+        m_host.logLine(QStringLiteral("program error: the save-house dialog holds no work to register"));
+        emit registrationEnded(false, QString(), QString::fromUtf8("没有可登记的作品"));
+        return;
+    }
+    m_registering = true;
+    m_registrationTimer->start(registrationTimeoutMs);
+    m_browser->sendHeldForm();
+}
+
+void SaveHouseInfoView::dropWork()
+{
+    m_registering = false;
+    m_registrationTimer->stop();
+    m_browser->dropHeldForm();
+}
+
+void SaveHouseInfoView::endRegistration(bool listed, const QString& listedName, const QString& why)
+{
+    if (!m_registering)
+        return;
+    m_registering = false;
+    m_registrationTimer->stop();
+    m_browser->dropHeldForm();
+    emit registrationEnded(listed, listedName, why);
 }
 
 void SaveHouseInfoView::fail(const QString& text)
 {
     m_host.logLine(text);
     m_host.reportError(text);
-}
-
-void SaveHouseInfoView::saveHouse()
-{
-    hide();
-    ZelCore::OgreEditorSystem* engine = m_host.engine();
-    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    if (!loader || loader->records().filePath.empty())
-        return fail(QString::fromUtf8("没有打开的场景文件，无法保存。"));
-    std::string base;
-    std::string extension;
-    std::string folder;
-    Ogre::StringUtil::splitFullFilename(loader->records().filePath, base, extension, folder);
-    const QString currentScene = QString::fromStdString(engine->getCurrentScene());
-    m_sceneFileName = QString::fromStdString(base) + QLatin1Char('.') + QString::fromStdString(extension);
-    if (saveAsMode) {
-        if (!moveHouseForSaveAs(currentScene, QString::fromStdString(base), QString::fromStdString(extension)))
-            return;
-    } else {
-        m_sceneFileName.clear();
-    }
-    m_host.setSceneOpen(true);
-    if (m_host.saveSkin(false, m_sceneFileName, m_saveNote))
-        m_host.setSceneTitle(m_savedHouseName);
-}
-
-void SaveHouseInfoView::saveGeneratedHouse()
-{
-    hide();
-    ZelCore::OgreEditorSystem* engine = m_host.engine();
-    ZelCore::ZelFileAccess* loader = engine ? engine->getSceneLoader() : nullptr;
-    if (!loader)
-        return fail(QString::fromUtf8("没有场景，无法保存。"));
-    const QString house = QString::fromStdString(engine->getCurrentScene());
-    if (!ZelPlatform::isPlainFileName(house.toStdString()))
-        return fail(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(house));
-    const QString folder = m_host.programFolder() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
-    const bool madeFolder = !QDir(folder).exists();
-    if (!QDir().mkpath(folder))
-        return fail(QString::fromUtf8("无法创建户型文件夹：%1").arg(folder));
-    const QString package = folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".zip");
-    if (!m_host.exportGeneratedHouse(QLatin1String(kGeneratedHouse), package)) {
-        if (madeFolder)
-            QDir(folder).removeRecursively();
-        return fail(QString::fromUtf8("户型模型导出失败：%1").arg(package));
-    }
-    loader->records().filePath = (folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".osm")).toStdString();
-    loader->records().sceneName = kGeneratedHouse;
-    m_sceneFileName.clear();
-    m_host.setSceneOpen(true);
-    if (m_host.saveSkin(false, QString(), m_saveNote))
-        m_host.setSceneTitle(m_savedHouseName);
-}
-
-bool SaveHouseInfoView::moveHouseForSaveAs(const QString& currentScene, const QString& base,
-                                           const QString& extension)
-{
-    Q_UNUSED(extension);
-    ZelCore::OgreEditorSystem* engine = m_host.engine();
-    const QString oldPackage = QStringLiteral("Module/House/") + currentScene + QLatin1Char('/') + base
-                               + QStringLiteral(".zip");
-    if (!relocateHouseFiles(currentScene, oldPackage, base))
-        return false;
-    // The skins the house shows now are recorded under the current scheme,
-    // so the copy keeps them.
-    if (ZelCore::CHouseSkin* skins = engine->getHouseSkin()) {
-        Ogre::SceneManager* scene = engine->getOgreSceneManager();
-        ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
-        for (const auto& changed : skins->changedPics())
-            if (scene && scene->hasEntity(changed.first))
-                skins->entityToSkin(scene->getEntity(changed.first), records);
-        const std::string current = skins->getCurrentSkinName();
-        skins->writeSkinInfo(current.empty() ? "tempSkin" : current.c_str(), std::move(records));
-    }
-    detachHouseEntities(m_sceneFileName);
-    const QString newPackage = QStringLiteral("Module/House/") + m_saveAsName + QLatin1Char('/') + base
-                               + QStringLiteral(".zip");
-    std::string error;
-    if (!m_host.movePackage(base.toStdString(), oldPackage.toStdString(), newPackage.toStdString(), &error))
-        fail(QString::fromUtf8("户型包无法加载：%1").arg(QString::fromStdString(error)));
-    m_host.setSceneTitle(m_savedHouseName);
-    reattachHouseEntities(m_sceneFileName);
-    return true;
 }
 
 } // namespace Zel

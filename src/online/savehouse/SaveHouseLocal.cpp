@@ -1,27 +1,16 @@
-// The save without the add-my-work page: the page could not be loaded, so
-// the user is told and types the house's name in a local dialog. The house
-// is saved by the page's own saves: in place under its own name, moved to
-// the folder of a new name as a save as moves it, or exported there when it
-// was generated from the plan. The work is not listed on the service, and
-// the save's success says so.
+// The name without the add-my-work page: the page could not be loaded, so
+// the user is told and types the house's name in a local dialog (a house
+// saved already keeps its own without asking). The name is told without a
+// held form: the house is saved, and its work is not listed on the service.
 #include "SaveHouseInfoView.h"
 
-#include "OgreEditorSystem.h"
 #include "SaveHouseHost.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QTimer>
 
-#include <utility>
-
 namespace Zel {
-
-namespace {
-
-const char* const kLocalNote = "户型已保存在本地，尚未登记为网上作品（无法连接服务器）。";
-
-} // namespace
 
 void SaveHouseInfoView::pageUnreachable(const QString& why)
 {
@@ -29,12 +18,13 @@ void SaveHouseInfoView::pageUnreachable(const QString& why)
         return;
     m_watchingPage = false;
     m_pageTimer->stop();
-    if (!isVisible())
+    if (!isVisible() || !m_awaitingName)
         return;
     m_host.logLine(QStringLiteral("The add-my-work page could not be loaded (%1): the house is saved locally").arg(why));
+    m_namingLocally = true;
     hide();
     // Asked from the event loop, never from inside the browser's signal.
-    QTimer::singleShot(0, this, &SaveHouseInfoView::saveWithoutPage);
+    QTimer::singleShot(0, this, &SaveHouseInfoView::nameWithoutPage);
 }
 
 bool SaveHouseInfoView::askLocalName(const QString& suggested, QString* name)
@@ -54,44 +44,40 @@ bool SaveHouseInfoView::askLocalName(const QString& suggested, QString* name)
     return accepted;
 }
 
-void SaveHouseInfoView::saveWithoutPage()
+void SaveHouseInfoView::nameWithoutPage()
 {
-    ZelCore::OgreEditorSystem* engine = m_host.engine();
-    if (!engine)
-        return fail(QString::fromUtf8("没有场景，无法保存。"));
-    const QString current = QString::fromStdString(engine->getCurrentScene());
-    QString name;
-    if (!askLocalName(saveAsMode ? m_saveAsName : current, &name)) {
-        m_host.logLine(QStringLiteral("The local save was cancelled: nothing is written"));
+    if (!m_awaitingName)
+        return;
+    const QString current = m_pageHouse;
+    // A house saved already keeps its name: only its listing was asked for.
+    if (houseNamed && !saveAsMode && !generatedHouseMode) {
+        m_savedHouseName = current;
+        chooseName(current, false);
         return;
     }
-    if (name.isEmpty())
-        return fail(QString::fromUtf8("请输入户型名称。"));
+    QString name;
+    if (!askLocalName(current, &name)) {
+        m_host.logLine(QStringLiteral("The local save was cancelled: nothing is written"));
+        return abandonName();
+    }
+    if (name.isEmpty()) {
+        fail(QString::fromUtf8("请输入户型名称。"));
+        return abandonName();
+    }
     // The name becomes the house's folder.
-    if (!m_host.acceptsHouseName(name))
-        return fail(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(name));
+    if (!m_host.acceptsHouseName(name)) {
+        fail(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(name));
+        return abandonName();
+    }
     // Only the house's own name saves it in place; another name never
     // writes into a house folder that is there already.
     const bool inPlace = !saveAsMode && !generatedHouseMode && name == current;
-    if (!inPlace && QFileInfo::exists(m_host.programFolder() + QStringLiteral("/Module/House/") + name))
-        return fail(QString::fromUtf8("已有名为“%1”的户型，请换一个名称。").arg(name));
-
-    m_savedHouseName = name;
-    m_saveNote = QString::fromUtf8(kLocalNote);
-    if (generatedHouseMode) {
-        generatedHouseMode = false;
-        engine->setCurrentScene(name.toStdString());
-        saveGeneratedHouse();
-    } else if (inPlace) {
-        saveHouse();
-    } else {
-        // Moved to the new name's folder as a save as moves it.
-        const bool wasSaveAs = std::exchange(saveAsMode, true);
-        m_saveAsName = name;
-        saveHouse();
-        saveAsMode = wasSaveAs;
+    if (!inPlace && QFileInfo::exists(m_host.programFolder() + QStringLiteral("/Module/House/") + name)) {
+        fail(QString::fromUtf8("已有名为“%1”的户型，请换一个名称。").arg(name));
+        return abandonName();
     }
-    m_saveNote.clear();
+    m_savedHouseName = name;
+    chooseName(name, false);
 }
 
 } // namespace Zel

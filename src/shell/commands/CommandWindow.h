@@ -64,6 +64,9 @@ public:
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).
     virtual SaveHouseInfoView* saveHouseDialog() const = 0;
+    // The house generated from the floor plan written as the package
+    // zipPath, its meshes named after houseName; false when not written.
+    virtual bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) = 0;
 };
 
 } // namespace Zel

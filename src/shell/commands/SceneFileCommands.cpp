@@ -56,19 +56,20 @@ bool SceneFileCommands::sceneNeedsSaving() const
     return (sceneFileLoaded || document.isGeneratedHouse()) && document.isModified();
 }
 
-bool SceneFileCommands::passSaveQuestion(bool* discardLater)
+bool SceneFileCommands::passSaveQuestion(bool* discardLater, std::function<void()> retry)
 {
     if (!sceneNeedsSaving())
         return true;
-    return askSaveAndReset(discardLater);
+    return askSaveAndReset(discardLater, std::move(retry));
 }
 
-bool SceneFileCommands::askSaveAndReset(bool* discardLater)
+bool SceneFileCommands::askSaveAndReset(bool* discardLater, std::function<void()> retry)
 {
     switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
     case 0:
-        saveScene(true);
-        return m_state.sceneOpen;
+        // Saved now, the command goes on; a house named first asks again
+        // once it is saved, when nothing is left to ask.
+        return saveThen(std::move(retry));
     case 1:
         if (discardLater)
             *discardLater = true;
@@ -80,7 +81,7 @@ bool SceneFileCommands::askSaveAndReset(bool* discardLater)
     }
 }
 
-bool SceneFileCommands::closeForGeneratedHouse()
+bool SceneFileCommands::closeForGeneratedHouse(std::function<void()> retry)
 {
     if (refuseWhileLoading("generating a house from the plan"))
         return false;
@@ -88,9 +89,9 @@ bool SceneFileCommands::closeForGeneratedHouse()
         switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
         case 0:
             // Written now, before the scene goes; a save that failed (said
-            // so) or a house still to be named keeps the scene open.
-            saveScene(true);
-            if (sceneNeedsSaving())
+            // so) keeps the scene open, and a house still to be named runs
+            // the generation again once it is saved.
+            if (!saveThen(std::move(retry)))
                 return false;
             break;
         case 1:
@@ -103,7 +104,7 @@ bool SceneFileCommands::closeForGeneratedHouse()
         return false;
     resetSceneUi();
     // The generated house is saved as a new house of its own.
-    m_state.sceneOpen = false;
+    setSceneOpen(false);
     return true;
 }
 
@@ -135,6 +136,7 @@ bool SceneFileCommands::createEmptyScene()
     // The light list is refilled by the next load.
     if ((view && view->isBusy()) || !m_session.close())
         return false;
+    m_state.workUnlisted = false;
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
     const QString folder = std::exchange(m_state.discardedHouseFolder, QString());
@@ -210,6 +212,8 @@ void SceneFileCommands::prepareSceneSwitch()
 {
     if (std::exchange(m_state.discardWhenNextOpens, false))
         discardScene();
+    // Whether the next scene's work is listed is not known here.
+    m_state.workUnlisted = false;
     m_window.updateRecentFileMenu();
     resetSceneUi();
     // The material copy palette is emptied with its panel's subsystem.
@@ -221,7 +225,7 @@ void SceneFileCommands::openScene()
     // chosen file has passed its check: a file that cannot be opened leaves
     // the scene as it was.
     bool discard = false;
-    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard))
+    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard, [this] { openScene(); }))
         return;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
@@ -230,7 +234,7 @@ void SceneFileCommands::openScene()
     if (path.isEmpty() || !acceptSceneFile(path))
         return;
     // A file opened by hand is no house of the library saved here yet.
-    m_state.sceneOpen = false;
+    setSceneOpen(false);
     if (discard)
         discardScene();
     if (m_recentFiles) {
@@ -258,7 +262,7 @@ void SceneFileCommands::openRecentFile(QString path)
     }
     // Checked before the question: a file that cannot be opened asks
     // nothing and changes nothing.
-    if (!acceptSceneFile(path) || !passSaveQuestion())
+    if (!acceptSceneFile(path) || !passSaveQuestion(nullptr, [this, path] { openRecentFile(path); }))
         return;
     if (m_recentFiles) {
         m_recentFiles->add(path);
@@ -305,7 +309,7 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
 
 void SceneFileCommands::closeScene()
 {
-    if (refuseWhileLoading("closing the scene") || !passSaveQuestion())
+    if (refuseWhileLoading("closing the scene") || !passSaveQuestion(nullptr, [this] { closeScene(); }))
         return;
     createEmptyScene();
 }
@@ -319,7 +323,7 @@ void SceneFileCommands::showOpenView()
 
 void SceneFileCommands::importScene()
 {
-    if (refuseWhileLoading("importing a scene") || !passSaveQuestion())
+    if (refuseWhileLoading("importing a scene") || !passSaveQuestion(nullptr, [this] { importScene(); }))
         return;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
@@ -340,7 +344,7 @@ void SceneFileCommands::importScene()
     // An imported house has no name of its own until it is saved.
     m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled);
     m_state.importedHouseFolder = imported.houseFolder;
-    m_state.sceneOpen = false;
+    setSceneOpen(false);
     m_session.engine().setAddEffect(true);
     m_state.sceneSource = SceneSource::Imported;
 }

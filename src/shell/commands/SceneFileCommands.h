@@ -44,6 +44,10 @@ public:
         // a save first names it through the save-house dialog. Whether it
         // changed since it was saved is the scene document's.
         bool sceneOpen = false;
+        // The saved house's work is not listed on the service (it was saved
+        // while the add-my-work page could not be reached, or its listing
+        // failed): the next save offers the page again.
+        bool workUnlisted = false;
         // The open scene changed only in its floor and wall skins.
         bool skinOnlyChange = false;
         // Where the scene-file open dialog starts.
@@ -69,7 +73,13 @@ public:
 
     const State& state() const { return m_state; }
     void setSceneSource(SceneSource source) { m_state.sceneSource = source; }
-    void setSceneOpen(bool open) { m_state.sceneOpen = open; }
+    // A house opened from or saved in the library, or not; either way its
+    // listing is not known to be missing.
+    void setSceneOpen(bool open)
+    {
+        m_state.sceneOpen = open;
+        m_state.workUnlisted = false;
+    }
     void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
     void setSkinOnlyChange(bool on) { m_state.skinOnlyChange = on; }
     void setHouseSkinApplied(bool on) { m_state.houseSkinApplied = on; }
@@ -98,14 +108,24 @@ public:
     // The save question before the scene is replaced: true when the caller
     // may go on (the scene was then replaced by an empty one, or saved).
     // With discardLater, a No replaces nothing yet: *discardLater is set
-    // and the caller runs discardScene once it knows it goes on.
-    bool askSaveAndReset(bool* discardLater = nullptr);
+    // and the caller runs discardScene once it knows it goes on. A Yes
+    // whose house is named first (the save-house dialog) returns false;
+    // `retry`, when given, runs once that save has succeeded.
+    bool askSaveAndReset(bool* discardLater = nullptr, std::function<void()> retry = {});
     // A scene file is open and changed since it was opened or last saved.
     bool sceneNeedsSaving() const;
     // The unsaved-scene guard of the scene commands: the save question when
     // the scene needs saving; false when the command must end. discardLater
-    // as for askSaveAndReset.
-    bool passSaveQuestion(bool* discardLater = nullptr);
+    // and retry as for askSaveAndReset.
+    bool passSaveQuestion(bool* discardLater = nullptr, std::function<void()> retry = {});
+    // The save question's Yes (保存): saves the open scene as Ctrl+S in the
+    // 3D view would. True when it is saved now. False when it failed (said)
+    // or waits for its name in the save-house dialog: then `then` runs once
+    // that save has succeeded, and never when it failed or the naming was
+    // given up.
+    bool saveThen(std::function<void()> then);
+    // A save waits for the house's name or the work's listing.
+    bool houseSaveUnderWay() const { return m_houseSave.active; }
     // What the save question's No does: the scene is replaced by an empty
     // one (false when it could not be: a load or the view is busy).
     bool discardScene();
@@ -113,8 +133,9 @@ public:
     // for a changed scene, as before opening a file (a Yes saves the house
     // before this returns; a house not named yet is named in the save-house
     // dialog first, and the generation waits for another try), then the
-    // scene closed for a fresh, empty one. False when the open scene stays.
-    bool closeForGeneratedHouse();
+    // scene closed for a fresh, empty one. False when the open scene stays;
+    // a house named first runs `retry` once it is saved.
+    bool closeForGeneratedHouse(std::function<void()> retry = {});
     // A No to the save question for a scene that opens later: the open one
     // is discarded just before it, and kept when it does not come.
     void discardWhenNextOpens() { m_state.discardWhenNextOpens = true; }
@@ -158,8 +179,50 @@ public slots:
     void saveSingleEffect();
     void saveCustomScene();
     void combineScene();
+    // The save-house dialog's answers (connected by the window): the house
+    // is named and saved under `house` (its work registered afterwards when
+    // the page holds it); the naming was given up; the work's listing ended.
+    void saveNamedHouse(const QString& house, bool registrationHeld);
+    void houseNameAbandoned();
+    void workRegistrationEnded(bool listed, const QString& listedName, const QString& why);
+
+signals:
+    // A save that waited for the house's name (and its work's listing)
+    // ended: saved or not.
+    void houseSaveEnded(bool saved);
 
 private:
+    // How a house being named is saved.
+    enum class HouseSaveMode { InPlace, SaveAs, Generated };
+    // A save that waits for the save-house dialog.
+    struct HouseSave {
+        bool active = false;
+        HouseSaveMode mode = HouseSaveMode::InPlace;
+        // Saved (what the save wrote); the page lists the work.
+        bool registering = false;
+        SceneSaveResult written;
+        // What runs once the house is saved (the command that asked).
+        std::function<void()> then;
+    };
+    // How a save command began: saved now, failed or refused, or the house
+    // is being named.
+    enum class SaveStart { Saved, NotSaved, Naming };
+    SaveStart startSceneSave();
+    SaveStart startCustomSave();
+    // The save-house dialog opened for the house name, in the mode.
+    SaveStart askHouseName(HouseSaveMode mode, const QString& houseName);
+    // Writes the named house through the document.
+    SceneSaveResult writeNamedHouse(HouseSaveMode mode, const QString& house);
+    // The scheme the changed skins of a save without the name dialog go
+    // under: the current one, else "tempSkin".
+    QString currentSchemeName() const;
+    // The save request for the house `house` in the library.
+    SceneSaveRequest saveRequest(const QString& house, const QString& schemeName) const;
+    // A saved house: the flags and the window follow, the success told
+    // (with note).
+    void houseWritten(const SceneSaveResult& result, const QString& note);
+    // The save that waited for the dialog ended.
+    void endHouseSave(bool saved);
     // A save that failed: said, and the scene needs a save again.
     bool saveFailed(const QString& why);
     // The steps every scene switch shares before its load is requested.
@@ -179,11 +242,8 @@ private:
     // The checks every save command starts with: no load running, the
     // account may save.
     bool maySave(const char* command);
-    // The save-house dialog shown for a house name; false when there is
-    // no dialog.
-    bool showSaveHouse(const QString& houseName);
     // The open house saved again in place with its current skins.
-    void saveInPlace();
+    bool saveInPlace();
 
     SceneSession& m_session;
     CommandWindow& m_window;
@@ -193,6 +253,7 @@ private:
     std::unique_ptr<ZelCore::CheckedSceneFile> m_checkedScene;
     bool m_mergePending = false;
     std::unique_ptr<CombineScene> m_mergeDialog;
+    HouseSave m_houseSave;
 };
 
 } // namespace Zel

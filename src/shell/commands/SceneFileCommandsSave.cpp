@@ -1,9 +1,12 @@
-// The save commands: save the open house (through the save-house dialog,
-// or in place once it is a saved house), save it under a new name, save a
-// house generated from the plan, save the skin scheme, save the selection as
-// a module file and the selection's effects. A save runs one way down: the
-// command checks and names, the scene's document writes (asking the 3D view
-// for the house picture), the window publishes the saved picture.
+// The save commands: save the open house (named first through the
+// save-house dialog, or in place once it is a saved house), save it under a
+// new name, save a house generated from the plan, save the skin scheme,
+// save the selection as a module file and the selection's effects. A save
+// runs one way down: the command checks and names (the save-house dialog
+// only supplies the name), the scene's document writes (asking the 3D view
+// for the house picture; a save as moves the house first), the window
+// publishes the saved picture, and only then does the page register the
+// work on the service.
 #include "SceneFileCommands.h"
 
 #include "CHouseSkin.h"
@@ -24,6 +27,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QInputDialog>
+#include <QTimer>
+
+#include <utility>
 
 namespace Zel {
 
@@ -44,24 +50,54 @@ bool SceneFileCommands::maySave(const char* command)
     return !refuseWhileLoading(command) && viewIdle(m_window) && m_window.accountMaySave();
 }
 
-bool SceneFileCommands::showSaveHouse(const QString& houseName)
+namespace {
+
+const char* const kSaved = "成功保存当前场景!";
+const char* const kGeneratedHouse = "MyHouse";
+// Told with a save whose work could not be listed on the service.
+const char* const kUnlistedNote = "户型已保存在本地，尚未登记为网上作品（%1）。能连接服务器时再保存一次（Ctrl+S），即可登记。";
+
+QString unlistedNote(const QString& why)
 {
-    SaveHouseInfoView* dialog = m_window.saveHouseDialog();
-    if (!dialog) {
-        ZelCore::logError("program error: the scene commands have no save-house dialog");
-        return false;
-    }
-    dialog->loadAddWorkPage(houseName);
-    dialog->show();
-    dialog->raise();
-    return true;
+    return QString::fromUtf8(kUnlistedNote).arg(why);
 }
 
-void SceneFileCommands::saveInPlace()
+} // namespace
+
+QString SceneFileCommands::currentSchemeName() const
 {
-    saveSkin(false, QString());
+    ZelCore::CHouseSkin* skins = m_session.engine().getHouseSkin();
+    const bool changedSkins = skins && !skins->changedPics().empty();
+    const std::string current = skins ? skins->getCurrentSkinName() : std::string();
+    return changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
+}
+
+SceneSaveRequest SceneFileCommands::saveRequest(const QString& house, const QString& schemeName) const
+{
+    SceneSaveRequest request;
+    request.house = house;
+    request.houseFolder =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
+    request.schemeName = schemeName;
+    return request;
+}
+
+void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QString& note)
+{
+    m_window.houseSaved(result.picture, result.schemePicture);
+    QString told = QString::fromUtf8(kSaved);
+    for (const QString& more : {result.warning, note})
+        if (!more.isEmpty())
+            told += QLatin1Char('\n') + more;
+    showInfoMessage(told);
+}
+
+bool SceneFileCommands::saveInPlace()
+{
+    const bool saved = saveSkin(false, QString());
     m_state.skinOnlyChange = false;
     m_session.engine().setAddEffect(false);
+    return saved;
 }
 
 bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& note)
@@ -80,8 +116,7 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& not
     if (ask) {
         name = skinNameDialog ? skinNameDialog(m_window.dialogParent(), schemes, &accepted) : QString();
     } else {
-        const std::string current = skins ? skins->getCurrentSkinName() : std::string();
-        name = changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
+        name = currentSchemeName();
         accepted = true;
     }
     // A cancelled name saves nothing.
@@ -100,27 +135,21 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& not
         return false;
     }
 
-    const QString house = QString::fromStdString(engine.getCurrentScene());
+    const QString house = m_session.document().name();
     if (!isPortableFileName(house))
         return saveFailed(QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house));
-    SceneSaveRequest request;
-    request.house = house;
-    request.houseFolder =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
+    SceneSaveRequest request = saveRequest(house, name);
     request.sceneFile = scenePath;
-    request.schemeName = name;
     // With no house open and no file named there is nothing to save: no
     // folder is made for the unsaved scene's name.
-    if (!QDir(request.houseFolder).exists() && scenePath.isEmpty() && engine.getFilePath().empty()) {
+    if (!QDir(request.houseFolder).exists() && scenePath.isEmpty() && m_session.document().file().isEmpty()) {
         ZelCore::logError("scene not saved: no house is open");
         return false;
     }
     const SceneSaveResult result = m_session.document().save(request);
     if (!result.saved)
         return saveFailed(result.error);
-    m_window.houseSaved(result.picture, result.schemePicture);
-    const QString done = QString::fromUtf8("成功保存当前场景!");
-    showInfoMessage(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
+    houseWritten(result, note);
     return true;
 }
 
@@ -129,7 +158,7 @@ bool SceneFileCommands::saveFailed(const QString& why)
     // The document logged why; a save that did not write everything leaves
     // the scene needing a save.
     showErrorMessage(why);
-    setSceneOpen(false);
+    m_state.sceneOpen = false;
     return false;
 }
 
@@ -137,19 +166,60 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath) { return saveSkin(
 bool SceneFileCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
 bool SceneFileCommands::saveSkin() { return saveSkin(true, QString()); }
 
-void SceneFileCommands::saveScene(bool)
+SceneFileCommands::SaveStart SceneFileCommands::askHouseName(HouseSaveMode mode, const QString& houseName)
+{
+    SaveHouseInfoView* dialog = m_window.saveHouseDialog();
+    if (!dialog) {
+        ZelCore::logError("program error: the scene commands have no save-house dialog");
+        return SaveStart::NotSaved;
+    }
+    // A saved work still being listed finishes first.
+    if (m_houseSave.active && m_houseSave.registering) {
+        logLine(QStringLiteral("A saved house is still being listed on the service: the save is refused until then"),
+                LogWarning);
+        return SaveStart::NotSaved;
+    }
+    // A naming left open before is given up for this one.
+    m_houseSave = HouseSave();
+    m_houseSave.active = true;
+    m_houseSave.mode = mode;
+    dialog->saveAsMode = mode == HouseSaveMode::SaveAs;
+    dialog->generatedHouseMode = mode == HouseSaveMode::Generated;
+    // A saved house that is not listed keeps its name: the page is offered
+    // for its listing only.
+    dialog->houseNamed = mode == HouseSaveMode::InPlace && m_state.sceneOpen;
+    dialog->loadAddWorkPage(houseName);
+    dialog->show();
+    dialog->raise();
+    return SaveStart::Naming;
+}
+
+SceneFileCommands::SaveStart SceneFileCommands::startSceneSave()
 {
     if (!maySave("saving the scene"))
-        return;
+        return SaveStart::NotSaved;
     if (m_session.document().records().sceneName.empty())
-        return;
+        return SaveStart::NotSaved;
+    if (m_state.sceneOpen && !m_state.workUnlisted)
+        return saveInPlace() ? SaveStart::Saved : SaveStart::NotSaved;
+    return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
+}
+
+SceneFileCommands::SaveStart SceneFileCommands::startCustomSave()
+{
+    if (!maySave("saving a designed house"))
+        return SaveStart::NotSaved;
     if (m_state.sceneOpen) {
-        saveInPlace();
-        return;
+        if (!m_state.workUnlisted)
+            return saveInPlace() ? SaveStart::Saved : SaveStart::NotSaved;
+        return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
     }
-    if (SaveHouseInfoView* dialog = m_window.saveHouseDialog())
-        dialog->saveAsMode = false;
-    showSaveHouse(QString::fromStdString(m_session.engine().getCurrentScene()));
+    return askHouseName(HouseSaveMode::Generated, timeStampedHouseName());
+}
+
+void SceneFileCommands::saveScene(bool)
+{
+    startSceneSave();
 }
 
 void SceneFileCommands::saveScene() { saveScene(true); }
@@ -162,30 +232,130 @@ void SceneFileCommands::saveAsScene()
         saveScene(true);
         return;
     }
-    if (SaveHouseInfoView* dialog = m_window.saveHouseDialog())
-        dialog->saveAsMode = true;
-    showSaveHouse(timeStampedHouseName());
+    askHouseName(HouseSaveMode::SaveAs, timeStampedHouseName());
 }
 
 void SceneFileCommands::saveCustomScene()
 {
-    if (!maySave("saving a designed house"))
-        return;
-    if (m_state.sceneOpen) {
-        saveInPlace();
-        return;
+    startCustomSave();
+}
+
+bool SceneFileCommands::saveThen(std::function<void()> then)
+{
+    // A house generated from the plan is saved as a designed house, any
+    // other scene as Ctrl+S saves it.
+    const SaveStart start = m_session.document().isGeneratedHouse() ? startCustomSave() : startSceneSave();
+    if (start == SaveStart::Naming)
+        m_houseSave.then = std::move(then);
+    return start == SaveStart::Saved && !sceneNeedsSaving();
+}
+
+SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QString& house)
+{
+    SceneDocument& document = m_session.document();
+    SceneSaveResult failed;
+    if (!isPortableFileName(house)) {
+        failed.error = QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house);
+        return failed;
     }
+    const SceneSaveRequest request = saveRequest(house, currentSchemeName());
+    if (mode == HouseSaveMode::InPlace && house == document.name())
+        return document.save(request);
+    if (mode != HouseSaveMode::Generated || !document.file().isEmpty())
+        return document.saveAs(request);
+    // A house generated from the plan: its package is written into the new
+    // house's folder first, as "MyHouse"; the scene file goes beside it.
+    const QString folder = request.houseFolder;
+    const bool madeFolder = !QDir(folder).exists();
+    if (!QDir().mkpath(folder)) {
+        failed.error = QString::fromUtf8("无法创建户型文件夹：%1").arg(folder);
+        return failed;
+    }
+    const QString package = folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".zip");
+    if (!m_window.exportGeneratedHouse(QLatin1String(kGeneratedHouse), package)) {
+        if (madeFolder)
+            QDir(folder).removeRecursively();
+        failed.error = QString::fromUtf8("户型模型导出失败：%1").arg(package);
+        return failed;
+    }
+    SceneSaveRequest generated = request;
+    generated.sceneFile = folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".osm");
+    const SceneSaveResult result = document.saveAs(generated);
+    if (!result.saved && madeFolder)
+        QDir(folder).removeRecursively();
+    return result;
+}
+
+void SceneFileCommands::saveNamedHouse(const QString& house, bool registrationHeld)
+{
     SaveHouseInfoView* dialog = m_window.saveHouseDialog();
-    if (!dialog) {
-        ZelCore::logError("program error: the scene commands have no save-house dialog");
+    if (!m_houseSave.active || m_houseSave.registering) {
+        ZelCore::logError("program error: the save-house dialog named a house that no save waits for");
+        if (dialog)
+            dialog->dropWork();
         return;
     }
-    const QString name = timeStampedHouseName();
-    dialog->generatedHouseMode = true;
-    dialog->loadAddWorkPage(name);
-    m_session.engine().setCurrentScene(name.toStdString());
-    dialog->show();
-    dialog->raise();
+    const SceneSaveResult result =
+        maySave("saving the named house") ? writeNamedHouse(m_houseSave.mode, house) : SceneSaveResult();
+    if (!result.saved) {
+        // Nothing is registered for a house that was not saved.
+        if (dialog)
+            dialog->dropWork();
+        if (!result.error.isEmpty())
+            saveFailed(result.error);
+        endHouseSave(false);
+        return;
+    }
+    m_state.sceneOpen = true;
+    m_state.skinOnlyChange = false;
+    m_session.engine().setAddEffect(false);
+    if (registrationHeld && dialog) {
+        // Saved: now the page registers the work; the success is told once
+        // it is listed (or could not be).
+        m_houseSave.registering = true;
+        m_houseSave.written = result;
+        dialog->registerWork();
+        return;
+    }
+    m_state.workUnlisted = true;
+    houseWritten(result, unlistedNote(QString::fromUtf8("无法连接服务器")));
+    endHouseSave(true);
+}
+
+void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listedName, const QString& why)
+{
+    if (!m_houseSave.active || !m_houseSave.registering)
+        return;
+    const SceneSaveResult result = m_houseSave.written;
+    m_state.workUnlisted = !listed;
+    if (listed) {
+        if (!listedName.isEmpty())
+            m_session.document().setListedName(listedName);
+        houseWritten(result, QString());
+    } else {
+        logLine(QStringLiteral("The saved house \"%1\" is not listed on the service: %2")
+                    .arg(m_session.document().name(), why),
+                LogWarning);
+        houseWritten(result, unlistedNote(why));
+    }
+    endHouseSave(true);
+}
+
+void SceneFileCommands::houseNameAbandoned()
+{
+    if (m_houseSave.active && !m_houseSave.registering)
+        endHouseSave(false);
+}
+
+void SceneFileCommands::endHouseSave(bool saved)
+{
+    std::function<void()> then = std::move(m_houseSave.then);
+    m_houseSave = HouseSave();
+    emit houseSaveEnded(saved);
+    // What the user asked for goes on from the event loop, never from
+    // inside the dialog's signal.
+    if (saved && then)
+        QTimer::singleShot(0, this, std::move(then));
 }
 
 void SceneFileCommands::saveAsModel()

@@ -1,0 +1,334 @@
+// The document's save as: a scene with a file moved to the folder of its new
+// house name (its files copied, its names pointed at the copy, its house
+// entities made again from the copied package with what they had), a scene
+// without a file given the file of its new house; then saved there.
+#include "SceneDocument.h"
+
+#include "CHouseSkin.h"
+#include "EngineLog.h"
+#include "HouseMoveOperations.h"
+#include "OgreEditorSystem.h"
+#include "PlainFileName.h"
+#include "ZelFileAccess.h"
+#include "ZelPlatform.h"
+#include "ZelSceneText.h"
+
+#include <OgreEntity.h>
+#include <OgreLogManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zel {
+
+namespace {
+
+struct HouseEntityName {
+    std::string name;
+    std::string mesh;
+};
+
+// The house entities a scene file lists: the entities of the first resource
+// (the house package) of its resource list. False, logged, when the file
+// cannot be read.
+bool readHouseEntities(const QString& sceneFile, std::vector<HouseEntityName>& out)
+{
+    TiXmlDocument doc;
+    std::string error;
+    if (!ZelCore::loadSceneDocument(QFile::encodeName(sceneFile).toStdString(), doc, &error)) {
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage("ERROR:Load xml file error", Ogre::LML_CRITICAL);
+        return false;
+    }
+    const TiXmlElement* root = doc.RootElement();
+    const TiXmlElement* group = root ? root->FirstChildElement("resourcesgroup") : nullptr;
+    const TiXmlElement* house = group ? group->FirstChildElement("resource") : nullptr;
+    for (const TiXmlElement* e = house ? house->FirstChildElement("entity") : nullptr; e;
+         e = e->NextSiblingElement("entity")) {
+        const char* name = e->Attribute("name");
+        const char* mesh = e->Attribute("mesh");
+        if (name && mesh)
+            out.push_back({ZelCore::storedToUtf8(name), ZelCore::storedToUtf8(mesh)});
+    }
+    return true;
+}
+
+// Copies a file unless the target exists already (then it is kept). Paths
+// are as the disk spells them.
+bool copyKeeping(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    if (std::filesystem::exists(to, error))
+        return true;
+    return std::filesystem::copy_file(from, to, error) && !error;
+}
+
+std::filesystem::path diskPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A path for a message: its last part read as the program reads names.
+QString shownPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(path.parent_path().native().c_str()) + QLatin1Char('/')
+           + QString::fromStdString(ZelPlatform::diskNameToUtf8(path.filename().native()));
+}
+
+// The pictures of a house folder: its files (hidden ones left out) whose
+// names hold ".jpg" in any letter case, in name order, by their names on
+// disk (bytes: a picture of the program's Windows days keeps a GB2312
+// name there).
+std::vector<std::string> housePictures(const std::filesystem::path& folder)
+{
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (const ZelPlatform::FolderEntry& entry : ZelPlatform::folderEntries(folder, error)) {
+        std::error_code kindError;
+        if (std::filesystem::is_regular_file(entry.path, kindError)
+            && ZelPlatform::toLowerAscii(entry.diskName).find(".jpg") != std::string::npos)
+            pictures.push_back(entry.diskName);
+    }
+    return pictures;
+}
+
+// A picture's name in the new folder: the old house name replaced by the
+// new one, spelt on disk as the old picture was (GB2312 stays GB2312).
+std::string renamedPicture(const std::string& onDisk, const QString& oldHouse, const QString& newHouse)
+{
+    const bool utf8 = ZelPlatform::isValidUtf8(onDisk);
+    QString name = QString::fromStdString(utf8 ? onDisk : ZelPlatform::gbToUtf8(onDisk));
+    name.replace(oldHouse, newHouse, Qt::CaseSensitive);
+    const std::string renamed = name.toStdString();
+    if (utf8)
+        return renamed;
+    // A name GB2312 cannot spell goes in UTF-8.
+    const std::string stored = ZelPlatform::utf8ToGb(renamed);
+    return ZelPlatform::gbToUtf8(stored) == renamed ? stored : renamed;
+}
+
+SceneSaveResult refused(const QString& why)
+{
+    ZelCore::logError(why.toStdString());
+    SceneSaveResult result;
+    result.error = why;
+    return result;
+}
+
+// What a save as keeps of one house entity between its taking out and its
+// making again.
+struct KeptTransform {
+    bool visible = true;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+};
+
+using KeptEffects = std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>;
+
+// Takes the house entities the scene file lists out of the scene, keeping
+// their placement, flags and effect records.
+void detachHouseEntities(ZelCore::OgreEditorSystem& engine, HouseMoveOperations& move, const QString& sceneFile,
+                         std::map<std::string, KeptTransform>& transforms, KeptEffects& effects)
+{
+    std::vector<HouseEntityName> listed;
+    Ogre::SceneManager* scene = engine.getOgreSceneManager();
+    if (!scene || !readHouseEntities(sceneFile, listed))
+        return;
+    std::vector<std::string> names;
+    for (const HouseEntityName& house : listed) {
+        if (!scene->hasEntity(house.name))
+            continue;
+        Ogre::Entity* entity = scene->getEntity(house.name);
+        KeptTransform kept;
+        kept.visible = entity->getVisible();
+        kept.castShadows = entity->getCastShadows();
+        kept.receiveShadows = entity->getReceivesShadows();
+        if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+            kept.position = node->getPosition();
+            kept.orientation = node->getOrientation();
+            kept.scale = node->getScale();
+        }
+        transforms.emplace(house.name, kept);
+        names.push_back(house.name);
+    }
+    KeptEffects removed;
+    move.removeHouseEntities(names, removed);
+    for (auto& entry : removed)
+        effects.emplace(entry.first, std::move(entry.second));
+}
+
+// Makes the house entities the scene file lists again from the house's
+// package as it is now, with what was kept.
+void reattachHouseEntities(ZelCore::OgreEditorSystem& engine, HouseMoveOperations& move, const QString& sceneFile,
+                           const std::map<std::string, KeptTransform>& transforms, const KeptEffects& effects)
+{
+    const QString fileName = QFileInfo(sceneFile).fileName();
+    const std::string group = fileName.left(fileName.lastIndexOf(QLatin1Char('.'))).toStdString();
+    std::vector<HouseEntityName> listed;
+    Ogre::SceneManager* scene = engine.getOgreSceneManager();
+    ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
+    if (!scene || !loader || !readHouseEntities(sceneFile, listed))
+        return;
+    for (const HouseEntityName& house : listed) {
+        if (scene->hasEntity(house.name) || !move.createHouseEntity(group, group + ".zip", house.name, house.mesh))
+            continue;
+        Ogre::Entity* entity = scene->getEntity(house.name);
+        const auto kept = transforms.find(house.name);
+        if (kept != transforms.end()) {
+            entity->setVisible(kept->second.visible);
+            entity->setCastShadows(kept->second.castShadows);
+            if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+                node->setPosition(kept->second.position);
+                node->setOrientation(kept->second.orientation);
+                node->setScale(kept->second.scale);
+            }
+        }
+        const auto had = effects.find(house.name);
+        if (had != effects.end() && !had->second.empty())
+            move.restoreEffects(house.name, had->second);
+        loader->records().addEntity(entity);
+        // The record keeps the receive flag the entity had.
+        if (kept != transforms.end())
+            for (ZelCore::ZelEntityNode* node : loader->records().entities)
+                if (node && node->entity && house.name == node->entity->name)
+                    node->entity->receiveShadows = kept->second.receiveShadows;
+    }
+    move.registerEntitySkins(effects);
+}
+
+} // namespace
+
+SceneSaveResult SceneDocument::saveAs(const SceneSaveRequest& request)
+{
+    if (!m_engine || !m_engine->getSceneLoader())
+        return refused(QStringLiteral("program error: the scene document has no engine to save"));
+    if (!ZelPlatform::isPlainFileName(request.house.toStdString()))
+        return refused(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(request.house));
+    if (m_model.records.filePath.empty()) {
+        // A scene without a file (a house generated from the plan): it takes
+        // the file of its new house, and loses it again when the save fails.
+        if (request.sceneFile.isEmpty())
+            return refused(QStringLiteral("program error: a scene without a file is saved as a house without "
+                                          "naming its scene file"));
+        const QString oldFile = m_file;
+        const QString oldName = m_name;
+        pointAt(request.sceneFile, request.house);
+        SceneSaveRequest own = request;
+        own.sceneFile.clear();
+        const SceneSaveResult result = save(own);
+        if (!result.saved)
+            pointAt(oldFile, oldName);
+        return result;
+    }
+    QString warning;
+    const QString why = moveHouse(request, &warning);
+    if (!why.isEmpty())
+        return refused(why);
+    SceneSaveRequest own = request;
+    own.sceneFile.clear();
+    SceneSaveResult result = save(own);
+    if (result.saved)
+        result.warning = warning;
+    return result;
+}
+
+QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warning)
+{
+    const QString newHouse = request.house;
+    const QString oldHouse = m_name;
+    if (!ZelPlatform::isPlainFileName(oldHouse.toStdString()))
+        return QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(oldHouse);
+    ZelCore::ZelFileAccess& loader = *m_engine->getSceneLoader();
+    // The scene file's base name names the house package and the house's
+    // resource group.
+    const QFileInfo sceneFile(QString::fromStdString(loader.records().filePath));
+    const QString base = sceneFile.completeBaseName();
+    const QString extension = sceneFile.suffix().isEmpty() ? QString() : QLatin1Char('.') + sceneFile.suffix();
+    // The house library is the folder above the new house's folder; the
+    // program reads packages by their paths below the program folder.
+    const QString newFolder = QDir::cleanPath(request.houseFolder);
+    const QString library = QFileInfo(newFolder).absolutePath();
+    const QString oldFolder = library + QLatin1Char('/') + oldHouse;
+    const QString newScene = newFolder + QLatin1Char('/') + base + extension;
+    const QString oldScene = oldFolder + QLatin1Char('/') + base + extension;
+    const QString oldPackageFile = oldFolder + QLatin1Char('/') + base + QStringLiteral(".zip");
+    const QString newPackageFile = newFolder + QLatin1Char('/') + base + QStringLiteral(".zip");
+    const QString oldPackage = QStringLiteral("Module/House/") + oldHouse + QLatin1Char('/') + base
+                               + QStringLiteral(".zip");
+    const QString newPackage = QStringLiteral("Module/House/") + newHouse + QLatin1Char('/') + base
+                               + QStringLiteral(".zip");
+
+    // The house needs its package and its scene file; without them there is
+    // nothing to copy and the open house stays as it is.
+    for (const QString& needed : QStringList{oldPackageFile, oldScene})
+        if (!QFileInfo(needed).isFile())
+            return QString::fromUtf8("另存失败：找不到原户型文件 %1").arg(needed);
+
+    const bool madeFolder = !QFileInfo::exists(newFolder);
+    if (!QDir().mkpath(newFolder))
+        return QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder);
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies{
+        {diskPath(oldPackageFile), diskPath(newPackageFile)}};
+    const std::filesystem::path oldDisk = diskPath(oldFolder);
+    const std::filesystem::path newDisk = diskPath(newFolder);
+    for (const std::string& picture : housePictures(oldDisk))
+        copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, oldHouse, newHouse));
+    copies.emplace_back(diskPath(oldScene), diskPath(newScene));
+    for (const auto& [from, to] : copies) {
+        if (copyKeeping(from, to))
+            continue;
+        // Nothing half made stays: a folder this save made goes again, by
+        // its entries' names on disk (a copied picture may have a GB2312
+        // name, which Qt's listing leaves out).
+        std::error_code removeError;
+        if (madeFolder)
+            std::filesystem::remove_all(newDisk, removeError);
+        return QString::fromUtf8("另存失败：无法复制 %1 到 %2").arg(shownPath(from), shownPath(to));
+    }
+
+    // The files are there: the scene follows them.
+    pointAt(newScene, newHouse);
+    m_engine->addLocalResource((base + QStringLiteral(".zip")).toStdString());
+    // The skins the house shows now are recorded under the current scheme,
+    // so the copy keeps them.
+    if (ZelCore::CHouseSkin* skins = m_engine->getHouseSkin()) {
+        Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
+        ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
+        for (const auto& changed : skins->changedPics())
+            if (scene && scene->hasEntity(changed.first))
+                skins->entityToSkin(scene->getEntity(changed.first), records);
+        const std::string current = skins->getCurrentSkinName();
+        skins->writeSkinInfo(current.empty() ? "tempSkin" : current.c_str(), std::move(records));
+    }
+    if (!m_houseMove) {
+        ZelCore::logError("program error: the scene document has no house move operations; the house entities "
+                          "keep reading the old package");
+        return QString();
+    }
+    std::map<std::string, KeptTransform> transforms;
+    KeptEffects effects;
+    detachHouseEntities(*m_engine, *m_houseMove, newScene, transforms, effects);
+    std::string error;
+    if (!m_houseMove->movePackage(base.toStdString(), oldPackage.toStdString(), newPackage.toStdString(), &error)) {
+        ZelCore::logError("the moved house package cannot be opened; the house keeps reading its old one: " + error);
+        *warning = QString::fromUtf8("户型包无法加载：%1").arg(QString::fromStdString(error));
+    }
+    reattachHouseEntities(*m_engine, *m_houseMove, newScene, transforms, effects);
+    return QString();
+}
+
+} // namespace Zel

@@ -77,7 +77,7 @@ void WindowHouseLibrary::setSceneName(const QString& name)
     m_sceneName = name;
 }
 
-bool WindowHouseLibrary::askSaveAndReset()
+bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
 {
     SceneFileCommands* files = m_window.sceneFiles();
     if (!files)
@@ -85,7 +85,7 @@ bool WindowHouseLibrary::askSaveAndReset()
     // A No discards the open scene only when the house that replaces it
     // opens: a house that cannot be fetched or opened leaves it as it was.
     bool discardLater = false;
-    if (!files->askSaveAndReset(&discardLater))
+    if (!files->askSaveAndReset(&discardLater, std::move(retry)))
         return false;
     if (discardLater)
         files->discardWhenNextOpens();

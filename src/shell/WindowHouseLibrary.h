@@ -29,7 +29,7 @@ public:
     bool sceneOpen() const override;
     void setSceneOpen(bool on) override;
     void setSceneName(const QString& name) override;
-    bool askSaveAndReset() override;
+    bool askSaveAndReset(std::function<void()> retry) override;
     void openLocalScene(const QString& scenePath, const QString& houseName, const QString& displayName) override;
     void onSceneOpened(const QString& scenePath, const QString& houseName) override;
     void queueHouseDownload(const QString& address) override;

@@ -35,8 +35,10 @@ public:
     // The name the window shows for the scene.
     virtual void setSceneName(const QString& name) = 0;
     // The save question before the scene is replaced: false when the user
-    // cancelled.
-    virtual bool askSaveAndReset() = 0;
+    // cancelled, or when a 保存 must first name the house: then `retry`
+    // runs once that save has succeeded (never when it failed or was
+    // cancelled).
+    virtual bool askSaveAndReset(std::function<void()> retry) = 0;
 
     // ---- Opening houses --------------------------------------------------------
     // A house folder's scene file opened from the library: it goes first in

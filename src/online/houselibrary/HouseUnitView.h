@@ -101,8 +101,9 @@ private:
     };
 
     // The save question when a scene file is loaded that needs one: false
-    // when the user cancelled.
-    bool passSaveQuestion();
+    // when the user cancelled, or when the house is named first: `retry`
+    // then asks again once it is saved.
+    bool passSaveQuestion(std::function<void()> retry);
     // The work the list opened last is still on its way or is the open
     // scene.
     bool stillOpening(const ListedHouse& work) const;

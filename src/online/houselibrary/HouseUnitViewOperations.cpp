@@ -55,11 +55,16 @@ bool HouseUnitView::acceptName(const QString& what, const QString& name) const
     return false;
 }
 
-bool HouseUnitView::passSaveQuestion()
+bool HouseUnitView::passSaveQuestion(std::function<void()> retry)
 {
-    if (m_host.sceneFileLoaded() && !m_host.sceneOpen())
-        return m_host.askSaveAndReset();
-    return true;
+    if (!m_host.sceneFileLoaded() || m_host.sceneOpen())
+        return true;
+    // The dialog may be gone by the time a house named first is saved.
+    QPointer<HouseUnitView> self(this);
+    return m_host.askSaveAndReset([self, retry = std::move(retry)] {
+        if (self)
+            retry();
+    });
 }
 
 void HouseUnitView::openListedHouse(const QString& url)
@@ -79,7 +84,7 @@ void HouseUnitView::openListedHouse(const QString& url)
         // Its fetch ended without it, or the house it brought has closed.
         m_state.lastOpenedUrl.clear();
     }
-    if (!passSaveQuestion())
+    if (!passSaveQuestion([this, url] { openListedHouse(url); }))
         return;
     // The address is remembered only once the house is on its way.
     if (downloadHouse(listed.fileName, listed.houseId, listed.sceneName)) {
@@ -157,7 +162,13 @@ void HouseUnitView::openLocalHouse()
 {
     if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return;
-    if (!passSaveQuestion())
+    const State asked = m_state;
+    if (!passSaveQuestion([this, asked] {
+            m_state.houseName = asked.houseName;
+            m_state.houseId = asked.houseId;
+            m_state.displayName = asked.displayName;
+            openLocalHouse();
+        }))
         return;
     m_host.setSceneOpen(true);
     hide();

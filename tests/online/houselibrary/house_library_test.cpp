@@ -49,6 +49,8 @@ struct LibraryHost : Zel::HouseLibraryHost {
     QList<QUrl> browsed;
     int saveQuestions = 0;
     bool saveAnswer = true;
+    // What the last save question was told to do once a house named first is saved.
+    std::function<void()> retryAfterSave;
     RecordingHost transfer;
     std::unique_ptr<Zel::HttpUpload> uploader;
 
@@ -60,9 +62,10 @@ struct LibraryHost : Zel::HouseLibraryHost {
     bool sceneOpen() const override { return open; }
     void setSceneOpen(bool on) override { open = on; }
     void setSceneName(const QString& name) override { sceneName = name; }
-    bool askSaveAndReset() override
+    bool askSaveAndReset(std::function<void()> retry) override
     {
         ++saveQuestions;
+        retryAfterSave = std::move(retry);
         return saveAnswer;
     }
     void openLocalScene(const QString& path, const QString& house, const QString&) override { opened.append({path, house}); }
@@ -211,6 +214,60 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
 // The house opened last is opened again once its fetch has ended without
 // it or it has closed; while it is on its way or open, the list only says
 // it is there.
+// A 保存 on the save question that must first name the house stops the
+// open; once that save succeeds, the open the user asked for goes on: the
+// listed house is fetched, the copy on disk of the house asked for opens
+// (even after another house's link was clicked meanwhile).
+TEST_F(HouseLibraryTest, AnOpenWaitingForTheHouseToBeNamedAndSavedGoesOnOnceItIs)
+{
+    const QString flat = host.house("alice_0202");
+    ASSERT_TRUE(writeBytes(flat + "/alice_0202.osm", "<scene/>"));
+    host.loaded = true;
+    host.open = false;
+    host.saveAnswer = false;
+
+    click(aliceHome, "打开");
+    EXPECT_EQ(host.saveQuestions, 1);
+    EXPECT_TRUE(host.queue.isEmpty());
+    ASSERT_TRUE(host.retryAfterSave) << "the open left nothing to do after the save";
+    // The save named and wrote the house: it is a saved house of the library.
+    host.open = true;
+    std::function<void()> fetch = std::move(host.retryAfterSave);
+    fetch();
+    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip"});
+    EXPECT_EQ(host.saveQuestions, 1);
+
+    host.open = false;
+    host.retryAfterSave = {};
+    click(aliceFlat, "本地打开");
+    EXPECT_EQ(host.saveQuestions, 2);
+    EXPECT_TRUE(host.opened.isEmpty());
+    ASSERT_TRUE(host.retryAfterSave);
+    std::function<void()> openCopy = std::move(host.retryAfterSave);
+    // Another work's link meanwhile (its copy is not here: No keeps the list).
+    host.answers = {1};
+    host.saveAnswer = true;
+    click(aliceHome, "本地打开");
+    host.open = true;
+    openCopy();
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened[0].first, flat + "/alice_0202.osm");
+    EXPECT_EQ(host.sceneName, QString::fromUtf8("小公寓"));
+
+    // A dialog that is gone when the save ends does nothing.
+    host.open = false;
+    host.saveAnswer = false;
+    host.retryAfterSave = {};
+    dialog->show();
+    click(aliceFlat, "本地打开");
+    ASSERT_TRUE(host.retryAfterSave);
+    std::function<void()> late = std::move(host.retryAfterSave);
+    dialog.reset();
+    host.open = true;
+    late();
+    EXPECT_EQ(host.opened.size(), 1);
+}
+
 TEST_F(HouseLibraryTest, OpeningTheSameHouseAgainFetchesItOnceItsFetchEndedOrItClosed)
 {
     const QString address = service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip";

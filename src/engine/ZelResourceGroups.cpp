@@ -1,9 +1,12 @@
 #include "ZelResourceGroups.h"
 
+#include <OgreArchive.h>
+#include <OgreArchiveManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreResourceManager.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace ZelCore {
@@ -55,6 +58,30 @@ void removeAll(const std::vector<Owned>& owned)
     }
 }
 
+// The archives the group reads.
+std::vector<std::string> archivesOf(const std::string& group)
+{
+    std::vector<std::string> names;
+    for (const auto& location : Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(group))
+        if (location.archive)
+            names.push_back(location.archive->getName());
+    return names;
+}
+
+// Unloads the named archives that no resource group reads any more.
+void unloadUnread(const std::vector<std::string>& archives)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    std::set<std::string> read;
+    for (const std::string& group : groups.getResourceGroups())
+        for (const auto& location : groups.getResourceLocationList(group))
+            if (location.archive)
+                read.insert(location.archive->getName());
+    for (const std::string& name : archives)
+        if (!read.count(name))
+            Ogre::ArchiveManager::getSingleton().unload(name);
+}
+
 } // namespace
 
 void purgeResourceGroup(const std::string& group, bool destroy)
@@ -62,13 +89,17 @@ void purgeResourceGroup(const std::string& group, bool destroy)
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::vector<Owned> owned =
         resourcesWhere([&](const Ogre::ResourcePtr& resource) { return resource->getGroup() == group; });
+    std::vector<std::string> archives;
     if (groups.resourceGroupExists(group)) {
-        if (destroy)
+        if (destroy) {
+            archives = archivesOf(group);
             groups.destroyResourceGroup(group);
-        else
+        } else {
             groups.clearResourceGroup(group);
+        }
     }
     removeAll(owned);
+    unloadUnread(archives);
 }
 
 void purgeOrphanResources()

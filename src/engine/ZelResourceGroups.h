@@ -13,7 +13,11 @@
 namespace ZelCore {
 
 // Unloads and removes every resource made for the group, names included,
-// and clears the group (its locations stay), or destroys it.
+// and clears the group (its locations stay), or destroys it. A destroyed
+// group's archives that no other group reads are unloaded too: OGRE keeps
+// an archive open by its name, and a package read again under that name
+// would otherwise come from the file as it was when first opened, not as
+// it is on disk now.
 void purgeResourceGroup(const std::string& group, bool destroy);
 
 // Unloads and removes every resource whose group no longer exists, names

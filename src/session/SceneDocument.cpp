@@ -5,6 +5,7 @@
 #include "ZelFileAccess.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace Zel {
 
@@ -80,6 +81,8 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     m_panelChanged = false;
     m_generated = false;
     m_neverSaved = naming == Naming::Untitled && !file.isEmpty();
+    // A merge's package that was never saved goes with its scene.
+    dropStagedPackage();
     if (m_engine)
         m_engine->setCurrentScene(name.toStdString());
     // Every scene that comes or goes gives the window its title.

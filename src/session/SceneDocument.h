@@ -21,8 +21,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+class QTemporaryDir;
 
 namespace ZelCore {
 class OgreEditorSystem;
@@ -122,6 +125,25 @@ public:
     // Why the last write failed.
     QString lastWriteError() const;
 
+    // ---- A house package waiting for the save ---------------------------------------------
+    // A merge changes the open scene only: the house package it made is
+    // copied into a temporary folder of the document's own, and the house
+    // reads it from there. The next save puts it in place of the house
+    // package together with the scene file (installHousePackage); a scene
+    // closed or replaced without a save drops it, and the house's files
+    // stay as the merge found them. False, with the reason, when the copy
+    // cannot be made (then an earlier staged package stays).
+    bool stageHousePackage(const QString& package, QString* error);
+    // The staged copy the house reads (also once a save put it in place,
+    // until the scene goes); empty when the house reads its own package.
+    QString stagedHousePackage() const { return m_stagedPackage; }
+    // True while a staged package waits for the save.
+    bool housePackageWaits() const { return m_packageWaits; }
+    // Moves a written file over its place; false with the reason when it
+    // could not. A rename by default; tests put a failing step here.
+    using FileMove = std::function<bool(const QString& from, const QString& to, QString* error)>;
+    void setFileMove(FileMove move);
+
 signals:
     // The scene was saved to file().
     void saved(const QString& file);
@@ -160,6 +182,17 @@ private:
     void setHouseMoveOperations(HouseMoveOperations* operations) { m_houseMove = operations; }
     // The session: the model the engine it makes works over.
     ZelCore::SceneModel& modelForEngine() { return m_model; }
+    // The save's writing of the scene file (SceneDocumentHousePackage.cpp):
+    // with a staged package waiting, the scene file and the package are
+    // both written beside their places first and then moved in, the old
+    // package kept as "<house>_bak.zip" and the old scene file as
+    // "<house>_bak.<extension>"; a step that fails leaves the old pair.
+    // Without one, the scene file alone. False with lastWriteError() or
+    // *error.
+    bool writeSceneWithPackage(const std::string& sceneFile, QString* error);
+    bool installHousePackage(const QString& sceneFile, QString* error);
+    // The staged package goes (a scene closed, replaced, or moved with it).
+    void dropStagedPackage();
 
     // Declared first: the engine's reader and the controller use it until
     // they go, before the document.
@@ -178,6 +211,12 @@ private:
     bool m_neverSaved = false;
     // The scene was generated from the plan since it was opened.
     bool m_generated = false;
+    // The merge's house package (see stageHousePackage): its folder, the
+    // copy in it, and whether it still waits for a save.
+    std::unique_ptr<QTemporaryDir> m_stage;
+    QString m_stagedPackage;
+    bool m_packageWaits = false;
+    FileMove m_fileMove;
 };
 
 } // namespace Zel

@@ -86,10 +86,13 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
         return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1\n%2").arg(result.picture, why));
 
     recordScheme(*m_engine, request.schemeName);
-    if (!writeSceneFile(request.sceneFile.toStdString())) {
+    // A house package a merge left waiting goes in with the scene file.
+    QString installError;
+    if (!writeSceneWithPackage(request.sceneFile.toStdString(), &installError)) {
         const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(m_model.records.filePath)
                                                            : request.sceneFile;
-        return failedSave(QString::fromUtf8("场景未保存：%1\n%2").arg(target, lastWriteError()));
+        return failedSave(QString::fromUtf8("场景未保存：%1\n%2")
+                              .arg(target, installError.isEmpty() ? lastWriteError() : installError));
     }
     // The scene file is written: the pictures take their places.
     for (QSaveFile* staged : {picture.get(), schemePicture.get()})

@@ -274,7 +274,10 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
 
     // The house needs its package and its scene file; without them there is
     // nothing to copy and the open house stays as it is.
-    for (const QString& needed : QStringList{oldPackageFile, oldScene})
+    // A merge's package the house reads goes with it (the old house keeps
+    // its own): the new house is saved as the scene stands.
+    const QString readPackage = m_stagedPackage.isEmpty() ? oldPackageFile : m_stagedPackage;
+    for (const QString& needed : QStringList{readPackage, oldScene})
         if (!QFileInfo(needed).isFile())
             return QString::fromUtf8("另存失败：找不到原户型文件 %1").arg(needed);
 
@@ -282,7 +285,7 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
     if (!QDir().mkpath(newFolder))
         return QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies{
-        {diskPath(oldPackageFile), diskPath(newPackageFile)}};
+        {diskPath(readPackage), diskPath(newPackageFile)}};
     const std::filesystem::path oldDisk = diskPath(oldFolder);
     const std::filesystem::path newDisk = diskPath(newFolder);
     for (const std::string& picture : housePictures(oldDisk))
@@ -323,9 +326,15 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
     KeptEffects effects;
     detachHouseEntities(*m_engine, *m_houseMove, newScene, transforms, effects);
     std::string error;
-    if (!m_houseMove->movePackage(base.toStdString(), oldPackage.toStdString(), newPackage.toStdString(), &error)) {
+    const QString readLocation = m_stagedPackage.isEmpty() ? oldPackage : m_stagedPackage;
+    if (!m_houseMove->movePackage(base.toStdString(), readLocation.toStdString(), newPackage.toStdString(), &error)) {
         ZelCore::logError("the moved house package cannot be opened; the house keeps reading its old one: " + error);
         *warning = QString::fromUtf8("户型包无法加载：%1").arg(QString::fromStdString(error));
+        // The new house has the package already; the house reads it from
+        // its staged copy until the scene goes.
+        m_packageWaits = false;
+    } else {
+        dropStagedPackage();
     }
     reattachHouseEntities(*m_engine, *m_houseMove, newScene, transforms, effects);
     return QString();

@@ -15,6 +15,8 @@
 #include "EditorSession.h"
 #include "MergeTestFiles.h"
 #include "OgreTestPolicy.h"
+#include "SceneDocument.h"
+#include "SceneSession.h"
 
 #include "CHouseSkin.h"
 #include "IZelEffectManager.h"
@@ -31,6 +33,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
@@ -195,6 +198,16 @@ protected:
         setup.currentScene = engine().getCurrentScene();
         setup.showMessage = [this](const QString& text) { host.messages.push_back(text.toStdString()); };
         setup.markSkinOnlyChange = [this] { ++host.skinOnlyChanges; };
+        // A new house package waits with the scene document, as in the program.
+        Zel::SceneDocument& document = session.session->document();
+        setup.stagedPackage = document.stagedHousePackage().toStdString();
+        setup.stagePackage = [&document](const std::string& package, std::string* error) {
+            QString why;
+            if (document.stageHousePackage(QString::fromStdString(package), &why))
+                return document.stagedHousePackage().toStdString();
+            *error = why.toStdString();
+            return std::string();
+        };
         dialog.setSetup(setup);
         dialog.setMergeFiles(records()->records().filePath, mergeFile);
         dialog.show();
@@ -417,19 +430,25 @@ TEST_F(SceneMerge, DotSceneRepacksTheHousePackage)
     EXPECT_EQ("DemoOakFloor.jpg", firstTexture(entity("house_house")->getSubEntity(1)));
     EXPECT_EQ("DemoWallPaper.jpg", firstTexture(entity("house_house")->getSubEntity(0)));
 
-    // The package is the merge folder with the old package's textures; the
-    // old package and the saved scene are kept as backups.
+    // The new package is the merge folder with the old package's textures.
+    // It waits with the scene document for the save: the house folder is
+    // as it was.
+    const std::string staged = session.session->document().stagedHousePackage().toStdString();
+    ASSERT_FALSE(staged.empty());
+    EXPECT_TRUE(session.session->document().housePackageWaits());
     EXPECT_EQ((std::vector<std::string>{"DemoHouse.material", "DemoHouse.mesh", "DemoHouseAnnex.mesh",
                                         "DemoHouse_floor.jpg", "DemoHouse_tiles.jpg", "DemoHouse_wall.jpg"}),
-              packageMembers(kPackage));
+              packageMembers(staged));
     EXPECT_TRUE(fs::exists(program / "revised/scene/demohouse_floor.jpg"));
     EXPECT_TRUE(fs::exists(program / "revised/scene/demohouse_wall.jpg"));
     // The house's own pictures load from the renewed package under the
     // names its materials give them.
     for (const char* texture : {"DemoHouse_floor.jpg", "DemoHouse_wall.jpg", "DemoHouse_tiles.jpg"})
         EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists("DemoHouse", texture)) << texture;
-    EXPECT_EQ(oldPackage, readFile(program / "Module/House/DemoHouse/DemoHouse_bak.zip"));
-    EXPECT_EQ(savedScene, readFile(program / "Module/House/DemoHouse/DemoHouse_bak.osm"));
+    EXPECT_EQ(oldPackage, readFile(program / kPackage));
+    EXPECT_EQ(savedScene, readFile(program / kScene));
+    EXPECT_FALSE(fs::exists(program / "Module/House/DemoHouse/DemoHouse_bak.zip"));
+    EXPECT_FALSE(fs::exists(program / "Module/House/DemoHouse/DemoHouse_bak.osm"));
     EXPECT_FALSE(fs::exists(program / "revised/scene/DemoHouse.zip")) << "no temporary package stays";
 
     const QImage after = topView("merge_dotscene_after");
@@ -437,9 +456,14 @@ TEST_F(SceneMerge, DotSceneRepacksTheHousePackage)
     EXPECT_FALSE(showsBackground(after, kAddedRoom));
     EXPECT_TRUE(showsBackground(after, kOutside));
 
-    ASSERT_TRUE(records()->writeXmlFile(kScene));
+    // Opened again without a save: the house is read from its files as
+    // they are, and the staged package goes.
     ASSERT_TRUE(session.open(kScene));
-    expectRevisedHouse(*this, entity("house_house"), entity("house_annex"));
+    EXPECT_FALSE(scene()->hasEntity("house_annex"));
+    ASSERT_NE(entity("house_house"), nullptr);
+    EXPECT_EQ("DemoHouse_floor", entity("house_house")->getMesh()->getSubMesh(0)->getMaterialName())
+        << "the house's own mesh, with the floor first";
+    EXPECT_FALSE(fs::exists(staged));
 }
 
 TEST_F(SceneMerge, CasesOfTheWalk)

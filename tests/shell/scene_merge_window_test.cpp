@@ -4,8 +4,10 @@
 // without an open scene file, nothing saved when the dialog is cancelled,
 // refused while a scene loads, the merge of a revised house run by the next
 // frame with its progress dialog, the own form's package found beside the
-// merge file, and merges that are refused with their reason and leave
-// every file as it was.
+// merge file and put in place with the scene file when the scene is saved
+// (and not when it is not, or when the install fails), and merges that are
+// refused with their reason and leave every file and the scene as they
+// were.
 #include "ShellWindowFixture.h"
 
 #include "CombineScene.h"
@@ -19,7 +21,10 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
+#include <OgreMesh.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDirIterator>
 #include <QMessageBox>
@@ -28,7 +33,10 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -140,6 +148,42 @@ protected:
         return texts;
     }
 
+    // Runs a command, answering each box it shows with `button` (OK when the
+    // box has no such button); returns the boxes' texts.
+    QStringList runAnswering(const std::function<void()>& command, QMessageBox::StandardButton button)
+    {
+        QStringList texts;
+        zeltest::answerModals(command, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            texts << box->text();
+            QAbstractButton* b = box->button(button);
+            if (!b)
+                b = box->button(QMessageBox::Ok);
+            if (b)
+                b->click();
+            else
+                box->reject();
+        });
+        return texts;
+    }
+
+    // The first part of the house entity's mesh names the material the
+    // package's model gives it: the floor in the house as it was made, the
+    // walls in the revised house.
+    std::string firstHousePart() const
+    {
+        if (!scene()->hasEntity("house_house"))
+            return std::string();
+        return scene()->getEntity("house_house")->getMesh()->getSubMesh(0)->getMaterialName();
+    }
+
+    QString houseFile(const char* name) const { return QString::fromStdString((house / name).string()); }
+    QString revisedOsm() const { return merges.path() + QStringLiteral("/osm/DemoHouseRevised.osm"); }
+
     Ogre::SceneManager* scene() const { return engine->getOgreSceneManager(); }
 
     zeltest::ShellWindow* shell = nullptr;
@@ -206,7 +250,10 @@ TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
     EXPECT_TRUE(w->sceneFiles()->state().skinOnlyChange);
     EXPECT_TRUE(w->sceneFiles()->mergeDialog()->isHidden());
     EXPECT_EQ(w->sceneFiles()->mergeDialog()->progressBar()->value(), 100);
-    EXPECT_TRUE(fs::exists(house / "DemoHouse_bak.zip"));
+    // The repacked package waits with the scene for its save.
+    EXPECT_TRUE(w->session()->document().housePackageWaits());
+    EXPECT_FALSE(fs::exists(house / "DemoHouse_bak.zip"));
+    EXPECT_TRUE(w->session()->document().isModified());
 }
 
 TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)
@@ -219,6 +266,7 @@ TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)
     ASSERT_NE(oldPackage, newPackage);
     const fs::path library = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Module/House/DemoHouse";
     const auto libraryBefore = folderContents(QString::fromStdString(library.string()));
+    const auto houseBefore = folderContents(QString::fromStdString(house.string()));
 
     EXPECT_EQ(mergeThroughFrame(revised + QStringLiteral("DemoHouseRevised.osm")), QStringList())
         << "a merge that goes through shows no box";
@@ -229,23 +277,40 @@ TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)
     EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("DemoHouseRevised.osm")))
         << w->statusBar()->currentMessage().toStdString();
 
-    // The package beside the merge file became the house package (the old
-    // one kept); the scene was saved before the merge, with the move.
-    EXPECT_EQ(newPackage, readFile(QString::fromStdString((house / "DemoHouse.zip").string())));
-    EXPECT_EQ(oldPackage, readFile(QString::fromStdString((house / "DemoHouse_bak.zip").string())));
+    // The merge changed the open scene only: the package beside the merge
+    // file waits with it; the house folder is as it was.
+    EXPECT_EQ(houseBefore, folderContents(QString::fromStdString(house.string())));
+    const QString staged = w->session()->document().stagedHousePackage();
+    EXPECT_EQ(newPackage, readFile(staged));
     EXPECT_EQ(newPackage, readFile(revised + QStringLiteral("DemoHouse.zip"))) << "the designer's package stays";
     EXPECT_EQ(libraryBefore, folderContents(QString::fromStdString(library.string())))
         << "the library's demo house is another house";
+    EXPECT_TRUE(w->session()->document().isModified());
 
-    // Saved and opened again, the house is the merged one.
-    ASSERT_TRUE(engine->getSceneLoader()->writeXmlFile(scenePath.toStdString().c_str()));
-    // Written as a save writes it: no save question before the reopening.
-    w->session()->document().markSaved();
+    // Saved (文件 → 保存文件 on a house saved in the library): the package and the
+    // scene file are in place together, the old package kept as the backup,
+    // and nothing of the install is left behind.
+    w->sceneFiles()->setSceneOpen(true);
+    EXPECT_EQ(runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok),
+              QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_FALSE(w->session()->document().isModified());
+    EXPECT_FALSE(w->session()->document().housePackageWaits());
+    EXPECT_EQ(newPackage, readFile(houseFile("DemoHouse.zip")));
+    EXPECT_EQ(oldPackage, readFile(houseFile("DemoHouse_bak.zip")));
+    EXPECT_EQ(houseBefore.value(scenePath), readFile(houseFile("DemoHouse_bak.osm")));
+    EXPECT_TRUE(readFile(scenePath).contains("house_annex")) << "the scene file lists the merged room";
+    EXPECT_TRUE(QDir(QString::fromStdString(house.string()))
+                    .entryList(QStringList{QStringLiteral(".*install*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+
+    // Opened again, the house is the merged one.
     answers << scenePath;
     w->sceneFiles()->openScene();
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     EXPECT_TRUE(scene()->hasEntity("house_annex"));
+    EXPECT_EQ("DemoHouse_wall", firstHousePart());
     EXPECT_EQ(Ogre::Vector3(1.25f, 0.0f, 0.75f), scene()->getSceneNode("20001_2")->getPosition());
+    EXPECT_FALSE(QFileInfo::exists(staged)) << "the staged package went with the scene";
 }
 
 TEST_F(SceneMergeWindowTest, ARefusedMergeNamesItsReasonAndChangesNoFile)
@@ -290,4 +355,161 @@ TEST_F(SceneMergeWindowTest, ARefusedMergeNamesItsReasonAndChangesNoFile)
         EXPECT_FALSE(scene()->hasEntity("house_annex"));
         EXPECT_EQ(Ogre::Vector3(1.25f, 0.0f, 0.75f), scene()->getSceneNode("20001_2")->getPosition());
     }
+}
+
+// A merge changes the open scene only. However the merged scene goes without
+// a save, the house's files are byte for byte as the merge found them, and
+// the house opened again is read from them: the house as it was made, not
+// the merged one the program still had in memory.
+TEST_F(SceneMergeWindowTest, AMergeNotSavedLeavesTheHouseAsItWas)
+{
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"the scene closed, 否 at the save question",
+         [&] {
+             EXPECT_EQ(runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); },
+                                    QMessageBox::No),
+                       QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+         }},
+        {"the house opened again, 否 at the save question",
+         [&] {
+             answers << scenePath;
+             EXPECT_EQ(runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No),
+                       QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+             ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+         }},
+        {"the scene dropped as the program's end drops it", [&] { ASSERT_TRUE(w->session()->close()); }},
+    };
+    for (const char* form : {"osm", "scene"}) {
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(std::string(form) + ": " + ending.what);
+            openCopy();
+            ASSERT_EQ("DemoHouse_floor", firstHousePart());
+            const auto before = folderContents(QString::fromStdString(house.string()));
+            const QString file = std::string(form) == "osm"
+                                     ? revisedOsm()
+                                     : merges.path() + QStringLiteral("/scene/DemoHouse.scene");
+            EXPECT_EQ(mergeThroughFrame(file), QStringList());
+            ASSERT_TRUE(scene()->hasEntity("house_annex"));
+            EXPECT_EQ("DemoHouse_wall", firstHousePart());
+            const QString staged = w->session()->document().stagedHousePackage();
+            EXPECT_TRUE(QFileInfo(staged).isFile());
+            EXPECT_EQ(before, folderContents(QString::fromStdString(house.string())))
+                << "the merge wrote nothing into the house folder";
+
+            ending.end();
+            EXPECT_EQ(before, folderContents(QString::fromStdString(house.string())));
+            EXPECT_FALSE(QFileInfo::exists(staged)) << "the staged package went with the scene";
+            EXPECT_TRUE(w->session()->document().stagedHousePackage().isEmpty());
+
+            // Opened again: the house's own model and looks.
+            openCopy();
+            EXPECT_FALSE(scene()->hasEntity("house_annex"));
+            EXPECT_EQ("DemoHouse_floor", firstHousePart());
+            EXPECT_FALSE(w->session()->document().isModified());
+        }
+    }
+}
+
+// The save puts the waiting package and the scene file in place in one step:
+// when one of them cannot be moved in, the house keeps its old pair (the
+// package moved first goes back), the save says so, and a later save puts
+// both in place.
+TEST_F(SceneMergeWindowTest, AnInstallThatFailsLeavesTheOldPair)
+{
+    for (const char* failing : {"DemoHouse.zip", "DemoHouse.osm"}) {
+        SCOPED_TRACE(failing);
+        openCopy();
+        const QByteArray oldPackage = readFile(houseFile("DemoHouse.zip"));
+        const QByteArray oldScene = readFile(scenePath);
+        EXPECT_EQ(mergeThroughFrame(revisedOsm()), QStringList());
+        ASSERT_TRUE(scene()->hasEntity("house_annex"));
+        const QByteArray newPackage = readFile(w->session()->document().stagedHousePackage());
+        ASSERT_FALSE(newPackage.isEmpty());
+
+        const QString refused = houseFile(failing);
+        w->session()->document().setFileMove([refused](const QString& from, const QString& to, QString* error) {
+            if (to == refused) {
+                *error = QStringLiteral("simulated failure");
+                return false;
+            }
+            return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        });
+        w->sceneFiles()->setSceneOpen(true);
+        const QStringList said =
+            runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.front().startsWith(QString::fromUtf8("场景未保存"))) << said.front().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral("simulated failure"))) << said.front().toStdString();
+        EXPECT_EQ(oldPackage, readFile(houseFile("DemoHouse.zip")));
+        EXPECT_EQ(oldScene, readFile(scenePath));
+        EXPECT_TRUE(QDir(QString::fromStdString(house.string()))
+                        .entryList(QStringList{QStringLiteral(".*install*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+        EXPECT_TRUE(w->session()->document().isModified());
+        EXPECT_TRUE(w->session()->document().housePackageWaits());
+
+        // Saved again once the files can move: both are in place. (A save
+        // that failed names the house again through the page; here the
+        // house stays the one saved in the library.)
+        w->session()->document().setFileMove({});
+        w->sceneFiles()->setSceneOpen(true);
+        EXPECT_EQ(runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok),
+                  QStringList{QString::fromUtf8("成功保存当前场景!")});
+        EXPECT_EQ(newPackage, readFile(houseFile("DemoHouse.zip")));
+        EXPECT_EQ(oldPackage, readFile(houseFile("DemoHouse_bak.zip")));
+        EXPECT_TRUE(readFile(scenePath).contains("house_annex"));
+        EXPECT_FALSE(w->session()->document().isModified());
+
+        // The next case starts from the house as it was made.
+        ASSERT_TRUE(w->session()->close());
+        ASSERT_TRUE(QFile::remove(houseFile("DemoHouse_bak.zip")));
+        ASSERT_TRUE(QFile::remove(houseFile("DemoHouse_bak.osm")));
+        for (const auto& [name, bytes] : {std::pair{"DemoHouse.zip", oldPackage}, std::pair{"DemoHouse.osm", oldScene}}) {
+            QFile file(houseFile(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+    }
+}
+
+// A merge the program refuses changes nothing: the scene is not counted as
+// changed, and closing it asks nothing.
+TEST_F(SceneMergeWindowTest, ARefusedMergeLeavesTheSceneUnchanged)
+{
+    const QString broken = merges.path() + QStringLiteral("/Broken.osm");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<oe_scene><entities><entity");
+    }
+    openCopy();
+    ASSERT_FALSE(w->session()->document().isModified());
+    const QStringList shown = mergeThroughFrame(broken);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(QString::fromUtf8("合并错误，请关闭场景重新合并！")));
+    EXPECT_FALSE(w->session()->document().isModified());
+    EXPECT_TRUE(runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::Cancel)
+                    .isEmpty())
+        << "no save question";
+    EXPECT_TRUE(engine->getSceneLoader()->records().filePath.empty()) << "the scene closed";
+}
+
+// A house package that changed on disk between two opens is read again
+// from the disk: the program keeps no archive of the house it closed.
+TEST_F(SceneMergeWindowTest, AHousePackageIsReadAgainFromDiskWhenTheHouseOpensAgain)
+{
+    openCopy();
+    ASSERT_EQ("DemoHouse_floor", firstHousePart());
+    // The revised package takes the house package's place (a new file, as a
+    // copy from elsewhere makes it).
+    const QString package = houseFile("DemoHouse.zip");
+    ASSERT_TRUE(QFile::copy(merges.path() + QStringLiteral("/osm/DemoHouse.zip"), package + QStringLiteral(".tmp")));
+    ASSERT_EQ(0, std::rename(QFile::encodeName(package + QStringLiteral(".tmp")).constData(),
+                             QFile::encodeName(package).constData()));
+    openCopy();
+    EXPECT_EQ("DemoHouse_wall", firstHousePart());
 }

@@ -1,7 +1,7 @@
 // The scene merge command and the frame's merge job: the command asks for
 // the merge file and leaves a request; the next rendered frame runs the
-// merge with its progress dialog shown (the merge saves the open scene once
-// the merge file has passed its checks).
+// merge with its progress dialog shown. The merge changes the open scene
+// only: a new house package waits with the scene document for the save.
 #include "SceneFileCommands.h"
 
 #include "CombineScene.h"
@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
+#include "SceneDocument.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
@@ -66,14 +67,26 @@ void SceneFileCommands::runPendingMerge()
     setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
     setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
-    setup.saveScene = [this] { return m_session.document().writeSceneFile(std::string()); };
+    setup.writeScene = [this](const std::string& path) { return m_session.document().writeSceneFile(path); };
+    setup.stagedPackage = m_session.document().stagedHousePackage().toStdString();
+    setup.stagePackage = [this](const std::string& package, std::string* error) {
+        QString why;
+        SceneDocument& document = m_session.document();
+        if (!document.stageHousePackage(QString::fromStdString(package), &why)) {
+            *error = why.toStdString();
+            return std::string();
+        }
+        return document.stagedHousePackage().toStdString();
+    };
     setup.reportDone = [this](const QString& text) { m_window.showStatus(text); };
     m_mergeDialog->setSetup(setup);
     m_mergeDialog->show();
     m_mergeDialog->runMerge();
     m_mergeDialog->hide();
-    // The merge is no step of the undo list: the scene needs saving.
-    m_session.document().panelEdited();
+    // The merge is no step of the undo list: a merge that changed the scene
+    // needs saving; a refused one changed nothing and asks nothing.
+    if (m_mergeDialog->sceneChanged())
+        m_session.document().panelEdited();
 }
 
 } // namespace Zel

@@ -14,7 +14,9 @@
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
 
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,12 +64,6 @@ bool sameBytes(const std::string& a, const std::string& b)
                       std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
 }
 
-// "<house>.zip" → "<house>_bak.zip", as a repack backs the package up.
-std::string backupOf(const std::string& housePackage)
-{
-    return housePackage.substr(0, housePackage.size() - 4) + "_bak.zip";
-}
-
 } // namespace
 
 CombineScene::CombineScene(QWidget* parent) : QDialog(parent)
@@ -92,6 +88,7 @@ void CombineScene::setMergeFiles(const std::string& sceneFile, const std::string
 void CombineScene::runMerge()
 {
     m_failure.clear();
+    m_sceneChanged = false;
     const bool merged = mergeFormOf(m_mergeFile) == MergeForm::OwnScene ? mergeOsm() : mergeDotScene();
     if (!merged) {
         if (m_setup.showMessage) {
@@ -191,18 +188,17 @@ std::string CombineScene::chooseOwnPackage(const std::string& housePackage, cons
     return std::string();
 }
 
-bool CombineScene::repackHouse(const RepackPaths& paths)
+std::string CombineScene::stageHousePackage(const std::string& package)
 {
     std::string why;
-    if (!replaceHousePackage(paths, &why)) {
-        logError(why);
-        return false;
+    const std::string staged = m_setup.stagePackage(package, &why);
+    if (staged.empty()) {
+        refuse(QString::fromUtf8("无法暂存新的户型包 %1。").arg(shown(package)), why);
+        return std::string();
     }
-    for (const std::string& backup : backUpSceneFiles(paths))
-        logError("the backup \"" + backup + "\" cannot be written");
     if (m_setup.markSkinOnlyChange)
         m_setup.markSkinOnlyChange();
-    return true;
+    return staged;
 }
 
 bool CombineScene::mergeHouse(MergeForm form)
@@ -229,12 +225,17 @@ bool CombineScene::mergeHouse(MergeForm form)
         return refuse(QString::fromUtf8("合并文件 %1 不是场景文件。").arg(shown(m_mergeFile)), why);
     }
 
+    // The package the house reads now: the staged one of an earlier merge
+    // not saved yet, else its package in the house folder.
+    const std::string& staged = m_setup.stagedPackage;
     RepackPaths paths;
-    std::string location;   // the house package, as its group reads it
+    std::string location;   // the package the house group reads now
     std::string package;    // the package whose meshes the merge makes
     if (form == MergeForm::DotScene) {
         paths = repackPaths(m_mergeFile, m_sceneFile, m_setup.programFolder, m_setup.currentScene);
-        location = "Module/House/" + m_setup.currentScene + "/" + houseName + ".zip";
+        location = staged.empty() ? "Module/House/" + m_setup.currentScene + "/" + houseName + ".zip" : staged;
+        if (!staged.empty())
+            paths.housePackage = staged;   // the textures come from the package the house shows
         std::vector<std::string> packaged;
         if (!prepareRepack(paths, packaged))
             return false;
@@ -247,23 +248,45 @@ bool CombineScene::mergeHouse(MergeForm form)
             }
         package = paths.tempPackage;
     } else {
-        location = housePackageOf(m_sceneFile);
+        location = staged.empty() ? housePackageOf(m_sceneFile) : staged;
         package = chooseOwnPackage(location, document.meshFiles());
         if (package.empty())
             return false;
     }
 
-    // The checks have passed: the scene is saved, so that its file lists
-    // the house entities as they stand, and they are read from it.
-    if (m_setup.saveScene && !m_setup.saveScene()) {
+    // A new package waits with the scene document until the scene is saved:
+    // the repacked merge folder, or a package beside the merge file that
+    // differs from the one the house reads.
+    const bool newPackage =
+        form == MergeForm::DotScene || (!sameFile(package, location) && !sameBytes(package, location));
+    if (newPackage && !m_setup.stagePackage) {
         if (form == MergeForm::DotScene)
             discardRepack(paths);
-        return refuse(QString::fromUtf8("无法保存当前场景 %1。").arg(shown(m_sceneFile)),
-                      "the open scene cannot be saved to \"" + m_sceneFile + "\"");
+        return refuse(QString::fromUtf8("程序错误：合并无处暂存新的户型包。"),
+                      "program error: the merge has no scene document to stage the house package with");
+    }
+
+    // The checks have passed: the scene as it stands is written to a copy
+    // of the merge's own (its file keeps the name, which names the house
+    // package in it), and the house entities are read from that copy. The
+    // scene's own file is not touched.
+    std::string listing = m_sceneFile;
+    QTemporaryDir copyFolder;
+    if (m_setup.writeScene) {
+        listing = copyFolder.isValid()
+                      ? copyFolder.filePath(QFileInfo(QString::fromStdString(m_sceneFile)).fileName()).toStdString()
+                      : std::string();
+        if (listing.empty() || !m_setup.writeScene(listing)) {
+            if (form == MergeForm::DotScene)
+                discardRepack(paths);
+            return refuse(QString::fromUtf8("无法读取当前场景 %1。").arg(shown(m_sceneFile)),
+                          "the open scene cannot be written to a copy for the merge: "
+                              + (copyFolder.isValid() ? listing : copyFolder.errorString().toStdString()));
+        }
     }
     m_extracted.clear();
     std::vector<std::string> houseEntities;
-    if (!readHouseEntityNames(m_sceneFile, houseEntities, &why)) {
+    if (!readHouseEntityNames(listing, houseEntities, &why)) {
         // Nothing is taken out; the merge makes whatever the scene lacks.
         logLine("ERROR:Load xml file error", Ogre::LML_CRITICAL);
         logError(why);
@@ -271,25 +294,21 @@ bool CombineScene::mergeHouse(MergeForm form)
     }
 
     // From here on the scene changes.
+    m_sceneChanged = true;
     removeHouseEntities(scene, houseEntities, m_savedEffects);
     releaseHousePackage(houseName, location);
-    if (form == MergeForm::DotScene && !repackHouse(paths)) {
-        attachHousePackage(houseName, location, nullptr);
-        return refuse(QString::fromUtf8("无法更新户型包 %1。").arg(shown(paths.housePackage)),
-                      "the house package was not renewed");
-    }
-    // A package beside the merge file becomes the house package, so that
-    // the saved scene opens again as merged; the old one is kept.
-    if (form == MergeForm::OwnScene && !sameFile(package, location) && !sameBytes(package, location)) {
-        if (!putPackageInPlace(package, location, backupOf(location), &why)) {
+    std::string attached = location;
+    if (newPackage) {
+        attached = stageHousePackage(package);
+        if (form == MergeForm::DotScene)
+            std::remove(paths.tempPackage.c_str());
+        if (attached.empty()) {
             attachHousePackage(houseName, location, nullptr);
-            return refuse(QString::fromUtf8("无法用 %1 替换户型包 %2。").arg(shown(package), shown(location)), why);
+            return false;
         }
-        if (m_setup.markSkinOnlyChange)
-            m_setup.markSkinOnlyChange();
     }
-    if (!attachHousePackage(houseName, location, &why))
-        return refuse(QString::fromUtf8("无法载入户型包 %1。").arg(shown(location)), why);
+    if (!attachHousePackage(houseName, attached, &why))
+        return refuse(QString::fromUtf8("无法载入户型包 %1。").arg(shown(attached)), why);
 
     const std::string houseResource = houseName + ".zip";
     SavedEffects reCreated;

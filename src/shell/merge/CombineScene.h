@@ -1,13 +1,16 @@
 // The scene merge: the house of the open scene made anew from another scene
 // file (the program's own form, or dotScene), keeping the house's effects,
 // floor and wall skins and changed pictures, and the furniture as it
-// stands. A dotScene merge first packs the merge file's folder into the
-// house package, keeping backups of the old package and scene files.
+// stands. A dotScene merge first packs the merge file's folder into a new
+// house package. The merge changes the open scene only: a new house package
+// waits with the scene document and takes the house package's place (the
+// old one kept as a backup) only when the scene is saved.
 //
 // The dialog shows the progress while the 3D view's frame runs the merge.
 // The merge file (and for dotScene the new package) is read and checked
 // before anything of the open scene changes: a file that is refused leaves
-// the scene, its files and its package as they were.
+// the scene, its files and its package as they were. No merge writes into
+// the house folder.
 #pragma once
 
 #include "EffectCarryOver.h"
@@ -37,11 +40,18 @@ struct MergeSetup {
     // the scene keeps the skin scheme instead of asking for a new house).
     std::function<void(const QString&)> showMessage;
     std::function<void()> markSkinOnlyChange;
-    // Writes the open scene to its file; false when it could not. Run only
-    // once the merge has passed its checks, so that a refused merge leaves
-    // every file as it was; the saved file lists the house entities as
-    // they stand.
-    std::function<bool()> saveScene;
+    // Writes the open scene as it stands to the given file, a copy of the
+    // merge's own that lists the house entities as they stand (the scene's
+    // own file is not touched); false when it could not.
+    std::function<bool(const std::string& path)> writeScene;
+    // The merge changes the open scene only. The staged copy of a house
+    // package an earlier merge made, which the house reads until the scene
+    // is saved (empty: the house reads its package in the house folder).
+    std::string stagedPackage;
+    // Stages a new house package with the scene document, to be put in
+    // place when the scene is saved: the path of the copy the house reads
+    // from now on, or empty with the reason.
+    std::function<std::string(const std::string& package, std::string* error)> stagePackage;
     // Tells the user, without a box to close, that the merge went through.
     std::function<void(const QString&)> reportDone;
 };
@@ -69,6 +79,9 @@ public:
     // Why the last merge failed, in the user's words (empty after a merge
     // that went through).
     const QString& failure() const { return m_failure; }
+    // True once the last merge changed the open scene (it went through, or
+    // failed after taking the house out); a refused merge changed nothing.
+    bool sceneChanged() const { return m_sceneChanged; }
 
 private:
     bool mergeHouse(MergeForm form);
@@ -85,9 +98,10 @@ private:
     // Notes why the merge failed (for the user) and logs it; false.
     bool refuse(const QString& reason, const std::string& logged);
     // Once the house is out of the scene and its package let go of: the new
-    // package takes the house package's place, the old one and the scene
-    // files are backed up, and the next save keeps the skin scheme.
-    bool repackHouse(const RepackPaths& paths);
+    // package is staged with the scene document (the house folder is not
+    // touched until the scene is saved), and the next save keeps the skin
+    // scheme. The staged copy's path, or empty.
+    std::string stageHousePackage(const std::string& package);
     void step();
 
     SavedEffects m_savedEffects;
@@ -96,6 +110,7 @@ private:
     std::string m_mergeFile;
     MergeSetup m_setup;
     QString m_failure;
+    bool m_sceneChanged = false;
     std::vector<std::string> m_extracted;   // textures a dotScene preparation wrote
 };
 

@@ -83,6 +83,48 @@ TEST(Layering, LinkGraphKeepsItsLayers)
     EXPECT_TRUE(violations.empty()) << report(violations);
 }
 
+// Every test program and benchmark links the home of its own that it runs
+// in (tests/support/TestHome.h), so that none writes remembered logins, a
+// web profile or settings into the folders of whoever runs it; a program
+// added with a bare add_executable is caught here.
+TEST(Layering, EveryTestProgramRunsInAHomeOfItsOwn)
+{
+    const LinkGraph programs = ZelLayering::readLinkGraphFile(ZEL_TEST_PROGRAMS);
+    ASSERT_TRUE(programs.errors.empty()) << programs.errors.front();
+    const LinkGraph graph = ZelLayering::readLinkGraphFile(ZEL_LINK_GRAPH);
+    ASSERT_TRUE(graph.errors.empty()) << graph.errors.front();
+    std::map<std::string, const ZelLayering::LinkTarget*> byName;
+    for (const ZelLayering::LinkTarget& t : graph.targets)
+        byName[t.name] = &t;
+
+    // The list is the real one: programs of the online side, of the window
+    // and this one, each in its folder.
+    std::map<std::string, std::string> folderOf;
+    for (const ZelLayering::LinkTarget& p : programs.targets)
+        folderOf[p.name] = p.folder;
+    const std::pair<const char*, const char*> known[] = {
+        {"online_login_tests", "tests/online"}, {"online_browser_tests", "tests/online/browser"},
+        {"shell_window_tests", "tests/shell"}, {"layering_tests", "tests/layering"}};
+    for (const auto& [name, folder] : known) {
+        ASSERT_EQ(folderOf.count(name), 1u) << name;
+        EXPECT_EQ(folderOf[name], folder) << name;
+    }
+    EXPECT_EQ(folderOf.count("Tirnavel"), 0u) << "the program is no test program";
+
+    std::string missing;
+    for (const ZelLayering::LinkTarget& p : programs.targets) {
+        const auto it = byName.find(p.name);
+        if (it == byName.end()) {
+            missing += p.name + " (not in the link graph)\n";
+            continue;
+        }
+        const std::vector<std::string>& links = it->second->links;
+        if (std::find(links.begin(), links.end(), "zel_test_home") == links.end())
+            missing += p.name + " in " + p.folder + "\n";
+    }
+    EXPECT_TRUE(missing.empty()) << "test programs that do not link zel_test_home:\n" << missing;
+}
+
 // The link check run with the real table on a small build that has a cycle,
 // a target linking itself and links against the rules beside ones that keep
 // them.

@@ -6,7 +6,11 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZelCore {
 
@@ -17,6 +21,24 @@ bool fail(std::string* reason, const std::string& text)
     if (reason)
         *reason = text;
     return false;
+}
+
+// Why a file whose document did not load failed: the file itself (gone, not
+// a file, unreadable, too large) or, when it reads, its bytes.
+SceneFileProblem fileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? SceneFileProblem::Missing : SceneFileProblem::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return SceneFileProblem::NotAFile;
+    if (st.st_size > kMaxSceneFileBytes)
+        return SceneFileProblem::TooLarge;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return SceneFileProblem::Unreadable;
+    ::close(fd);
+    return SceneFileProblem::Damaged;
 }
 
 } // namespace
@@ -41,17 +63,23 @@ SceneReader CheckedSceneFile::reader() const
     return sceneReaderFor(m_path, m_document->RootElement());
 }
 
-std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason)
+std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason,
+                                                       SceneFileProblem* problem)
 {
+    SceneFileProblem ignored = SceneFileProblem::None;
+    SceneFileProblem& found = problem ? *problem : ignored;
+    found = SceneFileProblem::None;
     auto document = std::make_unique<TiXmlDocument>();
     std::string why;
     if (!loadSceneDocument(path, *document, &why)) {
         fail(reason, why);
+        found = fileProblem(path);
         return nullptr;
     }
     TiXmlElement* root = document->RootElement();
     if (!root) {
         fail(reason, "\"" + path + "\": the document has no root element");
+        found = SceneFileProblem::Damaged;
         return nullptr;
     }
     const std::string group = sceneNameOfPath(path);
@@ -60,14 +88,17 @@ std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, 
         ZelFileAccess scratch(scratchModel);
         if (!scratch.parseXml(path.c_str(), group.c_str(), root)) {
             fail(reason, scratch.lastError());
+            found = SceneFileProblem::Refused;
             return nullptr;
         }
     } else if (std::strcmp(root->Value(), "scene") != 0) {
         fail(reason, "\"" + path + "\": neither a scene file nor a dotScene document (root element \""
                          + std::string(root->Value()) + "\")");
+        found = SceneFileProblem::NotAScene;
         return nullptr;
     } else if (!group.empty() && (isReservedGroupName(group) || !ZelPlatform::isPlainFileName(group))) {
         fail(reason, "\"" + path + "\": the scene name \"" + group + "\" cannot be the scene's resource group");
+        found = SceneFileProblem::BadName;
         return nullptr;
     }
     return std::make_unique<CheckedSceneFile>(path, std::move(document));

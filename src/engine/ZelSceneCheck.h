@@ -34,11 +34,27 @@ private:
     std::unique_ptr<TiXmlDocument> m_document;
 };
 
+// What kept a scene file from opening, in the terms the user is told: the
+// reason gives the details (for the log).
+enum class SceneFileProblem {
+    None,
+    Missing,     // no file of that name
+    NotAFile,    // a folder, a device, a pipe
+    Unreadable,  // no permission to read it, or reading failed
+    TooLarge,    // larger than any scene file
+    Damaged,     // not a text document, not well-formed, nested too deep
+    Refused,     // a scene file whose content the scene reader refuses
+    NotAScene,   // neither a scene file nor a dotScene document
+    BadName,     // its name cannot be the scene's resource group
+};
+
 // The file at path read and checked, or null with the reason: missing, not
 // a regular file, unreadable, too large, not a text document, not
 // well-formed, nested too deep, refused by the scene reader, or neither a
-// scene file nor a dotScene document (root "scene").
-std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason);
+// scene file nor a dotScene document (root "scene"). `problem`, when
+// given, says which of these it was.
+std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason,
+                                                       SceneFileProblem* problem = nullptr);
 
 // True when the file at path is a scene the load would read (the same
 // check, the document not kept).

@@ -201,6 +201,50 @@ TEST(SceneFileHostile, TheCheckBeforeOpeningRefusesWhatTheReaderRefuses)
     EXPECT_TRUE(checkSceneFile(dotScene, &reason)) << reason;
 }
 
+// The check says which kind of problem kept a file from opening, so that
+// the user can be told it in words of the program's own.
+TEST(SceneFileHostile, TheCheckNamesTheKindOfProblem)
+{
+    TempDir dir;
+    const std::string sound = readBytes(dataPath("full_scene_in.osm"));
+    const struct {
+        const char* what;
+        const char* fileName;
+        std::string content;   // not written for a missing file or the folder
+        SceneFileProblem problem;
+    } cases[] = {
+        {"missing", "missing.osm", std::string(), SceneFileProblem::Missing},
+        {"a folder", "", std::string(), SceneFileProblem::NotAFile},
+        {"not XML", "text.osm", "this is not a scene", SceneFileProblem::Damaged},
+        {"empty", "empty.osm", "", SceneFileProblem::Damaged},
+        {"zero bytes", "binary.osm", std::string("<oe_scene>\0\0\x01\x02", 14), SceneFileProblem::Damaged},
+        {"word for a number", "word.osm", entityWith("", "<position x=\"abc\" />"), SceneFileProblem::Refused},
+        {"another document", "other.scene", "<catalogue><item/></catalogue>", SceneFileProblem::NotAScene},
+        {"sound", "sound.osm", sound, SceneFileProblem::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(c.fileName);
+        if (*c.fileName && std::string(c.what) != "missing")
+            writeBytes(path, c.content);
+        std::string reason;
+        SceneFileProblem problem = SceneFileProblem::Refused;
+        const bool opened = readCheckedSceneFile(path, &reason, &problem) != nullptr;
+        EXPECT_EQ(opened, c.problem == SceneFileProblem::None) << reason;
+        EXPECT_EQ(problem, c.problem) << reason;
+    }
+
+    const std::string locked = dir.file("locked.osm");
+    writeBytes(locked, sound);
+    ASSERT_EQ(0, ::chmod(dir.file("").c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(locked.c_str(), 0200));
+    EXPECT_EQ(0, zeltest::runWithoutPrivileges([&] {
+        std::string why;
+        SceneFileProblem problem = SceneFileProblem::None;
+        return !readCheckedSceneFile(locked, &why, &problem) && problem == SceneFileProblem::Unreadable ? 0 : 1;
+    })) << "an unreadable file is told as one";
+}
+
 // The check and the load choose the reader by one rule: the program's own
 // format for an .osm file or a root with a "verison" attribute (even an
 // empty one), the dotScene reader for everything else.

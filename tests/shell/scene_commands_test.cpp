@@ -6,6 +6,7 @@
 // loads. The open dialog is answered through the window's dialog seam; the
 // editor's settings live in a temporary folder.
 #include "ShellWindowFixture.h"
+#include "EnglishWords.h"
 
 #include "CameraCommands.h"
 #include "CameraPose.h"
@@ -33,6 +34,8 @@
 #include <unistd.h>
 
 namespace {
+
+using zeltest::englishWordsIn;
 
 QByteArray readFile(const QString& path)
 {
@@ -507,18 +510,22 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     }
     const QString folder = temp.filePath(QStringLiteral("folder.osm"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    const char* damaged = "文件已损坏，或不是文本格式的场景文件。";
     const struct {
         const char* name;
         QByteArray bytes;
-        const char* reason;   // part of the reason the user and the log get
+        const char* logged;   // part of the reader's reason, which the log gets
+        const char* told;     // what the user is told instead, in Chinese
         bool unreadable;
     } rows[] = {
-        {"truncated.osm", good.left(good.size() / 2), "not a well-formed XML document", false},
-        {"middle.osm", middle, "has the value 0", false},
-        {"random.osm", random, "has the value 0", false},
-        {"empty.osm", QByteArray(), "not a well-formed XML document", false},
-        {"folder.osm", QByteArray(), "not a regular file", false},
-        {"locked.osm", good, "Permission denied", true},
+        {"truncated.osm", good.left(good.size() / 2), "not a well-formed XML document", damaged, false},
+        {"middle.osm", middle, "has the value 0", damaged, false},
+        {"random.osm", random, "has the value 0", damaged, false},
+        {"empty.osm", QByteArray(), "not a well-formed XML document", damaged, false},
+        {"folder.osm", QByteArray(), "not a regular file", "这不是一个文件（可能是文件夹）。", false},
+        {"locked.osm", good, "Permission denied", "没有读取这个文件的权限，或读取时出错。", true},
+        {"house.scene", QByteArray("<house><room/></house>"), "neither a scene file nor a dotScene document",
+         "这不是场景文件。", false},
     };
 
     for (const auto& row : rows) {
@@ -561,8 +568,10 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(boxes[0], QString::fromUtf8("当前场景未保存！需要保存吗？"));
         EXPECT_TRUE(boxes[1].contains(path)) << boxes[1].toStdString();
-        EXPECT_TRUE(boxes[1].contains(QLatin1String(row.reason))) << boxes[1].toStdString();
-        EXPECT_FALSE(shell->takeLog().filter(QLatin1String(row.reason)).isEmpty()) << "the log gives another reason";
+        // The user reads why in Chinese; the reader's English stays in the log.
+        EXPECT_TRUE(boxes[1].contains(QString::fromUtf8(row.told))) << boxes[1].toStdString();
+        EXPECT_EQ(englishWordsIn(QString(boxes[1]).remove(path)), QStringList()) << boxes[1].toStdString();
+        EXPECT_FALSE(shell->takeLog().filter(QLatin1String(row.logged)).isEmpty()) << "the log gives another reason";
         // The house is still open, untouched, and still needs saving.
         EXPECT_NE(engine->getSceneState(), SCENE_LOAD_REQUESTED);
         EXPECT_TRUE(engine->getIsInitialised());

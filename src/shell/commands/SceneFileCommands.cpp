@@ -10,6 +10,7 @@
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "SceneFileNames.h"
+#include "SceneFileProblemText.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
 #include "ZelSceneCheck.h"
@@ -121,12 +122,14 @@ bool SceneFileCommands::discardScene()
 bool SceneFileCommands::acceptSceneFile(const QString& path)
 {
     std::string reason;
-    m_checkedScene = ZelCore::readCheckedSceneFile(path.toStdString(), &reason);
+    ZelCore::SceneFileProblem problem = ZelCore::SceneFileProblem::None;
+    m_checkedScene = ZelCore::readCheckedSceneFile(path.toStdString(), &reason, &problem);
     if (m_checkedScene)
         return true;
+    // The reader's own words go to the log; the user is told in Chinese.
     logLine(QStringLiteral("The scene file \"%1\" is not opened: %2").arg(path, QString::fromStdString(reason)),
             LogCritical);
-    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(path, QString::fromStdString(reason)));
+    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(path, sceneFileProblemText(problem)));
     return false;
 }
 

@@ -232,7 +232,8 @@ QtVariantProperty* QtVariantPropertyManager::addProperty(int propertyType, const
     d->properties.insert(property);
 
     if (propertyType == QMetaType::QColor) {
-        const QString names[ChannelCount] = {tr("Red"), tr("Green"), tr("Blue"), tr("Alpha")};
+        const QString names[ChannelCount] = {QString::fromUtf8("红"), QString::fromUtf8("绿"), QString::fromUtf8("蓝"),
+                                             QString::fromUtf8("不透明度")};
         const QColor colour = x.value.value<QColor>();
         for (int channel = 0; channel < ChannelCount; ++channel) {
             QtVariantProperty* row = addProperty(QMetaType::Int, names[channel]);
@@ -312,7 +313,7 @@ QString QtVariantPropertyManager::valueText(const QtProperty* property) const
     switch (x.type) {
     case QMetaType::Int: return QString::number(x.value.toInt());
     case QMetaType::Double: return formatDouble(x.value.toDouble(), x.decimals);
-    case QMetaType::Bool: return x.value.toBool() ? tr("True") : tr("False");
+    case QMetaType::Bool: return x.value.toBool() ? QString::fromUtf8("是") : QString::fromUtf8("否");
     case QMetaType::QString: return x.value.toString();
     case QMetaType::QColor: return QtPropertyEditors::colorText(x.value.value<QColor>());
     default:

@@ -1,5 +1,7 @@
 #include "ChineseLanguage.h"
 
+#include "ProgramTranslator.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,6 +12,8 @@ namespace Zel {
 QString speakChinese(QCoreApplication& app)
 {
     QString missing;
+    // The program's own words kept in English in its code.
+    app.installTranslator(new ProgramTranslator(&app));
     // Qt's own words: the standard buttons, the file and colour dialogs.
     auto* translator = new QTranslator(&app);
     const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);

@@ -216,7 +216,7 @@ TEST_F(BrowserTest, EachTypeIsEditedThroughItsEditorWithOneValueChanged)
              chooseFromCombo(combo, 2);
          },
          2, QStringLiteral("聚光灯")},
-        {"bool", QVariant::Bool, [](QtVariantProperty*) {}, [](QtBrowserItem* item) { clickValue(item); }, true, "True"},
+        {"bool", QVariant::Bool, [](QtVariantProperty*) {}, [](QtBrowserItem* item) { clickValue(item); }, true, QString::fromUtf8("是")},
         {"colour", QVariant::Color, [](QtVariantProperty*) {},
          [](QtBrowserItem* item) { chooseColour(item, QColor(10, 20, 30, 40), true); },
          QColor(10, 20, 30, 40), "[10, 20, 30] (40)"},
@@ -422,7 +422,7 @@ TEST_F(BrowserTest, ColourRowsEditTheColour)
     colour->setValue(QColor(10, 20, 30));
     QtBrowserItem* item = browser->addProperty(colour);
     ASSERT_EQ(item->children().size(), 4);
-    EXPECT_EQ(rowOf(item->children()[1])->text(0), "Green");
+    EXPECT_EQ(rowOf(item->children()[1])->text(0), QString::fromUtf8("绿"));
     EXPECT_EQ(rowOf(item->children()[1])->text(1), "20");
     EXPECT_EQ(rowOf(item)->data(1, Qt::DecorationRole).value<QColor>(), QColor(10, 20, 30));
 

@@ -36,7 +36,7 @@ TEST(VariantManager, TypesAndDefaults)
     const Case cases[] = {
         {QVariant::Int, QVariant::Int, 0, "0"},
         {QVariant::Double, QVariant::Double, 0.0, "0.00"},
-        {QVariant::Bool, QVariant::Bool, false, "False"},
+        {QVariant::Bool, QVariant::Bool, false, QString::fromUtf8("否")},
         {QVariant::String, QVariant::String, QString(), ""},
         {QVariant::Color, QVariant::Color, QColor(0, 0, 0), "[0, 0, 0] (255)"},
         {QtVariantPropertyManager::enumTypeId(), QVariant::Int, -1, ""},
@@ -268,7 +268,8 @@ TEST(VariantManager, ColourHasChannelRowsThatEditIt)
     QtVariantProperty* colour = manager.addProperty(QVariant::Color, QStringLiteral("c"));
     const QList<QtProperty*> rows = colour->subProperties();
     ASSERT_EQ(rows.size(), 4);
-    const QStringList names{"Red", "Green", "Blue", "Alpha"};
+    const QStringList names{QString::fromUtf8("红"), QString::fromUtf8("绿"), QString::fromUtf8("蓝"),
+                            QString::fromUtf8("不透明度")};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rows[i]->propertyName(), names[i]);
         EXPECT_EQ(manager.propertyType(rows[i]), int(QVariant::Int));

@@ -4,6 +4,7 @@
 // house generated into the 3D scene and entered, the room deleted through
 // the real question box and the house generated again.
 #include "AnswerBox.h"
+#include "EnglishWords.h"
 #include "PlanSceneDriver.h"
 #include "ShellWindowFixture.h"
 
@@ -15,14 +16,20 @@
 #include "CameraPose.h"
 #include "DiagramScene.h"
 #include "OgreEditorSystem.h"
+#include "PlanToolbox.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 
+#include <QAbstractButton>
 #include <QGraphicsView>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBox>
 
 namespace {
@@ -49,6 +56,43 @@ private:
     QTimer m_poll;
     QString m_label;
 };
+
+// The texts a size dialog shows, gathered while each of its dialogs is
+// confirmed as it stands.
+class DialogTexts {
+public:
+    DialogTexts()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == m_last)
+                return;
+            m_last = dialog;
+            texts << dialog->windowTitle() << dialog->labelText();
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                if (button->isVisible())
+                    texts << button->text();
+            dialog->accept();
+        });
+        m_poll.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+    QPointer<QInputDialog> m_last;
+};
+
+// The English words of texts, the millimetre unit the size labels give
+// left aside.
+QStringList englishIn(const QStringList& texts)
+{
+    QStringList words;
+    for (const QString& text : texts)
+        for (const QString& word : zeltest::englishWordsIn(QString(text).remove(QStringLiteral("(mm)"))))
+            words << word + QStringLiteral(" (in \"") + text + QStringLiteral("\")");
+    return words;
+}
 
 void pressDelete(QGraphicsScene& scene)
 {
@@ -125,6 +169,71 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
     EXPECT_FALSE(sm->hasEntity(g));
 
     // The plan is left empty for the other tests (a room still there asks).
+    zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
+    EXPECT_TRUE(plan->records().empty());
+}
+
+// The plan editor shows no English: the titles, buttons and labels of both
+// pages of its toolbox, and the size dialogs of each kind of plan item. The
+// background buttons, named in Chinese, still lay their own grids.
+TEST(PlanTrial, ThePlanEditorSpeaksChinese)
+{
+    zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+    ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+    Zel::OgreMainWindow* w = shell.window();
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    auto* toolBox = w->findChild<QToolBox*>();
+    ASSERT_NE(toolBox, nullptr);
+    ASSERT_EQ(toolBox->count(), 2);
+
+    QStringList shown;
+    for (int page = 0; page < toolBox->count(); ++page) {
+        toolBox->setCurrentIndex(page);
+        shown << toolBox->itemText(page);
+        for (QLabel* label : toolBox->widget(page)->findChildren<QLabel*>())
+            shown << label->text();
+        for (QAbstractButton* button : toolBox->widget(page)->findChildren<QAbstractButton*>())
+            shown << button->text();
+    }
+    EXPECT_EQ(englishIn(shown), QStringList());
+
+    // The background page's buttons in their grid order, each with its picture.
+    const char* pictures[] = {":/2Ddraw/background1.png", ":/2Ddraw/background2.png", ":/2Ddraw/background3.png",
+                              ":/2Ddraw/background4.png"};
+    toolBox->setCurrentIndex(1);
+    const QList<QAbstractButton*> backgrounds = toolBox->widget(1)->findChildren<QAbstractButton*>();
+    ASSERT_EQ(backgrounds.size(), 4);
+    for (int i = 3; i >= 0; --i) {
+        SCOPED_TRACE(pictures[i]);
+        backgrounds[i]->click();
+        const QImage want = Zel::planPicture(QString::fromLatin1(pictures[i])).toImage();
+        EXPECT_EQ(plan->backgroundBrush().textureImage().convertToFormat(want.format()), want);
+    }
+
+    // Each kind of item the plan draws, and the sizes it asks for.
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{100, 100}, {400, 100}, {400, 300}, {100, 300}});
+    ASSERT_NE(room, nullptr);
+    const struct {
+        const char* kind;
+        Zel::DiagramItems* item;
+        int dialogs;
+    } items[] = {
+        {"room", room, 1},
+        {"door", plantest::insertOpening(*plan, Zel::DiagramDoor, {200, 290}, {220, 299}), 2},
+        {"window", plantest::insertOpening(*plan, Zel::DiagramWindow, {380, 150}, {399, 170}), 3},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.kind);
+        ASSERT_NE(item.item, nullptr);
+        DialogTexts dialogs;
+        item.item->editSizes();
+        // Title, label and the two buttons of each dialog.
+        EXPECT_EQ(dialogs.texts.size(), item.dialogs * 4) << dialogs.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(englishIn(dialogs.texts), QStringList());
+    }
+
     zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
     EXPECT_TRUE(plan->records().empty());
 }

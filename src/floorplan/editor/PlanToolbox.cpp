@@ -81,10 +81,10 @@ PlanToolbox::PlanToolbox(DiagramScene* scene, QObject* parent) : QObject(parent)
     connect(m_backgroundGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &PlanToolbox::backgroundButtonGroupClicked);
     auto* backgroundLayout = new QGridLayout;
-    backgroundLayout->addWidget(createBackgroundCellWidget("Blue Grid", ":/2Ddraw/background1.png"), 0, 0);
-    backgroundLayout->addWidget(createBackgroundCellWidget("White Grid", ":/2Ddraw/background2.png"), 0, 1);
-    backgroundLayout->addWidget(createBackgroundCellWidget("Gray Grid", ":/2Ddraw/background3.png"), 1, 0);
-    backgroundLayout->addWidget(createBackgroundCellWidget("No Grid", ":/2Ddraw/background4.png"), 1, 1);
+    backgroundLayout->addWidget(createBackgroundCellWidget(tr("Blue Grid"), ":/2Ddraw/background1.png"), 0, 0);
+    backgroundLayout->addWidget(createBackgroundCellWidget(tr("White Grid"), ":/2Ddraw/background2.png"), 0, 1);
+    backgroundLayout->addWidget(createBackgroundCellWidget(tr("Gray Grid"), ":/2Ddraw/background3.png"), 1, 0);
+    backgroundLayout->addWidget(createBackgroundCellWidget(tr("No Grid"), ":/2Ddraw/background4.png"), 1, 1);
     backgroundLayout->setRowStretch(2, 10);
     backgroundLayout->setColumnStretch(2, 10);
     auto* backgroundWidget = new QWidget;

@@ -33,9 +33,12 @@ std::unique_ptr<QSaveFile> stagedFile(const QString& path, const QByteArray& byt
     return nullptr;
 }
 
-SceneSaveResult failedSave(const QString& why)
+// The user is told why in Chinese; the system's or the writer's own words,
+// when there are any, go to the log with it.
+SceneSaveResult failedSave(const QString& why, const QString& detail = QString())
 {
-    ZelCore::logError(why.toStdString());
+    const QString logged = detail.isEmpty() ? why : why + QStringLiteral(" (") + detail + QLatin1Char(')');
+    ZelCore::logError(logged.toStdString());
     SceneSaveResult result;
     result.error = why;
     return result;
@@ -83,7 +86,7 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     std::unique_ptr<QSaveFile> picture = stagedFile(result.picture, jpeg, &why);
     std::unique_ptr<QSaveFile> schemePicture = picture ? stagedFile(result.schemePicture, jpeg, &why) : nullptr;
     if (!picture || !schemePicture)
-        return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1\n%2").arg(result.picture, why));
+        return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。").arg(result.picture), why);
 
     recordScheme(*m_engine, request.schemeName);
     // A house package a merge left waiting goes in with the scene file.
@@ -91,14 +94,14 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     if (!writeSceneWithPackage(request.sceneFile.toStdString(), &installError)) {
         const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(m_model.records.filePath)
                                                            : request.sceneFile;
-        return failedSave(QString::fromUtf8("场景未保存：%1\n%2")
-                              .arg(target, installError.isEmpty() ? lastWriteError() : installError));
+        return failedSave(QString::fromUtf8("场景未保存：无法写入场景文件 %1。").arg(target),
+                          installError.isEmpty() ? lastWriteError() : installError);
     }
     // The scene file is written: the pictures take their places.
     for (QSaveFile* staged : {picture.get(), schemePicture.get()})
         if (!staged->commit())
-            return failedSave(
-                QString::fromUtf8("场景未保存：无法写入户型图片 %1\n%2").arg(staged->fileName(), staged->errorString()));
+            return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。").arg(staged->fileName()),
+                              staged->errorString());
     result.saved = true;
     markSaved();
     return result;

@@ -329,7 +329,7 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
     const QString readLocation = m_stagedPackage.isEmpty() ? oldPackage : m_stagedPackage;
     if (!m_houseMove->movePackage(base.toStdString(), readLocation.toStdString(), newPackage.toStdString(), &error)) {
         ZelCore::logError("the moved house package cannot be opened; the house keeps reading its old one: " + error);
-        *warning = QString::fromUtf8("户型包无法加载：%1").arg(QString::fromStdString(error));
+        *warning = QString::fromUtf8("户型包 %1 无法加载，房屋仍使用原来的户型包。详细原因已写入日志。").arg(newPackage);
         // The new house has the package already; the house reads it from
         // its staged copy until the scene goes.
         m_packageWaits = false;

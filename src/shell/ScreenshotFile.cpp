@@ -1,5 +1,7 @@
 #include "ScreenshotFile.h"
 
+#include "ZelLogView.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -39,20 +41,28 @@ bool writeScreenshotFile(const QImage& picture, const QString& path, QString* er
     } else if (format.isEmpty()) {
         reason = QStringLiteral("不支持的图片格式");
     } else {
+        // Qt's own account of a failed write goes to the log; the user reads
+        // it in Chinese.
         QSaveFile file(path);
+        QString detail;
         if (!file.open(QIODevice::WriteOnly)) {
-            reason = file.errorString();
+            reason = QStringLiteral("无法写入该文件（没有写入权限，或文件夹不存在）");
+            detail = file.errorString();
         } else {
             QImageWriter writer(&file, format);
             if (format == "jpg")
                 writer.setQuality(95);
             if (!writer.write(picture)) {
-                reason = writer.errorString();
+                reason = QStringLiteral("无法写入图片");
+                detail = writer.errorString();
                 file.cancelWriting();
             } else if (!file.commit()) {
-                reason = file.errorString();
+                reason = QStringLiteral("无法写入该文件（磁盘可能已满）");
+                detail = file.errorString();
             }
         }
+        if (!detail.isEmpty())
+            logLine(QStringLiteral("The picture %1 was not written: %2").arg(path, detail), LogWarning);
     }
     if (error)
         *error = reason;

@@ -37,11 +37,11 @@ int main(int argc, char** argv)
 
     const auto window = std::make_unique<Zel::OgreMainWindow>();
     // Every scene needs the effects library: without it the program cannot
-    // go on, and says why.
+    // go on, and says so; the loader's own reason goes to the error output.
     if (!window->engine()->getEffectsManager()) {
         const QString why = QString::fromStdString(window->engine()->getLibraryError());
         std::fprintf(stderr, "Tirnavel: %s\n", why.toLocal8Bit().constData());
-        showErrorMessage(QString::fromUtf8("无法加载渲染效果库 ZelEffect，程序将退出。\n%1").arg(why));
+        showErrorMessage(QString::fromUtf8("无法加载渲染效果库 ZelEffect，程序将退出。请重新安装程序。"));
         return 1;
     }
     // The user's locale for messages and text; numbers stay in the C locale

@@ -98,14 +98,17 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
 {
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmoor-XXXXXX"));
     if (!m_folder->isValid()) {
-        *error = QString::fromUtf8("无法创建临时文件夹：%1").arg(m_folder->errorString());
+        qWarning("no temporary folder for the design: %s", qPrintable(m_folder->errorString()));
+        *error = QString::fromUtf8("无法创建临时文件夹，请检查临时文件夹的空间和权限。");
         return false;
     }
     Unpacked unpacked;
     std::string why;
     if (!unpackProgram(QFile::encodeName(programFile).toStdString(), QFile::encodeName(m_folder->path()).toStdString(),
                        unpacked, &why)) {
-        *error = QString::fromUtf8("文件已损坏，无法打开场景。\n%1").arg(QString::fromStdString(why));
+        // The unpacker's own account goes to the error output.
+        qWarning("the design in %s does not unpack: %s", qPrintable(programFile), why.c_str());
+        *error = QString::fromUtf8("文件已损坏，无法打开场景。");
         return false;
     }
     if (unpacked.sceneFile.empty()) {
@@ -122,7 +125,8 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
     m_scene = std::make_unique<Zel::SceneSession>(m_porter.get());
     ZelCore::OgreEditorSystem& engine = m_scene->engine();
     if (!engine.getEffectsManager()) {
-        *error = QString::fromUtf8("无法加载渲染效果库。\n%1").arg(QString::fromStdString(engine.getLibraryError()));
+        qWarning("the effects library did not load: %s", engine.getLibraryError().c_str());
+        *error = QString::fromUtf8("无法加载渲染效果库，请重新导出这个场景。");
         return false;
     }
 

@@ -85,8 +85,9 @@ bool OgreWidget::initOgre()
     ZelCore::OgreEditorSystem& engine = m_session.engine();
     m_startError.clear();
     if (!engine.getOgreRoot() && !engine.setupOgre()) {
-        m_startError = QString::fromUtf8("OGRE could not start: %1\nCheck plugins.cfg in the program folder.")
-                           .arg(QString::fromStdString(engine.getStartError()));
+        // The user is told in Chinese; OGRE's own account goes to the log.
+        qWarning("OGRE could not start: %s (check plugins.cfg in the program folder)", engine.getStartError().c_str());
+        m_startError = QString::fromUtf8("三维引擎无法启动，请检查程序文件夹中的 plugins.cfg。详细原因已写入日志。");
         return false;
     }
     if (ViewFrameServices* frame = m_host->frameServices())
@@ -94,9 +95,11 @@ bool OgreWidget::initOgre()
 
     const QSize size = pixelSize();
     if (!engine.createRenderWindow(static_cast<unsigned long>(winId()), size.width(), size.height())) {
-        m_startError = QString::fromUtf8("The 3D view could not start: the render system \"%1\" is not "
-                                         "available. Check plugins.cfg and Ogre.log in the program folder.")
-                           .arg(QString::fromLatin1(ZelCore::OgreEditorSystem::renderSystemName()));
+        qWarning("The 3D view could not start: the render system \"%s\" is not available (check plugins.cfg and "
+                 "Ogre.log in the program folder)",
+                 ZelCore::OgreEditorSystem::renderSystemName());
+        m_startError = QString::fromUtf8("三维视图无法启动：没有可用的图形渲染系统。请检查程序文件夹中的 plugins.cfg 和 "
+                                         "Ogre.log。");
         return false;
     }
     if (!engine.setupResources("resources.cfg"))

@@ -359,7 +359,7 @@ TEST_F(SessionTest, TheDocumentSavesPicturesAndSceneFileTogetherOrNothing)
     const Failure failures[] = {
         {"no picture", QImage(), request.sceneFile, QString::fromUtf8("场景未保存：无法读取三维视图的画面。")},
         {"the scene file cannot be written", filled(Qt::blue), blocker + QStringLiteral("/Villa.osm"),
-         QString::fromUtf8("场景未保存：") + blocker + QStringLiteral("/Villa.osm\n")},
+         QString::fromUtf8("场景未保存：无法写入场景文件 %1/Villa.osm。").arg(blocker)},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -368,7 +368,8 @@ TEST_F(SessionTest, TheDocumentSavesPicturesAndSceneFileTogetherOrNothing)
         document.panelEdited();
         result = document.save(request);
         EXPECT_FALSE(result.saved);
-        EXPECT_TRUE(result.error.startsWith(failure.error)) << result.error.toStdString();
+        // Said in Chinese only: the writer's own words are for the log.
+        EXPECT_EQ(result.error, failure.error);
         EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.jpg")), picture);
         EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa_tempSkin.jpg")), schemePicture);
         EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.osm")), scene);

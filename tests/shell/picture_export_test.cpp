@@ -5,6 +5,7 @@
 // picture cannot be written; the export's messages, the finished program
 // and the skins it records.
 #include "ShellWindowFixture.h"
+#include "EnglishWords.h"
 
 #include "EditorSession.h"
 
@@ -264,6 +265,10 @@ TEST_F(PictureExportTest, TheSavedScreenshotIsInTheFormatItsNameSays)
     });
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.front().startsWith(QString::fromUtf8("截图保存失败："))) << told.front().toStdString();
+    // Why, in Chinese; Qt's own words for it are in the log.
+    EXPECT_EQ(zeltest::englishWordsIn(QString(told.front()).remove(QDir::toNativeSeparators(answer))), QStringList())
+        << told.front().toStdString();
+    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("g.png was not written")).isEmpty());
     EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
 }
 

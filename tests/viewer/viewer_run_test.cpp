@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -275,5 +276,35 @@ TEST_F(ExportedDemo, TheTemplateAloneHasNoDesignToShow)
                                {QStringLiteral("--frame"), tmp.filePath(QStringLiteral("none.png"))}, tmp.path());
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QString::fromUtf8("没有场景"))) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("none.png"))));
+}
+
+// A design whose package is damaged: the user reads it in Chinese, the
+// unpacker's own words go to the error output beside it.
+TEST_F(ExportedDemo, ADamagedDesignIsToldInChineseWithTheDetailInTheErrorOutput)
+{
+    QByteArray bytes = readFile(s_program);
+    ASSERT_GT(bytes.size(), 64);
+    // The last byte of the resource table, just before the trailer.
+    bytes[bytes.size() - 33] = static_cast<char>(bytes[bytes.size() - 33] ^ 0x5a);
+    const QString damaged = tmp.filePath(QStringLiteral("Damaged.exe"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    ASSERT_TRUE(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ProgramRun run = runProgram(damaged, {QStringLiteral("--frame"), tmp.filePath(QStringLiteral("none.png"))},
+                                      tmp.path());
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    const QString told = QString::fromUtf8("文件已损坏，无法打开场景。");
+    QStringList toldLines;
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.contains(told))
+            toldLines << line;
+    ASSERT_EQ(toldLines.size(), 1) << run.output.toStdString();
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    EXPECT_FALSE(toldLines.front().contains(english)) << toldLines.front().toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("is damaged (checksum)"))) << run.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("none.png"))));
 }

@@ -111,7 +111,9 @@ bool HttpDownload::begin(const QUrl& url, const QString& folder)
     QDir().mkpath(QFileInfo(temporary).absolutePath());
     m_file = std::make_unique<QFile>(temporary);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        showBox(QStringLiteral("无法保存文件 %1：%2。").arg(fileName, m_file->errorString()));
+        qWarning("download of %s not started: %s: %s", qPrintable(fileName), qPrintable(temporary),
+                 qPrintable(m_file->errorString()));
+        showBox(QStringLiteral("无法保存文件 %1：程序文件夹无法写入。").arg(fileName));
         m_file.reset();
         failureCleanup();
         return false;

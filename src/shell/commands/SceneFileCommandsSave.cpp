@@ -375,7 +375,7 @@ void SceneFileCommands::saveAsModel()
     // there stays as it was.
     const QString why = m_session.document().lastWriteError();
     logLine(QStringLiteral("The module \"%1\" was not saved: %2").arg(path, why), LogCritical);
-    showErrorMessage(QString::fromUtf8("模块保存失败：%1\n%2").arg(path, why));
+    showErrorMessage(QString::fromUtf8("模块保存失败：无法写入 %1。详细原因已写入日志。").arg(path));
 }
 
 void SceneFileCommands::saveSingleEffect()
@@ -394,7 +394,7 @@ void SceneFileCommands::saveSingleEffect()
         return;
     const QString why = QString::fromStdString(loader->lastError());
     logLine(QStringLiteral("The effect files were not all saved: %1").arg(why), LogCritical);
-    showErrorMessage(QString::fromUtf8("效果保存失败：%1").arg(why));
+    showErrorMessage(QString::fromUtf8("效果保存失败：有的效果文件无法写入。详细原因已写入日志。"));
 }
 
 } // namespace Zel

@@ -7,6 +7,7 @@
 #include "ExeExport.h"
 #include "PictureCompare.h"
 #include "ViewerPackage.h"
+#include "ViewerSession.h"
 #include "ViewerWidget.h"
 
 #include "OgreEditorSystem.h"
@@ -24,7 +25,6 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,8 +279,20 @@ TEST_F(ExportedDemo, TheTemplateAloneHasNoDesignToShow)
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("none.png"))));
 }
 
-// A design whose package is damaged: the user reads it in Chinese, the
-// unpacker's own words go to the error output beside it.
+namespace {
+
+// The message handler's record of Qt's warnings while a capture lives.
+QStringList* g_warnings = nullptr;
+void recordWarning(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_warnings)
+        *g_warnings << text;
+}
+
+} // namespace
+
+// A design whose package is damaged: the user reads it in Chinese alone,
+// the unpacker's own words go to the error output.
 TEST_F(ExportedDemo, ADamagedDesignIsToldInChineseWithTheDetailInTheErrorOutput)
 {
     QByteArray bytes = readFile(s_program);
@@ -294,17 +306,28 @@ TEST_F(ExportedDemo, ADamagedDesignIsToldInChineseWithTheDetailInTheErrorOutput)
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
     ASSERT_TRUE(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString told = QString::fromUtf8("文件已损坏，无法打开场景。");
+
+    // What the viewer's box shows, and what its error output gets.
+    {
+        QStringList warnings;
+        g_warnings = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        Velmoor::ViewerSession session;
+        QString error;
+        const bool started = session.start(damaged, Velmoor::ViewerOptions(), &error);
+        qInstallMessageHandler(previous);
+        g_warnings = nullptr;
+        EXPECT_FALSE(started);
+        EXPECT_EQ(error, told);
+        EXPECT_FALSE(warnings.filter(QStringLiteral("is damaged (checksum)")).isEmpty()) << warnings.join(QLatin1Char('|')).toStdString();
+    }
+
+    // The program itself ends with the same words and the detail.
     const ProgramRun run = runProgram(damaged, {QStringLiteral("--frame"), tmp.filePath(QStringLiteral("none.png"))},
                                       tmp.path());
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-    const QString told = QString::fromUtf8("文件已损坏，无法打开场景。");
-    QStringList toldLines;
-    for (const QString& line : run.output.split(QLatin1Char('\n')))
-        if (line.contains(told))
-            toldLines << line;
-    ASSERT_EQ(toldLines.size(), 1) << run.output.toStdString();
-    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
-    EXPECT_FALSE(toldLines.front().contains(english)) << toldLines.front().toStdString();
+    EXPECT_TRUE(run.output.contains(told)) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("is damaged (checksum)"))) << run.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("none.png"))));
 }

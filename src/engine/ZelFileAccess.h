@@ -109,7 +109,12 @@ public:
     SceneEffects* sceneEffects() const { return m_effects.get(); }
     void setSceneMgr(Ogre::SceneManager* manager);
     Ogre::SceneManager* getSceneMgr() const { return m_sceneMgr; }
-    void setCamera(Ogre::Camera* cam) { m_camera = cam; }
+    // The camera the scene is seen through; a save records where it stands.
+    void setCamera(Ogre::Camera* cam)
+    {
+        m_defaultProbe.reset();
+        m_camera = cam;
+    }
     Ogre::Camera* getCamera() const { return m_camera; }
     // Empties the model (SceneModel::clear).
     void clear();

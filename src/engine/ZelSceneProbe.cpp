@@ -2,6 +2,7 @@
 
 #include "ZelSceneEffects.h"
 
+#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreLight.h>
@@ -53,8 +54,8 @@ float wholeThousandths(float value)
 
 } // namespace
 
-OgreSceneProbe::OgreSceneProbe(Ogre::SceneManager* sceneMgr, SceneEffects* effects)
-    : m_sceneMgr(sceneMgr), m_effects(effects)
+OgreSceneProbe::OgreSceneProbe(Ogre::SceneManager* sceneMgr, SceneEffects* effects, Ogre::Camera* camera)
+    : m_sceneMgr(sceneMgr), m_effects(effects), m_camera(camera)
 {
 }
 
@@ -133,6 +134,24 @@ float OgreSceneProbe::shadowParam()
 float OgreSceneProbe::shadowSoft()
 {
     return m_effects ? m_effects->getShadowSoft() : kDefaultShadowSoft;
+}
+
+bool OgreSceneProbe::viewCamera(ZelCamera& record)
+{
+    if (!m_camera || !setName(record.name, m_camera->getName()))
+        return false;
+    record.parent[0] = '\0';
+    record.fovY = m_camera->getFOVy().valueRadians();
+    record.nearClip = m_camera->getNearClipDistance();
+    record.farClip = m_camera->getFarClipDistance();
+    // Where it stands in the world: a scene opened from the file puts the
+    // camera's node there.
+    record.position = m_camera->getDerivedPosition();
+    record.orientation = m_camera->getDerivedOrientation();
+    record.scale = Ogre::Vector3::UNIT_SCALE;
+    record.hasAnimation = false;
+    record.animation.reset();
+    return true;
 }
 
 } // namespace ZelCore

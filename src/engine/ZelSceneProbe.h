@@ -8,6 +8,7 @@
 #include <string>
 
 namespace Ogre {
+class Camera;
 class SceneManager;
 }
 
@@ -39,23 +40,34 @@ public:
     virtual bool lightRecord(const std::string& name, ZelLight& light) = 0;
     virtual float shadowParam() = 0;
     virtual float shadowSoft() = 0;
+    // The camera the scene is seen through as a camera record of its name,
+    // lens and place in the world (no animation); false when there is none.
+    // The file keeps it so that the scene opens where it was left.
+    virtual bool viewCamera(ZelCamera& record)
+    {
+        (void)record;
+        return false;
+    }
 };
 
 class OgreSceneProbe final : public SceneProbe {
 public:
     // Either may be null: no scene answers "nothing there", no effects
-    // library gives the library's default values.
-    OgreSceneProbe(Ogre::SceneManager* sceneMgr, SceneEffects* effects);
+    // library gives the library's default values. The camera (may be null)
+    // is the one the scene is seen through.
+    OgreSceneProbe(Ogre::SceneManager* sceneMgr, SceneEffects* effects, Ogre::Camera* camera = nullptr);
 
     bool hasEntity(const std::string& name) override;
     bool subEntityLook(const std::string& entity, int index, SubEntityLook& look) override;
     bool lightRecord(const std::string& name, ZelLight& light) override;
     float shadowParam() override;
     float shadowSoft() override;
+    bool viewCamera(ZelCamera& record) override;
 
 private:
     Ogre::SceneManager* m_sceneMgr;
     SceneEffects* m_effects;
+    Ogre::Camera* m_camera;
 };
 
 } // namespace ZelCore

@@ -340,23 +340,35 @@ public:
         m_out.close();
     }
 
+    // The recorded cameras as they are, and the camera the scene is seen
+    // through where it stands now (in place of the one the file was read
+    // with).
     void cameras()
     {
+        ZelCamera view;
+        const bool seen = m_scene.viewCamera(view);
         m_out.open("cameras");
-        for (const ZelCamera* cam : m_owner.m_model.records.cameras) {
-            m_out.open("camera");
-            m_out.text("name", cam->name);
-            m_out.text("parent", cam->parent);
-            m_out.real("FOV", cam->fovY);
-            m_out.real("NearClipDist", cam->nearClip);
-            m_out.real("FarClipDist", cam->farClip);
-            transform(cam->position, cam->orientation, cam->scale);
-            if (cam->hasAnimation) {
-                SceneLog::normal("Write animation!");
-                if (cam->animation)
-                    animation(*cam->animation);
-            }
-            m_out.close();
+        for (const ZelCamera* cam : m_owner.m_model.records.cameras)
+            if (!seen || std::strcmp(cam->name, view.name) != 0)
+                camera(*cam);
+        if (seen)
+            camera(view);
+        m_out.close();
+    }
+
+    void camera(const ZelCamera& cam)
+    {
+        m_out.open("camera");
+        m_out.text("name", cam.name);
+        m_out.text("parent", cam.parent);
+        m_out.real("FOV", cam.fovY);
+        m_out.real("NearClipDist", cam.nearClip);
+        m_out.real("FarClipDist", cam.farClip);
+        transform(cam.position, cam.orientation, cam.scale);
+        if (cam.hasAnimation) {
+            SceneLog::normal("Write animation!");
+            if (cam.animation)
+                animation(*cam.animation);
         }
         m_out.close();
     }
@@ -442,7 +454,7 @@ private:
 SceneProbe& ZelFileAccess::probe()
 {
     if (!m_defaultProbe)
-        m_defaultProbe.reset(new OgreSceneProbe(m_sceneMgr, m_effects.get()));
+        m_defaultProbe.reset(new OgreSceneProbe(m_sceneMgr, m_effects.get(), m_camera));
     return *m_defaultProbe;
 }
 
@@ -453,7 +465,7 @@ std::vector<House*> ZelFileAccess::currentSkins() const
 
 bool ZelFileAccess::writeXmlFile(const char* path)
 {
-    OgreSceneProbe live(m_sceneMgr, m_effects.get());
+    OgreSceneProbe live(m_sceneMgr, m_effects.get(), m_camera);
     return writeXmlFile(path, live);
 }
 

@@ -281,7 +281,7 @@ void EventHandlingOgreWidget::enterLoadThread()
 
 void EventHandlingOgreWidget::leaveLoadThread()
 {
-    nextViewPoint();
+    placeCameraAfterLoad();
     resetInput();
     if (m_contextLent)
         if (Ogre::GLContext* context = renderContext(m_session.engine()))

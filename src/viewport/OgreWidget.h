@@ -154,6 +154,10 @@ public:
     void updateCamera(float seconds);
     // Size and centre of the box around the scene's entities.
     void fitSceneBounds();
+    // Puts the camera where the whole box around the scene's entities is in
+    // view, above one of its corners and looking at its middle; false (the
+    // camera left) when the scene shows nothing.
+    bool frameScene();
     // Frames the object on node (unless one is centred already, or force).
     void focusOnNode(Ogre::SceneNode* node, bool force);
     // Shows or hides every light object of the scene.
@@ -168,6 +172,10 @@ public:
     void recordViewPoint();
     // Moves the camera to the next recorded viewpoint; 0.
     int nextViewPoint();
+    // The end of a load: the camera stands where the scene's file recorded
+    // it, at the scene's first viewpoint when it has viewpoints, and looks at
+    // the whole scene when the file recorded neither.
+    void placeCameraAfterLoad();
     // Removes every recorded viewpoint.
     void deleteAllViewPoints();
     void startTrackRecording();

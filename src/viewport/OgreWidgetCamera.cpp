@@ -14,6 +14,9 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Zel {
 
 namespace {
@@ -98,18 +101,16 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
             active->frameUpdate(seconds);
 }
 
-void EventHandlingOgreWidget::fitSceneBounds()
+namespace {
+
+// The box around what is on screen: every shown entity of the scene (placed
+// products, the house, a house generated from the plan, light markers), not
+// the editor's gizmo and colour panel, which are drawn above the scene and
+// are no part of it. Null when nothing is shown.
+Ogre::AxisAlignedBox shownBounds(Ogre::SceneManager& scene)
 {
-    ZelCore::OgreEditorSystem* engine = this->engine();
-    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
-    if (!scene)
-        return;
-    // What is on screen: every shown entity of the scene (placed products,
-    // the house, a house generated from the plan, light markers), not the
-    // editor's gizmo and colour panel, which are drawn above the scene and
-    // are no part of it.
     Ogre::AxisAlignedBox bounds;
-    for (const auto& entry : scene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME)) {
+    for (const auto& entry : scene.getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME)) {
         auto* entity = static_cast<Ogre::Entity*>(entry.second);
         if (!entity->isInScene() || !entity->isVisible() || entity->getRenderQueueGroup() >= kEditorAidsQueue)
             continue;
@@ -117,6 +118,18 @@ void EventHandlingOgreWidget::fitSceneBounds()
         if (placed.isFinite())
             bounds.merge(placed);
     }
+    return bounds;
+}
+
+} // namespace
+
+void EventHandlingOgreWidget::fitSceneBounds()
+{
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
+    if (!scene)
+        return;
+    const Ogre::AxisAlignedBox bounds = shownBounds(*scene);
     if (bounds.isFinite()) {
         m_sceneCentre = bounds.getCenter();
         m_sceneSize = bounds.getSize();
@@ -124,6 +137,31 @@ void EventHandlingOgreWidget::fitSceneBounds()
         m_sceneCentre = Ogre::Vector3::ZERO;
         m_sceneSize = Ogre::Vector3::ZERO;
     }
+}
+
+bool EventHandlingOgreWidget::frameScene()
+{
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
+    Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
+    if (!scene || !camera)
+        return false;
+    const Ogre::AxisAlignedBox bounds = shownBounds(*scene);
+    if (!bounds.isFinite())
+        return false;
+    // Far enough that the ball around the box fits the view's height (its
+    // width is the wider side), from above one corner, looking at the middle.
+    const Ogre::Vector3 centre = bounds.getCenter();
+    const Ogre::Real radius = std::max(bounds.getHalfSize().length(), Ogre::Real(0.5));
+    const Ogre::Real halfHeight = std::min(std::max(camera->getFOVy().valueRadians() * 0.5f, 0.1f), 1.4f);
+    const Ogre::Real distance = radius / std::sin(halfHeight);
+    const Ogre::Vector3 eye = centre + Ogre::Vector3(1, 1, 1).normalisedCopy() * distance;
+    // The camera moves itself; its node stays where the scene put it.
+    Ogre::SceneNode* node = camera->getParentSceneNode();
+    ZelCore::setCameraPosition(camera, node ? node->convertWorldToLocalPosition(eye) : eye);
+    const Ogre::Vector3 ahead = centre - eye;
+    ZelCore::setCameraDirection(camera, node ? node->_getDerivedOrientation().Inverse() * ahead : ahead);
+    return true;
 }
 
 void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)

@@ -4,6 +4,7 @@
 #include "OgreWidget.h"
 
 #include "CameraPose.h"
+#include "EngineLog.h"
 #include "OgreEditorSystem.h"
 #include "ViewHost.h"
 #include "ZelFileAccess.h"
@@ -16,6 +17,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
+
+#include <cmath>
 
 namespace Zel {
 
@@ -106,6 +109,64 @@ int EventHandlingOgreWidget::nextViewPoint()
     ZelCore::setCameraOrientation(camera, key.rotation);
     ++m_viewpointCursor;
     return 0;
+}
+
+namespace {
+
+// A recorded place of the camera that a file may hold: finite, turned by a
+// quaternion that is one (after scaling).
+bool usablePose(const Ogre::Vector3& position, Ogre::Quaternion& orientation)
+{
+    if (position.isNaN() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return false;
+    const Ogre::Real norm = orientation.Norm();
+    if (!(norm > 1e-6f) || !std::isfinite(norm))
+        return false;
+    orientation.normalise();
+    return true;
+}
+
+} // namespace
+
+void EventHandlingOgreWidget::placeCameraAfterLoad()
+{
+    ZelCore::OgreEditorSystem* engine = this->engine();
+    Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
+    ZelCore::ZelSceneInfo* model = sceneModel(engine);
+    if (!camera || !model)
+        return;
+    bool placed = false;
+    // A file that recorded this camera has put its node where the camera
+    // stood. The camera takes that place itself and its node goes back to
+    // the origin: walking, collision and the views move the camera, not
+    // its node.
+    if (ZelCore::ZelCamera* record = findCameraRecord(model, camera->getName().c_str())) {
+        if (Ogre::SceneNode* node = camera->getParentSceneNode()) {
+            node->setPosition(Ogre::Vector3::ZERO);
+            node->setOrientation(Ogre::Quaternion::IDENTITY);
+            node->setScale(Ogre::Vector3::UNIT_SCALE);
+        }
+        Ogre::Quaternion orientation = record->orientation;
+        if (usablePose(record->position, orientation)) {
+            Ogre::SceneNode* node = camera->getParentSceneNode();
+            ZelCore::setCameraPosition(camera,
+                                       node ? node->convertWorldToLocalPosition(record->position) : record->position);
+            ZelCore::setCameraOrientation(
+                    camera, node ? node->convertWorldToLocalOrientation(orientation) : orientation);
+            placed = true;
+        } else {
+            ZelCore::logError("the scene's camera record \"" + camera->getName()
+                              + "\" holds no usable place; the camera looks at the whole scene instead");
+        }
+    }
+    // Recorded viewpoints come first, as they always have.
+    const ZelCore::ZelCamera* views = findCameraRecord(model, kViewPoints);
+    if (views && views->animation && !views->animation->keys.empty()) {
+        nextViewPoint();
+        placed = true;
+    }
+    if (!placed)
+        frameScene();
 }
 
 void EventHandlingOgreWidget::deleteAllViewPoints()

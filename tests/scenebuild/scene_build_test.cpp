@@ -4,9 +4,12 @@
 #include <tinyxml.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 using namespace ZelCore;
@@ -461,6 +464,100 @@ TEST_F(SceneBuild, ASaveWritesBackTheLightAnglesItRead)
     // The spot light shines by the cone it read.
     EXPECT_NEAR(sm->getLight("light_2")->getSpotlightInnerAngle().valueDegrees(), 25.0f, 1e-4f);
     EXPECT_NEAR(sm->getLight("light_2")->getSpotlightOuterAngle().valueDegrees(), 40.0f, 1e-4f);
+}
+
+namespace {
+
+// The "camera" children of a written scene's "cameras", by name, in order.
+std::vector<const TiXmlElement*> writtenCameras(const TiXmlDocument& doc)
+{
+    std::vector<const TiXmlElement*> found;
+    const TiXmlElement* cameras = doc.RootElement() ? doc.RootElement()->FirstChildElement("cameras") : nullptr;
+    for (const TiXmlElement* c = cameras ? cameras->FirstChildElement("camera") : nullptr; c;
+         c = c->NextSiblingElement("camera"))
+        found.push_back(c);
+    return found;
+}
+
+double attribute(const TiXmlElement* element, const char* child, const char* name)
+{
+    const TiXmlElement* e = child ? element->FirstChildElement(child) : element;
+    double value = -12345;
+    if (e)
+        e->QueryDoubleAttribute(name, &value);
+    return value;
+}
+
+} // namespace
+
+// A save records where the view's camera stands in the world, in place of
+// the place the file was read with, and keeps the recorded viewpoints as
+// they are: the scene opens again where it was left.
+TEST_F(SceneBuild, ASaveRecordsWhereTheViewsCameraStands)
+{
+    ZelCamera* views = addCamera("CameraViewPoint");
+    views->position = Ogre::Vector3(1, 1.5f, 2);
+    views->hasAnimation = true;
+    views->animation = std::make_unique<ZelNodeAnimation>();
+    std::strcpy(views->animation->name, "CameraViewPoint");
+    ZelNodeKey key;
+    key.translate = Ogre::Vector3(3, 1.6f, 4);
+    key.rotation = Ogre::Quaternion::IDENTITY;
+    views->animation->keys.push_back(key);
+    // Where the file that was opened had the camera.
+    addCamera("MainCamera")->position = Ogre::Vector3(9, 9, 9);
+
+    // The camera's node one step along x; the camera 1.6 above it and 5 on,
+    // turned a quarter round the vertical.
+    node("MainCamera")->setPosition(1, 0, 0);
+    mainCamera->setFOVy(Ogre::Degree(60));
+    mainCamera->setNearClipDistance(0.01f);
+    mainCamera->setFarClipDistance(500.0f);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    mainCamera->setPosition(0, 1.6f, 5);
+    mainCamera->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+#pragma GCC diagnostic pop
+
+    char folder[] = "/tmp/zel-view-camera-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string saved = std::string(folder) + "/seen.osm";
+    ASSERT_TRUE(access.writeXmlFile(saved.c_str())) << access.lastError();
+    TiXmlDocument written;
+    const bool read = written.LoadFile(saved.c_str());
+    std::remove(saved.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(read) << written.ErrorDesc();
+
+    const std::vector<const TiXmlElement*> cameras = writtenCameras(written);
+    ASSERT_EQ(cameras.size(), 2u);
+    // The viewpoints as they were recorded.
+    EXPECT_STREQ(cameras[0]->Attribute("name"), "CameraViewPoint");
+    EXPECT_NEAR(attribute(cameras[0], "position", "z"), 2.0, 1e-5);
+    const TiXmlElement* keyframe = cameras[0]->FirstChildElement("animations")
+                                           ? cameras[0]->FirstChildElement("animations")->FirstChildElement("animation")
+                                           : nullptr;
+    ASSERT_NE(keyframe, nullptr);
+    keyframe = keyframe->FirstChildElement("keyframe");
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_NEAR(attribute(keyframe, "position", "x"), 3.0, 1e-5);
+    // The view's camera once, where it stands now: (1 + 0, 0 + 1.6, 0 + 5),
+    // turned 90 degrees about y (w = cos 45°, y = sin 45°).
+    const TiXmlElement* view = cameras[1];
+    EXPECT_STREQ(view->Attribute("name"), "MainCamera");
+    EXPECT_STREQ(view->Attribute("parent"), "");
+    EXPECT_NEAR(attribute(view, nullptr, "FOV"), 1.047198, 1e-5);
+    EXPECT_NEAR(attribute(view, nullptr, "NearClipDist"), 0.01, 1e-6);
+    EXPECT_NEAR(attribute(view, nullptr, "FarClipDist"), 500.0, 1e-4);
+    EXPECT_NEAR(attribute(view, "position", "x"), 1.0, 1e-5);
+    EXPECT_NEAR(attribute(view, "position", "y"), 1.6, 1e-5);
+    EXPECT_NEAR(attribute(view, "position", "z"), 5.0, 1e-5);
+    EXPECT_NEAR(attribute(view, "rotation", "w"), 0.707107, 1e-5);
+    EXPECT_NEAR(attribute(view, "rotation", "x"), 0.0, 1e-5);
+    EXPECT_NEAR(attribute(view, "rotation", "y"), 0.707107, 1e-5);
+    EXPECT_NEAR(attribute(view, "rotation", "z"), 0.0, 1e-5);
+    EXPECT_NEAR(attribute(view, "scale", "x"), 1.0, 1e-6);
+    EXPECT_EQ(view->FirstChildElement("animations"), nullptr);
 }
 
 TEST_F(SceneBuild, AMarkerMeshMissingAtFirstLoadsOnceItIsThere)

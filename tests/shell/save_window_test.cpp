@@ -1024,12 +1024,14 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity(walls));
     EXPECT_EQ(engine->getOgreSceneManager()->getEntity(walls)->getMesh()->getName(), walls + ".mesh");
 
-    // Seen from where the room was seen before, it looks as it did: its
-    // surfaces keep their plain finish, written into the package's
-    // materials, and their lighting.
-    Ogre::SceneNode* cameraNode = camera->getParentSceneNode();
-    camera->setPosition(cameraNode ? cameraNode->convertWorldToLocalPosition(eye) : eye);
-    camera->setOrientation(cameraNode ? cameraNode->_getDerivedOrientation().Inverse() * looking : looking);
+    // The save recorded where the camera stood: the room opens seen from
+    // there (not from where the house opened between left the camera), and
+    // it looks as it did: its surfaces keep their plain finish, written into
+    // the package's materials, and their lighting.
+    EXPECT_TRUE(camera->getDerivedPosition().positionEquals(eye, 1e-3f))
+        << camera->getDerivedPosition() << " instead of " << eye;
+    EXPECT_TRUE(camera->getDerivedOrientation().equals(looking, Ogre::Degree(0.1f)))
+        << camera->getDerivedOrientation() << " instead of " << looking;
     expectSameView(generated, settledView(), QStringLiteral("generated_reopened"));
 }
 

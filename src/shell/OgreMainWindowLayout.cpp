@@ -17,6 +17,8 @@
 #include "SceneDocument.h"
 #include "SceneSession.h"
 #include "SceneViewWidget.h"
+#include "ShellLayout.h"
+#include "StatusLine.h"
 #include "TransferCommands.h"
 #include "ShellResources.h"
 #include "CSpreadSheet.h"
@@ -285,6 +287,11 @@ void OgreMainWindow::createViews()
 
     hideToolWindows(false);
     setCentralWidget(m_ui.centralArea);
+    // The status bar is there from the start: a message that comes or goes
+    // never changes the 3D view's size.
+    auto* statusLine = new StatusLine(this);
+    statusLine->setMessageStrip(statusMessageGeometry(m_screenWidth, m_screenHeight));
+    setStatusBar(statusLine);
 
     // OGRE needs the view's native window to exist with a real size: the
     // window's first size, laid out.

@@ -72,4 +72,10 @@ QRect uploadWindowGeometry(int W, int H)
     return QRect(W - 275, H - 150, 220, 64);
 }
 
+// The stats panel ends at x 205, the bottom buttons at y H - 16.
+QRect statusMessageGeometry(int W, int H)
+{
+    return QRect(215, H - 16, W - 225, 16);
+}
+
 } // namespace Zel

@@ -51,5 +51,9 @@ QVector<ToolButtonPlace> toolButtonPlaces(int W, int H);
 QRect statsPanelGeometry(int W, int H);
 QRect downloadWindowGeometry(int W, int H);
 QRect uploadWindowGeometry(int W, int H);
+// The strip of the status bar where its messages are written: right of the
+// frame-stats panel and below the row of buttons at the bottom, which both
+// stand over the status bar.
+QRect statusMessageGeometry(int W, int H);
 
 } // namespace Zel

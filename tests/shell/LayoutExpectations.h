@@ -13,6 +13,7 @@ struct ExpectedLayout {
     QRect stats;
     QRect download;
     QRect upload;
+    QRect statusMessage;
 };
 
 inline const ExpectedLayout& expectedLayout1280()
@@ -30,6 +31,7 @@ inline const ExpectedLayout& expectedLayout1280()
         QRect(5, 999, 200, 20),
         QRect(1005, 874, 200, 64),
         QRect(1005, 874, 220, 64),
+        QRect(215, 1008, 1055, 16),
     };
     return layout;
 }
@@ -49,6 +51,7 @@ inline const ExpectedLayout& expectedLayout1920()
         QRect(5, 1055, 200, 20),
         QRect(1645, 930, 200, 64),
         QRect(1645, 930, 220, 64),
+        QRect(215, 1064, 1695, 16),
     };
     return layout;
 }

@@ -26,6 +26,7 @@ TEST_P(LayoutFormulaTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     EXPECT_EQ(Zel::statsPanelGeometry(W, H), e.stats);
     EXPECT_EQ(Zel::downloadWindowGeometry(W, H), e.download);
     EXPECT_EQ(Zel::uploadWindowGeometry(W, H), e.upload);
+    EXPECT_EQ(Zel::statusMessageGeometry(W, H), e.statusMessage);
 }
 
 // A download or upload under way never covers a button (the
@@ -39,6 +40,23 @@ TEST_P(LayoutFormulaTest, TheTransferWindowsCoverNoButton)
         for (const Zel::ToolButtonPlace& button : Zel::toolButtonPlaces(W, H))
             EXPECT_FALSE(window.intersects(button.geometry)) << "button " << button.id;
     }
+}
+
+// The status bar's messages are written where nothing stands over them: not
+// under the frame-stats panel, not under a button, on the screen.
+TEST_P(LayoutFormulaTest, StatusMessagesAreWrittenClearOfThePanelAndTheButtons)
+{
+    const zeltest::ExpectedLayout& e = *GetParam();
+    const int W = e.screen.width(), H = e.screen.height();
+    const QRect strip = Zel::statusMessageGeometry(W, H);
+    EXPECT_TRUE(QRect(QPoint(0, 0), e.screen).contains(strip));
+    EXPECT_EQ(strip.bottom(), H - 1) << "the strip is not at the bottom of the screen, where the status bar is";
+    EXPECT_FALSE(strip.intersects(Zel::statsPanelGeometry(W, H)));
+    for (const Zel::ToolButtonPlace& button : Zel::toolButtonPlaces(W, H))
+        EXPECT_FALSE(strip.intersects(button.geometry)) << "button " << button.id;
+    // Room for a line of a twelve-pixel font, and for a file path.
+    EXPECT_GE(strip.height(), 16);
+    EXPECT_GE(strip.width(), W * 3 / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFormulaTest,

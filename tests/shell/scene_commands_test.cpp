@@ -174,6 +174,35 @@ protected:
 
     bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->view()); }
 
+    // A foreign folder: the demo house's files loose, its scene "villa.osm"
+    // naming the house package of an import. The package's members.
+    void writeForeignVilla(const QString& source, std::vector<std::string>* members)
+    {
+        const std::string demoPackage =
+            (programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.zip")).toStdString();
+        ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers(demoPackage, *members));
+        for (const std::string& member : *members) {
+            std::string bytes;
+            ASSERT_TRUE(ZelCore::ZelZipArchive::readMember(demoPackage, member, bytes));
+            writeFile(source + QLatin1Char('/') + QString::fromStdString(member), QByteArray::fromStdString(bytes));
+        }
+        QByteArray scene = readFile(demo);
+        scene.replace("name=\"DemoHouse.zip\"", "name=\"house.zip\"");
+        writeFile(source + QStringLiteral("/villa.osm"), scene);
+    }
+
+    // The demo house open and changed since it was opened.
+    void openChangedDemo()
+    {
+        w->sceneFiles()->setSceneOpen(false);
+        script.answers << demo;
+        runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+        ASSERT_TRUE(loaded());
+        ASSERT_EQ(sceneFile(), demo.toStdString());
+        w->session()->document().panelEdited();
+        w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
+    }
+
     std::string sceneFile() const { return engine->getSceneLoader()->records().filePath; }
 
 
@@ -355,17 +384,9 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString source = temp.filePath(QStringLiteral("villa"));
-    const std::string demoPackage = (programFolder + QStringLiteral("/Module/House/DemoHouse/DemoHouse.zip")).toStdString();
     std::vector<std::string> members;
-    ASSERT_TRUE(ZelCore::ZelZipArchive::listMembers(demoPackage, members));
-    for (const std::string& member : members) {
-        std::string bytes;
-        ASSERT_TRUE(ZelCore::ZelZipArchive::readMember(demoPackage, member, bytes));
-        writeFile(source + QLatin1Char('/') + QString::fromStdString(member), QByteArray::fromStdString(bytes));
-    }
-    QByteArray scene = readFile(demo);
-    scene.replace("name=\"DemoHouse.zip\"", "name=\"house.zip\"");
-    writeFile(source + QStringLiteral("/villa.osm"), scene);
+    ASSERT_NO_FATAL_FAILURE(writeForeignVilla(source, &members));
+    const QByteArray scene = readFile(source + QStringLiteral("/villa.osm"));
     writeFile(source + QStringLiteral("/readme.txt"), "a note");
     writeFile(source + QStringLiteral("/extra/spare.jpg"), "spare picture");
     const QMap<QString, QByteArray> before = folderContents(source);
@@ -424,6 +445,84 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_FALSE(QFileInfo::exists(folder));
     Zel::SceneFileCommands::removeFolderTree(folder);
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), static_cast<int>(members.size()) + 2);
+}
+
+// 导入场景 on a changed house answered 否: the house goes only for a file
+// that was chosen and opens. A cancelled dialog, or a file that cannot be
+// opened (said, naming it), leaves the house open as it was and no new
+// house folder in the library.
+TEST_F(SceneCommandsTest, AnImportAnsweredNoKeepsTheHouseUntilAFileThatOpensWasChosen)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("villa"));
+    std::vector<std::string> members;
+    ASSERT_NO_FATAL_FAILURE(writeForeignVilla(source, &members));
+    const QByteArray good = readFile(source + QStringLiteral("/villa.osm"));
+    writeFile(source + QStringLiteral("/truncated.osm"), good.left(good.size() / 2));
+    writeFile(source + QStringLiteral("/catalogue.scene"), QByteArray("<catalogue><item/></catalogue>"));
+    const QString library = programFolder + QStringLiteral("/Module/House");
+    const struct {
+        const char* what;
+        QString chosen;       // empty: the dialog is cancelled
+        const char* logged;   // part of the reader's reason, which the log gets
+        const char* told;     // what the user is told instead, in Chinese
+    } rows[] = {
+        {"cancelled", QString(), nullptr, nullptr},
+        {"a truncated scene file", source + QStringLiteral("/truncated.osm"), "not a well-formed XML document",
+         "文件已损坏，或不是文本格式的场景文件。"},
+        {"no scene at all", source + QStringLiteral("/catalogue.scene"), "neither a scene file nor a dotScene document",
+         "这不是场景文件。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(openChangedDemo());
+        const QStringList houses = QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QMap<QString, QByteArray> sourceBefore = folderContents(source);
+        const int asked = script.asked;
+        script.answers = QStringList{row.chosen};
+        shell->takeLog();
+
+        const QStringList boxes =
+            runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::No);
+        EXPECT_EQ(script.asked, asked + 1) << "the file dialog was not shown";
+        ASSERT_EQ(boxes.size(), row.told ? 2 : 1) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes[0], QString::fromUtf8("当前场景未保存！需要保存吗？"));
+        if (row.told) {
+            EXPECT_TRUE(boxes[1].startsWith(QString::fromUtf8("无法打开场景文件：") + row.chosen + QLatin1Char('\n')))
+                << boxes[1].toStdString();
+            EXPECT_TRUE(boxes[1].contains(QString::fromUtf8(row.told))) << boxes[1].toStdString();
+            EXPECT_FALSE(shell->takeLog().filter(QLatin1String(row.logged)).isEmpty());
+        }
+        // The house is still open, untouched, and still needs saving.
+        EXPECT_FALSE(w->session()->isLoading());
+        EXPECT_EQ(sceneFile(), demo.toStdString());
+        EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+        EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
+        EXPECT_TRUE(w->session()->document().isModified());
+        EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
+        EXPECT_FALSE(engine->getAddEffect());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
+        EXPECT_EQ(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot), houses);
+        EXPECT_EQ(folderContents(source), sourceBefore);
+    }
+
+    // A file that opens: the changed house is discarded for its import.
+    ASSERT_NO_FATAL_FAILURE(openChangedDemo());
+    script.answers = QStringList{source + QStringLiteral("/villa.osm")};
+    const QStringList boxes =
+        runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+    ASSERT_TRUE(loaded());
+    const QString folder = library + QLatin1Char('/') + QString::fromStdString(engine->getCurrentScene());
+    EXPECT_EQ(sceneFile(), (folder + QStringLiteral("/house.osm")).toStdString());
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
+    EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Imported);
+    // Discarded unsaved in its turn, it takes its house folder with it.
+    runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
+    EXPECT_EQ(sceneFile(), "");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    Zel::SceneFileCommands::removeFolderTree(folder);
 }
 
 TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)

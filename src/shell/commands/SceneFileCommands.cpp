@@ -326,7 +326,12 @@ void SceneFileCommands::showOpenView()
 
 void SceneFileCommands::importScene()
 {
-    if (refuseWhileLoading("importing a scene") || !passSaveQuestion(nullptr, [this] { importScene(); }))
+    // As for an open: a No to the save question discards the open scene
+    // only once a file was chosen, copied into its new house folder and
+    // checked there. A cancelled dialog, a folder that cannot be copied or a
+    // scene that cannot be opened leaves the open house as it was.
+    bool discard = false;
+    if (refuseWhileLoading("importing a scene") || !passSaveQuestion(&discard, [this] { importScene(); }))
         return;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
@@ -342,14 +347,40 @@ void SceneFileCommands::importScene()
         m_window.showMessage(QString::fromUtf8("文件压缩错误！"), 0);
         return;
     }
-    m_session.engine().addLocalResource("house.zip");
+    if (!acceptImportedScene(imported, path))
+        return;
+    if (discard)
+        discardScene();
+    // After the scene it replaces was discarded: that one's package name
+    // leaves the local resources with it.
     prepareSceneSwitch();
+    m_session.engine().addLocalResource("house.zip");
     // An imported house has no name of its own until it is saved.
-    m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled);
+    m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled, std::move(m_checkedScene));
     m_state.importedHouseFolder = imported.houseFolder;
     setSceneOpen(false);
     m_session.engine().setAddEffect(true);
     m_state.sceneSource = SceneSource::Imported;
+}
+
+bool SceneFileCommands::acceptImportedScene(const HouseImport& imported, const QString& chosen)
+{
+    // The copy is checked, as it is what the load reads; the user is told
+    // about the file they chose.
+    std::string reason;
+    ZelCore::SceneFileProblem problem = ZelCore::SceneFileProblem::None;
+    m_checkedScene = ZelCore::readCheckedSceneFile(imported.target.toStdString(), &reason, &problem);
+    if (m_checkedScene)
+        return true;
+    const QString why = QString::fromStdString(reason).replace(imported.target, chosen);
+    if (!Zel::removeFolderTree(imported.houseFolder))
+        logLine(QStringLiteral("The house folder \"%1\" of a refused import could not be deleted completely")
+                    .arg(imported.houseFolder),
+                LogWarning);
+    // The reader's own words go to the log; the user is told in Chinese.
+    logLine(QStringLiteral("The scene file \"%1\" is not imported: %2").arg(chosen, why), LogCritical);
+    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(chosen, sceneFileProblemText(problem)));
+    return false;
 }
 
 bool SceneFileCommands::removeFolderTree(const QString& folder)

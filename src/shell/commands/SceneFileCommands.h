@@ -25,6 +25,7 @@ namespace Zel {
 class CombineScene;
 class CommandWindow;
 class RecentFiles;
+struct HouseImport;
 
 // Asks for a skin scheme's name: parent, the house's scheme names (the
 // first preselected, the text editable) and the OK. The name chosen.
@@ -233,6 +234,11 @@ private:
     // Reads and checks the file; the read document waits in m_checkedScene
     // for the open that follows.
     bool acceptSceneFile(const QString& path);
+    // The same check for the scene file an import copied into its new house
+    // folder (the chosen file `chosen`): false, with the house folder
+    // removed again and the user told which file and why, when it cannot be
+    // opened.
+    bool acceptImportedScene(const HouseImport& imported, const QString& chosen);
     // The checks before a house of the house library is opened under the
     // scene name name: no load running, a plain name, a sound file.
     bool acceptHouseFile(const QString& path, const QString& name);

@@ -107,6 +107,7 @@ public:
     void keepChangedPics(const std::function<int(const std::string& entityName)>& subEntityCount);
 
 private:
+    friend class TemporarySkin;
     House* currentSkin();
     Ogre::Entity* sceneEntity(const std::string& name) const;
 

@@ -163,11 +163,12 @@ public:
     // The upload window the screenshot goes through (tests give their own;
     // null gives none).
     void setUploadWindow(HttpUpload* upload);
-    // The export's first step: the floor and wall skins changed in the open
-    // scene recorded as the skin scheme "tempSkin".
-    void recordCurrentSkins();
     // The save dialog of the screenshot and the export; tests answer it.
     SaveFileDialog saveFileDialog = runSaveFileDialog;
+    // Where the export makes the temporary folder it writes the scene's
+    // copy and the index in (empty: the system's temporary folder); tests
+    // give their own.
+    QString exportWorkPlace;
     // Every floating tool button shown or hidden; the 3D view activated.
     void hideToolWindows(bool hide);
     // The frame-stats panel alone shown or hidden.

@@ -8,12 +8,18 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "SceneSession.h"
+#include "TemporarySkin.h"
 #include "ZelLogin.h"
 #include "EngineLog.h"
 
 #include <OgreSceneManager.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace Zel {
 
@@ -24,20 +30,42 @@ void logLine(const QString& text, Ogre::LogMessageLevel level)
     ZelCore::logLine(text.toStdString(), level);
 }
 
-} // namespace
-
-void OgreMainWindow::recordCurrentSkins()
+// The floor and wall skins changed in the open scene as they are now.
+ZelCore::OwnedList<ZelCore::FloorWallSkin> currentSkins(ZelCore::OgreEditorSystem& engine)
 {
-    ZelCore::CHouseSkin* skins = engine()->getHouseSkin();
-    Ogre::SceneManager* scene = engine()->getOgreSceneManager();
-    if (!skins || !scene || skins->changedPics().empty())
-        return;
     ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
+    ZelCore::CHouseSkin* skins = engine.getHouseSkin();
+    Ogre::SceneManager* scene = engine.getOgreSceneManager();
+    if (!skins || !scene)
+        return records;
     for (const auto& changed : skins->changedPics())
         if (scene->hasEntity(changed.first))
             skins->entityToSkin(scene->getEntity(changed.first), records);
-    skins->writeSkinInfo("tempSkin", std::move(records));
+    return records;
 }
+
+// Writes the open scene as it stands into folder under the name of its own
+// file (the writer names the house package after the file it writes), with
+// the floor and wall skins changed in it recorded as "tempSkin" for this
+// copy only. The scene's own file, its skins and whether it is saved stay
+// as they were. The copy's path, or empty with *why.
+QString writeSceneCopy(SceneDocument& document, ZelCore::OgreEditorSystem& engine, const QString& folder,
+                       QString* why)
+{
+    const QString sceneFile = QString::fromStdString(document.records().filePath);
+    const QString copy = QDir(folder).filePath(QFileInfo(sceneFile).fileName());
+    ZelCore::CHouseSkin* skins = engine.getHouseSkin();
+    std::unique_ptr<ZelCore::TemporarySkin> recorded;
+    if (skins && !skins->changedPics().empty())
+        recorded = std::make_unique<ZelCore::TemporarySkin>(*skins, "tempSkin", currentSkins(engine));
+    if (!document.writeSceneFile(copy.toStdString())) {
+        *why = document.lastWriteError();
+        return QString();
+    }
+    return copy;
+}
+
+} // namespace
 
 void OgreMainWindow::exportSceneToExe()
 {
@@ -58,29 +86,54 @@ void OgreMainWindow::exportSceneToExe()
     QProgressDialog* progress = m_exportProgress.get();
     progress->setValue(10);
     progress->show();
+    const auto fail = [&](const ExportOutcome& outcome) {
+        logLine(QStringLiteral("ERROR:export to %1 failed: %2").arg(target, outcome.detail), Ogre::LML_CRITICAL);
+        progress->hide();
+        showErrorMessage(exportMessage(outcome));
+    };
 
-    recordCurrentSkins();
-    if (!scene->document().writeSceneFile(std::string()))
-        logLine(QStringLiteral("ERROR:the scene could not be saved before the export: %1")
-                    .arg(scene->document().lastWriteError()),
-                Ogre::LML_CRITICAL);
-
+    // Everything the export writes besides the program goes into a folder
+    // of its own, removed when the export ends: the user's files stay as
+    // they are.
+    const QString place = exportWorkPlace.isEmpty() ? QDir::tempPath() : exportWorkPlace;
+    QTemporaryDir work(QDir(place).filePath(QStringLiteral("zel-export-XXXXXX")));
+    if (!work.isValid()) {
+        fail(ExportOutcome{ExportResult::EmbedFailed,
+                           QStringLiteral("no folder for the export in %1: %2").arg(place, work.errorString()),
+                           exportPartOfWorkFolder(place)});
+        return;
+    }
     const ZelCore::ZelSceneInfo& records = scene->document().records();
     const QString sceneFile = QString::fromStdString(records.filePath);
+    QString why;
+    const QString sceneCopy =
+        writeSceneCopy(scene->document(), *engine(), work.path(), &why);
+    if (sceneCopy.isEmpty()) {
+        fail(ExportOutcome{ExportResult::EmbedFailed,
+                           QStringLiteral("the scene could not be written for the export: %1").arg(why),
+                           exportPartOfScene(sceneFile)});
+        return;
+    }
+
     std::vector<ExportSource> sources;
     for (const ZelCore::ZelSingleResource* r : records.resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
     std::string house = engine()->getCurrentScene();
     if (house.empty())
         house = records.sceneName;
-    const ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneFile), house,
-                                           QString::fromStdString(engine()->getExePath()));
+    ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneCopy), house,
+                                      QString::fromStdString(engine()->getExePath()), sceneCopy);
+    // A house package a merge made waits with the document until the save:
+    // the house reads it from there, and so does the export.
+    const QString staged = scene->document().stagedHousePackage();
+    if (!staged.isEmpty())
+        for (ExportItem& item : plan.items)
+            if (QString::fromStdString(item.name) == QFileInfo(staged).fileName())
+                item.file = staged;
     const ExportOutcome outcome = exportToExe(plan, QStringLiteral("Velmoor.dat"), target, 10,
-                                              [progress](int value) { progress->setValue(value); });
+                                              [progress](int value) { progress->setValue(value); }, work.path());
     if (outcome.result != ExportResult::Done) {
-        logLine(QStringLiteral("ERROR:export to %1 failed: %2").arg(target, outcome.detail), Ogre::LML_CRITICAL);
-        progress->hide();
-        showErrorMessage(exportMessage(outcome.result));
+        fail(outcome);
         return;
     }
     progress->setValue(100);

@@ -70,12 +70,13 @@ public:
         QDir().mkpath(outFolder);
         ::chmod(outFolder.toLocal8Bit().constData(), 0777);
         target = outFolder + QStringLiteral("House.exe");
+        workFolder.clear();
     }
 
     ExportOutcome run(int start = 10)
     {
         progress.clear();
-        return exportToExe(plan, viewer, target, start, [this](int v) { progress.push_back(v); });
+        return exportToExe(plan, viewer, target, start, [this](int v) { progress.push_back(v); }, workFolder);
     }
 
     QStringList outFiles() const { return QDir(outFolder).entryList(QDir::Files | QDir::Hidden); }
@@ -85,6 +86,8 @@ public:
     QString viewer;
     QString outFolder;
     QString target;
+    // Where the index is written (empty: the system's temporary folder).
+    QString workFolder;
     ExportPlan plan;
     std::vector<int> progress;
 };
@@ -149,30 +152,38 @@ TEST_F(ExportRunner, AnExistingProgramIsReplacedWhole)
     EXPECT_EQ(file.resources().size(), 5u);
 }
 
-TEST_F(ExportRunner, FailuresLeaveNothingUnderTheChosenName)
+TEST_F(ExportRunner, FailuresLeaveNothingUnderTheChosenNameAndNameThePart)
 {
     struct Case {
         const char* what;
         std::function<void(ExportRunner&)> arrange;
         ExportResult result;
         bool unprivileged;
+        // The part the user is told about (checked where the export runs
+        // in this process).
+        std::function<QString(ExportRunner&)> part;
         bool canHaveAnOlderFile = true;
     };
+    const auto text = [](const char* utf8) { return [utf8](ExportRunner&) { return QString::fromUtf8(utf8); }; };
+    const auto program = [](ExportRunner& t) { return QString::fromUtf8("导出的程序 ") + t.target; };
     const Case cases[] = {
-        {"viewer program missing", [](ExportRunner& t) { QFile::remove(t.viewer); }, ExportResult::TemplateMissing, false},
+        {"viewer program missing", [](ExportRunner& t) { QFile::remove(t.viewer); }, ExportResult::TemplateMissing, false,
+         text("查看程序 Velmoor.dat")},
         {"target folder read-only",
          [](ExportRunner& t) { ::chmod(t.outFolder.toLocal8Bit().constData(), 0555); }, ExportResult::TemplateMissing,
-         true},
+         true, program},
         {"target folder missing", [](ExportRunner& t) { t.target = t.base + QStringLiteral("nowhere/House.exe"); },
-         ExportResult::TemplateMissing, false, false},
+         ExportResult::TemplateMissing, false, program, false},
         {"a package missing", [](ExportRunner& t) { QFile::remove(t.plan.items[2].file); }, ExportResult::EmbedFailed,
-         false},
+         false, text("模型包 20001.zip")},
         {"a picture unreadable", [](ExportRunner& t) { ::chmod(QFile::encodeName(t.plan.items[1].file).constData(), 0); },
-         ExportResult::EmbedFailed, true},
+         ExportResult::EmbedFailed, true, text("图片 Oak.jpg")},
         {"scene file missing", [](ExportRunner& t) { QFile::remove(t.plan.sceneFile); }, ExportResult::EmbedFailed,
-         false},
+         false, text("场景文件 Villa.osm")},
         {"plan refused", [](ExportRunner& t) { t.plan.problem = QStringLiteral("too many"); }, ExportResult::EmbedFailed,
-         false},
+         false, text("模型包和图片（多于 10000 个）")},
+        {"no folder for the index", [](ExportRunner& t) { t.workFolder = t.base + QStringLiteral("gone"); },
+         ExportResult::IndexFailed, false, text("资源索引 resInfo.dat")},
     };
     for (const Case& c : cases) {
         for (const bool existed : {false, true}) {
@@ -189,6 +200,8 @@ TEST_F(ExportRunner, FailuresLeaveNothingUnderTheChosenName)
                 outcome.result = static_cast<ExportResult>(code);
             } else {
                 outcome = run();
+                EXPECT_EQ(outcome.part, c.part(*this)) << c.what;
+                EXPECT_FALSE(outcome.detail.isEmpty()) << c.what;
             }
             EXPECT_EQ(outcome.result, c.result) << c.what << ": " << outcome.detail.toStdString();
             if (existed)
@@ -202,12 +215,26 @@ TEST_F(ExportRunner, FailuresLeaveNothingUnderTheChosenName)
     }
 }
 
+// The index is written in the folder it is given and taken away again.
+TEST_F(ExportRunner, TheIndexIsWrittenInTheGivenFolderAndRemoved)
+{
+    workFolder = base + QStringLiteral("work");
+    ASSERT_TRUE(QDir().mkpath(workFolder));
+    ASSERT_EQ(run().result, ExportResult::Done);
+    EXPECT_TRUE(QDir(workFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST(ExportMessages, TheUserSeesTheProgramsTexts)
 {
     EXPECT_EQ(exportMessage(ExportResult::Done), QString::fromUtf8("成功导出!"));
     EXPECT_EQ(exportMessage(ExportResult::TemplateMissing), QString::fromUtf8("文件丢失，请与管理员联系！"));
     EXPECT_EQ(exportMessage(ExportResult::EmbedFailed), QString::fromUtf8("无法写入，请于管理员联系！"));
     EXPECT_EQ(exportMessage(ExportResult::IndexFailed), QString::fromUtf8("无法写入！"));
+    // A failure names the part at fault on a line of its own.
+    const ExportOutcome failed{ExportResult::EmbedFailed, QStringLiteral("cannot read"), exportPartOfItem("ZIP", "Villa.zip")};
+    EXPECT_EQ(exportMessage(failed), QString::fromUtf8("无法写入，请于管理员联系！\n出错的部分：模型包 Villa.zip"));
+    EXPECT_EQ(exportMessage(ExportOutcome{}), QString::fromUtf8("成功导出!"));
+    EXPECT_EQ(exportPartOfItem("JPG", "木地板.jpg"), QString::fromUtf8("图片 木地板.jpg"));
 }
 
 TEST(EmbedResource, MissingSourceOrTargetFails)

@@ -1,5 +1,6 @@
 // The skin list itself (laying skins on a scene is tested with OGRE).
 #include "CHouseSkin.h"
+#include "TemporarySkin.h"
 #include "ZelSceneRecords.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,41 @@ TEST(HouseSkinList, OverlongSkinNameIsCutNotOverflowed)
     skins.writeSkinInfo(name.c_str(), {});
     ASSERT_EQ(1u, skins.getHouseInfo().size());
     EXPECT_EQ(std::string(31, 's'), skins.getHouseInfo()[0]->name);
+}
+
+// A skin recorded for one written copy of the scene: while it lives the
+// list has it (a skin of that name keeps its records aside), and once it
+// goes the list, every skin's records and the current skin are as before.
+TEST(HouseSkinList, ATemporarySkinLeavesTheListAsItFoundIt)
+{
+    const auto contents = [](CHouseSkin& skins) {
+        std::vector<std::string> lines;
+        for (const House* h : skins.getHouseInfo()) {
+            std::string line = h->name + std::string(":");
+            for (const FloorWallSkin* r : h->skins)
+                line += std::string(" ") + r->name + "/" + std::to_string(r->subidx) + "/" + r->texture;
+            lines.push_back(line);
+        }
+        lines.push_back("current " + skins.getCurrentSkinName());
+        return lines;
+    };
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "a skin of that name existed" : "a new skin");
+        CHouseSkin skins;
+        skins.writeSkinInfo("Oak", owned({record("house", 0, "oak.jpg")}));
+        if (existed)
+            skins.writeSkinInfo("tempSkin", owned({record("house", 1, "old.jpg")}));
+        skins.writeSkinInfo("Marble", owned({record("house", 0, "marble.jpg")}));
+        // Marble is current, the last one written.
+        const std::vector<std::string> before = contents(skins);
+        {
+            TemporarySkin recorded(skins, "tempSkin", owned({record("house", 0, "now.jpg"), record("house", 1, "w.jpg")}));
+            auto& it = skins.getSkinInfo("tempSkin");
+            ASSERT_NE(skins.getHouseInfo().end(), it);
+            ASSERT_EQ(2u, (*it)->skins.size());
+            EXPECT_STREQ("now.jpg", (*it)->skins[0]->texture);
+            EXPECT_EQ(3u, skins.getHouseInfo().size()) << "Oak, Marble and tempSkin";
+        }
+        EXPECT_EQ(contents(skins), before);
+    }
 }

@@ -13,6 +13,8 @@
 #include "ExportPlan.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "OperateObject.h"
+#include "SceneFileCommands.h"
 #include "PanelContent.h"
 #include "PictureCompare.h"
 #include "StandInService.h"
@@ -24,7 +26,9 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDirIterator>
 #include <QStatusBar>
 #include <QProgressDialog>
 #include <QMessageBox>
@@ -41,6 +45,18 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below folder with its bytes.
+QMap<QString, QByteArray> folderContents(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents.insert(path, readFile(path));
+    }
+    return contents;
 }
 
 // The panels a screenshot hides, in their order.
@@ -111,6 +127,28 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 texts << box->text();
             modal->close();
+        });
+        return texts;
+    }
+
+    // Runs a command; a question gets `button` (else OK). Their texts.
+    QStringList runAnsweringWith(const std::function<void()>& command, QMessageBox::StandardButton button)
+    {
+        QStringList texts;
+        zeltest::answerModals(command, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            texts << box->text();
+            QAbstractButton* b = box->button(button);
+            if (!b)
+                b = box->button(QMessageBox::Ok);
+            if (b)
+                b->click();
+            else
+                box->reject();
         });
         return texts;
     }
@@ -351,9 +389,14 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
 
 TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
 {
-    // A changed floor: the export records the skins as "tempSkin".
+    // A changed floor: the export records the skins as "tempSkin" in the
+    // scene it packs.
     ZelCore::CHouseSkin* skins = engine->getHouseSkin();
     ASSERT_TRUE(skins->saveChangePic("house_house", "DemoOakFloor.jpg", 0));
+    const std::vector<std::string> aliases = skins->getSkinAlias();
+    const std::string currentSkin = skins->getCurrentSkinName();
+    const QByteArray before = readFile(scenePath());
+    ASSERT_FALSE(before.contains("tempSkin"));
     answer = tmp.filePath(QStringLiteral("Villa.exe"));
 
     const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
@@ -368,10 +411,10 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
     ASSERT_EQ(::stat(QFile::encodeName(answer).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
 
-    const std::vector<std::string> aliases = skins->getSkinAlias();
-    EXPECT_NE(std::find(aliases.begin(), aliases.end(), "tempSkin"), aliases.end());
-    const QByteArray scene = readFile(scenePath());
-    EXPECT_TRUE(scene.contains("tempSkin")) << "the scene was saved with its skins before the export";
+    // The open scene's skins and its file are as they were.
+    EXPECT_EQ(skins->getSkinAlias(), aliases);
+    EXPECT_EQ(skins->getCurrentSkinName(), currentSkin);
+    EXPECT_EQ(readFile(scenePath()), before);
 
     ZelPlatform::ExeResourceFile program;
     std::string error;
@@ -381,7 +424,9 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
     const ZelPlatform::ExeResource* osm = program.find("OSM", 30003);
     ASSERT_NE(osm, nullptr);
     ASSERT_TRUE(program.read(*osm, bytes, &error));
-    EXPECT_EQ(QByteArray(bytes.data(), static_cast<int>(bytes.size())), scene);
+    const QByteArray packed = QByteArray::fromStdString(bytes);
+    EXPECT_TRUE(packed.contains("tempSkin")) << "the packed scene lacks its current skins";
+    EXPECT_TRUE(packed.contains("DemoOakFloor.jpg"));
     const ZelPlatform::ExeResource* index = program.find("DAT", 60000);
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(program.read(*index, bytes, &error));
@@ -393,7 +438,107 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
     EXPECT_EQ(QByteArray::fromStdString(bytes), readFile(folder + QStringLiteral("/DemoHouse.zip")));
 }
 
-TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
+// An export packs the scene as it stands and changes none of the user's
+// files: after an edit, an export and a close without saving, the house's
+// folder is as it was before the edit.
+TEST_F(PictureExportTest, AnExportAfterAnEditThenNotSavingLeavesTheSceneFileAsItWas)
+{
+    const QMap<QString, QByteArray> houseBefore = folderContents(folder);
+    const QByteArray before = readFile(scenePath());
+    ASSERT_TRUE(before.contains("\"20005_2\"")) << "the demo house has no chair 20005_2";
+    // The edit: a chair deleted (an undo step) and a floor changed.
+    ZelCore::OperateObject* controller = w->session()->controller();
+    ASSERT_NE(controller, nullptr);
+    controller->removeSelectObj({"20005_2"});
+    ASSERT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    ASSERT_TRUE(engine->getHouseSkin()->saveChangePic("house_house", "DemoOakFloor.jpg", 0));
+    ASSERT_TRUE(w->session()->document().isModified());
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    w->exportWorkPlace = work.path();
+    answer = tmp.filePath(QStringLiteral("Edited.exe"));
+
+    EXPECT_EQ(runAnswering([&] { w->exportSceneToExe(); }), QStringList{QString::fromUtf8("成功导出!")});
+    w->exportWorkPlace.clear();
+    EXPECT_EQ(folderContents(folder), houseBefore);
+    EXPECT_TRUE(w->session()->document().isModified()) << "the export counted as a save";
+    // What the export wrote for itself is gone.
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // The program holds the scene as it stands: without the chair.
+    ZelPlatform::ExeResourceFile program;
+    std::string error;
+    ASSERT_TRUE(program.open(QFile::encodeName(answer).toStdString(), &error)) << error;
+    const ZelPlatform::ExeResource* osm = program.find("OSM", 30003);
+    ASSERT_NE(osm, nullptr);
+    std::string bytes;
+    ASSERT_TRUE(program.read(*osm, bytes, &error));
+    EXPECT_FALSE(QByteArray::fromStdString(bytes).contains("\"20005_2\""));
+
+    // 不保存: the scene file holds none of the declined edits.
+    const QStringList boxes = runAnsweringWith([&] { w->sceneFiles()->closeScene(); }, QMessageBox::No);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("当前场景未保存！需要保存吗？")});
+    EXPECT_EQ(engine->getSceneLoader()->records().filePath, "");
+    EXPECT_EQ(readFile(scenePath()), before);
+    EXPECT_EQ(folderContents(folder), houseBefore);
+}
+
+// A part that cannot be written stops the export with a message that names
+// it (the detail goes to the log); nothing is reported as exported and no
+// program is left under the chosen name.
+TEST_F(PictureExportTest, AnExportThatCannotWriteAPartStopsAndNamesIt)
+{
+    const QString package = folder + QStringLiteral("/DemoHouse.zip");
+    const QByteArray kept = readFile(package);
+    const QString notAFolder = tmp.filePath(QStringLiteral("plain-file"));
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a file where the export's folder would go");
+    }
+    const QString outFolder = tmp.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString target;
+        QString message;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"no place for the export's own folder", [&] { w->exportWorkPlace = notAFolder; },
+         outFolder + QStringLiteral("/NoPlace.exe"),
+         QString::fromUtf8("无法写入，请于管理员联系！\n出错的部分：临时文件夹 ") + notAFolder, notAFolder},
+        {"the program's folder missing", [] {}, tmp.filePath(QStringLiteral("nowhere/Missing.exe")),
+         QString::fromUtf8("文件丢失，请与管理员联系！\n出错的部分：导出的程序 ") + tmp.filePath(QStringLiteral("nowhere/Missing.exe")),
+         QStringLiteral("nowhere")},
+        {"the house package gone", [&] { ASSERT_TRUE(QFile::remove(package)); },
+         outFolder + QStringLiteral("/Broken.exe"),
+         QString::fromUtf8("无法写入，请于管理员联系！\n出错的部分：模型包 DemoHouse.zip"), QStringLiteral("DemoHouse.zip")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray sceneBefore = readFile(scenePath());
+        c.arrange();
+        answer = c.target;
+        shell->takeLog();
+        const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
+        w->exportWorkPlace.clear();
+        if (!QFile::exists(package)) {
+            QFile restore(package);
+            ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+            restore.write(kept);
+        }
+        EXPECT_EQ(boxes, QStringList{c.message});
+        EXPECT_FALSE(w->exportProgress()->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_TRUE(QDir(outFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        const QStringList log = shell->takeLog();
+        EXPECT_FALSE(log.filter(QStringLiteral("export to")).filter(c.logged).isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readFile(scenePath()), sceneBefore);
+    }
+}
+
+TEST_F(PictureExportTest, ExportRefusalsLeaveNoProgram)
 {
     // Cancelled: nothing written, nothing said.
     answer.clear();
@@ -407,22 +552,6 @@ TEST_F(PictureExportTest, ExportRefusalsAndFailuresLeaveNoProgram)
     EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
     w->view()->setBusy(false);
     EXPECT_EQ(asked.size(), 1);
-
-    // A package gone from the library: the export fails and names no file.
-    const QString package = folder + QStringLiteral("/DemoHouse.zip");
-    const QByteArray kept = readFile(package);
-    ASSERT_TRUE(QFile::remove(package));
-    answer = tmp.filePath(QStringLiteral("Broken.exe"));
-    const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
-    {
-        QFile restore(package);
-        ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
-        restore.write(kept);
-    }
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("无法写入，请于管理员联系！")});
-    EXPECT_FALSE(w->exportProgress()->isVisible());
-    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("DemoHouse.zip")).isEmpty());
 
     // No scene file: said so before any dialog.
     ASSERT_TRUE(w->session()->close());

@@ -35,12 +35,16 @@ public:
             QFile::remove(m_path);
     }
 
-    // Creates the file and copies the program into it.
-    bool fill(const QString& program, QString* why)
+    // Creates the file and copies the program into it. On failure
+    // *programUnreadable tells whether the program could not be read (else
+    // the copy could not be written).
+    bool fill(const QString& program, QString* why, bool* programUnreadable)
     {
         QFile source(program);
+        *programUnreadable = false;
         if (!source.open(QIODevice::ReadOnly)) {
             *why = QStringLiteral("cannot read %1: %2").arg(program, source.errorString());
+            *programUnreadable = true;
             return false;
         }
         m_file.setAutoRemove(false);
@@ -121,6 +125,35 @@ bool embedResource(const QString& source, const QString& type, std::uint16_t id,
     return true;
 }
 
+QString exportPartOfItem(const std::string& type, const std::string& name)
+{
+    const QString shown = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+    return (type == kPackageResourceType ? QString::fromUtf8("模型包 ") : QString::fromUtf8("图片 ")) + shown;
+}
+
+QString exportPartOfScene(const QString& sceneFile)
+{
+    return QString::fromUtf8("场景文件 ") + QFileInfo(sceneFile).fileName();
+}
+
+QString exportPartOfWorkFolder(const QString& folder)
+{
+    return QString::fromUtf8("临时文件夹 ") + folder;
+}
+
+QString exportPartOfProgram(const QString& program)
+{
+    return QString::fromUtf8("导出的程序 ") + program;
+}
+
+QString exportMessage(const ExportOutcome& outcome)
+{
+    const QString text = exportMessage(outcome.result);
+    if (outcome.result == ExportResult::Done || outcome.part.isEmpty())
+        return text;
+    return text + QLatin1Char('\n') + QString::fromUtf8("出错的部分：") + outcome.part;
+}
+
 QString exportMessage(ExportResult result)
 {
     switch (result) {
@@ -133,18 +166,24 @@ QString exportMessage(ExportResult result)
 }
 
 ExportOutcome exportToExe(const ExportPlan& plan, const QString& templateFile, const QString& target,
-                          int startProgress, const std::function<void(int)>& progress)
+                          int startProgress, const std::function<void(int)>& progress, const QString& workFolder)
 {
-    const auto failed = [](ExportResult result, const QString& detail) { return ExportOutcome{result, detail}; };
+    const auto failed = [](ExportResult result, const QString& detail, const QString& part) {
+        return ExportOutcome{result, detail, part};
+    };
     if (!plan.problem.isEmpty())
-        return failed(ExportResult::EmbedFailed, plan.problem);
+        return failed(ExportResult::EmbedFailed, plan.problem,
+                      QString::fromUtf8("模型包和图片（多于 %1 个）").arg(kMaxFileResources));
 
     TemporaryCopy copy(target);
     QString why;
-    if (!copy.fill(templateFile, &why))
-        return failed(ExportResult::TemplateMissing, why);
+    bool programUnreadable = false;
+    if (!copy.fill(templateFile, &why, &programUnreadable))
+        return failed(ExportResult::TemplateMissing, why,
+                      programUnreadable ? QString::fromUtf8("查看程序 ") + QFileInfo(templateFile).fileName()
+                                        : exportPartOfProgram(target));
     if (!embedResource(plan.sceneFile, QString::fromLatin1(kSceneResourceType), kSceneResourceId, copy.path(), &why))
-        return failed(ExportResult::EmbedFailed, why);
+        return failed(ExportResult::EmbedFailed, why, exportPartOfScene(plan.sceneFile));
 
     int value = startProgress;
     for (const ExportItem& item : plan.items) {
@@ -152,19 +191,23 @@ ExportOutcome exportToExe(const ExportPlan& plan, const QString& templateFile, c
         if (progress)
             progress(value);
         if (!embedResource(item.file, QString::fromStdString(item.type), item.id, copy.path(), &why))
-            return failed(ExportResult::EmbedFailed, why);
+            return failed(ExportResult::EmbedFailed, why, exportPartOfItem(item.type, item.name));
     }
 
-    QTemporaryFile index(QDir::tempPath() + QStringLiteral("/resInfo.dat.XXXXXX"));
+    const QString indexPart = QString::fromUtf8("资源索引 resInfo.dat");
+    const QString indexFolder = workFolder.isEmpty() ? QDir::tempPath() : workFolder;
+    QTemporaryFile index(indexFolder + QStringLiteral("/resInfo.dat.XXXXXX"));
     const QByteArray text = resourceIndexText(plan.items);
     if (!index.open() || index.write(text) != text.size() || !index.flush()) {
-        return failed(ExportResult::IndexFailed, QStringLiteral("cannot write the index: %1").arg(index.errorString()));
+        return failed(ExportResult::IndexFailed,
+                      QStringLiteral("cannot write the index in %1: %2").arg(indexFolder, index.errorString()),
+                      indexPart);
     }
     if (!embedResource(index.fileName(), QString::fromLatin1(kIndexResourceType), kIndexResourceId, copy.path(), &why))
-        return failed(ExportResult::IndexFailed, why);
+        return failed(ExportResult::IndexFailed, why, indexPart);
 
     if (!copy.keepAs(target, &why))
-        return failed(ExportResult::EmbedFailed, why);
+        return failed(ExportResult::EmbedFailed, why, exportPartOfProgram(target));
     if (progress)
         progress(100);
     return ExportOutcome{};

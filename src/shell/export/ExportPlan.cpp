@@ -101,10 +101,10 @@ std::vector<std::string> userResourceNames(const QString& sceneFile)
 
 ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSource>& resources,
                            const std::vector<std::string>& userNames, const std::string& house,
-                           const QString& programFolder)
+                           const QString& programFolder, const QString& writtenScene)
 {
     ExportPlan plan;
-    plan.sceneFile = sceneFile;
+    plan.sceneFile = writtenScene.isEmpty() ? sceneFile : writtenScene;
     const QString sceneFolder = QFileInfo(sceneFile).path() + QLatin1Char('/');
     int next = kFirstFileResourceId;
     const auto add = [&](const QString& file, const std::string& name) {

@@ -1,6 +1,8 @@
 // What the scene document asks of the 3D view when it saves: the house
-// picture, the scene as the view shows it without the editing marks
-// (selection boxes, gizmo, grid) and without any window over the view.
+// picture, the scene as the view's camera sees it without the editing marks
+// (selection boxes, gizmo, grid), whatever is on screen over the view or
+// however small the view is laid out (the plan editor may have squeezed it
+// to a line).
 #pragma once
 
 #include <QImage>
@@ -12,9 +14,13 @@ class ScenePictureView
 public:
     virtual ~ScenePictureView() = default;
 
-    // GUI thread, outside a load: the scene drawn once more into the view's
-    // back buffer without the editing marks and read from there (a null
-    // picture when it cannot be drawn or read).
+    // The house picture's size in pixels, whatever the view's size.
+    static constexpr int kHousePictureWidth = 1024;
+    static constexpr int kHousePictureHeight = 768;
+
+    // GUI thread, outside a load: the scene drawn once more, off screen, at
+    // the house picture's size, without the editing marks and read back
+    // (a null picture when it cannot be drawn or read).
     virtual QImage drawHousePicture() = 0;
 };
 

@@ -14,8 +14,14 @@
 #include "SceneFileCommands.h"
 
 #include "CameraPose.h"
+#include "EditorSession.h"
 #include "DiagramScene.h"
 #include "OgreEditorSystem.h"
+#include "OgreWidget.h"
+#include "OperateObject.h"
+#include "PictureCompare.h"
+#include "SceneSession.h"
+#include "ZelFileAccess.h"
 #include "PlanToolbox.h"
 
 #include <OgreCamera.h>
@@ -23,11 +29,15 @@
 #include <OgreSceneManager.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBox>
@@ -237,3 +247,132 @@ TEST(PlanTrial, ThePlanEditorSpeaksChinese)
     zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
     EXPECT_TRUE(plan->records().empty());
 }
+
+namespace {
+
+// What the user answers to the quit question that Ctrl+Q asks over the plan
+// editor, and whether the program then ends.
+struct QuitCase {
+    const char* name;      // the case's name in the test list
+    const char* what;
+    bool changed;          // the open house was changed (the save question comes)
+    const char* question;  // the question Ctrl+Q asks
+    const char* answer;    // the button pressed, by its text
+    QMessageBox::StandardButton standard;  // or the standard button pressed
+    bool quits;
+    bool saves;            // the house is saved (in place) before the program ends
+};
+
+const QuitCase kQuitCases[] = {
+    {"ChangedSaved", "changed, saved", true, "当前场景未保存！需要保存吗？", "保存", QMessageBox::NoButton, true, true},
+    {"ChangedNotSaved", "changed, not saved", true, "当前场景未保存！需要保存吗？", "不保存", QMessageBox::NoButton, true,
+     false},
+    {"ChangedCancelled", "changed, cancelled", true, "当前场景未保存！需要保存吗？", "取消", QMessageBox::NoButton, false,
+     false},
+    {"UnchangedConfirmed", "unchanged, confirmed", false, "确定要退出当前场景么?", nullptr, QMessageBox::Yes, true, false},
+    {"UnchangedDeclined", "unchanged, declined", false, "确定要退出当前场景么?", nullptr, QMessageBox::No, false, false},
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class PlanEditorQuit : public ::testing::TestWithParam<QuitCase> {};
+
+} // namespace
+
+// Ctrl+Q with the plan editor on screen and the keyboard in it works as
+// 文件 → 退出程序 does: the quit question about the open house, and the
+// program ends or stays as the answer says, the plan and the house kept
+// when it stays.
+TEST_P(PlanEditorQuit, CtrlQOverThePlanAsksTheQuitQuestion)
+{
+    const QuitCase c = GetParam();
+    zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
+    ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
+    Zel::OgreMainWindow* w = shell.window();
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    // A copy of the demo house, a house of the library saved before: 保存
+    // writes it in place.
+    const QString houses = QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/");
+    const QString folder = houses + QStringLiteral("PlanQuit");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto removeCopy = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
+        ASSERT_TRUE(QFile::copy(houses + "DemoHouse/" + file, folder + "/" + file)) << file;
+    const QString demo = folder + QStringLiteral("/DemoHouse.osm");
+    w->sceneFiles()->onSceneOpened(demo, QStringLiteral("PlanQuit"));
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    w->sceneFiles()->setSceneOpen(true);
+    if (c.changed)
+        w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_EQ(w->sceneFiles()->sceneNeedsSaving(), c.changed);
+
+    w->planCommands()->manualCreate();
+    ASSERT_TRUE(w->ui().planView->isVisible());
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+    ASSERT_NE(room, nullptr);
+    w->ui().planView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, 5000)) << "the plan has no keyboard";
+
+    QStringList asked;
+    zeltest::answerModals(
+        [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+            // The quit runs once the key's handler has returned (after the
+            // save and its picture's upload, when the house is saved).
+            QTest::qWaitFor([&] { return !asked.isEmpty() && (!c.quits || w->engine() == nullptr); }, 30000);
+        },
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked << box->text();
+            QAbstractButton* chosen = c.answer ? nullptr : box->button(c.standard);
+            for (QAbstractButton* button : box->buttons())
+                if (c.answer && button->text() == QString::fromUtf8(c.answer))
+                    chosen = button;
+            chosen ? chosen->click() : box->reject();
+        });
+    ASSERT_FALSE(asked.isEmpty()) << c.what << ": Ctrl+Q asked nothing";
+    EXPECT_EQ(asked.first(), QString::fromUtf8(c.question)) << c.what;
+    // Saved, the success is told before the program ends.
+    const QStringList more = c.saves ? QStringList{QString::fromUtf8("成功保存当前场景!")} : QStringList();
+    EXPECT_EQ(asked.mid(1), more) << c.what;
+    // The house on disk: written by 保存 (without the chair, with its house
+    // picture of the scene at the picture's size), else as it was.
+    ZelCore::SceneModel model;
+    ZelCore::ZelFileAccess reader(model);
+    ASSERT_TRUE(reader.readSceneFile(demo.toStdString())) << reader.lastError();
+    EXPECT_EQ(reader.records().findEntity("20005_2") == nullptr, c.saves) << c.what;
+    const QImage picture(folder + QStringLiteral("/PlanQuit.jpg"));
+    if (c.saves) {
+        EXPECT_EQ(picture.size(), QSize(1024, 768)) << "the house picture is not the scene at its own size";
+        EXPECT_GT(zeltest::greySpread(picture), 20.0) << "the house picture is one colour";
+    } else {
+        EXPECT_TRUE(picture.isNull()) << c.what << ": a house picture was written";
+    }
+    if (c.quits) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->engine() == nullptr && !w->isVisible(); }, 30000))
+            << c.what << ": the program did not end";
+        return;
+    }
+    // Staying: the house, its change and the plan as they were.
+    ASSERT_NE(w->engine(), nullptr) << c.what;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->session()->document().file(), demo);
+    EXPECT_EQ(w->sceneFiles()->sceneNeedsSaving(), c.changed);
+    EXPECT_TRUE(w->ui().planView->isVisible());
+    EXPECT_TRUE(plan->items().contains(room));
+    zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
+    w->planCommands()->generateH();
+    w->session()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PlanEditorQuit, ::testing::ValuesIn(kQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });

@@ -845,6 +845,40 @@ static int marksShown(const QImage& plain, const QImage& marked, const QImage& p
     return shown;
 }
 
+// The house picture and the 3D view are drawn by the same camera with the
+// same vertical field of view at sizes of their own: the narrower of the two
+// shows the middle of the wider one. The common part of `view` as a picture
+// of `picture`'s size, and the part of `picture` the view shows (both
+// RGB32).
+struct SameFraming {
+    QImage view;
+    QImage picture;
+};
+
+static SameFraming sameFraming(const QImage& view, const QImage& picture)
+{
+    const double viewAspect = double(view.width()) / view.height();
+    const double pictureAspect = double(picture.width()) / picture.height();
+    SameFraming framed;
+    if (viewAspect >= pictureAspect) {
+        const int width = qRound(view.height() * pictureAspect);
+        framed.view = view.copy((view.width() - width) / 2, 0, width, view.height())
+                          .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        framed.picture = picture;
+    } else {
+        const int width = qRound(picture.height() * viewAspect);
+        framed.picture = picture.copy((picture.width() - width) / 2, 0, width, picture.height())
+                             .scaled(view.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        framed.view = view;
+    }
+    framed.view = framed.view.convertToFormat(QImage::Format_RGB32);
+    framed.picture = framed.picture.convertToFormat(QImage::Format_RGB32);
+    return framed;
+}
+
+// The house picture's size, whatever the 3D view's.
+const QSize kHousePictureSize(1024, 768);
+
 TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
 {
     openCopy(QStringLiteral("SavePicture"));
@@ -868,16 +902,94 @@ TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
     for (const QString& file : {QStringLiteral("/SavePicture.jpg"), QString::fromUtf8("/SavePicture_无标记.jpg")}) {
         const QImage picture(folder + file);
         ASSERT_FALSE(picture.isNull()) << file.toStdString();
-        ASSERT_EQ(picture.size(), plain.size());
+        ASSERT_EQ(picture.size(), kHousePictureSize);
         QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
         picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/house_picture_without_marks.png"));
-        EXPECT_LT(marksShown(plain, marked, picture), marks / 10)
+        // Compared where the picture and the view show the same.
+        const SameFraming plainPart = sameFraming(plain, picture), markedPart = sameFraming(marked, picture);
+        const int framedMarks = clearlyChanged(plainPart.view, markedPart.view);
+        ASSERT_GT(framedMarks, 100) << "the part the picture shows has no marks to leave out";
+        EXPECT_LT(marksShown(plainPart.view, markedPart.view, plainPart.picture), framedMarks / 10)
             << file.toStdString() << ": the house picture shows the selection's marks";
+        EXPECT_LT(zeltest::meanDifference(plainPart.view, plainPart.picture), 12.0)
+            << file.toStdString() << ": the house picture does not show the view's scene";
     }
     // The selection and its marks are there again in the view.
     EXPECT_EQ(w->session()->controller()->getAllSelVector(), std::vector<std::string>{"20002_2"});
     EXPECT_FALSE(w->session()->controller()->editingMarksHidden());
     EXPECT_GT(marksShown(plain, marked, settledView()), marks / 2) << "the marks did not come back";
+}
+
+// With the plan editor on screen over a house that was opened and changed
+// (the keyboard in the plan, a room drawn but not built), Ctrl+S saves the
+// open house as 保存 does: the page names it under its own name, its scene
+// file is written in place without the deleted chair, and no house of the
+// plan is exported anywhere. Its house picture, the scheme's copy and the
+// service's copy are the scene at the picture's own size, not the line the
+// plan editor leaves of the 3D view.
+TEST_F(SaveWindowTest, WithThePlanEditorShownCtrlSSavesTheOpenHouseAndAFullPicture)
+{
+    openCopy(QStringLiteral("PlanShown"));
+    const QString folder = house(QStringLiteral("PlanShown"));
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    const QImage seen = settledView();
+    const QStringList housesBefore =
+        QDir(program + "/Module/House").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    ASSERT_TRUE(w->ui().planView->isVisible());
+    ASSERT_NE(plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}}), nullptr);
+    w->ui().planView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, 5000)) << "the plan has no keyboard";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown()) << "Ctrl+S over the plan did not offer the page; boxes: "
+                             << boxes.join(" | ").toStdString();
+    const QString named = dialog->pageHouse();
+    if (named != QStringLiteral("PlanShown"))
+        made << house(named);
+    EXPECT_EQ(named, QStringLiteral("PlanShown")) << "the page was asked for another house";
+    EXPECT_FALSE(dialog->generatedHouseMode) << "the plan was taken for the house to save";
+    ASSERT_TRUE(submitName(QString::fromUtf8("平面图下的家"))) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+
+    // The open house was saved in place; the plan is still the plan.
+    const auto written = readScene(folder + "/DemoHouse.osm");
+    EXPECT_EQ(written->records().findEntity("20005_2"), nullptr) << "the open house was not saved";
+    EXPECT_NE(written->records().findEntity("20002_2"), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/MyHouse.zip")) << "the plan was exported as the house";
+    EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), housesBefore)
+        << "the save made another house";
+    EXPECT_EQ(engine->getCurrentScene(), "PlanShown");
+    EXPECT_FALSE(w->sceneFiles()->sceneNeedsSaving());
+    EXPECT_TRUE(w->ui().planView->isVisible());
+
+    // The pictures: the scene as the view showed it before the plan came.
+    const QStringList schemeCopies = QDir(folder).entryList({QStringLiteral("PlanShown_*.jpg")}, QDir::Files);
+    ASSERT_EQ(schemeCopies.size(), 1) << schemeCopies.join(" ").toStdString();
+    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/PlanShown.jpg";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); }, 30000))
+        << "the house picture was not uploaded";
+    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
+    for (const QString& path : {folder + "/PlanShown.jpg", folder + "/" + schemeCopies.first(), uploaded}) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage picture(path);
+        ASSERT_FALSE(picture.isNull());
+        ASSERT_EQ(picture.size(), kHousePictureSize);
+        EXPECT_GT(zeltest::greySpread(picture), 20.0) << "the picture is one colour";
+        const SameFraming framed = sameFraming(seen, picture);
+        framed.picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/house_picture_under_plan.png"));
+        framed.view.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/house_picture_under_plan_view.png"));
+        EXPECT_LT(zeltest::meanDifference(framed.view, framed.picture), 12.0)
+            << "the picture does not show the house as the view did";
+    }
+
+    // The plan emptied and put away for the next test.
+    clearPlan(plan);
+    w->planCommands()->generateH();
 }
 
 // The house library's list shows a work saved meanwhile without its home
@@ -1183,6 +1295,7 @@ TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
     w->sceneFiles()->setSceneOpen(true);
     w->session()->controller()->removeSelectObj({"20005_2"});
     ASSERT_TRUE(w->session()->document().isModified());
+    const QImage seen = settledView();
     Zel::DiagramScene* plan = w->planScene();
     w->planCommands()->manualCreate();
     Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
@@ -1192,6 +1305,14 @@ TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
     const auto written = readScene(house("PlanSavedHouse") + "/DemoHouse.osm");
     EXPECT_EQ(written->records().findEntity("20005_2"), nullptr) << "the house was not saved before it went";
     EXPECT_NE(written->records().findEntity("20002_2"), nullptr);
+    // Its picture was taken with the plan over the 3D view: the house all
+    // the same, at the picture's own size.
+    const QImage picture(house("PlanSavedHouse") + "/PlanSavedHouse.jpg");
+    ASSERT_EQ(picture.size(), kHousePictureSize);
+    EXPECT_GT(zeltest::greySpread(picture), 20.0) << "the picture is one colour";
+    const SameFraming framed = sameFraming(seen, picture);
+    EXPECT_LT(zeltest::meanDifference(framed.view, framed.picture), 12.0)
+        << "the picture does not show the house as the view did";
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     EXPECT_TRUE(sm->hasEntity(room->getName().toStdString() + "_0"));
     EXPECT_FALSE(sm->hasEntity("20002_2"));

@@ -208,6 +208,11 @@ private:
     // How a save command began: saved now, failed or refused, or the house
     // is being named.
     enum class SaveStart { Saved, NotSaved, Naming };
+    // The open scene saved as what it is, whichever save command asked and
+    // whatever is on screen (the plan editor included): a house generated
+    // from the plan as a designed house (startCustomSave), any other scene
+    // as the house it is (startSceneSave).
+    SaveStart startSave();
     SaveStart startSceneSave();
     SaveStart startCustomSave();
     // The save-house dialog opened for the house name, in the mode.

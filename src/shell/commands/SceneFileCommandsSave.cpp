@@ -217,9 +217,14 @@ SceneFileCommands::SaveStart SceneFileCommands::startCustomSave()
     return askHouseName(HouseSaveMode::Generated, timeStampedHouseName());
 }
 
+SceneFileCommands::SaveStart SceneFileCommands::startSave()
+{
+    return m_session.document().isGeneratedHouse() ? startCustomSave() : startSceneSave();
+}
+
 void SceneFileCommands::saveScene(bool)
 {
-    startSceneSave();
+    startSave();
 }
 
 void SceneFileCommands::saveScene() { saveScene(true); }
@@ -237,14 +242,15 @@ void SceneFileCommands::saveAsScene()
 
 void SceneFileCommands::saveCustomScene()
 {
-    startCustomSave();
+    // The designed house's save saves a house the plan built; with the plan
+    // only drawn (or shown over a house that was opened) there is no house
+    // of the plan to save: the open scene is saved as 保存 saves it.
+    startSave();
 }
 
 bool SceneFileCommands::saveThen(std::function<void()> then)
 {
-    // A house generated from the plan is saved as a designed house, any
-    // other scene as Ctrl+S saves it.
-    const SaveStart start = m_session.document().isGeneratedHouse() ? startCustomSave() : startSceneSave();
+    const SaveStart start = startSave();
     if (start == SaveStart::Naming)
         m_houseSave.then = std::move(then);
     return start == SaveStart::Saved && !sceneNeedsSaving();

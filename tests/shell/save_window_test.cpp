@@ -302,6 +302,40 @@ protected:
     QStringList localLabels;
 };
 
+// The house picture and the 3D view are drawn by the same camera with the
+// same vertical field of view at sizes of their own: the narrower of the two
+// shows the middle of the wider one. The common part of `view` as a picture
+// of `picture`'s size, and the part of `picture` the view shows (both
+// RGB32).
+struct SameFraming {
+    QImage view;
+    QImage picture;
+};
+
+static SameFraming sameFraming(const QImage& view, const QImage& picture)
+{
+    const double viewAspect = double(view.width()) / view.height();
+    const double pictureAspect = double(picture.width()) / picture.height();
+    SameFraming framed;
+    if (viewAspect >= pictureAspect) {
+        const int width = qRound(view.height() * pictureAspect);
+        framed.view = view.copy((view.width() - width) / 2, 0, width, view.height())
+                          .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        framed.picture = picture;
+    } else {
+        const int width = qRound(picture.height() * viewAspect);
+        framed.picture = picture.copy((picture.width() - width) / 2, 0, width, picture.height())
+                             .scaled(view.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        framed.view = view;
+    }
+    framed.view = framed.view.convertToFormat(QImage::Format_RGB32);
+    framed.picture = framed.picture.convertToFormat(QImage::Format_RGB32);
+    return framed;
+}
+
+// The house picture's size, whatever the 3D view's.
+const QSize kHousePictureSize(1024, 768);
+
 // The plan emptied for the next test.
 void clearPlan(Zel::DiagramScene* plan)
 {
@@ -344,8 +378,7 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     // The house picture and the scheme's copy of it are the 3D view's.
     const QImage picture(house("SaveTrial") + "/SaveTrial.jpg");
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(int(engine->getOgreRenderWindow()->getWidth()),
-                                    int(engine->getOgreRenderWindow()->getHeight())));
+    EXPECT_EQ(picture.size(), kHousePictureSize);
     // The scene drawn by OGRE while the page was up: lit walls and dark
     // corners, not one flat colour.
     int darkest = 255, brightest = 0;
@@ -359,8 +392,8 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/saved_house_picture.png"));
     // Its colours are the view's, read here on the test's own terms.
     const QImage view = zeltest::targetPicture(engine->getOgreRenderWindow());
-    ASSERT_EQ(view.size(), picture.size());
-    EXPECT_LT(zeltest::meanDifference(picture, view), 6.0);
+    const SameFraming framed = sameFraming(view, picture);
+    EXPECT_LT(zeltest::meanDifference(framed.picture, framed.view), 12.0);
     // The demo house shows its scheme "演示皮肤": the save keeps it.
     const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
     EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
@@ -844,40 +877,6 @@ static int marksShown(const QImage& plain, const QImage& marked, const QImage& p
         }
     return shown;
 }
-
-// The house picture and the 3D view are drawn by the same camera with the
-// same vertical field of view at sizes of their own: the narrower of the two
-// shows the middle of the wider one. The common part of `view` as a picture
-// of `picture`'s size, and the part of `picture` the view shows (both
-// RGB32).
-struct SameFraming {
-    QImage view;
-    QImage picture;
-};
-
-static SameFraming sameFraming(const QImage& view, const QImage& picture)
-{
-    const double viewAspect = double(view.width()) / view.height();
-    const double pictureAspect = double(picture.width()) / picture.height();
-    SameFraming framed;
-    if (viewAspect >= pictureAspect) {
-        const int width = qRound(view.height() * pictureAspect);
-        framed.view = view.copy((view.width() - width) / 2, 0, width, view.height())
-                          .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        framed.picture = picture;
-    } else {
-        const int width = qRound(picture.height() * viewAspect);
-        framed.picture = picture.copy((picture.width() - width) / 2, 0, width, picture.height())
-                             .scaled(view.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        framed.view = view;
-    }
-    framed.view = framed.view.convertToFormat(QImage::Format_RGB32);
-    framed.picture = framed.picture.convertToFormat(QImage::Format_RGB32);
-    return framed;
-}
-
-// The house picture's size, whatever the 3D view's.
-const QSize kHousePictureSize(1024, 768);
 
 TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
 {

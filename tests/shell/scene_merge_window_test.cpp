@@ -443,7 +443,10 @@ TEST_F(SceneMergeWindowTest, AnInstallThatFailsLeavesTheOldPair)
             runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok);
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said.front().startsWith(QString::fromUtf8("场景未保存"))) << said.front().toStdString();
-        EXPECT_TRUE(said.front().contains(QStringLiteral("simulated failure"))) << said.front().toStdString();
+        // The user reads it in Chinese; the system's own words go to the log.
+        EXPECT_FALSE(said.front().contains(QStringLiteral("simulated failure"))) << said.front().toStdString();
+        EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("simulated failure")).isEmpty())
+            << "the log does not give the reason";
         EXPECT_EQ(oldPackage, readFile(houseFile("DemoHouse.zip")));
         EXPECT_EQ(oldScene, readFile(scenePath));
         EXPECT_TRUE(QDir(QString::fromStdString(house.string()))

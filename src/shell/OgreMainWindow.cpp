@@ -20,6 +20,7 @@
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
+#include "ViewKeyboardReturn.h"
 #include "WindowViewHost.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -196,6 +198,13 @@ bool OgreMainWindow::init()
         this, menuBar(), [this](const char* member) { return action(QString::fromLatin1(member)); },
         [this](KeyCommand command) { return view() && view()->runKeyCommand(command); },
         [this]() -> QWidget* { return view(); });
+    // A dialog that closes gives the keyboard back to the 3D view while it
+    // is the view on screen (not the plan editor).
+    new ViewKeyboardReturn(this, [this]() -> QWidget* {
+        if (m_ui.planView && m_ui.planView->isVisible())
+            return nullptr;
+        return view();
+    }, this);
     // The product panel reads the catalogue through the engine: bind it now.
     ZelCore::OgreEditorSystem* e = engine();
     if (!e->initProductXML() && Ogre::LogManager::getSingletonPtr())

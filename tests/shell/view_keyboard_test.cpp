@@ -2,6 +2,7 @@
 // after a message box the view has the keyboard again and W walks, and a
 // key pressed with Control runs its own command only.
 #include "AnswerBox.h"
+#include "DisplayKeyboard.h"
 #include "ShellWindowFixture.h"
 
 #include "CameraPose.h"
@@ -10,12 +11,18 @@
 #include "OperateObject.h"
 #include "QImageButtonP.h"
 #include "SceneFileCommands.h"
+#include "SceneSession.h"
 #include "ViewHost.h"
 
 #include <OgreCamera.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -65,6 +72,19 @@ protected:
         return ZelCore::cameraPosition(camera) - start;
     }
     float walkWithW() { return walkWith(Qt::Key_W).length(); }
+    // Holds W where a key of the keyboard goes: to the widget that has the
+    // keyboard, nowhere while none has it. How far the camera moved.
+    float walkWhereTheKeyboardIs()
+    {
+        QWidget* holder = QApplication::focusWidget();
+        if (!holder)
+            return 0.0f;
+        const Ogre::Vector3 start = ZelCore::cameraPosition(camera);
+        QTest::keyPress(holder, Qt::Key_W);
+        waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, 3000);
+        QTest::keyRelease(holder, Qt::Key_W);
+        return ZelCore::cameraPosition(camera).distance(start);
+    }
 
     Zel::OgreMainWindow* w = nullptr;
     Zel::EventHandlingOgreWidget* view = nullptr;
@@ -83,11 +103,112 @@ TEST_F(ViewKeyboardTest, AfterAMessageBoxTheViewHasTheKeyboardAgain)
         const zeltest::Seen seen = zeltest::answerBox([&] { QTest::keyClick(view, key); }, QMessageBox::Ok);
         ASSERT_TRUE(seen.found) << "no box came";
         EXPECT_TRUE(waitFor([this] { return view->hasFocus(); })) << "the 3D view lost the keyboard";
+        EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
+            << "the display sends the keys to another window";
         EXPECT_GT(walkWithW(), 0.01f) << "W does nothing after the box";
     }
     // The track recording that B started ends with B.
     if (view->m_recording)
         zeltest::answerBox([&] { QTest::keyClick(view, Qt::Key_B); }, QMessageBox::Ok);
+}
+
+// The open dialog closed as the user closes it, with Escape pressed on the
+// display's keyboard: the display then sends the keys on to the window the
+// dialog came from, and W walks without a click into the view.
+TEST_F(ViewKeyboardTest, AfterTheOpenDialogIsClosedWithEscapeTheWalkKeysWorkWithoutAClick)
+{
+    ASSERT_TRUE(zeltest::displayKeyboardIsIn(w->winId())) << "the window does not have the keyboard to begin with";
+    bool pressed = false;
+    QStringList dialogs;
+    zeltest::answerModals([&] { QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier); },
+                          [&](QWidget* modal) {
+                              if (pressed)
+                                  return;
+                              dialogs << QString::fromLatin1(modal->metaObject()->className());
+                              ASSERT_TRUE(waitFor([&] { return zeltest::displayKeyboardIsIn(modal->winId()); }))
+                                  << "the dialog never had the display's keyboard";
+                              pressed = true;
+                              ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                                          {QStringLiteral("key"), QStringLiteral("Escape")}),
+                                        0)
+                                  << "xdotool is missing";
+                          });
+    ASSERT_EQ(dialogs, QStringList{QStringLiteral("QFileDialog")});
+    EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
+        << "the display sends the keys to another window";
+    EXPECT_TRUE(waitFor([this] { return view->hasFocus(); })) << "the 3D view did not get the keyboard back";
+    EXPECT_GT(walkWhereTheKeyboardIs(), 0.01f) << "W does nothing after the dialog";
+}
+
+// Ctrl+O, a house chosen in the open dialog: once it has loaded, the walk
+// keys move through it without a click into the view.
+TEST_F(ViewKeyboardTest, AfterAHouseIsOpenedWithCtrlOTheWalkKeysWorkWithoutAClick)
+{
+    const QString house =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House/DemoHouse/DemoHouse.osm"));
+    ASSERT_TRUE(QFileInfo::exists(house)) << "the demo library is missing";
+    QSignalSpy loaded(w->session(), &Zel::SceneSession::sceneLoaded);
+    QStringList dialogs;
+    zeltest::answerModals([&] { QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier); },
+                          [&](QWidget* modal) {
+                              dialogs << QString::fromLatin1(modal->metaObject()->className());
+                              if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                                  dialog->selectFile(house);
+                                  QMetaObject::invokeMethod(dialog, "accept");
+                              } else {
+                                  modal->close();
+                              }
+                          });
+    ASSERT_EQ(dialogs, QStringList{QStringLiteral("QFileDialog")});
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000)) << "the house did not load";
+    ASSERT_TRUE(waitFor([this] { return !w->session()->isLoading(); }, 30000));
+    EXPECT_TRUE(waitFor([this] { return view->hasFocus(); })) << "the 3D view did not get the keyboard back";
+    EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
+        << "the display sends the keys to another window";
+    EXPECT_GT(walkWhereTheKeyboardIs(), 0.01f) << "W does nothing after the house opened";
+}
+
+// Whatever dialog the user closes, the keys go to the 3D view again without
+// a click into it: the open dialog of Ctrl+O cancelled, the screenshot's
+// save dialog of Ctrl+T cancelled.
+TEST_F(ViewKeyboardTest, AfterADialogClosesTheWalkKeysWorkWithoutAClick)
+{
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"Ctrl+O, the open dialog cancelled",
+         [&] { QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier); }},
+        {"Ctrl+T, the screenshot's save dialog cancelled",
+         [&] {
+             QTest::keyPress(view, Qt::Key_Control, Qt::ControlModifier);
+             QTest::keyPress(view, Qt::Key_T, Qt::ControlModifier);
+             QTest::keyRelease(view, Qt::Key_T, Qt::ControlModifier);
+             QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
+             waitFor([this] { return !w->screenshotPending(); }, 20000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->switchView(0);
+        ASSERT_GT(walkWhereTheKeyboardIs(), 0.01f) << "W does not walk even before the dialog";
+        QStringList dialogs;
+        zeltest::answerModals(c.open, [&](QWidget* modal) {
+            dialogs << QString::fromLatin1(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        ASSERT_EQ(dialogs, QStringList{QStringLiteral("QFileDialog")});
+        EXPECT_TRUE(waitFor([this] { return view->hasFocus(); })) << "the 3D view did not get the keyboard back";
+        // Qt may believe the view has the keyboard while the display, with
+        // no window manager to activate the window again, sends the keys
+        // elsewhere: the user's keys then do nothing.
+        EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
+            << "the display sends the keys to another window";
+        EXPECT_GT(walkWhereTheKeyboardIs(), 0.01f) << "W does nothing after the dialog";
+    }
 }
 
 // Control+T takes the screenshot its menu entry names; it does not also

@@ -291,17 +291,6 @@ void ProductLoader::downloadComplete(std::string key, bool local)
             m_product.dropPosition = Ogre::Vector3::ZERO;
             break;
         }
-        case DATA_NONE: {
-            // A house: its package and scene downloaded, the scene is opened.
-            std::string name = key.substr(key.rfind('/') + 1);
-            name = name.substr(0, name.find('.'));
-            if (engine.isDownloaded(name + ".zip") && engine.isDownloaded(name + ".osm")) {
-                engine.setIsInitialised(false);
-                engine.setSceneState(SCENE_LOAD_REQUESTED);
-                engine.setFilePath("Module/House/" + name + ".osm");
-            }
-            break;
-        }
         default:
             break;
         }

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -130,6 +133,30 @@ inline int answerModals(const std::function<void()>& run, const std::function<vo
     poll.start();
     run();
     return answered;
+}
+
+// Runs a command, answering each message box it shows with `button` (OK
+// when the box has no such button, Escape when it has neither) and closing
+// any other dialog; returns the boxes' texts.
+inline QStringList answerBoxesWith(const std::function<void()>& command, QMessageBox::StandardButton button)
+{
+    QStringList texts;
+    answerModals(command, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        texts << box->text();
+        QAbstractButton* b = box->button(button);
+        if (!b)
+            b = box->button(QMessageBox::Ok);
+        if (b)
+            b->click();
+        else
+            box->reject();
+    });
+    return texts;
 }
 
 } // namespace zeltest

@@ -8,6 +8,7 @@
 // no stand-in texture of a picture that could not be loaded.
 #include "PictureCompare.h"
 #include "ShellWindowFixture.h"
+#include "ViewGallery.h"
 
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
@@ -27,17 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The picture the 3D view shows, after a few frames, kept in the gallery.
-QImage shown(Zel::OgreMainWindow* w, const QString& galleryName)
-{
-    for (int i = 0; i < 3; ++i)
-        w->view()->renderFrame();
-    const QImage picture = zeltest::targetPicture(w->engine()->getOgreRenderWindow());
-    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
-    picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + galleryName + QStringLiteral(".png"));
-    return picture;
-}
 
 // Pixels of OGRE's stand-in for a texture that failed to load: saturated
 // yellow, which nothing of the demo house is.
@@ -119,7 +109,7 @@ TEST(HouseSwitchView, EachHouseOfTheSamePackageNamesShowsItsOwnPictures)
         if (step.scene == demo && pictures.empty())
             for (const QString& copied : {copy, lowerCopy})
                 ASSERT_TRUE(w->engine()->getSceneLoader()->writeXmlFile(copied.toStdString().c_str()));
-        pictures.push_back(shown(w, step.galleryName));
+        pictures.push_back(zeltest::shownInGallery(w, step.galleryName));
         EXPECT_EQ(0, standInPixels(pictures.back()));
     }
     // The same work from the same place: the same picture each time.

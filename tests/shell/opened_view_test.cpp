@@ -3,6 +3,7 @@
 // camera.
 #include "PictureCompare.h"
 #include "ShellWindowFixture.h"
+#include "ViewGallery.h"
 
 #include "CameraPose.h"
 #include "EditorSession.h"
@@ -27,17 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The picture the 3D view shows after a few frames, kept in the gallery.
-QImage shown(Zel::OgreMainWindow* w, const QString& galleryName)
-{
-    for (int i = 0; i < 3; ++i)
-        w->view()->renderFrame();
-    const QImage picture = zeltest::targetPicture(w->engine()->getOgreRenderWindow());
-    QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
-    picture.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + galleryName + QStringLiteral(".png"));
-    return picture;
-}
 
 // A copy of the demo house in a folder of its own whose scene file records
 // no camera at all (its "cameras" element emptied, as a house generated and
@@ -124,9 +114,9 @@ TEST(OpenedView, AHouseWhoseFileRecordsNoCameraOpensWithTheHouseInView)
 
     // What the middle of the view shows is the house: without it the middle
     // looks otherwise.
-    const QImage withHouse = shown(w, QStringLiteral("opened_without_camera"));
+    const QImage withHouse = zeltest::shownInGallery(w, QStringLiteral("opened_without_camera"));
     walls->setVisible(false);
-    const QImage withoutHouse = shown(w, QStringLiteral("opened_without_camera_house_hidden"));
+    const QImage withoutHouse = zeltest::shownInGallery(w, QStringLiteral("opened_without_camera_house_hidden"));
     walls->setVisible(true);
     const QRect centre(withHouse.width() / 3, withHouse.height() / 3, withHouse.width() / 3, withHouse.height() / 3);
     EXPECT_GT(zeltest::meanDifference(withHouse.copy(centre), withoutHouse.copy(centre)), 10.0)

@@ -134,23 +134,7 @@ protected:
     // Runs a command; a question gets `button` (else OK). Their texts.
     QStringList runAnsweringWith(const std::function<void()>& command, QMessageBox::StandardButton button)
     {
-        QStringList texts;
-        zeltest::answerModals(command, [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                modal->close();
-                return;
-            }
-            texts << box->text();
-            QAbstractButton* b = box->button(button);
-            if (!b)
-                b = box->button(QMessageBox::Ok);
-            if (b)
-                b->click();
-            else
-                box->reject();
-        });
-        return texts;
+        return zeltest::answerBoxesWith(command, button);
     }
 
     // The view as it shows now, read back from the render window.

@@ -152,24 +152,7 @@ protected:
     // Returns the texts of the message boxes shown.
     QStringList runAnswering(const std::function<void()>& command, QMessageBox::StandardButton button)
     {
-        QStringList texts;
-        zeltest::answerModals(command, [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                modal->close();
-                return;
-            }
-            texts << box->text();
-            QAbstractButton* b = box->button(button);
-            if (!b)
-                b = box->button(QMessageBox::Ok);
-            // A box of buttons of its own: closed as by Escape.
-            if (b)
-                b->click();
-            else
-                box->reject();
-        });
-        return texts;
+        return zeltest::answerBoxesWith(command, button);
     }
 
     bool loaded() { return zeltest::waitForSceneLoaded(*w->session(), w->view()); }

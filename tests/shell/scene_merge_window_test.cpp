@@ -152,23 +152,7 @@ protected:
     // box has no such button); returns the boxes' texts.
     QStringList runAnswering(const std::function<void()>& command, QMessageBox::StandardButton button)
     {
-        QStringList texts;
-        zeltest::answerModals(command, [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                modal->close();
-                return;
-            }
-            texts << box->text();
-            QAbstractButton* b = box->button(button);
-            if (!b)
-                b = box->button(QMessageBox::Ok);
-            if (b)
-                b->click();
-            else
-                box->reject();
-        });
-        return texts;
+        return zeltest::answerBoxesWith(command, button);
     }
 
     // The first part of the house entity's mesh names the material the

@@ -1,7 +1,7 @@
 // The files of a house repack: which files the new package holds and under
 // which names, the textures the old package hands over (and never outside
-// the merge folder), the backups after one and after two repacks, and a
-// house package that stays as it was whenever a step fails.
+// the merge folder), a house folder the repack never writes into, and no
+// package made whenever a step fails.
 #include "HouseRepack.h"
 #include "MergeNames.h"
 #include "MergeTestFiles.h"
@@ -41,33 +41,48 @@ protected:
         root = ::mkdtemp(pattern);
         program = root / "program";
         merge = root / "revised";
-        fs::create_directories(program / "Module/House/Folder");
+        house = program / "Module/House/Folder";
+        fs::create_directories(house);
         fs::create_directories(merge);
         paths = repackPaths((merge / "Revised.scene").string(), (program / "Module/House/Folder/House.osm").string(),
                             program.string(), "Folder");
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // The whole repack as the merge runs it.
+    // The repack as the merge runs it (CombineScene::prepareRepack): the
+    // textures of the house package handed over into the merge folder, and
+    // the folder packed into the temporary package beside the merge file.
+    // It ends there: the merge stages that package with the scene document
+    // and the save puts it into the house folder, neither of them here.
     bool repack(std::vector<std::string>* packed = nullptr, std::string* why = nullptr)
     {
         std::string error;
         std::vector<std::string> written, names;
         TextureSpellings spellings;
         if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &written, &error)
-            || !packFolder(paths.tempPackage, paths.mergeFolder, spellings, &names, &error)
-            || !replaceHousePackage(paths, &error)) {
+            || !packFolder(paths.tempPackage, paths.mergeFolder, spellings, &names, &error)) {
             if (why)
                 *why = error;
             return false;
         }
-        backUpSceneFiles(paths);
         if (packed)
             *packed = names;
         return true;
     }
 
+    // What the merge does with the package next: it stages it with the
+    // scene document (a copy of the document's own) and removes it from the
+    // merge folder; a later merge before the save reads the staged package.
+    void stage()
+    {
+        const fs::path staged = root / "staged" / "House.zip";
+        fs::create_directories(staged.parent_path());
+        fs::rename(paths.tempPackage, staged);
+        paths.housePackage = staged.string();
+    }
+
     fs::path root, program, merge;
+    fs::path house;   // the house folder
     RepackPaths paths;
 };
 
@@ -89,6 +104,8 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     writeFile(merge / "kept.jpg", "new kept");
     writeFile(merge / "cosmos.jpg", "a picture whose name holds osm");
     writeFile(merge / "seascene.png", "a picture whose name holds scene");
+    writeFile(house / "House.osm", "<oe_scene/>");
+    const auto houseBefore = tree(house);
 
     std::vector<std::string> packed;
     std::string why;
@@ -101,7 +118,7 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     const std::map<std::string, std::string> expected = {
         {"Annex.mesh", "new annex"}, {"floor.dds", "old floor"},           {"House.material", "new script"},
         {"House.mesh", "new mesh"},  {"kept.jpg", "new kept"},             {"Wall.JPG", "old wall"}};
-    EXPECT_EQ(expected, packageContent(paths.housePackage));
+    EXPECT_EQ(expected, packageContent(paths.tempPackage));
     EXPECT_EQ((std::vector<std::string>{"Annex.mesh", "floor.dds", "House.material", "House.mesh", "kept.jpg",
                                         "Wall.JPG"}),
               packed);
@@ -109,8 +126,7 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     EXPECT_FALSE(fs::exists(merge / "Wall.JPG"));
     EXPECT_EQ("new kept", readFile(merge / "kept.jpg")) << "a texture the folder has is not touched";
     EXPECT_FALSE(fs::exists(merge / "notes.txt")) << "only textures are handed over";
-    EXPECT_FALSE(fs::exists(paths.tempPackage)) << "no temporary package stays";
-    EXPECT_EQ("old wall", packageContent(paths.backupPackage).at("Wall.JPG")) << "the old package is the backup";
+    EXPECT_EQ(houseBefore, tree(house)) << "the house folder is the save's to change";
 }
 
 TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
@@ -119,21 +135,24 @@ TEST_F(HouseRepack, TexturesKeepTheirSpellingInThePackage)
     writeFile(merge / "House.mesh", "mesh");
     ASSERT_TRUE(repack());
     EXPECT_EQ((std::map<std::string, std::string>{{"Floor.jpg", "old floor"}, {"House.mesh", "mesh"}, {"Wall.JPG", "old wall"}}),
-              packageContent(paths.housePackage));
+              packageContent(paths.tempPackage));
 
-    // Again from the same folder, which now holds the lower-cased copies.
+    // Again from the same folder, which now holds the lower-cased copies,
+    // with the package of the first repack staged.
+    stage();
     ASSERT_TRUE(repack());
     EXPECT_EQ((std::map<std::string, std::string>{{"Floor.jpg", "old floor"}, {"House.mesh", "mesh"}, {"Wall.JPG", "old wall"}}),
-              packageContent(paths.housePackage));
+              packageContent(paths.tempPackage));
 
     // A folder with a file of either spelling packs both as they are.
     writeFile(merge / "Wall.JPG", "the designer's wall");
+    stage();
     ASSERT_TRUE(repack());
     EXPECT_EQ((std::map<std::string, std::string>{{"Floor.jpg", "old floor"},
                                                   {"House.mesh", "mesh"},
                                                   {"Wall.JPG", "the designer's wall"},
                                                   {"wall.jpg", "old wall"}}),
-              packageContent(paths.housePackage));
+              packageContent(paths.tempPackage));
 }
 
 // A merge folder from the program's Windows days keeps GB2312 names on disk
@@ -154,69 +173,19 @@ TEST_F(HouseRepack, FilesNamedInGb2312OnDiskGoIntoThePackageUnderTheirGb2312Name
                                                   {"\xb5\xd8\xc3\xe6.JPG", "old ground"},
                                                   {"\xc4\xbe\xb5\xd8\xb0\xe5.jpg", "oak boards"},
                                                   {"\xd2\xce\xd7\xd3.mesh", "chair mesh"}}),
-              packageContent(paths.housePackage));
+              packageContent(paths.tempPackage));
     // The names as the program reads them, in name order (地 U+5730, 木
     // U+6728, 椅 U+6905).
     EXPECT_EQ((std::vector<std::string>{"House.mesh", u8"地面.JPG", u8"木地板.jpg", u8"椅子.mesh"}), packed);
     EXPECT_EQ("old ground", readFile(merge / u8"地面.jpg")) << "the texture handed over, named as the program reads it";
 }
 
-TEST_F(HouseRepack, BackupsAfterOneAndAfterTwoRepacks)
-{
-    writePackage(paths.housePackage, {{"House.mesh", "package 1"}});
-    writeFile(paths.sceneOsm, "scene 1");
-    writeFile(merge / "House.mesh", "package 2");
-    ASSERT_TRUE(repack());
-    EXPECT_EQ("package 1", packageContent(paths.backupPackage).at("House.mesh"));
-    EXPECT_EQ("package 2", packageContent(paths.housePackage).at("House.mesh"));
-    EXPECT_EQ("scene 1", readFile(paths.backupOsm));
-    EXPECT_FALSE(fs::exists(paths.backupScene)) << "no .scene file, no backup of it";
-
-    writeFile(paths.sceneOsm, "scene 2");
-    writeFile(merge / "House.mesh", "package 3");
-    ASSERT_TRUE(repack());
-    EXPECT_EQ("package 2", packageContent(paths.backupPackage).at("House.mesh")) << "the package as it was before";
-    EXPECT_EQ("package 3", packageContent(paths.housePackage).at("House.mesh"));
-    EXPECT_EQ("scene 2", readFile(paths.backupOsm));
-}
-
-TEST_F(HouseRepack, EachSceneFileReplacesItsOwnBackup)
-{
-    struct Case {
-        const char* what;
-        bool osm;
-        bool scene;
-        const char* backupOsm;
-        const char* backupScene;
-    };
-    const Case cases[] = {
-        {"both scene files", true, true, "osm now", "scene now"},
-        {"only the .osm file", true, false, "osm now", "old scene backup"},
-        {"only the .scene file", false, true, "old osm backup", "scene now"},
-        {"no scene file", false, false, "old osm backup", "old scene backup"},
-    };
-    for (const Case& c : cases) {
-        fs::remove(paths.sceneOsm);
-        fs::remove(paths.sceneScene);
-        writeFile(paths.backupOsm, "old osm backup");
-        writeFile(paths.backupScene, "old scene backup");
-        if (c.osm)
-            writeFile(paths.sceneOsm, "osm now");
-        if (c.scene)
-            writeFile(paths.sceneScene, "scene now");
-        writeFile(merge / "House.mesh", "mesh");
-        ASSERT_TRUE(repack()) << c.what;
-        EXPECT_EQ(c.backupOsm, readFile(paths.backupOsm)) << c.what;
-        EXPECT_EQ(c.backupScene, readFile(paths.backupScene)) << c.what;
-    }
-}
-
 TEST_F(HouseRepack, MissingHousePackage)
 {
     writeFile(merge / "House.mesh", "new mesh");
     ASSERT_TRUE(repack());
-    EXPECT_EQ((std::map<std::string, std::string>{{"House.mesh", "new mesh"}}), packageContent(paths.housePackage));
-    EXPECT_FALSE(fs::exists(paths.backupPackage));
+    EXPECT_EQ((std::map<std::string, std::string>{{"House.mesh", "new mesh"}}), packageContent(paths.tempPackage));
+    EXPECT_TRUE(fs::is_empty(house)) << "no house package is made in the house folder";
 }
 
 TEST_F(HouseRepack, MembersNeverLeaveTheFolder)
@@ -264,9 +233,8 @@ TEST_F(HouseRepack, TexturesAreNeverWrittenThroughLinks)
 TEST_F(HouseRepack, FailuresLeaveTheHousePackageAsItWas)
 {
     writePackage(paths.housePackage, {{"House.mesh", "old"}, {"House.jpg", "old picture"}});
-    writeFile(paths.sceneOsm, "scene");
+    writeFile(house / "House.osm", "scene");
     writeFile(merge / "House.mesh", "new");
-    const fs::path house = program / "Module/House/Folder";
 
     struct Case {
         const char* what;
@@ -299,11 +267,4 @@ TEST_F(HouseRepack, FailuresLeaveTheHousePackageAsItWas)
         EXPECT_EQ("an older temporary package", readFile(paths.tempPackage)) << c.what << ": only a complete package replaces it";
         c.undo();
     }
-
-    // A temporary package that is gone when it is to be put in place.
-    fs::remove(paths.tempPackage);
-    const auto before = tree(house);
-    std::string why;
-    EXPECT_FALSE(replaceHousePackage(paths, &why));
-    EXPECT_EQ(before, tree(house));
 }

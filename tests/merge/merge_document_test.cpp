@@ -109,11 +109,6 @@ TEST(MergeNames, RepackPathsFollowTheSceneAndTheHouseFolder)
     EXPECT_EQ("/prog/Module/House/Folder/House", p.houseBase);
     EXPECT_EQ("/prog/Module/House/Folder/House.zip", p.housePackage);
     EXPECT_EQ("Module/House/Folder/House.zip", p.packageLocation);
-    EXPECT_EQ("/prog/Module/House/Folder/House_bak.zip", p.backupPackage);
-    EXPECT_EQ("/prog/Module/House/Folder/House.osm", p.sceneOsm);
-    EXPECT_EQ("/prog/Module/House/Folder/House.scene", p.sceneScene);
-    EXPECT_EQ("/prog/Module/House/Folder/House_bak.osm", p.backupOsm);
-    EXPECT_EQ("/prog/Module/House/Folder/House_bak.scene", p.backupScene);
 }
 
 TEST(MergeWalk, OwnFormElementsInVisitOrder)

@@ -1,6 +1,5 @@
 #include "HouseRepack.h"
 
-#include "ZelAtomicFile.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
 #include "ZelZipArchive.h"
@@ -9,10 +8,9 @@
 #include <QString>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -72,29 +70,6 @@ bool writeNewFile(const std::string& path, const std::string& bytes, std::string
         return false;
     }
     return true;
-}
-
-// Copies `from` over `to` through a temporary file beside `to`.
-bool copyReplacing(const std::string& from, const std::string& to, std::string* error)
-{
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        *error = "cannot open \"" + from + "\"";
-        return false;
-    }
-    return ZelCore::saveFileAtomically(
-        to,
-        [&](std::FILE* out) {
-            char buf[64 * 1024];
-            while (in) {
-                in.read(buf, sizeof buf);
-                const std::size_t got = static_cast<std::size_t>(in.gcount());
-                if (got > 0 && std::fwrite(buf, 1, got, out) != got)
-                    return false;
-            }
-            return !in.bad();
-        },
-        error);
 }
 
 bool fail(std::string* error, const std::string& why)
@@ -208,52 +183,6 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
         return fail(error, writer.lastError());
     }
     return true;
-}
-
-bool putPackageInPlace(const std::string& package, const std::string& housePackage, const std::string& backupPackage,
-                       std::string* error)
-{
-    std::error_code ec;
-    const std::string staged = housePackage + ".new";
-    std::string why;
-    if (!copyReplacing(package, staged, &why))
-        return fail(error, "the new house package cannot be put into the house folder: " + why);
-    if (fs::exists(fs::u8path(housePackage), ec) && !copyReplacing(housePackage, backupPackage, &why)) {
-        fs::remove(fs::u8path(staged), ec);
-        return fail(error, "the house package cannot be backed up: " + why);
-    }
-    fs::rename(fs::u8path(staged), fs::u8path(housePackage), ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(fs::u8path(staged), ec);
-        return fail(error, "the new house package cannot replace \"" + housePackage + "\": " + reason);
-    }
-    return true;
-}
-
-bool replaceHousePackage(const RepackPaths& paths, std::string* error)
-{
-    if (!putPackageInPlace(paths.tempPackage, paths.housePackage, paths.backupPackage, error))
-        return false;
-    std::error_code ec;
-    fs::remove(fs::u8path(paths.tempPackage), ec);
-    return true;
-}
-
-std::vector<std::string> backUpSceneFiles(const RepackPaths& paths)
-{
-    std::vector<std::string> failed;
-    std::error_code ec;
-    const std::pair<const std::string&, const std::string&> pairs[] = {{paths.sceneOsm, paths.backupOsm},
-                                                                       {paths.sceneScene, paths.backupScene}};
-    for (const auto& [scene, backup] : pairs) {
-        if (!fs::is_regular_file(fs::u8path(scene), ec))
-            continue;
-        std::string why;
-        if (!copyReplacing(scene, backup, &why))
-            failed.push_back(backup);
-    }
-    return failed;
 }
 
 } // namespace Zel

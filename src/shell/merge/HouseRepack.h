@@ -1,16 +1,13 @@
 // The files of a house repack: the textures of the present house package
-// copied into the merge folder, the merge folder packed into a new
-// package, and the new package put in place of the house package with the
-// old package and the house's scene files kept as backups. Nothing here
-// touches OGRE; the merge releases and re-opens the package around it.
+// copied into the merge folder, and the merge folder packed into a new
+// package beside the merge file. Nothing here touches OGRE or the house
+// folder: the merge stages the new package with the scene document, and the
+// save puts it in place.
 //
-// The new package is written beside the merge file first and replaces the
-// house package in one rename only once it is complete; the old package
-// becomes the "_bak.zip" backup only after the new one exists. A failure at
-// any step leaves the house package as it was.
+// A failed step makes no package (an older file where the new package goes
+// is replaced only by a complete one); the textures a failed hand-over had
+// written are listed for the merge to take away.
 #pragma once
-
-#include "MergeNames.h"
 
 #include <map>
 #include <string>
@@ -48,26 +45,5 @@ bool extractTextures(const std::string& package, const std::string& folder, Text
 // complete package. `members` gets the names of the package's members.
 bool packFolder(const std::string& zipPath, const std::string& folder, const TextureSpellings& spellings,
                 std::vector<std::string>* members, std::string* error);
-
-// Puts a complete package in place of the house package: a copy goes into
-// the house folder, the present house package (if any) is copied to the
-// backup, and the copy is renamed over the house package. The package
-// copied from stays. False, with the house package as it was, when a step
-// fails.
-bool putPackageInPlace(const std::string& package, const std::string& housePackage, const std::string& backupPackage,
-                       std::string* error);
-
-// Puts the complete package at paths.tempPackage in place of the house
-// package: a copy goes into the house folder, the present house package (if
-// any) is copied to the "_bak.zip" backup, and the copy is renamed over the
-// house package; then the temporary package is removed. False, with the
-// house package as it was, when a step fails.
-bool replaceHousePackage(const RepackPaths& paths, std::string* error);
-
-// Each of the house's scene files (".osm", ".scene") that exists replaces
-// its backup ("_bak.osm", "_bak.scene"), so that no backup is older than
-// the repack that made it; a backup whose scene file is missing stays.
-// The names of the backups that could not be written are returned.
-std::vector<std::string> backUpSceneFiles(const RepackPaths& paths);
 
 } // namespace Zel

@@ -47,11 +47,6 @@ RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFi
     p.packageLocation = "Module/House/" + currentScene + "/" + p.sceneBase + ".zip";
     p.houseBase = programFolder + "/Module/House/" + currentScene + "/" + p.sceneBase;
     p.housePackage = p.houseBase + ".zip";
-    p.backupPackage = p.houseBase + "_bak.zip";
-    p.sceneOsm = p.houseBase + ".osm";
-    p.sceneScene = p.houseBase + ".scene";
-    p.backupOsm = p.houseBase + "_bak.osm";
-    p.backupScene = p.houseBase + "_bak.scene";
     return p;
 }
 

@@ -1,7 +1,7 @@
 // Names a scene merge derives from the open scene file, the chosen merge
 // file, the program folder and the current house: the house name and
-// resource group, where the house package lies, and the files a repack of
-// the house package writes. Only "/" separates folders here.
+// resource group, where the house package lies, and what a repack of the
+// house package reads and writes. Only "/" separates folders here.
 #pragma once
 
 #include <string>
@@ -38,11 +38,6 @@ struct RepackPaths {
     std::string houseBase;        // <program>/Module/House/<current scene>/<scene base>
     std::string housePackage;     // houseBase + ".zip"
     std::string packageLocation;  // the same, relative to the program folder
-    std::string backupPackage;    // houseBase + "_bak.zip"
-    std::string sceneOsm;         // houseBase + ".osm"
-    std::string sceneScene;       // houseBase + ".scene"
-    std::string backupOsm;        // houseBase + "_bak.osm"
-    std::string backupScene;      // houseBase + "_bak.scene"
 };
 
 // programFolder is given without its trailing "/". Backslashes in the merge

@@ -15,6 +15,7 @@
 // back to the state it was saved in (the undo list keeps that position).
 #pragma once
 
+#include "HousePairInstall.h"
 #include "SceneModel.h"
 #include "SceneSaveRequest.h"
 
@@ -139,9 +140,8 @@ public:
     QString stagedHousePackage() const { return m_stagedPackage; }
     // True while a staged package waits for the save.
     bool housePackageWaits() const { return m_packageWaits; }
-    // Moves a written file over its place; false with the reason when it
-    // could not. A rename by default; tests put a failing step here.
-    using FileMove = std::function<bool(const QString& from, const QString& to, QString* error)>;
+    // Moves a written file over its place (see HousePairInstall.h).
+    using FileMove = HouseFileMove;
     void setFileMove(FileMove move);
 
 signals:
@@ -184,10 +184,9 @@ private:
     ZelCore::SceneModel& modelForEngine() { return m_model; }
     // The save's writing of the scene file (SceneDocumentHousePackage.cpp):
     // with a staged package waiting, the scene file and the package are
-    // both written beside their places first and then moved in, the old
-    // package kept as "<house>_bak.zip" and the old scene file as
-    // "<house>_bak.<extension>"; a step that fails leaves the old pair.
-    // Without one, the scene file alone. False with lastWriteError() or
+    // put in place as one pair (installHousePair), the old package kept as
+    // "<house>_bak.zip" and the old scene file as "<house>_bak.<extension>";
+    // a step that fails leaves the old pair. Without one, the scene file alone. False with lastWriteError() or
     // *error.
     bool writeSceneWithPackage(const std::string& sceneFile, QString* error);
     bool installHousePackage(const QString& sceneFile, QString* error);

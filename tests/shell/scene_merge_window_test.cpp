@@ -5,7 +5,8 @@
 // refused while a scene loads, the merge of a revised house run by the next
 // frame with its progress dialog, the own form's package found beside the
 // merge file and put in place with the scene file when the scene is saved
-// (and not when it is not, or when the install fails), and merges that are
+// (and not when it is not, or when the install fails; a save the program's
+// end cut short is finished by the next open), and merges that are
 // refused with their reason and leave every file and the scene as they
 // were.
 #include "ShellWindowFixture.h"
@@ -461,6 +462,87 @@ TEST_F(SceneMergeWindowTest, AnInstallThatFailsLeavesTheOldPair)
             ASSERT_EQ(file.write(bytes), bytes.size());
         }
     }
+}
+
+// A save whose program ended between its two moves (the package in, the
+// scene file not yet) leaves the merged package beside the old scene file.
+// The next open of the house finishes that save before it reads the file:
+// the house opens as it was saved, merged room and all, not the old scene
+// over the new package's model.
+TEST_F(SceneMergeWindowTest, ASaveCutShortBetweenItsMovesIsFinishedWhenTheHouseOpensAgain)
+{
+    openCopy();
+    const QByteArray oldScene = readFile(scenePath);
+    EXPECT_EQ(mergeThroughFrame(revisedOsm()), QStringList());
+    ASSERT_TRUE(scene()->hasEntity("house_annex"));
+    const QByteArray newPackage = readFile(w->session()->document().stagedHousePackage());
+
+    // The house folder as it stands at the instant the scene file would
+    // move in is kept aside: that is what the program's end there leaves
+    // (its lock on the folder goes with it).
+    QTemporaryDir ended;
+    ASSERT_TRUE(ended.isValid());
+    const fs::path endedHouse = fs::path(ended.path().toStdString()) / "house";
+    w->session()->document().setFileMove([&](const QString& from, const QString& to, QString* error) {
+        if (to == scenePath) {
+            fs::copy(house, endedHouse, fs::copy_options::recursive);
+            *error = QStringLiteral("the program ends here");
+            return false;
+        }
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    });
+    w->sceneFiles()->setSceneOpen(true);
+    runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok);
+    w->session()->document().setFileMove({});
+    ASSERT_TRUE(fs::exists(endedHouse)) << "the save never reached the scene file's move";
+    ASSERT_TRUE(w->session()->close());
+    fs::remove_all(house);
+    fs::rename(endedHouse, house);
+    ASSERT_EQ(newPackage, readFile(houseFile("DemoHouse.zip")));
+    ASSERT_EQ(oldScene, readFile(scenePath)) << "the end leaves the new package beside the old scene";
+
+    openCopy();
+    EXPECT_TRUE(scene()->hasEntity("house_annex"));
+    EXPECT_EQ("DemoHouse_wall", firstHousePart());
+    EXPECT_FALSE(w->session()->document().isModified());
+    EXPECT_TRUE(readFile(scenePath).contains("house_annex"));
+    EXPECT_EQ(newPackage, readFile(houseFile("DemoHouse.zip")));
+    EXPECT_EQ(oldScene, readFile(houseFile("DemoHouse_bak.osm")));
+    EXPECT_TRUE(QDir(QString::fromStdString(house.string()))
+                    .entryList(QStringList{QStringLiteral(".*install*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("was finished")).isEmpty())
+        << "the log does not say the save was finished";
+}
+
+// What a cut-short save left that cannot be finished (here a list naming a
+// file outside the house folder) is told, and the house is not opened: the
+// scene open before stays, and the house's files stay as they are.
+TEST_F(SceneMergeWindowTest, ASaveLeftUnfinishedThatCannotBeFinishedIsToldAndNothingOpens)
+{
+    openCopy();
+    moveTable();
+    w->session()->document().panelEdited();
+    const QString left = houseFile(".DemoHouse-install-a1B2c3");
+    ASSERT_TRUE(QDir().mkpath(left));
+    {
+        QFile list(left + QStringLiteral("/ready"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("DemoHouse.zip\n../DemoHouse.osm\n");
+    }
+    const auto before = folderContents(QString::fromStdString(house.string()));
+
+    answers << scenePath;
+    const QStringList said = runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.front(), QString::fromUtf8("当前场景未保存！需要保存吗？"));
+    EXPECT_TRUE(said.back().startsWith(QString::fromUtf8("无法打开场景文件：") + scenePath));
+    EXPECT_TRUE(said.back().contains(QString::fromUtf8("程序中途退出"))) << said.back().toStdString();
+    EXPECT_FALSE(w->session()->isLoading());
+    EXPECT_EQ(Ogre::Vector3(1.25f, 0.0f, 0.75f), scene()->getSceneNode("20001_2")->getPosition())
+        << "the open scene stays, with its change";
+    EXPECT_TRUE(w->session()->document().isModified());
+    EXPECT_EQ(before, folderContents(QString::fromStdString(house.string())));
 }
 
 // A merge the program refuses changes nothing: the scene is not counted as

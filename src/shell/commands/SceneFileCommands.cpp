@@ -3,6 +3,7 @@
 #include "CombineScene.h"
 #include "CommandWindow.h"
 #include "FolderTree.h"
+#include "HousePairInstall.h"
 #include "RecentFiles.h"
 #include "HouseImport.h"
 #include "MessageBoxes.h"
@@ -121,6 +122,8 @@ bool SceneFileCommands::discardScene()
 
 bool SceneFileCommands::acceptSceneFile(const QString& path)
 {
+    if (!finishInterruptedSave(path))
+        return false;
     std::string reason;
     ZelCore::SceneFileProblem problem = ZelCore::SceneFileProblem::None;
     m_checkedScene = ZelCore::readCheckedSceneFile(path.toStdString(), &reason, &problem);
@@ -130,6 +133,40 @@ bool SceneFileCommands::acceptSceneFile(const QString& path)
     logLine(QStringLiteral("The scene file \"%1\" is not opened: %2").arg(path, QString::fromStdString(reason)),
             LogCritical);
     showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n%2").arg(path, sceneFileProblemText(problem)));
+    return false;
+}
+
+bool SceneFileCommands::finishInterruptedSave(const QString& path)
+{
+    // A save of this house that the program's end cut short is finished (or
+    // removed, when it had not moved anything in yet) before the file is
+    // read, so the scene file and its house package are read as one pair.
+    QString why;
+    switch (Zel::finishInterruptedInstall(path, &why)) {
+    case Zel::InterruptedInstall::None:
+        return true;
+    case Zel::InterruptedInstall::Finished:
+        logLine(QStringLiteral("A save of \"%1\" cut short while its files moved in was finished").arg(path),
+                LogWarning);
+        return true;
+    case Zel::InterruptedInstall::Dropped:
+        logLine(QStringLiteral("A save of \"%1\" cut short before its files moved in was removed; the house is "
+                               "opened as it was saved before")
+                    .arg(path),
+                LogWarning);
+        return true;
+    case Zel::InterruptedInstall::Busy:
+        logLine(QStringLiteral("The house of \"%1\" is being saved by another program; it is not opened").arg(path),
+                LogWarning);
+        showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n另一个程序正在保存这个户型，请稍后再打开。").arg(path));
+        return false;
+    case Zel::InterruptedInstall::Failed:
+        break;
+    }
+    logLine(QStringLiteral("A save of \"%1\" cut short could not be finished: %2").arg(path, why), LogCritical);
+    showErrorMessage(QString::fromUtf8("无法打开场景文件：%1\n上次保存这个户型时程序中途退出，那次保存未能完成，"
+                                       "户型文件夹中的文件保持原样。详细原因已写入日志。")
+                         .arg(path));
     return false;
 }
 

@@ -235,10 +235,13 @@ private:
     void prepareSceneSwitch();
     // Reads and checks a scene file before the open scene is given up for
     // it: false, with the user told which file and why, when it cannot be
-    // opened.
-    // Reads and checks the file; the read document waits in m_checkedScene
-    // for the open that follows.
+    // opened. The read document waits in m_checkedScene for the open that
+    // follows.
     bool acceptSceneFile(const QString& path);
+    // Before a scene file is read: a save of its house that the program's
+    // end cut short is finished; false, with the user told, when it cannot
+    // be (the house is not opened then).
+    bool finishInterruptedSave(const QString& path);
     // The same check for the scene file an import copied into its new house
     // folder (the chosen file `chosen`): false, with the house folder
     // removed again and the user told which file and why, when it cannot be

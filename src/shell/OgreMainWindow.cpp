@@ -202,7 +202,7 @@ bool OgreMainWindow::init()
     // is the view on screen (not the plan editor).
     new ViewKeyboardReturn(this, [this]() -> QWidget* {
         if (m_ui.planView && m_ui.planView->isVisible())
-            return nullptr;
+            return m_ui.planView;
         return view();
     }, this);
     // The product panel reads the catalogue through the engine: bind it now.

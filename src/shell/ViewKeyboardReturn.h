@@ -1,8 +1,9 @@
-// Gives the 3D view the keyboard back once a dialog or message box has
-// closed and left it to no one. Without a window manager nothing activates
-// the main window again after a modal window goes, and even with one Qt
-// gives the keyboard to no widget when the window had none before: the walk
-// keys would do nothing until a click into the view.
+// Gives the view on screen (the 3D view, or the plan editor while it is up)
+// the keyboard back once a dialog or message box has closed and left it to
+// no one. Without a window manager nothing activates the main window again
+// after a modal window goes, and even with one Qt gives the keyboard to no
+// widget when the window had none before: the walk keys, and over the plan
+// Ctrl+S and Ctrl+Q, would do nothing until a click into the view.
 #pragma once
 
 #include <QObject>
@@ -18,8 +19,8 @@ class ViewKeyboardReturn : public QObject
 {
     Q_OBJECT
 public:
-    // window: the main window; viewOnScreen: the 3D view while it is the
-    // view on screen (null while the plan editor is, or there is no view).
+    // window: the main window; viewOnScreen: the view on screen, the 3D
+    // view or the plan editor (null when there is none).
     ViewKeyboardReturn(QWidget* window, std::function<QWidget*()> viewOnScreen, QObject* parent = nullptr);
     ~ViewKeyboardReturn() override;
 

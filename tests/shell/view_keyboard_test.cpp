@@ -1,12 +1,14 @@
 // The keyboard of the 3D view in the signed-in window, as a user meets it:
-// after a message box the view has the keyboard again and W walks, and a
-// key pressed with Control runs its own command only.
+// after a message box the view has the keyboard again and W walks (over the
+// plan editor, Ctrl+Q works again), and a key pressed with Control runs its
+// own command only.
 #include "AnswerBox.h"
 #include "DisplayKeyboard.h"
 #include "ShellWindowFixture.h"
 
 #include "CameraPose.h"
 #include "EditCommands.h"
+#include "PlanDesignCommands.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "QImageButtonP.h"
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QLineEdit>
@@ -166,6 +169,68 @@ TEST_F(ViewKeyboardTest, AfterAHouseIsOpenedWithCtrlOTheWalkKeysWorkWithoutAClic
     EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
         << "the display sends the keys to another window";
     EXPECT_GT(walkWhereTheKeyboardIs(), 0.01f) << "W does nothing after the house opened";
+}
+
+// With the plan editor on screen, a page window that goes and the message
+// box after it, closed with Return on the display's keyboard (a house saved
+// over the plan): the keys go to the plan again without a click, and
+// Ctrl+Q pressed there asks the quit question as 文件 → 退出程序 does.
+TEST_F(ViewKeyboardTest, OverThePlanEditorTheKeysWorkAfterAMessageBox)
+{
+    w->planCommands()->manualCreate();
+    QWidget* plan = w->ui().planView;
+    ASSERT_TRUE(plan->isVisible());
+    plan->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&] { return plan->hasFocus() && zeltest::displayKeyboardIsIn(w->winId()); }))
+        << "the plan does not have the keyboard to begin with";
+
+    auto pressOnTheDisplay = [](const char* keys) {
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+    };
+    // A window of its own over the plan, as the page that names a house is:
+    // it has the keyboard, it goes, and the box that says the house was
+    // saved comes.
+    QDialog page(w);
+    page.setWindowTitle(QString::fromUtf8("保存户型"));
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return zeltest::displayKeyboardIsIn(page.winId()); }))
+        << "the page never had the display's keyboard";
+    bool pressed = false;
+    zeltest::answerModals([&] {
+                              page.hide();
+                              w->showMessage(QString::fromUtf8("成功保存当前场景!"), 0);
+                          },
+                          [&](QWidget* modal) {
+                              if (pressed)
+                                  return;
+                              ASSERT_TRUE(waitFor([&] { return zeltest::displayKeyboardIsIn(modal->winId()); }))
+                                  << "the box never had the display's keyboard";
+                              pressed = true;
+                              ASSERT_EQ(pressOnTheDisplay("Return"), 0) << "xdotool is missing";
+                          });
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(waitFor([this] { return zeltest::displayKeyboardIsIn(w->winId()); }))
+        << "the display sends the keys to another window";
+    EXPECT_TRUE(waitFor([&] { return plan->hasFocus(); })) << "the plan did not get the keyboard back";
+
+    QStringList asked;
+    zeltest::answerModals(
+        [&] {
+            EXPECT_EQ(pressOnTheDisplay("ctrl+q"), 0);
+            waitFor([&] { return !asked.isEmpty(); });
+        },
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box)
+                asked << box->text();
+            if (box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else
+                modal->close();
+        });
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("确定要退出当前场景么?")}) << "Ctrl+Q over the plan did nothing";
+    EXPECT_NE(w->engine(), nullptr) << "the program stays after 否";
 }
 
 // Whatever dialog the user closes, the keys go to the 3D view again without

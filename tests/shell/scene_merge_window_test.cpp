@@ -14,6 +14,7 @@
 #include "CombineScene.h"
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
+#include "PlanDesignCommands.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ZelFileAccess.h"
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDirIterator>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QProcess>
@@ -239,6 +241,33 @@ TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
     EXPECT_TRUE(w->session()->document().housePackageWaits());
     EXPECT_FALSE(fs::exists(house / "DemoHouse_bak.zip"));
     EXPECT_TRUE(w->session()->document().isModified());
+}
+
+// With the plan editor on screen the 3D view draws no frames: the merge
+// asked for there runs at once all the same, not only once the plan goes.
+TEST_F(SceneMergeWindowTest, AMergeAskedForOverThePlanEditorRunsWithoutWaitingForThePlanToGo)
+{
+    openCopy();
+    w->planCommands()->manualCreate();
+    ASSERT_TRUE(w->ui().planView->isVisible());
+    ASSERT_TRUE(w->view()->visibleRegion().isEmpty()) << "the 3D view is still on screen";
+    answers << revisedOsm();
+    QStringList said;
+    zeltest::answerModals(
+        [&] {
+            w->action(QStringLiteral("combineSceneAction"))->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, 20000))
+                << "the merge waits for the plan to go";
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                said << box->text();
+            modal->close();
+        });
+    EXPECT_EQ(said, QStringList());
+    EXPECT_TRUE(scene()->hasEntity("house_annex"));
+    EXPECT_TRUE(w->session()->document().housePackageWaits());
+    EXPECT_TRUE(w->ui().planView->isVisible()) << "the plan stays on screen";
 }
 
 TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)

@@ -1,6 +1,7 @@
 // The scene merge command and the frame's merge job: the command asks for
 // the merge file and leaves a request; the next rendered frame runs the
-// merge with its progress dialog shown. The merge changes the open scene
+// merge with its progress dialog shown (the event loop, while the 3D view
+// is off screen). The merge changes the open scene
 // only: a new house package waits with the scene document for the save.
 #include "SceneFileCommands.h"
 
@@ -16,6 +17,7 @@
 #include "ZelFileAccess.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace Zel {
 
@@ -43,6 +45,12 @@ void SceneFileCommands::combineScene()
     m_mergeDialog = std::make_unique<CombineScene>(m_window.dialogParent());
     m_mergeDialog->setMergeFiles(request->sceneFile, request->mergeFile);
     m_mergePending = true;
+    // With the 3D view off screen (the plan editor takes its place) no frame
+    // comes: the merge runs once the event loop is back instead of when the
+    // plan goes.
+    EventHandlingOgreWidget* view = m_window.view();
+    if (!view || view->visibleRegion().isEmpty())
+        QTimer::singleShot(0, this, [this] { runPendingMerge(); });
 }
 
 void SceneFileCommands::runPendingMerge()

@@ -34,8 +34,10 @@
 #include <QStatusBar>
 #include <QProcess>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -122,8 +124,9 @@ protected:
     }
 
     // Runs the merge command on `file` and its merge on the next frame;
-    // returns the texts of the boxes both showed.
-    QStringList mergeThroughFrame(const QString& file)
+    // returns the texts of the boxes both showed. `whileShown` looks at
+    // each box the frame's merge shows before it is closed.
+    QStringList mergeThroughFrame(const QString& file, const std::function<void(QWidget*)>& whileShown = {})
     {
         answers << file;
         QStringList texts = runCommand();
@@ -133,9 +136,30 @@ protected:
             [&](QWidget* modal) {
                 if (auto* box = qobject_cast<QMessageBox*>(modal))
                     texts << box->text();
+                if (whileShown)
+                    whileShown(modal);
                 modal->close();
             });
         return texts;
+    }
+
+    // The windows on screen besides `box` and the main window that show a
+    // progress: the merge's dialog, a progress dialog, or any window with a
+    // progress bar showing.
+    QStringList progressShownBesides(const QWidget* box) const
+    {
+        QStringList shown;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == box || top == w || !top->isVisible())
+                continue;
+            const auto bars = top->findChildren<QProgressBar*>();
+            const bool barShown =
+                std::any_of(bars.begin(), bars.end(), [](const QProgressBar* bar) { return bar->isVisible(); });
+            if (qobject_cast<Zel::CombineScene*>(top) || qobject_cast<QProgressDialog*>(top) || barShown)
+                shown << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(top->metaObject()->className()),
+                                                           top->windowTitle());
+        }
+        return shown;
     }
 
     // Runs the merge command; returns the texts of the boxes it showed.
@@ -594,6 +618,49 @@ TEST_F(SceneMergeWindowTest, ARefusedMergeLeavesTheSceneUnchanged)
                     .isEmpty())
         << "no save question";
     EXPECT_TRUE(engine->getSceneLoader()->records().filePath.empty()) << "the scene closed";
+}
+
+// A merge that is refused has ended: its progress dialog is gone before the
+// box that says why is shown, whatever the refusal and whichever the form.
+TEST_F(SceneMergeWindowTest, ARefusedMergeClosesItsProgressBeforeItSaysWhy)
+{
+    const QString alone = merges.path() + QStringLiteral("/alone/");
+    ASSERT_TRUE(QDir().mkpath(alone));
+    ASSERT_TRUE(QFile::copy(revisedOsm(), alone + QStringLiteral("Revised.osm")));
+    ASSERT_TRUE(QFile::copy(merges.path() + QStringLiteral("/scene/DemoHouse.scene"),
+                            alone + QStringLiteral("Revised.scene")));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(alone + QStringLiteral("Broken.osm"), "<oe_scene><entities><entity"));
+    ASSERT_TRUE(write(alone + QStringLiteral("Other.scene"), "<oe_scene><entities/></oe_scene>"));
+    struct Case {
+        const char* what;
+        QString file;
+    };
+    const Case cases[] = {
+        {"the own form, no XML", alone + QStringLiteral("Broken.osm")},
+        {"the own form, no package holds its meshes", alone + QStringLiteral("Revised.osm")},
+        {"dotScene, no scene", alone + QStringLiteral("Other.scene")},
+        {"dotScene, its folder lacks its meshes", alone + QStringLiteral("Revised.scene")},
+    };
+    openCopy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList besideBoxes;
+        const QStringList shown = mergeThroughFrame(c.file, [&](QWidget* box) {
+            besideBoxes << progressShownBesides(box);
+        });
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.back().startsWith(QString::fromUtf8("合并错误，请关闭场景重新合并！")))
+            << shown.back().toStdString();
+        EXPECT_TRUE(besideBoxes.isEmpty())
+            << "shown behind the box: " << besideBoxes.join(QStringLiteral(", ")).toStdString();
+        ASSERT_NE(w->sceneFiles()->mergeDialog(), nullptr);
+        EXPECT_TRUE(w->sceneFiles()->mergeDialog()->isHidden());
+        EXPECT_FALSE(scene()->hasEntity("house_annex"));
+    }
 }
 
 // A house package that changed on disk between two opens is read again

@@ -91,16 +91,22 @@ void CombineScene::runMerge()
     m_sceneChanged = false;
     const bool merged = mergeFormOf(m_mergeFile) == MergeForm::OwnScene ? mergeOsm() : mergeDotScene();
     if (!merged) {
-        if (m_setup.showMessage) {
-            QString text = QString::fromUtf8("合并错误，请关闭场景重新合并！");
-            if (!m_failure.isEmpty())
-                text += QLatin1Char('\n') + m_failure;
-            m_setup.showMessage(text);
-        }
+        QString text = QString::fromUtf8("合并错误，请关闭场景重新合并！");
+        if (!m_failure.isEmpty())
+            text += QLatin1Char('\n') + m_failure;
+        tell(text);
         return;
     }
     if (m_setup.reportDone)
         m_setup.reportDone(QString::fromUtf8("已合并场景：%1").arg(shown(m_mergeFile)));
+}
+
+void CombineScene::tell(const QString& text)
+{
+    // The merge has ended: no progress stays on screen behind the box.
+    hide();
+    if (m_setup.showMessage)
+        m_setup.showMessage(text);
 }
 
 bool CombineScene::refuse(const QString& reason, const std::string& logged)
@@ -140,8 +146,7 @@ bool CombineScene::prepareRepack(const RepackPaths& paths, std::vector<std::stri
     if (!packFolder(paths.tempPackage, paths.mergeFolder, spellings, &packed, &why)) {
         discardRepack(paths);
         refuse(QString::fromUtf8("无法把 %1 打包成户型包。").arg(shown(paths.mergeFolder)), why);
-        if (m_setup.showMessage)
-            m_setup.showMessage(QString::fromUtf8("文件压缩错误！"));
+        tell(QString::fromUtf8("文件压缩错误！"));
         return false;
     }
     step();

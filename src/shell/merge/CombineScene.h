@@ -66,9 +66,9 @@ public:
     void setMergeFiles(const std::string& sceneFile, const std::string& mergeFile);
     void setSetup(const MergeSetup& setup) { m_setup = setup; }
 
-    // Runs the merge of the chosen form; on failure the window shows
-    // "合并错误，请关闭场景重新合并！" with the reason on the next line, on
-    // success the merge is reported.
+    // Runs the merge of the chosen form; on failure the dialog closes and
+    // the window shows "合并错误，请关闭场景重新合并！" with the reason on the
+    // next line, on success the merge is reported.
     void runMerge();
     bool mergeOsm();
     bool mergeDotScene();
@@ -95,6 +95,9 @@ private:
     std::string chooseOwnPackage(const std::string& housePackage, const std::vector<std::string>& meshes);
     // Takes back the files a dotScene merge's preparation wrote.
     void discardRepack(const RepackPaths& paths);
+    // Closes the dialog, then shows `text` in an information box: a merge
+    // that ended leaves no progress behind the box that says why.
+    void tell(const QString& text);
     // Notes why the merge failed (for the user) and logs it; false.
     bool refuse(const QString& reason, const std::string& logged);
     // Once the house is out of the scene and its package let go of: the new

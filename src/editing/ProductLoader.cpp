@@ -24,7 +24,10 @@
 #include <OgreSubEntity.h>
 
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 namespace ZelCore {
 
@@ -44,6 +47,13 @@ std::string productBaseUrl(const std::string& programFolder)
     if (server.empty())
         return std::string();
     return "http://" + server + "/" + "UploadFiles/Products/";
+}
+
+// The key of a package in the house's own folder (a resource the scene
+// names without a folder).
+bool isHousePackageKey(const std::string& key)
+{
+    return key.compare(0, 13, "Module/House/") == 0;
 }
 
 } // namespace
@@ -188,8 +198,14 @@ void ProductLoader::downloadComplete(std::string key, bool local)
             const std::string location =
                 ZelPlatform::existingPathIgnoringCase(ZelPlatform::existingStoredPath(key));
             if (!groups.resourceLocationExists(location, group)) {
-                groups.addResourceLocation(location, "Zip", group, false);
-                groups.initialiseResourceGroup(group);
+                try {
+                    groups.addResourceLocation(location, "Zip", group, false);
+                    groups.initialiseResourceGroup(group);
+                } catch (const std::exception& e) {
+                    if (local && isHousePackageKey(key))
+                        noteUnreadableHousePackage(location, e.what());
+                    throw;
+                }
             }
             for (std::size_t i = 0; i < entry->entityNames.size(); ++i) {
                 const std::string& placeholder = entry->entityNames[i];
@@ -300,6 +316,20 @@ void ProductLoader::downloadComplete(std::string key, bool local)
     } catch (const std::exception&) {
         logLine("CallBackDownloadComplete Error!", Ogre::LML_CRITICAL);
     }
+}
+
+void ProductLoader::noteUnreadableHousePackage(const std::string& location, const std::string& why)
+{
+    logLine("ERROR:The house package \"" + location + "\" cannot be read: " + why, Ogre::LML_CRITICAL);
+    // Only a package that is there: a house folder without one is a scene
+    // without a house, as the scene's maker left it.
+    std::error_code error;
+    const std::filesystem::path package = std::filesystem::u8path(location);
+    if (!std::filesystem::is_regular_file(package, error))
+        return;
+    const std::filesystem::path full = std::filesystem::absolute(package, error);
+    m_engine.noteLoadProblem({SceneLoadProblem::Kind::UnreadableHousePackage,
+                              (error ? package : full).lexically_normal().u8string(), why});
 }
 
 void ProductLoader::applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry)

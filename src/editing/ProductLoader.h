@@ -49,6 +49,10 @@ public:
     void mergeModule(const std::string& path);
 
 private:
+    // The house package at `location` did not open during the scene's
+    // load: logged with OGRE's words, and noted with the engine for the
+    // user when the file is there.
+    void noteUnreadableHousePackage(const std::string& location, const std::string& why);
     // A picture that was dropped on a surface while it downloaded has come.
     void applyDownloadedPicture(const std::string& key, const SDownLoadedQueue& entry);
 

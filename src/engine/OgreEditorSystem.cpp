@@ -21,6 +21,8 @@
 #include <Overlay/OgreOverlaySystem.h>
 #include <tinyxml.h>
 
+#include <filesystem>
+#include <system_error>
 
 template <>
 ZelCore::OgreEditorSystem* Ogre::Singleton<ZelCore::OgreEditorSystem>::msSingleton = nullptr;
@@ -344,8 +346,18 @@ void OgreEditorSystem::loadResources(const std::string& group, const std::vector
         groups.initialiseAllResourceGroups();
 }
 
+void OgreEditorSystem::noteLoadProblem(SceneLoadProblem problem)
+{
+    // A package added to the open scene later (a module, a download) is not
+    // the load's: it tells its own failure.
+    if (getSceneState() != SCENE_LOADING)
+        return;
+    m_loadProblems.push_back(std::move(problem));
+}
+
 void OgreEditorSystem::createScene(const std::string& path)
 {
+    m_loadProblems.clear();
     if (!m_sceneMgr || !m_camera)
         return;
     m_sceneGeneration.fetch_add(1, std::memory_order_acq_rel);
@@ -468,6 +480,11 @@ void OgreEditorSystem::createScene(const std::string& path)
             groups.initialiseResourceGroup(group);
         } catch (const Ogre::Exception& e) {
             Ogre::LogManager::getSingleton().logMessage("ERROR:" + e.getDescription(), Ogre::LML_CRITICAL);
+            // A scene without a package of its own is no problem; one whose
+            // package is there but does not open is told.
+            std::error_code error;
+            if (std::filesystem::is_regular_file(std::filesystem::u8path(packagePath), error))
+                noteLoadProblem({SceneLoadProblem::Kind::UnreadableHousePackage, packagePath, e.getDescription()});
         }
     }
 

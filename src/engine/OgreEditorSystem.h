@@ -5,6 +5,7 @@
 
 #include "Poterlistener.h"
 #include "SceneEditing.h"
+#include "SceneLoadProblem.h"
 #include "SceneModel.h"
 #include "ZelPlatform.h"
 
@@ -105,6 +106,12 @@ public:
     // path builds from it instead of reading the file again (once; any
     // other path reads its file and drops it).
     void giveCheckedScene(std::unique_ptr<CheckedSceneFile> checked);
+    // What of the scene's resources the last load could not read, in the
+    // order met. createScene starts the list afresh; the loading thread
+    // adds to it (noteLoadProblem, which keeps nothing outside a load), and
+    // the GUI thread reads it once the load is handed back.
+    const std::vector<SceneLoadProblem>& loadProblems() const { return m_loadProblems; }
+    void noteLoadProblem(SceneLoadProblem problem);
 
     // Binds the catalogue library; true only when it is bound and its
     // catalogue loaded.
@@ -228,6 +235,7 @@ private:
     bool m_addEffect = false;
     // Lower-case key -> the name as it is spelt on disk.
     std::map<std::string, std::string> m_localResources;
+    std::vector<SceneLoadProblem> m_loadProblems;
     std::string m_currentUserName;
     std::string m_currentScene;
     std::string m_libraryError;

@@ -12,6 +12,7 @@
 #include "OperateObject.h"
 #include "SceneFileNames.h"
 #include "SceneFileProblemText.h"
+#include "SceneLoadProblemText.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
 #include "ZelSceneCheck.h"
@@ -35,6 +36,20 @@ SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& windo
     , m_recentFiles(recentFiles)
 {
     m_state.programFolder = QCoreApplication::applicationDirPath();
+    connect(&m_session, &SceneSession::sceneLoaded, this, &SceneFileCommands::tellLoadProblems);
+}
+
+void SceneFileCommands::tellLoadProblems()
+{
+    const std::vector<ZelCore::SceneLoadProblem>& problems = m_session.engine().loadProblems();
+    for (const ZelCore::SceneLoadProblem& problem : problems)
+        logLine(QStringLiteral("The scene \"%1\" opened without \"%2\": %3")
+                    .arg(m_session.document().file(), QString::fromStdString(problem.file),
+                         QString::fromStdString(problem.detail)),
+                LogCritical);
+    const QString text = sceneLoadProblemText(problems);
+    if (!text.isEmpty())
+        showErrorMessage(text);
 }
 
 SceneFileCommands::~SceneFileCommands() = default;

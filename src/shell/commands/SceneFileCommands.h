@@ -231,6 +231,9 @@ private:
     void endHouseSave(bool saved);
     // A save that failed: said, and the scene needs a save again.
     bool saveFailed(const QString& why);
+    // A scene is loaded: what of its resources could not be read (its house
+    // package) is told, once, in Chinese; the details go to the log.
+    void tellLoadProblems();
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
     // Reads and checks a scene file before the open scene is given up for

@@ -3,6 +3,7 @@
 // their own: the scene opens with its furniture, one Chinese box names the
 // package, and no file of the house changes. A house whose package opens,
 // and a scene that has no house package, show no box.
+#include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
 #include "EditorSession.h"
@@ -25,30 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kUnreadablePackage = "户型文件 %1 已损坏或无法读取，房屋模型未能载入。详细原因已写入日志。";
+using zeltest::readFile;
+using zeltest::folderContents;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+const char* const kUnreadablePackage = "户型文件 %1 已损坏或无法读取，房屋模型未能载入。详细原因已写入日志。";
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// Every file below a folder with its bytes.
-QMap<QString, QByteArray> folderContents(const QString& folder)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        contents.insert(path, readFile(path));
-    }
-    return contents;
 }
 
 // Cuts the part of `text` from the first `from` through the first `to`

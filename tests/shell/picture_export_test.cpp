@@ -4,6 +4,7 @@
 // against a frame of the view, the panels brought back also when the
 // picture cannot be written; the export's messages, the finished program
 // and the skins it records.
+#include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 #include "EnglishWords.h"
 
@@ -41,23 +42,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file below folder with its bytes.
-QMap<QString, QByteArray> folderContents(const QString& folder)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        contents.insert(path, readFile(path));
-    }
-    return contents;
-}
+using zeltest::readFile;
+using zeltest::folderContents;
 
 // The panels a screenshot hides, in their order.
 const Zel::ShellPanel kPanels[] = {

@@ -5,6 +5,7 @@
 // of a foreign folder as a new house; every command refused while a scene
 // loads. The open dialog is answered through the window's dialog seam; the
 // editor's settings live in a temporary folder.
+#include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 #include "EnglishWords.h"
 
@@ -36,12 +37,7 @@
 namespace {
 
 using zeltest::englishWordsIn;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using zeltest::readFile;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -187,7 +183,6 @@ protected:
     }
 
     std::string sceneFile() const { return engine->getSceneLoader()->records().filePath; }
-
 
     zeltest::ShellWindow* shell = nullptr;
     Zel::OgreMainWindow* w = nullptr;
@@ -565,7 +560,6 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
 }
-
 
 // Hostile files chosen in the open dialog while the demo house is open and
 // unsaved, the save question answered No: each is read and checked before

@@ -9,6 +9,7 @@
 // end cut short is finished by the next open), and merges that are
 // refused with their reason and leave every file and the scene as they
 // were.
+#include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
 #include "CombineScene.h"
@@ -47,23 +48,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file below a folder with its bytes.
-QMap<QString, QByteArray> folderContents(const QString& folder)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        contents.insert(path, readFile(path));
-    }
-    return contents;
-}
+using zeltest::readFile;
+using zeltest::folderContents;
 
 class SceneMergeWindowTest : public ::testing::Test {
 protected:

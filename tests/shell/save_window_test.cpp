@@ -1185,19 +1185,7 @@ double meanGray(const QImage& image)
 // `press` (an information box with its only button); the texts asked.
 QStringList generateAnswering(Zel::OgreMainWindow* w, QMessageBox::StandardButton press)
 {
-    QStringList asked;
-    zeltest::answerModals([&] { w->planCommands()->generateH(); },
-                          [&](QWidget* modal) {
-                              auto* box = qobject_cast<QMessageBox*>(modal);
-                              if (!box) {
-                                  modal->close();
-                                  return;
-                              }
-                              asked << box->text();
-                              QAbstractButton* button = box->button(press);
-                              (button ? button : box->buttons().first())->click();
-                          });
-    return asked;
+    return zeltest::answerBoxesWith([&] { w->planCommands()->generateH(); }, press);
 }
 
 } // namespace

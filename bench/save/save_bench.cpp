@@ -175,8 +175,6 @@ void BM_SaveSceneInPlace(benchmark::State& state)
     timeRounds(state, "the save failed", [] {
         // What the command asks of the document, and the window's part.
         Zel::SceneSaveRequest request;
-        request.house = QStringLiteral("BenchSave");
-        request.houseFolder = g_house + QLatin1Char('/');
         request.schemeName = QStringLiteral("tempSkin");
         const Zel::SceneSaveResult saved = g_window->session()->document().save(request);
         if (saved.saved)

@@ -49,13 +49,6 @@ std::string productBaseUrl(const std::string& programFolder)
     return "http://" + server + "/" + "UploadFiles/Products/";
 }
 
-// The key of a package in the house's own folder (a resource the scene
-// names without a folder).
-bool isHousePackageKey(const std::string& key)
-{
-    return key.compare(0, 13, "Module/House/") == 0;
-}
-
 } // namespace
 
 ProductLoader::ProductLoader(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, DownloadQueue& downloads,
@@ -134,9 +127,18 @@ bool ProductLoader::createEntityList(std::vector<ZelSingleResource*> resources, 
         } else if (resource->noPath) {
             if (picturePass)
                 continue;
-            key = "Module/House/" + engine.getCurrentScene() + "/" + name;
+            // The house's own package lies beside the scene file, wherever
+            // the scene file lies; it is never fetched from the service.
+            const std::string sceneFile = engine.getSceneLoader() ? engine.getSceneLoader()->records().filePath
+                                                                  : std::string();
+            key = besideSceneFile(sceneFile, name);
             kind = DATA_MODEL;
             text.clear();
+            if (!resource->present) {
+                noteMissingHousePackage(key);
+                resource->loaded = true;
+                continue;
+            }
         } else if (extension == "zip") {
             if (picturePass)
                 continue;
@@ -164,6 +166,7 @@ bool ProductLoader::createEntityList(std::vector<ZelSingleResource*> resources, 
             entry.resourceText = text;
             entry.entityNames = resource->entityNames;
             entry.meshNames = resource->meshNames;
+            entry.housePackage = resource->noPath;
             m_downloads.add(key, entry);
         }
         if (resource->present) {
@@ -202,7 +205,7 @@ void ProductLoader::downloadComplete(std::string key, bool local)
                     groups.addResourceLocation(location, "Zip", group, false);
                     groups.initialiseResourceGroup(group);
                 } catch (const std::exception& e) {
-                    if (local && isHousePackageKey(key))
+                    if (local && entry->housePackage)
                         noteUnreadableHousePackage(location, e.what());
                     throw;
                 }
@@ -316,6 +319,16 @@ void ProductLoader::downloadComplete(std::string key, bool local)
     } catch (const std::exception&) {
         logLine("CallBackDownloadComplete Error!", Ogre::LML_CRITICAL);
     }
+}
+
+void ProductLoader::noteMissingHousePackage(const std::string& location)
+{
+    logLine("ERROR:The house package \"" + location + "\" the scene names is not there", Ogre::LML_CRITICAL);
+    std::error_code error;
+    const std::filesystem::path package = std::filesystem::u8path(location);
+    const std::filesystem::path full = std::filesystem::absolute(package, error);
+    m_engine.noteLoadProblem({SceneLoadProblem::Kind::MissingHousePackage,
+                              (error ? package : full).lexically_normal().u8string(), std::string("no such file")});
 }
 
 void ProductLoader::noteUnreadableHousePackage(const std::string& location, const std::string& why)

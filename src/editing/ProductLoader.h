@@ -49,6 +49,9 @@ public:
     void mergeModule(const std::string& path);
 
 private:
+    // The house package the scene names beside its file is not there:
+    // logged, and noted with the engine for the user.
+    void noteMissingHousePackage(const std::string& location);
     // The house package at `location` did not open during the scene's
     // load: logged with OGRE's words, and noted with the engine for the
     // user when the file is there.

@@ -446,10 +446,8 @@ void OgreEditorSystem::createScene(const std::string& path)
 
     // The scene's group is the file name without its last extension; its
     // package is the zip of that name beside the file.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     const std::string group = sceneNameOfPath(path);
-    const std::string packagePath = folder + "/" + group + ".zip";
+    const std::string packagePath = besideSceneFile(path, housePackageOfScene(path));
     const bool ownGroup = !group.empty() && !isReservedGroupName(group);
     if (ownGroup && groups.resourceGroupExists(group))
         groups.clearResourceGroup(group);
@@ -472,19 +470,19 @@ void OgreEditorSystem::createScene(const std::string& path)
     TiXmlDocument& document = checked ? checked->document() : ownDocument;
     TiXmlElement* root = document.RootElement();
     std::string version;
+    // A file of the older form names no house package: the one of its name
+    // beside it is its house's, wherever the file lies.
+    std::error_code fileError;
     if (const char* v = root->Attribute(kVersionAttribute)) {
         version = v;
-    } else if (ownGroup && isDownloaded(group + ".zip")) {
+    } else if (ownGroup && std::filesystem::is_regular_file(std::filesystem::u8path(packagePath), fileError)) {
         try {
             groups.addResourceLocation(packagePath, "Zip", group, false);
             groups.initialiseResourceGroup(group);
         } catch (const Ogre::Exception& e) {
             Ogre::LogManager::getSingleton().logMessage("ERROR:" + e.getDescription(), Ogre::LML_CRITICAL);
-            // A scene without a package of its own is no problem; one whose
-            // package is there but does not open is told.
-            std::error_code error;
-            if (std::filesystem::is_regular_file(std::filesystem::u8path(packagePath), error))
-                noteLoadProblem({SceneLoadProblem::Kind::UnreadableHousePackage, packagePath, e.getDescription()});
+            // The package is there but does not open: told.
+            noteLoadProblem({SceneLoadProblem::Kind::UnreadableHousePackage, packagePath, e.getDescription()});
         }
     }
 

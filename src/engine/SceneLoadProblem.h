@@ -11,6 +11,8 @@ struct SceneLoadProblem {
         // The house package beside the scene file is there but cannot be
         // read (not a zip, cut short, or OGRE refuses what it holds).
         UnreadableHousePackage,
+        // The scene names a house package beside its file that is not there.
+        MissingHousePackage,
     };
     Kind kind = Kind::UnreadableHousePackage;
     // The file, as a path of the program folder's disk (UTF-8).

@@ -10,12 +10,12 @@ bool isUserLibraryResource(const std::string& folder)
 }
 
 std::string libraryFileOf(const std::string& folder, bool noFolder, const std::string& name,
-                          const std::string& house)
+                          const std::string& houseFolder)
 {
     if (isUserLibraryResource(folder))
         return (name.find("zip") != std::string::npos ? "User/UserZip/" : "User/UserPic/") + name;
     if (noFolder)
-        return "Module/House/" + house + "/" + name;
+        return houseFolder + "/" + name;
     return (isZipName(name) ? "Module/Mesh/" : "Module/Pic/") + name;
 }
 

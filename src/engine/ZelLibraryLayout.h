@@ -11,15 +11,17 @@ namespace ZelCore {
 // A resource of the user's own library: its folder names "User".
 bool isUserLibraryResource(const std::string& folder);
 
-// The file of a scene's package or picture, relative to the program folder:
+// The file of a scene's package or picture, relative to the program folder
+// (the house's own files excepted):
 //   the user's library     "User/UserZip/" or "User/UserPic/" (a name with
 //                          "zip" in it is a package)
-//   no folder given        "Module/House/<house>/" (the house's own folder)
+//   no folder given        houseFolder + "/" (the house's own folder: the
+//                          folder of its scene file, wherever that lies)
 //   a package (".zip")     "Module/Mesh/"
 //   anything else          "Module/Pic/"
 // folder is the resource's folder as the scene file gives it, noFolder
 // whether it gave none.
 std::string libraryFileOf(const std::string& folder, bool noFolder, const std::string& name,
-                          const std::string& house);
+                          const std::string& houseFolder);
 
 } // namespace ZelCore

@@ -1,11 +1,13 @@
 #include "ZelSceneProbe.h"
 
+#include "ZelFileAccess.h"
 #include "ZelSceneEffects.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreLight.h>
+#include <OgreMesh.h>
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -70,6 +72,9 @@ bool OgreSceneProbe::subEntityLook(const std::string& entityName, int index, Sub
         return false;
     Ogre::Entity* entity = m_sceneMgr->getEntity(entityName);
     if (static_cast<std::size_t>(index) >= entity->getNumSubEntities())
+        return false;
+    // A placeholder's look is no look of the object it stands in for.
+    if (entity->getMesh() && entity->getMesh()->getName() == kDownloadPlaceholderMesh)
         return false;
     Ogre::SubEntity* sub = entity->getSubEntity(static_cast<std::size_t>(index));
 

@@ -33,7 +33,9 @@ public:
     virtual ~SceneProbe() = default;
 
     virtual bool hasEntity(const std::string& name) = 0;
-    // False when the scene has no such entity or sub-entity.
+    // False when the scene has no such entity or sub-entity, or the entity
+    // only stands in for its product (a placeholder whose package did not
+    // load): then there is no look to read, and the record keeps its own.
     virtual bool subEntityLook(const std::string& entity, int index, SubEntityLook& look) = 0;
     // The light of that name as a light record (all but the transform);
     // false when the scene has no light of that name.

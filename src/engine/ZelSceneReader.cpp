@@ -7,12 +7,14 @@
 #include "ZelSceneLog.h"
 #include "PlainFileName.h"
 #include "ZelSceneText.h"
+#include "ZelPlatform.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -191,7 +193,10 @@ public:
             const std::string name = in.fileName("name");
             checkResourceName(name, r);
             setName(res->name, name);
-            res->present = present(name, path.find("User") != std::string::npos);
+            // A package named without a folder is the house's own, beside the
+            // scene file, wherever that lies.
+            res->present = res->noPath ? besideScene(name)
+                                       : present(name, path.find("User") != std::string::npos);
             for (const TiXmlElement* c = r->FirstChildElement(); c; c = c->NextSiblingElement()) {
                 In ci(c);
                 res->entityNames.push_back(ci.fitting("name", kLongNameStored));
@@ -412,6 +417,19 @@ public:
     }
 
 private:
+    // A file the scene names without a folder is there beside the scene file
+    // (also when the disk spells it in other letters or in GB2312).
+    bool besideScene(const std::string& name) const
+    {
+        const std::string file = m_owner.m_readInto ? m_owner.m_readInto->filePath : std::string();
+        if (file.empty())
+            return false;
+        const std::string path =
+            ZelPlatform::existingPathIgnoringCase(ZelPlatform::existingStoredPath(besideSceneFile(file, name)));
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
+    }
+
     bool present(const std::string& name, bool known) const
     {
         return m_owner.m_resourceCheck ? m_owner.m_resourceCheck(name, known) : known;
@@ -461,7 +479,13 @@ private:
         checkResourceName(name, e);
         ZelSingleResource* res = model.resources.emplace_back();
         setName(res->name, name);
-        setName(res->path, "Module/Mesh/");
+        // A mesh of the scene's own package is the house's: that package is
+        // named without a folder (it lies beside the scene file); any other
+        // is a product of the library.
+        if (inScenePackage)
+            res->noPath = true;
+        else
+            setName(res->path, "Module/Mesh/");
         res->entityNames.push_back(entity);
         res->meshNames.push_back(mesh);
         res->present = inScenePackage ? true : present(name, false);

@@ -45,6 +45,7 @@ struct SDownLoadedQueue {
     std::string url;                       // address on the online service
     std::string resourceText;              // e.g. a picture's size "100x50"
     std::string serverPath;                // the folder the service reported for the file
+    bool housePackage = false;             // the house's own package, beside the scene file
 };
 
 // Undo snapshot of one sub-entity's material and effect state.

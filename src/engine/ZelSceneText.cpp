@@ -168,7 +168,7 @@ bool isReservedGroupName(const std::string& group)
 
 std::string groupOfResourceName(const std::string& name)
 {
-    return name.substr(0, name.find('.'));
+    return name.substr(0, name.rfind('.'));
 }
 
 bool isZipName(const std::string& name)
@@ -185,6 +185,17 @@ std::string sceneNameOfPath(const std::string& path)
     if (dot != std::string::npos)
         file.erase(dot);
     return file;
+}
+
+std::string housePackageOfScene(const std::string& path)
+{
+    return sceneNameOfPath(path) + ".zip";
+}
+
+std::string besideSceneFile(const std::string& sceneFile, const std::string& name)
+{
+    const std::size_t slash = sceneFile.rfind('/');
+    return slash == std::string::npos ? name : sceneFile.substr(0, slash + 1) + name;
 }
 
 } // namespace ZelCore

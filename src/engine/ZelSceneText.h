@@ -101,12 +101,18 @@ bool isRelativeFolder(const std::string& path);
 // resource name may name (compared without case).
 bool isReservedGroupName(const std::string& group);
 // The resource group a package or picture name stands for: its text before
-// the first ".".
+// the last "." ("a.v2.zip" stands for "a.v2", as the package is loaded).
 std::string groupOfResourceName(const std::string& name);
 // A package name: the text after its last "." is "zip".
 bool isZipName(const std::string& name);
 // The scene name of a scene file path: the text after the last "/" and before
 // the last "." of that.
 std::string sceneNameOfPath(const std::string& path);
+// The house package of a scene file: its scene name + ".zip" ("a.v2.osm"
+// has "a.v2.zip").
+std::string housePackageOfScene(const std::string& path);
+// Where a file the scene names without a folder lies: beside the scene file
+// (its folder + "/" + name; the name alone for a path without a folder).
+std::string besideSceneFile(const std::string& sceneFile, const std::string& name);
 
 } // namespace ZelCore

@@ -110,6 +110,20 @@ const char* lightTypeName(int type)
 // afterwards (undo snapshots read them).
 using GlowSeen = std::vector<std::pair<ZelEntityEffect*, bool>>;
 
+// The look an effect record holds, as it was read or last saved.
+SubEntityLook recordedLook(const ZelEntityEffect& fx)
+{
+    SubEntityLook look;
+    look.halo = fx.halo;
+    look.lighttype = fx.lighttype;
+    look.anisotropy = fx.anisotropy;
+    look.shininess = fx.shininess;
+    look.brightness = fx.brightness;
+    look.ssoft = fx.ssoft;
+    look.slight = fx.slight;
+    return look;
+}
+
 void recordGlowAsWritten(const GlowSeen& seen)
 {
     for (const auto& record : seen)
@@ -261,19 +275,23 @@ public:
             m_out.text("material", fx->material);
             m_out.word("clone", yesNo(fx->clone));
             m_out.integer("type", fx->type);
+            // The look the scene shows, or, for an object it does not show
+            // (its package did not load), the look the record was read with:
+            // what could not be shown is written back as the file had it.
             SubEntityLook look;
-            if (scene.subEntityLook(fx->name, fx->index, look)) {
+            if (scene.subEntityLook(fx->name, fx->index, look))
                 m_glowSeen.emplace_back(fx, look.halo);
-                m_out.word("halo", yesNo(look.halo));
-                m_out.integer("lighttype", look.lighttype);
-                m_out.integer("coltex", fx->coltex);
-                m_out.real("blend", fx->blend);
-                m_out.integer("anisotropy", look.anisotropy);
-                m_out.real("shininess", look.shininess);
-                m_out.real("brightness", look.brightness);
-                m_out.real("ssoft", look.ssoft);
-                m_out.real("slight", look.slight);
-            }
+            else
+                look = recordedLook(*fx);
+            m_out.word("halo", yesNo(look.halo));
+            m_out.integer("lighttype", look.lighttype);
+            m_out.integer("coltex", fx->coltex);
+            m_out.real("blend", fx->blend);
+            m_out.integer("anisotropy", look.anisotropy);
+            m_out.real("shininess", look.shininess);
+            m_out.real("brightness", look.brightness);
+            m_out.real("ssoft", look.ssoft);
+            m_out.real("slight", look.slight);
             if (fx->emissive != Ogre::ColourValue::ZERO)
                 colour("emissive", fx->emissive, true);
             if (fx->diffuse != Ogre::ColourValue::ZERO)
@@ -489,7 +507,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
 
     // The house package takes the name of the file written.
     const std::string housePackage = m_model.records.sceneName + ".zip";
-    const std::string renamed = fileName.substr(0, fileName.find('.')) + ".zip";
+    const std::string renamed = housePackageOfScene(target);
     ZelSingleResource* house = m_model.records.findResource(housePackage);
     if (house && !nameFits(renamed, kLongNameStored))
         return refuse("Scene not saved: the house package name \"" + renamed + "\" is too long");

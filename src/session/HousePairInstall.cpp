@@ -3,6 +3,7 @@
 #include "HousePairInstall.h"
 
 #include "EngineLog.h"
+#include "HouseIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ struct PairNames {
     {
         const QFileInfo scene(sceneFile);
         folder = scene.absolutePath();
-        base = scene.completeBaseName();
+        base = sceneFileBaseName(sceneFile);
         sceneName = scene.fileName();
         packageName = base + QStringLiteral(".zip");
         extension = scene.suffix().isEmpty() ? QString() : QLatin1Char('.') + scene.suffix();

@@ -4,6 +4,7 @@
 #include "UndoList.h"
 #include "ZelFileAccess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -11,7 +12,10 @@ namespace Zel {
 
 extern const char* const kUntitledSceneName;
 
-SceneDocument::SceneDocument(QObject* parent) : QObject(parent) {}
+SceneDocument::SceneDocument(QObject* parent)
+    : QObject(parent), m_library(houseLibraryFolder(QCoreApplication::applicationDirPath()))
+{
+}
 
 SceneDocument::~SceneDocument() = default;
 
@@ -19,7 +23,7 @@ QString SceneDocument::title() const
 {
     if (!m_listedName.isEmpty())
         return m_listedName;
-    return m_name.isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : m_name;
+    return name().isEmpty() || m_naming == Naming::Untitled ? QString::fromUtf8(kUntitledSceneName) : name();
 }
 
 void SceneDocument::setListedName(const QString& name)
@@ -68,14 +72,13 @@ void SceneDocument::markSaved()
     m_naming = Naming::Named;
     if (m_undo)
         m_undo->markSaved();
-    emit saved(m_file);
+    emit saved(file());
     noteTitle(before);
 }
 
-void SceneDocument::reset(const QString& file, const QString& name, Naming naming)
+void SceneDocument::reset(const QString& file, Naming naming)
 {
-    m_file = file;
-    m_name = name;
+    m_house = HouseIdentity::ofSceneFile(file, m_library);
     m_naming = naming;
     m_listedName.clear();
     m_panelChanged = false;
@@ -84,24 +87,23 @@ void SceneDocument::reset(const QString& file, const QString& name, Naming namin
     // A merge's package that was never saved goes with its scene.
     dropStagedPackage();
     if (m_engine)
-        m_engine->setCurrentScene(name.toStdString());
+        m_engine->setCurrentScene(name().toStdString());
     // Every scene that comes or goes gives the window its title.
     noteTitle(QString(), true);
 }
 
-void SceneDocument::pointAt(const QString& file, const QString& name)
+void SceneDocument::pointAt(const HouseIdentity& house)
 {
     const QString before = title();
-    m_file = file;
-    m_name = name;
+    m_house = house;
     m_listedName.clear();
     if (m_engine) {
         if (ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader()) {
-            loader->records().filePath = file.toStdString();
-            loader->records().sceneName = QFileInfo(file).completeBaseName().toStdString();
+            loader->records().filePath = file().toStdString();
+            loader->records().sceneName = sceneFileBaseName(file()).toStdString();
         }
-        m_engine->setFilePath(file.toStdString());
-        m_engine->setCurrentScene(name.toStdString());
+        m_engine->setFilePath(file().toStdString());
+        m_engine->setCurrentScene(name().toStdString());
     }
     noteTitle(before);
 }

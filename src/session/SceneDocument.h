@@ -15,6 +15,7 @@
 // back to the state it was saved in (the undo list keeps that position).
 #pragma once
 
+#include "HouseIdentity.h"
 #include "HousePairInstall.h"
 #include "SceneModel.h"
 #include "SceneSaveRequest.h"
@@ -61,13 +62,21 @@ public:
     // (null between scenes); the scene's controller applies its records.
     ZelCore::UndoList* undoList() const { return m_undo.get(); }
 
-    // ---- File, name and title ---------------------------------------------------------
+    // ---- The house, its file, name and title --------------------------------------------
+    // The open scene's house: where it lives and what its files are called
+    // (HouseIdentity.h); null when no scene file is open. Made when a scene
+    // is opened and when a save as moves the scene or gives a generated
+    // house its file; everyone who needs one of its files asks it here.
+    const HouseIdentity& house() const { return m_house; }
+    // The program's house library ("<program>/Module/House"), which decides
+    // which houses are named after their folder.
+    QString houseLibrary() const { return m_library; }
+    void setHouseLibrary(const QString& folder) { m_library = folder; }
     // The scene file: the one the last open asked for, or the one a save as
     // moved the scene to (empty when none is open).
-    QString file() const { return m_file; }
-    // Name of the open scene: its house's folder in the library (empty when
-    // none is open).
-    QString name() const { return m_name; }
+    QString file() const { return m_house.sceneFile(); }
+    // The name the open house goes by (empty when none is open).
+    QString name() const { return m_house.name(); }
     Naming naming() const { return m_naming; }
     // The name the house is listed under on the service (the house
     // library's list, the add-my-work page); empty: none given. The title
@@ -98,21 +107,22 @@ public:
     void markSaved();
 
     // ---- Saving -------------------------------------------------------------------
-    // Saves the open scene: the house picture (one request to the 3D view)
-    // and its scheme copy in the house's folder, the changed skins recorded
-    // under the scheme's name, and the scene file. A save that fails writes
-    // no file (the pictures take their place only once the scene file is
-    // written) and says why; a save that succeeds marks the scene saved.
+    // Saves the open scene in place: the house picture (one request to the
+    // 3D view) and its scheme copy beside the scene file, the changed skins
+    // recorded under the scheme's name, and the scene file. A save that
+    // fails writes no file (the pictures take their place only once the
+    // scene file is written) and says why; a save that succeeds marks the
+    // scene saved.
     SceneSaveResult save(const SceneSaveRequest& request);
-    // Saves the open scene as the house request.house in request.houseFolder
-    // (a folder of the house library). A scene with a file is moved there
-    // first: its package, pictures and scene file are copied into the new
-    // folder (the old house is only read; copies never overwrite), the
-    // scene's file and name point at the copy and its house entities are
-    // made again from the copied package (through the house move
-    // operations). A scene without a file (a house generated from the plan,
-    // its package already written there) takes request.sceneFile as its
-    // file. Then it is saved there as save() saves. A move that fails
+    // Saves the open scene as the house request.target, a house of the
+    // library about to be made. A scene with a file is moved there first:
+    // its package, its own pictures and its scene file are copied into the
+    // new folder under the same scene file name (the old house is only
+    // read; copies never overwrite), the scene becomes that house and its
+    // house entities are made again from the copied package (through the
+    // house move operations). A scene without a file (a house generated from
+    // the plan, its package already written there) becomes request.target
+    // as it is. Then it is saved there as save() saves. A move that fails
     // changes nothing of the open scene and leaves no half-made folder; a
     // save that fails once the scene moved leaves it at the copy, changed;
     // a scene without a file whose save fails is left without one.
@@ -156,16 +166,16 @@ private:
     // The session: a scene was asked for (or closed: empty path); it starts
     // unchanged unless it is untitled. The engine's current scene name
     // follows (the records are the loading thread's until the load is back).
-    void reset(const QString& file, const QString& name, Naming naming);
-    // The scene's file and name point at another house: here, in the scene
-    // record (file, and its base name as the scene's name) and in the
-    // engine (file and current scene name). The listed name goes.
-    void pointAt(const QString& file, const QString& name);
+    void reset(const QString& file, Naming naming);
+    // The scene is another house's: here, in the scene record (file, and
+    // its base name as the scene's name) and in the engine (file and
+    // current scene name). The listed name goes.
+    void pointAt(const HouseIdentity& house);
     // The save as's move of a scene with a file into the new house's folder
     // (SceneDocumentSaveAs.cpp); the error in the user's words when it
     // could not be moved (then nothing changed), and in *warning what went
     // otherwise than asked once it moved.
-    QString moveHouse(const SceneSaveRequest& request, QString* warning);
+    QString moveHouse(const HouseIdentity& target, QString* warning);
     // The session: a fresh undo list for the scene being made, which its
     // controller borrows; and its end, once that controller is gone (the
     // records go while OGRE still runs: some remove materials).
@@ -199,8 +209,8 @@ private:
     ZelCore::OgreEditorSystem* m_engine = nullptr;
     ScenePictureView* m_pictureView = nullptr;
     HouseMoveOperations* m_houseMove = nullptr;
-    QString m_file;
-    QString m_name;
+    HouseIdentity m_house;
+    QString m_library;
     QString m_listedName;
     Naming m_naming = Naming::Named;
     std::unique_ptr<ZelCore::UndoList> m_undo;

@@ -23,9 +23,9 @@ bool SceneDocument::stageHousePackage(const QString& package, QString* error)
         *error = QString::fromUtf8("无法创建临时文件夹：%1").arg(stage->errorString());
         return false;
     }
-    const QString base = QFileInfo(m_file).completeBaseName();
-    const QString copy =
-        stage->filePath((base.isEmpty() ? QFileInfo(package).completeBaseName() : base) + QStringLiteral(".zip"));
+    // The copy has the house package's own name: the house's resource group
+    // reads it under that name.
+    const QString copy = stage->filePath(m_house.isNull() ? QFileInfo(package).fileName() : m_house.packageName());
     QFile source(package);
     if (!source.copy(copy)) {
         *error = QString::fromUtf8("无法暂存户型包：%1 → %2: %3").arg(package, copy, source.errorString());

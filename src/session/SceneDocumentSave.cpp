@@ -67,13 +67,14 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     if (!m_pictureView)
         return failedSave(QStringLiteral("program error: the scene document has no view to draw the house picture"));
 
+    if (m_house.isNull())
+        return failedSave(QStringLiteral("program error: the scene document saves a scene that has no file"));
     // A house folder that went missing is made again.
-    if (!QDir().mkpath(request.houseFolder))
-        return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(request.houseFolder));
+    if (!QDir().mkpath(m_house.folder()))
+        return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(m_house.folder()));
     SceneSaveResult result;
-    result.picture = request.houseFolder + request.house + QStringLiteral(".jpg");
-    result.schemePicture =
-        request.houseFolder + request.house + QLatin1Char('_') + request.schemeName + QStringLiteral(".jpg");
+    result.picture = m_house.picture();
+    result.schemePicture = m_house.schemePicture(request.schemeName);
 
     QByteArray jpeg;
     {
@@ -91,12 +92,9 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     recordScheme(*m_engine, request.schemeName);
     // A house package a merge left waiting goes in with the scene file.
     QString installError;
-    if (!writeSceneWithPackage(request.sceneFile.toStdString(), &installError)) {
-        const QString target = request.sceneFile.isEmpty() ? QString::fromStdString(m_model.records.filePath)
-                                                           : request.sceneFile;
-        return failedSave(QString::fromUtf8("场景未保存：无法写入场景文件 %1。").arg(target),
+    if (!writeSceneWithPackage(file().toStdString(), &installError))
+        return failedSave(QString::fromUtf8("场景未保存：无法写入场景文件 %1。").arg(file()),
                           installError.isEmpty() ? lastWriteError() : installError);
-    }
     // The scene file is written: the pictures take their places.
     for (QSaveFile* staged : {picture.get(), schemePicture.get()})
         if (!staged->commit())

@@ -86,30 +86,38 @@ QString shownPath(const std::filesystem::path& path)
            + QString::fromStdString(ZelPlatform::diskNameToUtf8(path.filename().native()));
 }
 
-// The pictures of a house folder: its files (hidden ones left out) whose
-// names hold ".jpg" in any letter case, in name order, by their names on
-// disk (bytes: a picture of the program's Windows days keeps a GB2312
-// name there).
-std::vector<std::string> housePictures(const std::filesystem::path& folder)
+// The pictures of a house: the files of its folder (hidden ones left out)
+// named "<house>.jpg" or "<house>_<scheme>.jpg" (".jpg" in any letter
+// case), in name order, by their names on disk (bytes: a picture of the
+// program's Windows days keeps a GB2312 name there). Another house's
+// pictures in the same folder stay where they are.
+std::vector<std::string> housePictures(const std::filesystem::path& folder, const QString& house)
 {
     std::vector<std::string> pictures;
     std::error_code error;
     for (const ZelPlatform::FolderEntry& entry : ZelPlatform::folderEntries(folder, error)) {
         std::error_code kindError;
-        if (std::filesystem::is_regular_file(entry.path, kindError)
-            && ZelPlatform::toLowerAscii(entry.diskName).find(".jpg") != std::string::npos)
+        const std::string shown = ZelPlatform::isValidUtf8(entry.diskName) ? entry.diskName
+                                                                            : ZelPlatform::gbToUtf8(entry.diskName);
+        const QString name = QString::fromStdString(shown);
+        const bool own = name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)
+                         && (name.size() == house.size() + 4 || name.startsWith(house + QLatin1Char('_')))
+                         && name.startsWith(house);
+        if (own && std::filesystem::is_regular_file(entry.path, kindError))
             pictures.push_back(entry.diskName);
     }
     return pictures;
 }
 
-// A picture's name in the new folder: the old house name replaced by the
-// new one, spelt on disk as the old picture was (GB2312 stays GB2312).
+// A picture's name in the new folder: the old house name it starts with
+// replaced by the new one, spelt on disk as the old picture was (GB2312
+// stays GB2312).
 std::string renamedPicture(const std::string& onDisk, const QString& oldHouse, const QString& newHouse)
 {
     const bool utf8 = ZelPlatform::isValidUtf8(onDisk);
     QString name = QString::fromStdString(utf8 ? onDisk : ZelPlatform::gbToUtf8(onDisk));
-    name.replace(oldHouse, newHouse, Qt::CaseSensitive);
+    if (name.startsWith(oldHouse))
+        name.replace(0, oldHouse.size(), newHouse);
     const std::string renamed = name.toStdString();
     if (utf8)
         return renamed;
@@ -216,67 +224,49 @@ SceneSaveResult SceneDocument::saveAs(const SceneSaveRequest& request)
 {
     if (!m_engine || !m_engine->getSceneLoader())
         return refused(QStringLiteral("program error: the scene document has no engine to save"));
-    if (!ZelPlatform::isPlainFileName(request.house.toStdString()))
-        return refused(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(request.house));
+    const HouseIdentity& target = request.target;
+    if (target.isNull())
+        return refused(QStringLiteral("program error: a save as names no house to save to"));
+    if (!ZelPlatform::isPlainFileName(target.name().toStdString()))
+        return refused(QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(target.name()));
     if (m_model.records.filePath.empty()) {
         // A scene without a file (a house generated from the plan): it takes
         // the file of its new house, and loses it again when the save fails.
-        if (request.sceneFile.isEmpty())
-            return refused(QStringLiteral("program error: a scene without a file is saved as a house without "
-                                          "naming its scene file"));
-        const QString oldFile = m_file;
-        const QString oldName = m_name;
-        pointAt(request.sceneFile, request.house);
-        SceneSaveRequest own = request;
-        own.sceneFile.clear();
-        const SceneSaveResult result = save(own);
+        const HouseIdentity old = m_house;
+        pointAt(target);
+        const SceneSaveResult result = save(request);
         if (!result.saved)
-            pointAt(oldFile, oldName);
+            pointAt(old);
         return result;
     }
     QString warning;
-    const QString why = moveHouse(request, &warning);
+    const QString why = moveHouse(target, &warning);
     if (!why.isEmpty())
         return refused(why);
-    SceneSaveRequest own = request;
-    own.sceneFile.clear();
-    SceneSaveResult result = save(own);
+    SceneSaveResult result = save(request);
     if (result.saved)
         result.warning = warning;
     return result;
 }
 
-QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warning)
+QString SceneDocument::moveHouse(const HouseIdentity& target, QString* warning)
 {
-    const QString newHouse = request.house;
-    const QString oldHouse = m_name;
-    if (!ZelPlatform::isPlainFileName(oldHouse.toStdString()))
-        return QString::fromUtf8("户型名称“%1”不能作为文件夹名。").arg(oldHouse);
-    ZelCore::ZelFileAccess& loader = *m_engine->getSceneLoader();
-    // The scene file's base name names the house package and the house's
-    // resource group.
-    const QFileInfo sceneFile(QString::fromStdString(loader.records().filePath));
-    const QString base = sceneFile.completeBaseName();
-    const QString extension = sceneFile.suffix().isEmpty() ? QString() : QLatin1Char('.') + sceneFile.suffix();
-    // The house library is the folder above the new house's folder; the
-    // program reads packages by their paths below the program folder.
-    const QString newFolder = QDir::cleanPath(request.houseFolder);
-    const QString library = QFileInfo(newFolder).absolutePath();
-    const QString oldFolder = library + QLatin1Char('/') + oldHouse;
-    const QString newScene = newFolder + QLatin1Char('/') + base + extension;
-    const QString oldScene = oldFolder + QLatin1Char('/') + base + extension;
-    const QString oldPackageFile = oldFolder + QLatin1Char('/') + base + QStringLiteral(".zip");
-    const QString newPackageFile = newFolder + QLatin1Char('/') + base + QStringLiteral(".zip");
-    const QString oldPackage = QStringLiteral("Module/House/") + oldHouse + QLatin1Char('/') + base
-                               + QStringLiteral(".zip");
-    const QString newPackage = QStringLiteral("Module/House/") + newHouse + QLatin1Char('/') + base
-                               + QStringLiteral(".zip");
+    const HouseIdentity old = m_house;
+    // The new house keeps the scene file's name (and so its package's and
+    // its resource group's): only its folder and the name it goes by change.
+    const HouseIdentity moved = HouseIdentity::ofSceneFile(
+        target.folder() + QLatin1Char('/') + QFileInfo(old.sceneFile()).fileName(), m_library);
+    const QString base = sceneFileBaseName(old.sceneFile());
+    const QString newFolder = moved.folder();
+    const QString oldScene = old.sceneFile();
+    const QString newScene = moved.sceneFile();
+    const QString newPackageFile = moved.packageFile();
 
     // The house needs its package and its scene file; without them there is
     // nothing to copy and the open house stays as it is.
     // A merge's package the house reads goes with it (the old house keeps
     // its own): the new house is saved as the scene stands.
-    const QString readPackage = m_stagedPackage.isEmpty() ? oldPackageFile : m_stagedPackage;
+    const QString readPackage = m_stagedPackage.isEmpty() ? old.packageFile() : m_stagedPackage;
     for (const QString& needed : QStringList{readPackage, oldScene})
         if (!QFileInfo(needed).isFile())
             return QString::fromUtf8("另存失败：找不到原户型文件 %1").arg(needed);
@@ -286,10 +276,10 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
         return QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies{
         {diskPath(readPackage), diskPath(newPackageFile)}};
-    const std::filesystem::path oldDisk = diskPath(oldFolder);
+    const std::filesystem::path oldDisk = diskPath(old.folder());
     const std::filesystem::path newDisk = diskPath(newFolder);
-    for (const std::string& picture : housePictures(oldDisk))
-        copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, oldHouse, newHouse));
+    for (const std::string& picture : housePictures(oldDisk, old.name()))
+        copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, old.name(), moved.name()));
     copies.emplace_back(diskPath(oldScene), diskPath(newScene));
     for (const auto& [from, to] : copies) {
         if (copyKeeping(from, to))
@@ -304,8 +294,8 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
     }
 
     // The files are there: the scene follows them.
-    pointAt(newScene, newHouse);
-    m_engine->addLocalResource((base + QStringLiteral(".zip")).toStdString());
+    pointAt(moved);
+    m_engine->addLocalResource(moved.packageName().toStdString());
     // The skins the house shows now are recorded under the current scheme,
     // so the copy keeps them.
     if (ZelCore::CHouseSkin* skins = m_engine->getHouseSkin()) {
@@ -326,10 +316,11 @@ QString SceneDocument::moveHouse(const SceneSaveRequest& request, QString* warni
     KeptEffects effects;
     detachHouseEntities(*m_engine, *m_houseMove, newScene, transforms, effects);
     std::string error;
-    const QString readLocation = m_stagedPackage.isEmpty() ? oldPackage : m_stagedPackage;
-    if (!m_houseMove->movePackage(base.toStdString(), readLocation.toStdString(), newPackage.toStdString(), &error)) {
+    const QString readLocation = m_stagedPackage.isEmpty() ? old.packageFile() : m_stagedPackage;
+    if (!m_houseMove->movePackage(base.toStdString(), readLocation.toStdString(), newPackageFile.toStdString(),
+                                  &error)) {
         ZelCore::logError("the moved house package cannot be opened; the house keeps reading its old one: " + error);
-        *warning = QString::fromUtf8("户型包 %1 无法加载，房屋仍使用原来的户型包。详细原因已写入日志。").arg(newPackage);
+        *warning = QString::fromUtf8("户型包 %1 无法加载，房屋仍使用原来的户型包。详细原因已写入日志。").arg(newPackageFile);
         // The new house has the package already; the house reads it from
         // its staged copy until the scene goes.
         m_packageWaits = false;

@@ -2,7 +2,8 @@
 // picture, the scene as the view's camera sees it without the editing marks
 // (selection boxes, gizmo, grid), whatever is on screen over the view or
 // however small the view is laid out (the plan editor may have squeezed it
-// to a line).
+// to a line); and OGRE's render context made current before a save as
+// takes the house entities out of the scene and makes them again.
 #pragma once
 
 #include <QImage>
@@ -22,6 +23,10 @@ public:
     // the house picture's size, without the editing marks and read back
     // (a null picture when it cannot be drawn or read).
     virtual QImage drawHousePicture() = 0;
+    // GUI thread, outside a load: OGRE's render context made current again
+    // (web pages draw with contexts of their own on this thread). A view
+    // that shares no thread with other contexts needs nothing.
+    virtual void claimRenderContext() {}
 };
 
 } // namespace Zel

@@ -2,19 +2,18 @@
 // what the save wrote.
 #pragma once
 
+#include "HouseIdentity.h"
+
 #include <QString>
 
 namespace Zel {
 
 struct SceneSaveRequest
 {
-    // The house's folder (ends in "/"); made when it went missing.
-    QString houseFolder;
-    // The house's name: its picture is "<house>.jpg" in the folder, the
-    // skin scheme's copy "<house>_<scheme>.jpg".
-    QString house;
-    // Where the scene file goes; empty: the scene's own file.
-    QString sceneFile;
+    // A save as: the house the scene becomes (a house of the library about
+    // to be made, HouseIdentity::inLibraryFolder). A save in place writes
+    // the open house and leaves this null.
+    HouseIdentity target;
     // The skin scheme the changed skins are recorded under.
     QString schemeName;
 };

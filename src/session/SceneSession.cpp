@@ -1,10 +1,12 @@
 #include "SceneSession.h"
 
 #include "CameraPose.h"
+#include "EngineLog.h"
 #include "OgreEditorSystem.h"
+#include "OgreHouseMove.h"
 #include "OperateObject.h"
 #include "SceneLoadView.h"
-#include "EngineLog.h"
+#include "ScenePictureView.h"
 
 
 #include <QTimer>
@@ -30,7 +32,35 @@ SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
 {
     m_engine->setEditingFactory(this);
     m_document.setEngine(m_engine.get());
+    m_houseMove = std::make_unique<OgreHouseMove>([this] {
+        if (m_pictureView)
+            m_pictureView->claimRenderContext();
+        MergeScene scene;
+        ZelCore::OgreEditorSystem* engine = m_engine.get();
+        scene.sceneManager = engine->getOgreSceneManager();
+        scene.records = engine->getSceneLoader();
+        scene.skins = engine->getHouseSkin();
+        scene.effects = engine->getEffectsManager();
+        scene.addLocalResource = [engine](const std::string& name) { engine->addLocalResource(name); };
+        scene.dropSelection = [this] {
+            if (m_controller)
+                m_controller->selection().clear();
+        };
+        return scene;
+    });
+    m_document.setHouseMoveOperations(m_houseMove.get());
     connect(&m_document, &SceneDocument::titleChanged, this, &SceneSession::titleChanged);
+}
+
+void SceneSession::setPictureView(ScenePictureView* view)
+{
+    m_pictureView = view;
+    m_document.setPictureView(view);
+}
+
+void SceneSession::setHouseMoveOperations(HouseMoveOperations* operations)
+{
+    m_document.setHouseMoveOperations(operations ? operations : m_houseMove.get());
 }
 
 SceneSession::~SceneSession()
@@ -69,15 +99,14 @@ bool SceneSession::isLoading() const
     return m_loader.joinable() || state == SCENE_LOAD_REQUESTED || state == SCENE_LOADING;
 }
 
-void SceneSession::setFile(const QString& path, const QString& name, Naming naming)
+void SceneSession::setFile(const QString& path, Naming naming)
 {
-    // The document names the scene (and the engine's current scene) and
-    // gives the window its title.
-    m_document.reset(path, name, naming);
+    // The document names the scene's house (and the engine's current scene)
+    // and gives the window its title.
+    m_document.reset(path, naming);
 }
 
-bool SceneSession::open(const QString& path, const QString& name, Naming naming,
-                        std::unique_ptr<ZelCore::CheckedSceneFile> checked)
+bool SceneSession::open(const QString& path, Naming naming, std::unique_ptr<ZelCore::CheckedSceneFile> checked)
 {
     if (isLoading())
         return false;
@@ -88,8 +117,8 @@ bool SceneSession::open(const QString& path, const QString& name, Naming naming,
     m_engine->setIsInitialised(false);
     emit loadRequested();
     m_engine->setSceneState(SCENE_LOAD_REQUESTED);
-    m_engine->setFilePath(path.toStdString());
-    setFile(path, name.isEmpty() ? sceneNameOfOpenedPath(path) : name, naming);
+    setFile(path, naming);
+    m_engine->setFilePath(m_document.file().toStdString());
     // From the event loop, never from inside the command or a frame.
     QTimer::singleShot(0, this, &SceneSession::startLoad);
     return true;
@@ -170,25 +199,9 @@ bool SceneSession::close()
     }
     if (m_view)
         m_view->sceneReplaced();
-    setFile(QString(), QString(), Naming::Named);
+    setFile(QString(), Naming::Named);
     emit sceneClosed();
     return true;
-}
-
-QString sceneNameOfOpenedPath(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int house = path.indexOf(QLatin1String("House/"));
-    if (house < 0) {
-        // No library path: the folder holding the file names the scene.
-        if (slash <= 0)
-            return QString();
-        const QString folder = path.left(slash);
-        return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    const int from = house + 6;
-    const int length = slash - from;
-    return length < 0 ? path.mid(from) : path.mid(from, length);
 }
 
 } // namespace Zel

@@ -60,20 +60,22 @@ public:
     // view registers itself and goes away before the session.
     void setLoadView(SceneLoadView* view);
     // The view that draws the house picture of a save (null: none).
-    void setPictureView(ScenePictureView* view) { m_document.setPictureView(view); }
-    // The program's operations on the house entities and package that a
-    // save as needs (null: none; not owned, outlives the session's saves).
-    void setHouseMoveOperations(HouseMoveOperations* operations) { m_document.setHouseMoveOperations(operations); }
+    void setPictureView(ScenePictureView* view);
+    // The operations on the house entities and package that a save as
+    // needs: the session's own on the live scene unless given others (not
+    // owned; null puts its own back).
+    void setHouseMoveOperations(HouseMoveOperations* operations);
 
     // ---- Opening and closing -----------------------------------------------
     // Requests the load of a scene file. The engine stops rendering at once;
     // the loading thread starts from the event loop and, once the 3D view
-    // has the scene back, sceneLoaded() follows. An empty name is derived
-    // from the path (sceneNameOfOpenedPath). False, with nothing changed,
-    // while a load is under way. `checked`, the file as the command's check
-    // read it (readCheckedSceneFile), is what the load builds: the file is
-    // read once per open.
-    bool open(const QString& path, const QString& name = QString(), Naming naming = Naming::Named,
+    // has the scene back, sceneLoaded() follows. The scene's house (its
+    // name, package and pictures) is worked out from the path alone
+    // (SceneDocument::house). False, with nothing changed, while a load is
+    // under way. `checked`, the file as the command's check read it
+    // (readCheckedSceneFile), is what the load builds: the file is read once
+    // per open.
+    bool open(const QString& path, Naming naming = Naming::Named,
               std::unique_ptr<ZelCore::CheckedSceneFile> checked = nullptr);
     // Replaces the scene by an empty one at once, on the GUI thread. False,
     // with nothing changed, while a load is under way.
@@ -82,6 +84,10 @@ public:
     bool isLoading() const;
     // Waits for a running load and hands the scene back (shutdown).
     void waitForLoad();
+
+    // The program's house library (default "<program>/Module/House"): a
+    // house with a folder of its own there goes by that folder's name.
+    void setHouseLibrary(const QString& folder) { m_document.setHouseLibrary(folder); }
 
     // ---- The open scene --------------------------------------------------------
     // Name of the open scene (empty when none is open); the engine's
@@ -117,21 +123,18 @@ private:
     void runLoad(std::string path);
     // GUI thread, from the event loop: takes the scene back from the thread.
     void finishLoad();
-    // The document's file and name, the engine's scene name and the title.
-    void setFile(const QString& path, const QString& name, Naming naming);
+    // The document's house, the engine's scene name and the title.
+    void setFile(const QString& path, Naming naming);
     // The document goes last: the controller calls it back until it goes.
     SceneDocument m_document;
     // The controller goes before the engine it works on.
     std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
     std::unique_ptr<ZelCore::OperateObject> m_controller;
     SceneLoadView* m_view = nullptr;
+    ScenePictureView* m_pictureView = nullptr;
+    // The save as's operations on the live scene (OgreHouseMove).
+    std::unique_ptr<HouseMoveOperations> m_houseMove;
     std::thread m_loader;
 };
-
-// The scene name of a scene file opened from the library: the text after
-// "House/" up to the last "/" ("…/Module/House/abc/abc.osm" gives "abc",
-// "…/Module/House/abc.osm" gives "abc.osm"). A path without "House/" gives
-// the name of the file's folder.
-QString sceneNameOfOpenedPath(const QString& path);
 
 } // namespace Zel

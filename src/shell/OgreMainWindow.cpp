@@ -73,8 +73,6 @@ OgreMainWindow::OgreMainWindow()
     m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
     m_parts->session = std::make_unique<SceneSession>(m_porter.get());
     SceneSession* session = m_parts->session.get();
-    m_parts->houseMove = std::make_unique<WindowHouseMove>(*this);
-    session->setHouseMoveOperations(m_parts->houseMove.get());
     connect(session, &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
     connect(session, &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
     connect(session, &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);

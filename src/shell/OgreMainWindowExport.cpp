@@ -118,10 +118,7 @@ void OgreMainWindow::exportSceneToExe()
     std::vector<ExportSource> sources;
     for (const ZelCore::ZelSingleResource* r : records.resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
-    std::string house = engine()->getCurrentScene();
-    if (house.empty())
-        house = records.sceneName;
-    ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneCopy), house,
+    ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneCopy),
                                       QString::fromStdString(engine()->getExePath()), sceneCopy);
     // A house package a merge made waits with the document until the save:
     // the house reads it from there, and so does the export.

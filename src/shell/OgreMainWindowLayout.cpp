@@ -459,7 +459,7 @@ void OgreMainWindow::runToolButtonCommand(ToolButton::Id id)
         files->saveAsScene();
         break;
     case ToolButton::SaveSkins:
-        files->saveSkin(true, QString());
+        files->saveSkin(true);
         break;
     case ToolButton::Undo:
         edit->undoOperate();

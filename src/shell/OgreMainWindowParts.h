@@ -24,7 +24,6 @@
 #include "WebViewer.h"
 #include "SaveHouseInfoView.h"
 #include "WindowHouseLibrary.h"
-#include "WindowHouseMove.h"
 #include "WindowSaveHouse.h"
 #include "WindowShoppingList.h"
 #include "ZelLogView.h"
@@ -45,9 +44,6 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<EventHandlingOgreWidget> view;
     // A child of the view.
     QPointer<LoadingOverlay> loadingOverlay;
-    // The operations a save as of the session's document runs on the house
-    // entities; the session holds it until it goes.
-    std::unique_ptr<WindowHouseMove> houseMove;
     std::unique_ptr<SceneSession> session;
     // The recent scene files, kept in the display settings' store.
     std::unique_ptr<RecentFiles> recentFiles;

@@ -20,7 +20,7 @@ void WindowViewHost::runCommand(KeyCommand command)
     // ---- Scene files ----
     case KeyCommand::OpenScene: if (files) files->openScene(); break;
     case KeyCommand::CloseScene: if (files) files->closeScene(); break;
-    case KeyCommand::SaveSkin: if (files) files->saveSkin(true, QString()); break;
+    case KeyCommand::SaveSkin: if (files) files->saveSkin(true); break;
     case KeyCommand::SaveScene: if (files) files->saveScene(true); break;
     case KeyCommand::SaveCustomScene: if (files) files->saveCustomScene(); break;
     case KeyCommand::SaveAsScene: if (files) files->saveAsScene(); break;

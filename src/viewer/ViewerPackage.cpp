@@ -120,7 +120,7 @@ bool readSceneResources(const std::string& sceneFile, std::vector<SceneResource>
 }
 
 std::vector<std::string> placeResources(const std::vector<IndexEntry>& index, const std::vector<SceneResource>& scene,
-                                        const std::string& house)
+                                        const std::string& houseFolder)
 {
     // The export embeds the scene's own resources first and the user's
     // after them: the places of each name, in that order.
@@ -128,12 +128,12 @@ std::vector<std::string> placeResources(const std::vector<IndexEntry>& index, co
     for (const bool user : {false, true})
         for (const SceneResource& r : scene)
             if (ZelCore::isUserLibraryResource(r.folder) == user)
-                places[r.name].push_back(ZelCore::libraryFileOf(r.folder, r.noFolder, r.name, house));
+                places[r.name].push_back(ZelCore::libraryFileOf(r.folder, r.noFolder, r.name, houseFolder));
     std::vector<std::string> files;
     for (const IndexEntry& entry : index) {
         std::deque<std::string>& left = places[entry.name];
         if (left.empty()) {
-            files.push_back(ZelCore::libraryFileOf("Module", false, entry.name, house));
+            files.push_back(ZelCore::libraryFileOf("Module", false, entry.name, houseFolder));
         } else {
             files.push_back(left.front());
             if (left.size() > 1)
@@ -180,7 +180,8 @@ bool unpackProgram(const std::string& programFile, const std::string& folder, Un
     std::string scene;
     if (!program.find("OSM", 30003))
         return true;
-    const std::string sceneFile = std::string("Module/House/") + kSceneName + "/" + kSceneName + ".osm";
+    const std::string houseFolder = std::string("Module/House/") + kSceneName;
+    const std::string sceneFile = houseFolder + "/" + kSceneName + ".osm";
     if (!take("OSM", 30003, scene) || !put(sceneFile, scene))
         return false;
     std::vector<IndexEntry> index;
@@ -189,7 +190,7 @@ bool unpackProgram(const std::string& programFile, const std::string& folder, Un
     std::vector<SceneResource> listed;
     if (!readSceneResources((root / sceneFile).string(), listed, error))
         return false;
-    const std::vector<std::string> places = placeResources(index, listed, kSceneName);
+    const std::vector<std::string> places = placeResources(index, listed, houseFolder);
     for (std::size_t i = 0; i < index.size(); ++i) {
         const ZelPlatform::ExeResource* r = program.find("ZIP", index[i].id);
         if (!r)

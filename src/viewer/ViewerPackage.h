@@ -52,9 +52,10 @@ bool readSceneResources(const std::string& sceneFile, std::vector<SceneResource>
 // scene's n-th resource of that name points, counting the scene's own
 // resources before the user's library as the export embeds them; a name the
 // scene does not list goes by its extension to "Module/Mesh/" or
-// "Module/Pic/". house is the name the scene is opened under.
+// "Module/Pic/". houseFolder is the folder of the scene file (relative to
+// the program folder), where the house's own files go.
 std::vector<std::string> placeResources(const std::vector<IndexEntry>& index,
-                                        const std::vector<SceneResource>& scene, const std::string& house);
+                                        const std::vector<SceneResource>& scene, const std::string& houseFolder);
 
 // The name an unpacked scene is opened under (its house folder and group).
 constexpr const char* kSceneName = "ExportedScene";

@@ -1,5 +1,7 @@
 #include "ViewerSession.h"
 
+#include "HouseIdentity.h"
+
 #include "ViewerPackage.h"
 #include "ViewerWidget.h"
 
@@ -158,7 +160,9 @@ bool ViewerSession::start(const QString& programFile, const ViewerOptions& optio
         setShadowUpdate(true);
         m_downloadsPending = true;
     });
-    if (!m_scene->open(QString::fromStdString(unpacked.sceneFile), QString::fromLatin1(kSceneName))) {
+    // The design unpacked into the viewer's own library.
+    m_scene->setHouseLibrary(Zel::houseLibraryFolder(m_folder->path()));
+    if (!m_scene->open(QString::fromStdString(unpacked.sceneFile))) {
         *error = QString::fromUtf8("无法打开场景。");
         return false;
     }

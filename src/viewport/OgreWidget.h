@@ -111,8 +111,9 @@ class EventHandlingOgreWidget : public OgreWidget, public SceneLoadView, public 
 public:
     // Web pages draw with GL contexts of their own on this thread: OGRE's is
     // made current again before OGRE reads or writes its buffers outside a
-    // frame (the placement under a drag reads meshes, a save exports them).
-    void claimRenderContext();
+    // frame (the placement under a drag reads meshes, a save exports them,
+    // a save as makes the house entities again).
+    void claimRenderContext() override;
     // The camera's move and rotate speeds the view handlers read every frame.
     float moveSpeed() const { return m_moveSpeed; }
     float rotateSpeed() const { return m_rotateSpeed; }

@@ -109,7 +109,7 @@ TEST_F(ExportPlanFiles, SceneResourcesFirstThenTheUsersNumberedOnFromTheirFolder
         {"mine.zip", "User/UserZip/", false},      // comes with the user's names
         {"20002.zip", "Remote/Chairs", false},     // a folder of the service: read from the library
     };
-    const ExportPlan plan = buildExportPlan(scene, sources, {"mine.zip", "mine.jpg"}, "Villa", root);
+    const ExportPlan plan = buildExportPlan(scene, sources, {"mine.zip", "mine.jpg"}, root);
     EXPECT_TRUE(plan.problem.isEmpty());
     EXPECT_EQ(plan.sceneFile, scene);
     struct Expected { QString file; const char* type; int id; const char* name; };
@@ -130,6 +130,20 @@ TEST_F(ExportPlanFiles, SceneResourcesFirstThenTheUsersNumberedOnFromTheirFolder
     }
 }
 
+TEST_F(ExportPlanFiles, AHouseKeptOutsideTheLibraryTakesItsOwnPackageFromBesideItsSceneFile)
+{
+    // A copy of a library house in a folder of the user's own whose name
+    // ends in "House": its package is the one beside it, never the
+    // library's house of the same name.
+    touch(QStringLiteral("Module/House/DemoHouse/DemoHouse.zip"));
+    const QString copy = touch(QStringLiteral("Designs/DemoHouse/DemoHouse.zip"));
+    const QString sceneCopy = root + QStringLiteral("Designs/DemoHouse/DemoHouse.osm");
+    writeFile(sceneCopy, "<oe_scene/>");
+    const ExportPlan plan = buildExportPlan(sceneCopy, {{"DemoHouse.zip", "", true}}, {}, root);
+    ASSERT_EQ(plan.items.size(), 1u);
+    EXPECT_EQ(plan.items[0].file, copy);
+}
+
 TEST_F(ExportPlanFiles, AFileOutsideTheLibraryIsFoundWhereTheOlderRulesPutIt)
 {
     // A scene straight in Module/House/ keeps its packages in Module/Mesh/;
@@ -139,17 +153,17 @@ TEST_F(ExportPlanFiles, AFileOutsideTheLibraryIsFoundWhereTheOlderRulesPutIt)
     const QString beside = touch(QStringLiteral("Designs/Loft/7.zip"));
     const std::vector<ExportSource> sources = {{"7.zip", "Module/Mesh/", false}, {"8.jpg", "Module/Pic/", false}};
 
-    const ExportPlan elsewhere = buildExportPlan(root + QStringLiteral("Designs/Loft/Loft.osm"), sources, {}, "Loft", root);
+    const ExportPlan elsewhere = buildExportPlan(root + QStringLiteral("Designs/Loft/Loft.osm"), sources, {}, root);
     ASSERT_EQ(elsewhere.items.size(), 2u);
     EXPECT_EQ(elsewhere.items[0].file, beside);
     // Found nowhere: the library's place, where the export reports it missing.
     EXPECT_EQ(elsewhere.items[1].file, root + QStringLiteral("Module/Pic/8.jpg"));
 
     const QString library = touch(QStringLiteral("Module/Mesh/7.zip"));
-    const ExportPlan flat = buildExportPlan(flatScene, sources, {}, "Flat", root);
+    const ExportPlan flat = buildExportPlan(flatScene, sources, {}, root);
     EXPECT_EQ(flat.items[0].file, library);
     // The library wins over a copy beside the scene.
-    const ExportPlan both = buildExportPlan(root + QStringLiteral("Designs/Loft/Loft.osm"), sources, {}, "Loft", root);
+    const ExportPlan both = buildExportPlan(root + QStringLiteral("Designs/Loft/Loft.osm"), sources, {}, root);
     EXPECT_EQ(both.items[0].file, library);
 }
 
@@ -170,12 +184,12 @@ TEST(ExportPlan, NumbersNeverReachTheIndexsNumber)
     std::vector<ExportSource> sources;
     for (int i = 0; i < kMaxFileResources; ++i)
         sources.push_back({std::to_string(i) + ".zip", "Module/Mesh/", false});
-    const ExportPlan full = buildExportPlan(QStringLiteral("s.osm"), sources, {}, "s", QStringLiteral("/p/"));
+    const ExportPlan full = buildExportPlan(QStringLiteral("s.osm"), sources, {}, QStringLiteral("/p/"));
     EXPECT_TRUE(full.problem.isEmpty());
     ASSERT_EQ(full.items.size(), static_cast<std::size_t>(kMaxFileResources));
     EXPECT_EQ(full.items.back().id, 59999);
 
-    const ExportPlan over = buildExportPlan(QStringLiteral("s.osm"), sources, {"one-more.jpg"}, "s", QStringLiteral("/p/"));
+    const ExportPlan over = buildExportPlan(QStringLiteral("s.osm"), sources, {"one-more.jpg"}, QStringLiteral("/p/"));
     EXPECT_FALSE(over.problem.isEmpty());
     for (const ExportItem& item : over.items)
         EXPECT_LT(item.id, kIndexResourceId);

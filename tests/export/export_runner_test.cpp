@@ -290,7 +290,7 @@ TEST(ExportStoredNames, FilesStoredUnderGb2312NamesAreEmbeddedAndIndexedInGb2312
                                                {u8"木地板.jpg", "User/UserPic/", false}};
     const std::vector<std::string> users = userResourceNames(sceneFile);
     ASSERT_EQ(users, (std::vector<std::string>{u8"椅子.zip", u8"木地板.jpg"}));
-    const ExportPlan plan = buildExportPlan(sceneFile, sources, users, "Loft", QFile::decodeName(root.c_str()));
+    const ExportPlan plan = buildExportPlan(sceneFile, sources, users, QFile::decodeName(root.c_str()));
     ASSERT_TRUE(plan.problem.isEmpty()) << plan.problem.toStdString();
     ASSERT_EQ(plan.items.size(), 4u);
     EXPECT_EQ(plan.items[1].file, dir.path() + QString::fromUtf8(u8"/Designs/Loft/地毯.jpg"))

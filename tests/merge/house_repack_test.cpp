@@ -44,8 +44,7 @@ protected:
         house = program / "Module/House/Folder";
         fs::create_directories(house);
         fs::create_directories(merge);
-        paths = repackPaths((merge / "Revised.scene").string(), (program / "Module/House/Folder/House.osm").string(),
-                            program.string(), "Folder");
+        paths = repackPaths((merge / "Revised.scene").string(), (program / "Module/House/Folder/House.osm").string());
     }
     void TearDown() override { fs::remove_all(root); }
 

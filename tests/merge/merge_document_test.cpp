@@ -99,16 +99,17 @@ TEST(MergeNames, FormHouseNameAndPackage)
     EXPECT_EQ((std::vector<std::string>{"C:/r/H.zip", "C:/r/New.zip"}), packagesBeside("C:\\r\\New.osm", "H"));
 }
 
-TEST(MergeNames, RepackPathsFollowTheSceneAndTheHouseFolder)
+TEST(MergeNames, RepackPathsFollowTheSceneFileWhereverItLies)
 {
-    const RepackPaths p = repackPaths("C:\\work\\new\\Revised.scene", "/prog/Module/House/Folder/House.osm", "/prog",
-                                      "Folder");
+    const RepackPaths p = repackPaths("C:\\work\\new\\Revised.scene", "/prog/Module/House/Folder/House.osm");
     EXPECT_EQ("C:/work/new/", p.mergeFolder);
     EXPECT_EQ("C:/work/new/Revised.zip", p.tempPackage);
     EXPECT_EQ("House", p.sceneBase);
-    EXPECT_EQ("/prog/Module/House/Folder/House", p.houseBase);
     EXPECT_EQ("/prog/Module/House/Folder/House.zip", p.housePackage);
-    EXPECT_EQ("Module/House/Folder/House.zip", p.packageLocation);
+    // A copy in a folder of the user's own named like a house of the library.
+    const RepackPaths copy = repackPaths("/r/Revised.scene", "/home/ann/DemoHouse/a.v2.osm");
+    EXPECT_EQ("a.v2", copy.sceneBase);
+    EXPECT_EQ("/home/ann/DemoHouse/a.v2.zip", copy.housePackage);
 }
 
 TEST(MergeWalk, OwnFormElementsInVisitOrder)

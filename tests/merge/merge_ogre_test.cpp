@@ -194,8 +194,6 @@ protected:
                 controller->selection().clear();
         };
         setup.scene.addLocalResource = [this](const std::string& name) { engine().addLocalResource(name); };
-        setup.programFolder = program.string();
-        setup.currentScene = engine().getCurrentScene();
         setup.showMessage = [this](const QString& text) { host.messages.push_back(text.toStdString()); };
         setup.markSkinOnlyChange = [this] { ++host.skinOnlyChanges; };
         // A new house package waits with the scene document, as in the program.
@@ -559,9 +557,11 @@ TEST_F(SceneMerge, RefusedMergesChangeNothing)
         const char* what;
         std::string mergeFile;
         std::function<void()> arrange;
-        const char* reason;   // what the message's second line says
+        std::string reason;   // what the message's second line says
     };
     const fs::path revised = program / "revised/scene";
+    // The house package lies beside the open scene file, named by its path.
+    const std::string housePackage = (program / kHouseFolder / "DemoHouse.zip").lexically_normal().string();
     const Case cases[] = {
         {"own form: not XML", (program / "bad.osm").string(), [&] { writeFile(program / "bad.osm", "no scene here"); },
          "无法读取合并文件"},
@@ -571,7 +571,7 @@ TEST_F(SceneMerge, RefusedMergesChangeNothing)
         {"own form: a mesh the house package lacks", (program / "mesh.osm").string(),
          [&] { writeFile(program / "mesh.osm", "<oe_scene><entities><entity name='house_house' filename='Missing.mesh'/>"
                                                  "</entities></oe_scene>"); },
-         "户型包 Module/House/DemoHouse/DemoHouse.zip 中没有 Missing.mesh。"},
+         "户型包 " + housePackage + " 中没有 Missing.mesh。"},
         {"dotScene: not XML", (revised / "DemoHouse.scene").string(),
          [&] { writeFile(revised / "DemoHouse.scene", "<scene><nodes>"); }, "无法读取合并文件"},
         {"dotScene: root is not scene", (revised / "DemoHouse.scene").string(),

@@ -590,20 +590,30 @@ TEST(SceneFileWrite, SavingUnderAnotherNameRenamesTheHousePackageOnce)
         << "the scene is still named A: no resource named A.zip is left to rename";
 }
 
-TEST(SceneFileWrite, EffectRecordsOfMissingObjectsKeepOnlyTheirOwnValues)
+// An object the scene does not show (its package did not come) keeps the
+// look its record holds: nothing it was read with is dropped or replaced by
+// a default.
+TEST(SceneFileWrite, EffectRecordsOfObjectsTheSceneDoesNotShowAreWrittenAsRecorded)
 {
     Loader loader;
     loader.access.records().addEffect("gone", "m", 0, 5, 2, 0.5f, 3.0f, 2.0f, 8, 1,
                                       Ogre::ColourValue::ZERO, Ogre::ColourValue(1, 0, 0, 1),
                                       Ogre::ColourValue::ZERO, Ogre::ColourValue::ZERO);
+    for (ZelEntityEffect* fx : loader.access.records().findEffects("gone", -1)) {
+        fx->halo = true;
+        fx->ssoft = 0.25f;
+        fx->slight = 0.75f;
+    }
     TiXmlDocument doc;
     TiXmlElement parent("subentities");
     loader.access.writeEffects(&parent, loader.access.records().findEffects("gone", -1), "effectsingle");
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     parent.Accept(&printer);
-    EXPECT_EQ("<subentities><effectsingle name=\"gone\" index=\"0\" material=\"m\" clone=\"no\" "
-              "type=\"5\"><diffuse r=\"1.000000\" g=\"0.000000\" b=\"0.000000\" a=\"1.000000\" />"
+    EXPECT_EQ("<subentities><effectsingle name=\"gone\" index=\"0\" material=\"m\" clone=\"no\" type=\"5\" "
+              "halo=\"yes\" lighttype=\"2\" coltex=\"1\" blend=\"0.500000\" anisotropy=\"8\" shininess=\"3.000000\" "
+              "brightness=\"2.000000\" ssoft=\"0.250000\" slight=\"0.750000\">"
+              "<diffuse r=\"1.000000\" g=\"0.000000\" b=\"0.000000\" a=\"1.000000\" />"
               "</effectsingle></subentities>",
               std::string(printer.CStr()));
 }

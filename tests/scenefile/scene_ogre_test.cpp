@@ -322,8 +322,11 @@ TEST_F(OgreScene, SavedSceneTakesItsLightsFromTheScene)
               out.find("<subentity index=\"0\" material=\"chair_2_0\" clone=\"no\" type=\"0\" halo=\"no\" "
                        "lighttype=\"0\" coltex=\"0\" blend=\"0.100000\" anisotropy=\"10\" "
                        "shininess=\"10.000000\" brightness=\"1.000000\" ssoft=\"0.300000\" slight=\"0.700000\" />"));
-    EXPECT_NE(std::string::npos, out.find("<subentity index=\"1\" material=\"x\" clone=\"no\" type=\"0\" />"))
-        << "a sub-entity the object does not have keeps only its own values";
+    EXPECT_NE(std::string::npos,
+              out.find("<subentity index=\"1\" material=\"x\" clone=\"no\" type=\"0\" halo=\"no\" lighttype=\"0\" "
+                       "coltex=\"0\" blend=\"0.100000\" anisotropy=\"10\" shininess=\"0.000000\" "
+                       "brightness=\"1.000000\" ssoft=\"0.000000\" slight=\"0.000000\" />"))
+        << "a sub-entity the object does not have keeps the values it was read with";
 }
 
 // ---- Skins on the live scene ---------------------------------------------------------------

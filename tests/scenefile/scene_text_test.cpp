@@ -180,8 +180,20 @@ TEST(SceneNames, FoldersAndGroups)
         EXPECT_FALSE(isReservedGroupName(free)) << free;
 
     EXPECT_EQ("General", groupOfResourceName("General.zip"));
-    EXPECT_EQ("a", groupOfResourceName("a.b.zip"));
+    EXPECT_EQ("a.b", groupOfResourceName("a.b.zip"));
     EXPECT_EQ("", groupOfResourceName(".zip"));
+}
+
+TEST(SceneNames, AHousePackageIsTheSceneFileNamedZipBesideIt)
+{
+    // One rule for a scene file's house package, wherever the file lies.
+    EXPECT_EQ("DemoHouse.zip", housePackageOfScene("/home/ann/DemoHouse/DemoHouse.osm"));
+    EXPECT_EQ("a.v2.zip", housePackageOfScene("/data/a.v2.osm"));
+    EXPECT_EQ("villa.zip", housePackageOfScene("villa.scene"));
+    EXPECT_EQ("/home/ann/DemoHouse/DemoHouse.zip",
+              besideSceneFile("/home/ann/DemoHouse/DemoHouse.osm", "DemoHouse.zip"));
+    EXPECT_EQ("Module/House/Villa/Villa.zip", besideSceneFile("Module/House/Villa/Villa.osm", "Villa.zip"));
+    EXPECT_EQ("Villa.zip", besideSceneFile("Villa.osm", "Villa.zip"));
 }
 
 TEST(SceneNames, SceneNameIsTheFileNameWithoutItsLastExtension)

@@ -87,22 +87,33 @@ protected:
     std::unique_ptr<Zel::SceneSession> session;
 };
 
-TEST(SceneName, ComesFromTheLibraryFolderOrTheFilesFolder)
+// The open house is named by its own folder in the program's library and by
+// its scene file anywhere else, whatever the folders above are called.
+TEST_F(SessionTest, TheOpenHouseIsNamedByItsLibraryFolderOrItsOwnFile)
 {
+    session->setHouseLibrary(QStringLiteral("/opt/GreenHouse/Module/House"));
     const struct {
         const char* path;
         const char* name;
     } cases[] = {
-        {"/opt/q/Module/House/abc/abc.osm", "abc"},
-        {"/opt/q/Module/House/abc.osm", "abc.osm"},
-        {"/opt/q/Module/House/a/b/c.scene", "a/b"},
-        // Outside the library the folder holding the file names the scene.
-        {"/home/user/designs/villa/villa.osm", "villa"},
-        {"/villa.osm", ""},
-        {"villa.osm", ""},
+        {"/opt/GreenHouse/Module/House/abc/abc.osm", "abc"},
+        {"/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.osm", "demo_1217093000"},
+        {"/opt/GreenHouse/Module/House/abc.osm", "abc"},
+        // Copies in folders of the user's own: "House/" in the path counts
+        // for nothing.
+        {"/home/ann/Documents/Designs/DemoHouse/DemoHouse.osm", "DemoHouse"},
+        {"/home/ann/MyHouse/Orig2/DemoHouse.osm", "DemoHouse"},
+        {"/home/ann/Module/House/Copy/villa.osm", "villa"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Zel::sceneNameOfOpenedPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(session->open(QString::fromUtf8(c.path)));
+        EXPECT_EQ(session->sceneName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(session->title(), QString::fromUtf8(c.name));
+        EXPECT_EQ(session->engine().getCurrentScene(), c.name);
+        EXPECT_EQ(session->engine().getFilePath(), c.path);
+        ASSERT_TRUE(waitUntilLoaded());
+    }
 }
 
 TEST_F(SessionTest, OpenPostsTheRequestAndHandsTheSceneBackOnTheGuiThread)
@@ -139,22 +150,22 @@ TEST_F(SessionTest, OpenPostsTheRequestAndHandsTheSceneBackOnTheGuiThread)
     EXPECT_TRUE(engine.getIsInitialised());
 }
 
-TEST_F(SessionTest, TheGivenNameWinsAndAnUntitledSceneShowsNoName)
+TEST_F(SessionTest, AnUntitledSceneShowsNoNameButKeepsItsHouse)
 {
+    session->setHouseLibrary(QStringLiteral("/q/Module/House"));
     const struct {
-        const char* name;
+        const char* path;
         Zel::SceneSession::Naming naming;
         const char* sceneName;
         const char* title;
     } cases[] = {
-        {"", Zel::SceneSession::Naming::Named, "DemoHouse", "DemoHouse"},
-        {"FetchedHouse", Zel::SceneSession::Naming::Named, "FetchedHouse", "FetchedHouse"},
-        {"demo_0612101010", Zel::SceneSession::Naming::Untitled, "demo_0612101010", "未命名场景"},
+        {"/q/Module/House/DemoHouse/DemoHouse.osm", Zel::SceneSession::Naming::Named, "DemoHouse", "DemoHouse"},
+        {"/q/Module/House/demo_0612101010/house.osm", Zel::SceneSession::Naming::Untitled, "demo_0612101010",
+         "未命名场景"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/DemoHouse/DemoHouse.osm"), QString::fromUtf8(c.name),
-                                  c.naming));
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(session->open(QString::fromUtf8(c.path), c.naming));
         EXPECT_EQ(session->sceneName(), QString::fromUtf8(c.sceneName));
         EXPECT_EQ(session->engine().getCurrentScene(), c.sceneName);
         EXPECT_EQ(session->title(), QString::fromUtf8(c.title));
@@ -256,7 +267,7 @@ TEST_F(SessionTest, TheDocumentCountsPanelChangesAndAnUnsavedImportAsChanged)
         {"a light switched", [&] { document.lightsEdited(); }, true},
         {"closed", [&] { ASSERT_TRUE(session->close()); }, false},
         {"an import opened", [&] {
-             ASSERT_TRUE(session->open(QStringLiteral("/x/Module/House/demo_1/house.osm"), QStringLiteral("demo_1"),
+             ASSERT_TRUE(session->open(QStringLiteral("/x/Module/House/demo_1/house.osm"),
                                        Zel::SceneSession::Naming::Untitled));
              ASSERT_TRUE(waitUntilLoaded());
          }, true},
@@ -318,10 +329,11 @@ TEST_F(SessionTest, TheDocumentSavesPicturesAndSceneFileTogetherOrNothing)
     view.picture = filled(Qt::red);
     session->setPictureView(&view);
     const QString folder = dir.path() + QStringLiteral("/Module/House/Villa/");
+    session->setHouseLibrary(dir.path() + QStringLiteral("/Module/House"));
+    // No OGRE reads the file here (there is none yet): the save writes it.
+    ASSERT_TRUE(session->open(folder + QStringLiteral("Villa.osm")));
+    ASSERT_TRUE(waitUntilLoaded());
     Zel::SceneSaveRequest request;
-    request.houseFolder = folder;
-    request.house = QStringLiteral("Villa");
-    request.sceneFile = folder + QStringLiteral("Villa.osm");
     request.schemeName = QStringLiteral("tempSkin");
     QSignalSpy saved(&document, &Zel::SceneDocument::saved);
 
@@ -337,46 +349,40 @@ TEST_F(SessionTest, TheDocumentSavesPicturesAndSceneFileTogetherOrNothing)
         EXPECT_GT(qRed(written.pixel(20, 15)), 200);
         EXPECT_LT(qGreen(written.pixel(20, 15)), 60);
     }
-    const QByteArray scene = bytesOf(request.sceneFile);
+    const QByteArray scene = bytesOf(folder + QStringLiteral("Villa.osm"));
     EXPECT_TRUE(scene.startsWith("<oe_scene verison=")) << scene.left(80).toStdString();
     EXPECT_FALSE(document.isModified());
     EXPECT_EQ(saved.count(), 1);
 
     const QByteArray picture = bytesOf(result.picture);
     const QByteArray schemePicture = bytesOf(result.schemePicture);
-    const QString blocker = dir.path() + QStringLiteral("/plain-file");
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a folder");
-    }
-    struct Failure {
-        const char* what;
-        QImage picture;
-        QString sceneFile;
-        QString error;
-    };
-    const Failure failures[] = {
-        {"no picture", QImage(), request.sceneFile, QString::fromUtf8("场景未保存：无法读取三维视图的画面。")},
-        {"the scene file cannot be written", filled(Qt::blue), blocker + QStringLiteral("/Villa.osm"),
-         QString::fromUtf8("场景未保存：无法写入场景文件 %1/Villa.osm。").arg(blocker)},
-    };
-    for (const Failure& failure : failures) {
-        SCOPED_TRACE(failure.what);
-        view.picture = failure.picture;
-        request.sceneFile = failure.sceneFile;
-        document.panelEdited();
-        result = document.save(request);
-        EXPECT_FALSE(result.saved);
-        // Said in Chinese only: the writer's own words are for the log.
-        EXPECT_EQ(result.error, failure.error);
-        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.jpg")), picture);
-        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa_tempSkin.jpg")), schemePicture);
-        EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.osm")), scene);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Villa.jpg", "Villa.osm", "Villa_tempSkin.jpg"}))
-            << "no temporary file is left";
-        EXPECT_TRUE(document.isModified());
-    }
+    // No picture: nothing of the house is written.
+    view.picture = QImage();
+    document.panelEdited();
+    result = document.save(request);
+    EXPECT_FALSE(result.saved);
+    // Said in Chinese only: the writer's own words are for the log.
+    EXPECT_EQ(result.error, QString::fromUtf8("场景未保存：无法读取三维视图的画面。"));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.jpg")), picture);
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa_tempSkin.jpg")), schemePicture);
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("Villa.osm")), scene);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Villa.jpg", "Villa.osm", "Villa_tempSkin.jpg"}))
+        << "no temporary file is left";
+    EXPECT_TRUE(document.isModified());
+
+    // A house whose scene file cannot be written (a folder stands in its
+    // place): no picture takes its place either.
+    const QString loft = dir.path() + QStringLiteral("/Designs/Loft/");
+    ASSERT_TRUE(QDir().mkpath(loft + QStringLiteral("Loft.osm")));
+    ASSERT_TRUE(session->open(loft + QStringLiteral("Loft.osm")));
+    ASSERT_TRUE(waitUntilLoaded());
+    view.picture = filled(Qt::blue);
+    document.panelEdited();
+    result = document.save(request);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.error, QString::fromUtf8("场景未保存：无法写入场景文件 %1Loft.osm。").arg(loft));
+    EXPECT_EQ(QDir(loft).entryList(QDir::Files), QStringList()) << "no picture and no temporary file";
+    EXPECT_TRUE(document.isModified());
     EXPECT_EQ(saved.count(), 1);
 
     // Without a view to draw the picture nothing is saved.
@@ -449,6 +455,7 @@ protected:
         view.picture = filled(Qt::green);
         session->setPictureView(&view);
         session->setHouseMoveOperations(&move);
+        session->setHouseLibrary(dir.path() + "/Module/House");
         writeBytes(house("Old") + "/H.zip", "old package");
         writeBytes(house("Old") + "/H.osm",
                    "<oe_scene verison=\"1.0\"><resourcesgroup><resource name=\"H.zip\" path=\"Module/House/Old/\">"
@@ -456,7 +463,7 @@ protected:
         writeBytes(house("Old") + "/Old.jpg", "house picture");
         writeBytes(house("Old") + "/Old_blue.jpg", "blue scheme");
         writeBytes(house("Old") + "/notes.txt", "not a picture");
-        ASSERT_TRUE(session->open(house("Old") + "/H.osm", QStringLiteral("Old")));
+        ASSERT_TRUE(session->open(house("Old") + "/H.osm"));
         ASSERT_TRUE(waitUntilLoaded());
         // No OGRE reads the file here: the record names it as a read would.
         records().filePath = (house("Old") + "/H.osm").toStdString();
@@ -467,11 +474,12 @@ protected:
 
     ZelCore::ZelSceneInfo& records() { return session->engine().getSceneLoader()->records(); }
 
-    Zel::SceneSaveRequest request(const QString& name) const
+    // The save as into the library house `name`, its scene file named
+    // sceneFile.
+    Zel::SceneSaveRequest request(const QString& name, const QString& sceneFile = QStringLiteral("H.osm")) const
     {
         Zel::SceneSaveRequest r;
-        r.house = name;
-        r.houseFolder = house(name) + "/";
+        r.target = Zel::HouseIdentity::inLibraryFolder(dir.path() + "/Module/House", name, sceneFile);
         r.schemeName = QStringLiteral("tempSkin");
         return r;
     }
@@ -528,8 +536,8 @@ TEST_F(SaveAsTest, CopiesTheHouseIntoTheNewFolderSavesItThereAndLeavesTheOldOneA
     EXPECT_EQ(session->engine().getCurrentScene(), "alice_0314153000");
     EXPECT_EQ(session->engine().getFilePath(), (copy + "/H.osm").toStdString());
     EXPECT_TRUE(session->engine().isDownloaded("H.zip"));
-    EXPECT_EQ(move.moves,
-              (std::vector<std::vector<std::string>>{{"H", "Module/House/Old/H.zip", "Module/House/alice_0314153000/H.zip"}}));
+    EXPECT_EQ(move.moves, (std::vector<std::vector<std::string>>{
+                              {"H", (house("Old") + "/H.zip").toStdString(), (copy + "/H.zip").toStdString()}}));
     // The listed name was the old house's: the title is the new house's.
     EXPECT_EQ(session->title(), QStringLiteral("alice_0314153000"));
     ASSERT_GE(titles.count(), 1);
@@ -610,8 +618,8 @@ TEST_F(SaveAsTest, ASceneWithoutAFileTakesTheFileOfItsNewHouseOnlyWhenSaved)
     records().sceneName.clear();
     session->document().houseGenerated();
     const QString folder = house("alice_0101010101");
-    Zel::SceneSaveRequest r = request(QStringLiteral("alice_0101010101"));
-    r.sceneFile = folder + "/MyHouse.osm";
+    const Zel::SceneSaveRequest r = request(QStringLiteral("alice_0101010101"), QStringLiteral("MyHouse.osm"));
+    const QString sceneFile = folder + "/MyHouse.osm";
     // No picture: the save fails and the scene keeps no file.
     view.picture = QImage();
     Zel::SceneSaveResult result = session->document().saveAs(r);
@@ -620,18 +628,18 @@ TEST_F(SaveAsTest, ASceneWithoutAFileTakesTheFileOfItsNewHouseOnlyWhenSaved)
     EXPECT_EQ(session->document().name(), QString());
     EXPECT_EQ(records().filePath, "");
     EXPECT_TRUE(session->document().isModified());
-    EXPECT_FALSE(QFileInfo::exists(r.sceneFile));
+    EXPECT_FALSE(QFileInfo::exists(sceneFile));
 
     view.picture = filled(Qt::green);
     result = session->document().saveAs(r);
     ASSERT_TRUE(result.saved) << result.error.toStdString();
-    EXPECT_EQ(session->document().file(), r.sceneFile);
+    EXPECT_EQ(session->document().file(), sceneFile);
     EXPECT_EQ(session->document().name(), QStringLiteral("alice_0101010101"));
-    EXPECT_EQ(records().filePath, r.sceneFile.toStdString());
+    EXPECT_EQ(records().filePath, sceneFile.toStdString());
     EXPECT_EQ(records().sceneName, "MyHouse");
     EXPECT_EQ(session->engine().getCurrentScene(), "alice_0101010101");
     EXPECT_EQ(session->title(), QStringLiteral("alice_0101010101"));
-    EXPECT_TRUE(bytesOf(r.sceneFile).startsWith("<oe_scene verison="));
+    EXPECT_TRUE(bytesOf(sceneFile).startsWith("<oe_scene verison="));
     EXPECT_TRUE(QFileInfo(folder + "/alice_0101010101.jpg").isFile());
     EXPECT_FALSE(session->document().isModified());
     EXPECT_TRUE(move.moves.empty());
@@ -650,7 +658,8 @@ TEST_F(SessionTest, TheDocumentOwnsTheTitleAndTheListedNameShowsUntilAnotherScen
     EXPECT_EQ(session->sceneName(), QStringLiteral("Villa"));
     EXPECT_EQ(session->engine().getCurrentScene(), "Villa") << "the listed name names no folder";
     ASSERT_TRUE(waitUntilLoaded());
-    ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/demo_1/house.osm"), QStringLiteral("demo_1"),
+    session->setHouseLibrary(QStringLiteral("/q/Module/House"));
+    ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/demo_1/house.osm"),
                               Zel::SceneSession::Naming::Untitled));
     ASSERT_TRUE(waitUntilLoaded());
     document.markSaved();

@@ -253,8 +253,11 @@ TEST_F(CommandsTest, AHouseOfTheLibraryOpensOnlyUnderAPlainName)
         files->onSceneOpened(sceneFile(QStringLiteral("Module/House/x/x.osm")), QString::fromUtf8(bad));
         EXPECT_FALSE(session->isLoading());
     }
+    // The house goes by the name its place gives it, not by the one handed
+    // over with it.
     files->onSceneOpened(sceneFile(QStringLiteral("Module/House/x/x.osm")), QStringLiteral("Fetched"));
-    EXPECT_EQ(session->sceneName(), QStringLiteral("Fetched"));
+    EXPECT_TRUE(session->isLoading());
+    EXPECT_EQ(session->sceneName(), QStringLiteral("x"));
     ASSERT_TRUE(waitUntilLoaded());
 }
 

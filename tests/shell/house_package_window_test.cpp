@@ -1,8 +1,11 @@
-// Opening a house whose package cannot be read, through the signed-in main
-// window's open command, on copies of the demo house in a house folder of
-// their own: the scene opens with its furniture, one Chinese box names the
-// package, and no file of the house changes. A house whose package opens,
-// and a scene that has no house package, show no box.
+// Opening a house whose package cannot be read or is missing, through the
+// signed-in main window's open command, on copies of the demo house in a
+// house folder of their own: the scene opens with its furniture, one Chinese
+// box names the package, and no file of the house changes. A house whose
+// package opens, and a scene that has no house package, show no box. A copy
+// kept in a folder of the user's own, outside the program's library, opens
+// whole under its own name and saves in place, beside its scene file,
+// writing back what it could not show as the file had it.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
@@ -12,10 +15,14 @@
 #include "SceneSession.h"
 
 #include <OgreEntity.h>
+#include <OgreArchive.h>
 #include <OgreMesh.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -30,6 +37,7 @@ using zeltest::readFile;
 using zeltest::folderContents;
 
 const char* const kUnreadablePackage = "户型文件 %1 已损坏或无法读取，房屋模型未能载入。详细原因已写入日志。";
+const char* const kMissingPackage = "找不到户型文件 %1，房屋模型未能载入。详细原因已写入日志。";
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -62,14 +70,26 @@ protected:
         ASSERT_NE(engine, nullptr);
         // A copy of the demo house in a house folder of its own, so that
         // the library's own demo house never changes.
-        const fs::path bin = QCoreApplication::applicationDirPath().toStdString();
-        house = bin / "Module/House/PackageTrial";
-        fs::remove_all(house);
-        fs::copy(bin / "Module/House/DemoHouse", house, fs::copy_options::recursive);
-        scenePath = houseFile("DemoHouse.osm");
+        placeCopy(bin() / "Module/House/PackageTrial", "PackageTrial");
         w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
             return scenePath;
         };
+    }
+
+    static fs::path bin() { return QCoreApplication::applicationDirPath().toStdString(); }
+
+    // The copy goes to `folder` instead (the one made before goes), where
+    // the house goes by `name`.
+    void placeCopy(const fs::path& folder, const std::string& name)
+    {
+        if (!house.empty())
+            fs::remove_all(house);
+        house = folder;
+        houseName = name;
+        fs::remove_all(house);
+        fs::create_directories(house.parent_path());
+        fs::copy(bin() / "Module/House/DemoHouse", house, fs::copy_options::recursive);
+        scenePath = houseFile("DemoHouse.osm");
     }
 
     void TearDown() override
@@ -98,7 +118,7 @@ protected:
             },
             QMessageBox::Ok);
         EXPECT_EQ(loaded.count(), 1);
-        EXPECT_EQ(engine->getCurrentScene(), "PackageTrial");
+        EXPECT_EQ(engine->getCurrentScene(), houseName);
         return texts;
     }
 
@@ -111,11 +131,26 @@ protected:
 
     QString houseFile(const char* name) const { return QString::fromStdString((house / name).string()); }
 
+    // The archives the house's resource group reads.
+    static QStringList houseGroupArchives()
+    {
+        QStringList archives;
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceGroupExists("DemoHouse"))
+            return archives;
+        for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList("DemoHouse"))
+            archives << QString::fromStdString(location.archive->getName());
+        return archives;
+    }
+
     zeltest::ShellWindow* shell = nullptr;
     Zel::OgreMainWindow* w = nullptr;
     ZelCore::OgreEditorSystem* engine = nullptr;
     fs::path house;
+    std::string houseName;
     QString scenePath;
+    // Folders of the user's own, outside the program's library.
+    QTemporaryDir own;
 };
 
 } // namespace
@@ -177,4 +212,104 @@ TEST_F(HousePackageWindowTest, ASceneOfFurnitureOnlyShowsNoBox)
     EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(meshOf("20001_2"), "20001.mesh");
     EXPECT_EQ(meshOf("house_house"), "");
+}
+
+TEST_F(HousePackageWindowTest, AMissingPackageIsToldOnceAndTheSceneOpensWithItsFurniture)
+{
+    ASSERT_TRUE(fs::remove(house / "DemoHouse.zip"));
+    const auto before = folderContents(QString::fromStdString(house.string()));
+    const QStringList texts = openCopy();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts.front().toStdString(),
+              QString::fromUtf8(kMissingPackage).arg(houseFile("DemoHouse.zip")).toStdString());
+    EXPECT_EQ(meshOf("20001_2"), "20001.mesh");
+    EXPECT_NE(meshOf("house_house"), "DemoHouse.mesh");
+    EXPECT_EQ(before, folderContents(QString::fromStdString(house.string()))) << "the house's files changed";
+}
+
+// A copy of the demo house in a folder of the user's own opens whole: its
+// package is read from beside its scene file, and it goes by its scene
+// file's name, whatever its folder and the folders above are called.
+TEST_F(HousePackageWindowTest, AHouseKeptOutsideTheLibraryOpensWholeUnderItsOwnName)
+{
+    ASSERT_TRUE(own.isValid());
+    const fs::path root = own.path().toStdString();
+    for (const fs::path& folder : {root / "Documents/Designs/DemoHouse", root / "MyHouse/Orig2"}) {
+        SCOPED_TRACE(folder.string());
+        placeCopy(folder, "DemoHouse");
+        const auto before = folderContents(QString::fromStdString(house.string()));
+        const QStringList texts = openCopy();
+        EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(meshOf("house_house"), "DemoHouse.mesh");
+        EXPECT_EQ(meshOf("20001_2"), "20001.mesh");
+        // Read from the copy's own package, not the library's house of the
+        // same name.
+        EXPECT_EQ(houseGroupArchives().join(QLatin1Char(' ')).toStdString(), houseFile("DemoHouse.zip").toStdString());
+        EXPECT_EQ(w->windowTitle().contains(QStringLiteral("DemoHouse.osm")), false)
+            << w->windowTitle().toStdString();
+        EXPECT_EQ(w->session()->title(), QStringLiteral("DemoHouse"));
+        EXPECT_EQ(w->session()->document().house().picture(), houseFile("DemoHouse.jpg"));
+        EXPECT_EQ(before, folderContents(QString::fromStdString(house.string())));
+        w->session()->close();
+    }
+}
+
+namespace {
+
+// The values of one attribute of the house's sub-entity records, in file
+// order, as a scene file (GB2312, read as bytes) has them.
+QStringList houseRecordValues(const QByteArray& scene, const char* attribute)
+{
+    QStringList values;
+    const QRegularExpression record(QStringLiteral("<subentity index=\"\\d+\" material=\"DemoHouse_[a-z]+\"[^>]*>"));
+    const QRegularExpression value(QStringLiteral(" %1=\"([^\"]*)\"").arg(QLatin1String(attribute)));
+    auto it = record.globalMatch(QString::fromLatin1(scene));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = value.match(it.next().captured(0));
+        values << (m.hasMatch() ? m.captured(1) : QStringLiteral("(none)"));
+    }
+    return values;
+}
+
+} // namespace
+
+// A copy kept outside the library whose package is missing is saved in
+// place: the scene file beside it is written with the house's records as
+// the file had them (the house could not be shown), the pictures go beside
+// it, and nothing appears in the program's library.
+TEST_F(HousePackageWindowTest, AHouseKeptOutsideTheLibrarySavesInPlaceAndKeepsWhatItCouldNotShow)
+{
+    ASSERT_TRUE(own.isValid());
+    placeCopy(fs::path(own.path().toStdString()) / "Designs/DemoHouse", "DemoHouse");
+    ASSERT_TRUE(fs::remove(house / "DemoHouse.zip"));
+    const QByteArray original = readFile(scenePath);
+    const QStringList attributes = {"lighttype", "brightness", "ssoft", "slight", "halo", "anisotropy", "shininess"};
+    for (const QString& a : attributes)
+        ASSERT_EQ(houseRecordValues(original, qPrintable(a)).size(), 2) << a.toStdString();
+    const QString libraryHouse = QString::fromStdString((bin() / "Module/House/DemoHouse").string());
+    const auto libraryBefore = folderContents(libraryHouse);
+
+    const QStringList opened = openCopy();
+    ASSERT_EQ(opened.size(), 1) << opened.join(QLatin1Char('\n')).toStdString();
+    // Saved as a house that is saved already: in place, without naming it.
+    w->sceneFiles()->setSceneOpen(true);
+    w->session()->document().panelEdited();
+    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneFiles()->saveScene(); }, QMessageBox::Ok);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().startsWith(QString::fromUtf8("成功保存当前场景!"))) << told.join(QLatin1Char('\n')).toStdString();
+
+    const QByteArray saved = readFile(scenePath);
+    ASSERT_NE(saved, original);
+    for (const QString& a : attributes)
+        EXPECT_EQ(houseRecordValues(saved, qPrintable(a)), houseRecordValues(original, qPrintable(a))) << a.toStdString();
+    EXPECT_TRUE(saved.contains("<resource path=\"\" name=\"DemoHouse.zip\">"));
+    EXPECT_TRUE(QFileInfo(houseFile("DemoHouse.jpg")).isFile());
+    EXPECT_FALSE(QDir(QString::fromStdString(house.string()))
+                     .entryList({QStringLiteral("DemoHouse_*.jpg")}, QDir::Files)
+                     .isEmpty())
+        << "the scheme's copy of the picture lies beside the scene file";
+    // Nothing reaches the program's library: not its house of the same
+    // name, nor a folder named after the scene file.
+    EXPECT_EQ(libraryBefore, folderContents(libraryHouse));
+    EXPECT_FALSE(fs::exists(bin() / "Module/House/DemoHouse.osm"));
 }

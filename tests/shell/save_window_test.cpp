@@ -440,7 +440,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     auto before = fileBytesBelow(house("SaveRefused"));
     const std::function<void()> commands[] = {
         [&] { w->sceneFiles()->saveScene(true); },   [&] { w->sceneFiles()->saveAsScene(); },
-        [&] { w->sceneFiles()->saveCustomScene(); }, [&] { w->sceneFiles()->saveSkin(true, QString()); },
+        [&] { w->sceneFiles()->saveCustomScene(); }, [&] { w->sceneFiles()->saveSkin(true); },
         [&] { w->sceneFiles()->saveAsModel(); },     [&] { w->sceneFiles()->saveSingleEffect(); },
     };
     w->sceneFiles()->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) {
@@ -471,7 +471,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         return QString::fromUtf8("一二三四五六七八九十一二三四五六");   // 32 bytes in GB2312
     };
     boxes.clear();
-    ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveSkin(true, QString()); }, [&] { return !boxes.isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveSkin(true); }, [&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(told(QString::fromUtf8("皮肤方案名称"))) << boxes.join(" | ").toStdString();
 
     // A read-only house folder and a full disk: the save says why; the

@@ -547,13 +547,15 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     w->sceneFiles()->onSceneOpened(demo, QStringLiteral("FetchedHouse"));
     EXPECT_EQ(engine->getSceneState(), SCENE_LOAD_REQUESTED);
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
-    EXPECT_EQ(engine->getCurrentScene(), "FetchedHouse");
+    // The house goes by its own folder in the library, whatever name came
+    // with it.
+    EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     // Nothing of the open commands' own: no recent file, same flags; the
     // title names the house that was handed over.
     EXPECT_TRUE(w->recentFiles()->files().isEmpty());
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::None);
     EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
-    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        FetchedHouse"));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(script.asked, 0);
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());

@@ -102,7 +102,7 @@ TEST(ViewerPlaces, EachFileGoesWhereTheEditorLoadsItFrom)
         "Module/Pic/same.jpg",         "User/UserZip/mine.zip", "User/UserPic/mine.jpg",
         "User/UserPic/same.jpg",       "Module/Mesh/unlisted.zip", "Module/Pic/unlisted.jpg",
     };
-    EXPECT_EQ(placeResources(index, scene, "Flat"), expected);
+    EXPECT_EQ(placeResources(index, scene, "Module/House/Flat"), expected);
 }
 
 class ViewerUnpack : public ::testing::Test {

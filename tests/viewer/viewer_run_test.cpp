@@ -103,7 +103,7 @@ protected:
         for (const ZelCore::ZelSingleResource* r : loader->records().resources)
             sources.push_back(Zel::ExportSource{r->name, r->path, r->noPath});
         const QString scene = QString::fromStdString(loader->records().filePath);
-        s_plan = new Zel::ExportPlan(Zel::buildExportPlan(scene, sources, Zel::userResourceNames(scene), "DemoHouse",
+        s_plan = new Zel::ExportPlan(Zel::buildExportPlan(scene, sources, Zel::userResourceNames(scene),
                                                           programFolder()));
         s_program = s_folder->filePath(QStringLiteral("DemoHouse.exe"));
         const Zel::ExportOutcome outcome =

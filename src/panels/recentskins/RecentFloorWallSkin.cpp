@@ -70,9 +70,8 @@ void RecentFloorWallSkin::setupView()
 
 QString RecentFloorWallSkin::picturePath(const QString& skin) const
 {
-    const QString scene = QString::fromStdString(session.engine().getCurrentScene());
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + scene + QLatin1Char('/') + scene
-        + QLatin1Char('_') + skin + QStringLiteral(".jpg");
+    // The scheme's picture lies beside the open house's scene file.
+    return session.document().house().schemePicture(skin);
 }
 
 QPixmap RecentFloorWallSkin::schemePicture(const QString& path) const

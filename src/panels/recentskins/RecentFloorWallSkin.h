@@ -1,5 +1,6 @@
 // The recent floor/wall skins panel: the skin schemes stored for the open
-// house as a grid of pictures ("Module/House/<scene>/<scene>_<skin>.jpg").
+// house as a grid of pictures (the house's "<house>_<skin>.jpg" beside its
+// scene file).
 // A scheme without a picture of its own shows a drawn placeholder with its
 // name. Double-clicking a picture lays that scheme on the house and says
 // what came of it (laid, already the look shown, or not laid); Delete

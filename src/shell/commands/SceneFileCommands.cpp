@@ -297,7 +297,7 @@ void SceneFileCommands::openScene()
         m_recentFiles->save();
     }
     prepareSceneSwitch();
-    m_session.open(path, QString(), SceneSession::Naming::Named, std::move(m_checkedScene));
+    m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
     m_state.sceneSource = SceneSource::Opened;
 }
 
@@ -324,7 +324,7 @@ void SceneFileCommands::openRecentFile(QString path)
         m_recentFiles->save();
     }
     prepareSceneSwitch();
-    m_session.open(path, QString(), SceneSession::Naming::Named, std::move(m_checkedScene));
+    m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
 }
 
 bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
@@ -345,7 +345,7 @@ void SceneFileCommands::onSceneOpened(QString path, QString name)
     if (!acceptHouseFile(path, name))
         return;
     prepareSceneSwitch();
-    m_session.open(path, name, SceneSession::Naming::Named, std::move(m_checkedScene));
+    m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
 }
 
 void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
@@ -359,7 +359,7 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
         m_recentFiles->save();
     }
     prepareSceneSwitch();
-    m_session.open(sceneFile, houseFolder);
+    m_session.open(sceneFile);
 }
 
 void SceneFileCommands::closeScene()
@@ -408,7 +408,7 @@ void SceneFileCommands::importScene()
     prepareSceneSwitch();
     m_session.engine().addLocalResource("house.zip");
     // An imported house has no name of its own until it is saved.
-    m_session.open(imported.target, imported.houseName, SceneSession::Naming::Untitled, std::move(m_checkedScene));
+    m_session.open(imported.target, SceneSession::Naming::Untitled, std::move(m_checkedScene));
     m_state.importedHouseFolder = imported.houseFolder;
     setSceneOpen(false);
     m_session.engine().setAddEffect(true);

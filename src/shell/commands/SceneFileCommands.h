@@ -143,8 +143,10 @@ public:
     // Asks for a file with the open dialog: caption and one filter pair
     // (description, patterns). The chosen path, empty when cancelled.
     std::string openSceneDialog(const QString& caption, const std::vector<std::string>& filter);
-    // Loads a house file the online house library fetched or chose, under
-    // the given scene name (the callers asked the save question already).
+    // Loads a house file the online house library fetched or chose (the
+    // callers asked the save question already). The house goes by the name
+    // its place gives it (HouseIdentity); the name the library hands over
+    // with it must be one plain name, or nothing opens.
     void onSceneOpened(QString path, QString name);
     // A house package the download window unpacked: its scene file, once it
     // passed its check, goes first in the recent-file list and is opened
@@ -165,12 +167,11 @@ public slots:
     void closeScene();
     // The save question and nothing else.
     void showOpenView();
-    // Asks for (ask) or takes the skin scheme's name and saves the scene
-    // through its document: the house picture, the skins recorded under the
-    // scheme and the scene file at scenePath (empty: its own file). The
-    // outcome is told (with note added to a success); true when saved.
-    bool saveSkin(bool ask, QString scenePath, const QString& note);
-    bool saveSkin(bool ask, QString scenePath);
+    // Asks for (ask) or takes the skin scheme's name and saves the open
+    // house in place through its document: the house picture, the skins
+    // recorded under the scheme and the scene file. The outcome is told
+    // (with note added to a success); true when saved.
+    bool saveSkin(bool ask, const QString& note);
     bool saveSkin(bool ask);
     bool saveSkin();
     void saveScene(bool ask);
@@ -222,8 +223,9 @@ private:
     // The scheme the changed skins of a save without the name dialog go
     // under: the current one, else "tempSkin".
     QString currentSchemeName() const;
-    // The save request for the house `house` in the library.
-    SceneSaveRequest saveRequest(const QString& house, const QString& schemeName) const;
+    // The house `house` of the library about to be made, its scene file
+    // named sceneFileName.
+    HouseIdentity libraryHouse(const QString& house, const QString& sceneFileName) const;
     // A saved house: the flags and the window follow, the success told
     // (with note).
     void houseWritten(const SceneSaveResult& result, const QString& note);

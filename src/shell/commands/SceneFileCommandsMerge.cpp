@@ -67,12 +67,10 @@ void SceneFileCommands::runPendingMerge()
     setup.scene.skins = e.getHouseSkin();
     setup.scene.effects = e.getEffectsManager();
     setup.scene.addLocalResource = [&e](const std::string& name) { e.addLocalResource(name); };
-    setup.currentScene = e.getCurrentScene();
     setup.scene.dropSelection = [this] {
         if (ZelCore::OperateObject* ctl = m_session.controller())
             ctl->selection().clear();
     };
-    setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
     setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
     setup.writeScene = [this](const std::string& path) { return m_session.document().writeSceneFile(path); };

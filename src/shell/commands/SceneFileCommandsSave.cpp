@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -72,14 +73,9 @@ QString SceneFileCommands::currentSchemeName() const
     return changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
 }
 
-SceneSaveRequest SceneFileCommands::saveRequest(const QString& house, const QString& schemeName) const
+HouseIdentity SceneFileCommands::libraryHouse(const QString& house, const QString& sceneFileName) const
 {
-    SceneSaveRequest request;
-    request.house = house;
-    request.houseFolder =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House/") + house + QLatin1Char('/');
-    request.schemeName = schemeName;
-    return request;
+    return HouseIdentity::inLibraryFolder(m_session.document().houseLibrary(), house, sceneFileName);
 }
 
 void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QString& note)
@@ -100,7 +96,7 @@ bool SceneFileCommands::saveInPlace()
     return saved;
 }
 
-bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& note)
+bool SceneFileCommands::saveSkin(bool ask, const QString& note)
 {
     if (!maySave("saving the skin scheme"))
         return false;
@@ -135,17 +131,14 @@ bool SceneFileCommands::saveSkin(bool ask, QString scenePath, const QString& not
         return false;
     }
 
-    const QString house = m_session.document().name();
-    if (!isPortableFileName(house))
-        return saveFailed(QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house));
-    SceneSaveRequest request = saveRequest(house, name);
-    request.sceneFile = scenePath;
-    // With no house open and no file named there is nothing to save: no
-    // folder is made for the unsaved scene's name.
-    if (!QDir(request.houseFolder).exists() && scenePath.isEmpty() && m_session.document().file().isEmpty()) {
+    // With no house open there is nothing to save: no folder is made for
+    // an unsaved scene's name.
+    if (m_session.document().house().isNull()) {
         ZelCore::logError("scene not saved: no house is open");
         return false;
     }
+    SceneSaveRequest request;
+    request.schemeName = name;
     const SceneSaveResult result = m_session.document().save(request);
     if (!result.saved)
         return saveFailed(result.error);
@@ -162,7 +155,6 @@ bool SceneFileCommands::saveFailed(const QString& why)
     return false;
 }
 
-bool SceneFileCommands::saveSkin(bool ask, QString scenePath) { return saveSkin(ask, scenePath, QString()); }
 bool SceneFileCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
 bool SceneFileCommands::saveSkin() { return saveSkin(true, QString()); }
 
@@ -264,29 +256,31 @@ SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QSt
         failed.error = QString::fromUtf8("场景未保存：“%1”不能作为户型文件夹名。").arg(house);
         return failed;
     }
-    const SceneSaveRequest request = saveRequest(house, currentSchemeName());
+    SceneSaveRequest request;
+    request.schemeName = currentSchemeName();
     if (mode == HouseSaveMode::InPlace && house == document.name())
         return document.save(request);
-    if (mode != HouseSaveMode::Generated || !document.file().isEmpty())
+    if (mode != HouseSaveMode::Generated || !document.file().isEmpty()) {
+        request.target = libraryHouse(house, QFileInfo(document.file()).fileName());
         return document.saveAs(request);
+    }
     // A house generated from the plan: its package is written into the new
     // house's folder first, as "MyHouse"; the scene file goes beside it.
-    const QString folder = request.houseFolder;
+    request.target = libraryHouse(house, QLatin1String(kGeneratedHouse) + QStringLiteral(".osm"));
+    const QString folder = request.target.folder();
     const bool madeFolder = !QDir(folder).exists();
     if (!QDir().mkpath(folder)) {
         failed.error = QString::fromUtf8("无法创建户型文件夹：%1").arg(folder);
         return failed;
     }
-    const QString package = folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".zip");
+    const QString package = request.target.packageFile();
     if (!m_window.exportGeneratedHouse(QLatin1String(kGeneratedHouse), package)) {
         if (madeFolder)
             QDir(folder).removeRecursively();
         failed.error = QString::fromUtf8("户型模型导出失败：%1").arg(package);
         return failed;
     }
-    SceneSaveRequest generated = request;
-    generated.sceneFile = folder + QLatin1String(kGeneratedHouse) + QStringLiteral(".osm");
-    const SceneSaveResult result = document.saveAs(generated);
+    const SceneSaveResult result = document.saveAs(request);
     if (!result.saved && madeFolder)
         QDir(folder).removeRecursively();
     return result;

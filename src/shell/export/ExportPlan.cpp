@@ -100,8 +100,8 @@ std::vector<std::string> userResourceNames(const QString& sceneFile)
 }
 
 ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSource>& resources,
-                           const std::vector<std::string>& userNames, const std::string& house,
-                           const QString& programFolder, const QString& writtenScene)
+                           const std::vector<std::string>& userNames, const QString& programFolder,
+                           const QString& writtenScene)
 {
     ExportPlan plan;
     plan.sceneFile = writtenScene.isEmpty() ? sceneFile : writtenScene;
@@ -119,11 +119,16 @@ ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSou
         if (ZelCore::isUserLibraryResource(source.folder))
             continue;
         const QString name = fromUtf8(source.name);
+        // The house's own files lie beside its scene file, wherever that is.
+        if (source.noFolder) {
+            add(sceneFolder + name, source.name);
+            continue;
+        }
         const bool package = ZelCore::isZipName(source.name);
         QString derived = sceneFolder;
         derived.replace(QStringLiteral("House"), package ? QStringLiteral("Mesh") : QStringLiteral("Pic"));
         const QStringList candidates = {
-            programFolder + fromUtf8(ZelCore::libraryFileOf(source.folder, source.noFolder, source.name, house)),
+            programFolder + fromUtf8(ZelCore::libraryFileOf(source.folder, false, source.name, std::string())),
             derived + name,
             sceneFolder + name,
         };
@@ -136,7 +141,7 @@ ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSou
         add(file, source.name);
     }
     for (const std::string& name : userNames)
-        add(programFolder + fromUtf8(ZelCore::libraryFileOf("User", false, name, house)), name);
+        add(programFolder + fromUtf8(ZelCore::libraryFileOf("User", false, name, std::string())), name);
     return plan;
 }
 

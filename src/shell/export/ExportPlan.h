@@ -60,19 +60,20 @@ std::vector<std::string> userResourceNames(const QString& sceneFile);
 
 // The plan for a scene: its file (whose folder finds its packages and
 // pictures), its resource list in scene order, the user names of
-// userResourceNames, the house (scene) name, the program folder (with a
-// trailing '/') and the written copy of the scene that goes into the
-// program (empty: the scene file itself). The scene's resources come
-// first, numbered from 50000, each read from the first of these that holds
-// it: the folder the editor loads it from (ZelLibraryLayout.h), the scene's
-// folder with "House" turned into "Mesh" or "Pic", the scene's own folder.
+// userResourceNames, the program folder (with a trailing '/') and the
+// written copy of the scene that goes into the program (empty: the scene
+// file itself). The scene's resources come first, numbered from 50000: the
+// house's own (named without a folder) from beside the scene file, every
+// other one from the first of these that holds it: the folder the editor
+// loads it from (ZelLibraryLayout.h), the scene's folder with "House"
+// turned into "Mesh" or "Pic", the scene's own folder.
 // The user's own resources follow, numbered on, from "User/UserZip/" or
 // "User/UserPic/" of the program folder. A file counts as there when it is
 // under its name or under the GB2312 spelling of it; items name it in
 // UTF-8 either way (embedResource reads it by its name on disk).
 ExportPlan buildExportPlan(const QString& sceneFile, const std::vector<ExportSource>& resources,
-                           const std::vector<std::string>& userNames, const std::string& house,
-                           const QString& programFolder, const QString& writtenScene = QString());
+                           const std::vector<std::string>& userNames, const QString& programFolder,
+                           const QString& writtenScene = QString());
 
 // The index: "<id>-<name>" for each item, in order, in GB2312 with CR LF.
 QByteArray resourceIndexText(const std::vector<ExportItem>& items);

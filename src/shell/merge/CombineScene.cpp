@@ -231,14 +231,14 @@ bool CombineScene::mergeHouse(MergeForm form)
     }
 
     // The package the house reads now: the staged one of an earlier merge
-    // not saved yet, else its package in the house folder.
+    // not saved yet, else its package beside the scene file.
     const std::string& staged = m_setup.stagedPackage;
     RepackPaths paths;
     std::string location;   // the package the house group reads now
     std::string package;    // the package whose meshes the merge makes
     if (form == MergeForm::DotScene) {
-        paths = repackPaths(m_mergeFile, m_sceneFile, m_setup.programFolder, m_setup.currentScene);
-        location = staged.empty() ? "Module/House/" + m_setup.currentScene + "/" + houseName + ".zip" : staged;
+        paths = repackPaths(m_mergeFile, m_sceneFile);
+        location = staged.empty() ? paths.housePackage : staged;
         if (!staged.empty())
             paths.housePackage = staged;   // the textures come from the package the house shows
         std::vector<std::string> packaged;

@@ -33,8 +33,6 @@ namespace Zel {
 // Everything a merge works with, gathered when it runs.
 struct MergeSetup {
     MergeScene scene;
-    std::string programFolder;   // without a trailing "/"
-    std::string currentScene;    // the house folder's name
     // What the merge asks of the main window: an information box with OK
     // only, and noting that the house package was renewed (the next save of
     // the scene keeps the skin scheme instead of asking for a new house).

@@ -1,9 +1,9 @@
-// What the scene document asks of the program when a save as moves the open
-// house into the folder of its new name: the house's own entities taken out
-// of the scene and made again from the moved package, with what they had,
-// and the package itself let go of and added again. The shell implements it
-// with the merge's operations on the house entities; a session without it
-// moves the files and the names only.
+// What the scene document asks of the live scene when a save as moves the
+// open house into the folder of its new name: the house's own entities
+// taken out of the scene and made again from the moved package, with what
+// they had, and the package itself let go of and added again. OgreHouseMove
+// does it with the operations a merge uses on the house entities; a
+// session's tests may give a recording one.
 #pragma once
 
 #include "ZelSceneRecords.h"
@@ -26,7 +26,8 @@ public:
                                      std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) = 0;
     // The house package moved: the old package let go of (archives still
     // read by others stay), the new one added to the house's resource group.
-    // False with the reason when OGRE refuses the new package.
+    // False with the reason when OGRE refuses the new package (the group then
+    // reads the old one again).
     virtual bool movePackage(const std::string& group, const std::string& oldPackage, const std::string& newPackage,
                              std::string* error) = 0;
     // Makes an entity of the house package again under its name on the

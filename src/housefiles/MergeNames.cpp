@@ -18,9 +18,7 @@ std::string houseNameOf(const std::string& sceneFile)
 
 std::string housePackageOf(const std::string& sceneFile)
 {
-    const std::size_t slash = sceneFile.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : sceneFile.substr(0, slash + 1);
-    return folder + houseNameOf(sceneFile) + ".zip";
+    return ZelCore::besideSceneFile(sceneFile, ZelCore::housePackageOfScene(sceneFile));
 }
 
 std::vector<std::string> packagesBeside(const std::string& mergeFile, const std::string& houseName)
@@ -33,20 +31,15 @@ std::vector<std::string> packagesBeside(const std::string& mergeFile, const std:
     return packages;
 }
 
-RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile, const std::string& programFolder,
-                        const std::string& currentScene)
+RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile)
 {
     RepackPaths p;
     std::string base, extension;
     Ogre::StringUtil::splitFullFilename(mergeFile, base, extension, p.mergeFolder);
     p.tempPackage = p.mergeFolder + base + ".zip";
 
-    std::string sceneFolder, sceneExtension;
-    Ogre::StringUtil::splitFullFilename(sceneFile, p.sceneBase, sceneExtension, sceneFolder);
-
-    p.packageLocation = "Module/House/" + currentScene + "/" + p.sceneBase + ".zip";
-    p.houseBase = programFolder + "/Module/House/" + currentScene + "/" + p.sceneBase;
-    p.housePackage = p.houseBase + ".zip";
+    p.sceneBase = houseNameOf(sceneFile);
+    p.housePackage = housePackageOf(sceneFile);
     return p;
 }
 

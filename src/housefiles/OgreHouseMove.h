@@ -1,18 +1,21 @@
-// The main window's operations on the house entities and the house package
-// that the scene document's save as needs: the merge's operations, run with
-// OGRE's render context made current again (the save-house dialog's page
-// draws with a context of its own).
+// The house move operations on the live OGRE scene, with the operations a
+// merge uses on the house entities and the house package (HouseEntities.h).
 #pragma once
 
+#include "HouseEntities.h"
 #include "HouseMoveOperations.h"
+
+#include <functional>
 
 namespace Zel {
 
-class OgreMainWindow;
-
-class WindowHouseMove : public HouseMoveOperations {
+class OgreHouseMove : public HouseMoveOperations
+{
 public:
-    explicit WindowHouseMove(OgreMainWindow& window) : m_window(window) {}
+    // sceneNow gives the open scene as it is at the time of each operation
+    // (the engine makes a new scene manager and records with every scene),
+    // OGRE's render context made current for it.
+    explicit OgreHouseMove(std::function<MergeScene()> sceneNow);
 
     void removeHouseEntities(const std::vector<std::string>& names,
                              std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) override;
@@ -24,7 +27,7 @@ public:
     void registerEntitySkins(const std::map<std::string, std::vector<ZelCore::ZelEntityEffect>>& kept) override;
 
 private:
-    OgreMainWindow& m_window;
+    std::function<MergeScene()> m_sceneNow;
 };
 
 } // namespace Zel

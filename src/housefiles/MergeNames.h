@@ -1,7 +1,7 @@
-// Names a scene merge derives from the open scene file, the chosen merge
-// file, the program folder and the current house: the house name and
-// resource group, where the house package lies, and what a repack of the
-// house package reads and writes. Only "/" separates folders here.
+// Names a scene merge derives from the open scene file and the chosen merge
+// file: the house's resource group, where the house package lies, and what
+// a repack of the house package reads and writes. Only "/" separates
+// folders here.
 #pragma once
 
 #include <string>
@@ -19,9 +19,8 @@ MergeForm mergeFormOf(const std::string& mergeFile);
 std::string houseNameOf(const std::string& sceneFile);
 
 // The house package of the open scene: the zip of the house name beside
-// the scene file, where the scene's load found it. A house saved under a
-// new name or fetched from the library lies in a folder whose name differs
-// from its file's.
+// the scene file, where the scene's load found it, wherever the scene file
+// lies.
 std::string housePackageOf(const std::string& sceneFile);
 
 // The packages a merge of the own form looks for beside the merge file, in
@@ -35,14 +34,10 @@ struct RepackPaths {
     std::string mergeFolder;      // folder of the merge file, with its trailing "/"
     std::string tempPackage;      // the merge file with ".zip" in place of its extension
     std::string sceneBase;        // the open scene file's name without its extension
-    std::string houseBase;        // <program>/Module/House/<current scene>/<scene base>
-    std::string housePackage;     // houseBase + ".zip"
-    std::string packageLocation;  // the same, relative to the program folder
+    std::string housePackage;     // the house package beside the open scene file
 };
 
-// programFolder is given without its trailing "/". Backslashes in the merge
-// file's path count as folder separators.
-RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile, const std::string& programFolder,
-                        const std::string& currentScene);
+// Backslashes in the merge file's path count as folder separators.
+RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFile);
 
 } // namespace Zel

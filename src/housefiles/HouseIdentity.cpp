@@ -1,0 +1,88 @@
+#include "HouseIdentity.h"
+
+#include "ZelSceneText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Zel {
+
+namespace {
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The same folder, also when one of them is reached through a link.
+bool sameFolder(const QString& a, const QString& b)
+{
+    if (cleanAbsolute(a) == cleanAbsolute(b))
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString sceneFileBaseName(const QString& sceneFile)
+{
+    return QString::fromStdString(ZelCore::sceneNameOfPath(sceneFile.toStdString()));
+}
+
+QString houseLibraryFolder(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder + QStringLiteral("/Module/House"));
+}
+
+HouseIdentity HouseIdentity::ofSceneFile(const QString& sceneFile, const QString& library)
+{
+    HouseIdentity house;
+    if (sceneFile.isEmpty())
+        return house;
+    house.m_sceneFile = cleanAbsolute(sceneFile);
+    const QFileInfo file(house.m_sceneFile);
+    house.m_folder = file.absolutePath();
+    const QString above = QFileInfo(house.m_folder).absolutePath();
+    house.m_inLibrary = !library.isEmpty() && house.m_folder != above && sameFolder(above, library);
+    house.m_name = house.m_inLibrary ? QFileInfo(house.m_folder).fileName() : sceneFileBaseName(file.fileName());
+    return house;
+}
+
+HouseIdentity HouseIdentity::inLibraryFolder(const QString& library, const QString& name,
+                                             const QString& sceneFileName)
+{
+    return ofSceneFile(library + QLatin1Char('/') + name + QLatin1Char('/') + sceneFileName, library);
+}
+
+QString HouseIdentity::packageName() const
+{
+    return isNull() ? QString() : sceneFileBaseName(m_sceneFile) + QStringLiteral(".zip");
+}
+
+QString HouseIdentity::packageFile() const
+{
+    return isNull() ? QString() : m_folder + QLatin1Char('/') + packageName();
+}
+
+QString HouseIdentity::pictureName() const
+{
+    return isNull() ? QString() : m_name + QStringLiteral(".jpg");
+}
+
+QString HouseIdentity::picture() const
+{
+    return isNull() ? QString() : m_folder + QLatin1Char('/') + pictureName();
+}
+
+QString HouseIdentity::schemePicture(const QString& scheme) const
+{
+    return isNull() ? QString() : m_folder + QLatin1Char('/') + m_name + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+}
+
+bool HouseIdentity::operator==(const HouseIdentity& other) const
+{
+    return m_sceneFile == other.m_sceneFile && m_name == other.m_name && m_inLibrary == other.m_inLibrary;
+}
+
+} // namespace Zel

@@ -1,0 +1,74 @@
+// A house as the program knows it: the folder it lives in, its scene file,
+// its house package, its pictures and the one name it goes by, worked out
+// once from where its scene file lies. Everything that needs one of a
+// house's files asks this value; nothing else puts a house's path together.
+//
+// The rules, in one place:
+// - The house lives in the folder of its scene file, wherever that is.
+// - A house of the program's library has a folder of its own there
+//   ("Module/House/<name>/") and goes by that folder's name, the library's
+//   key for it. A house anywhere else (a folder of the user's own, the
+//   library folder itself) goes by its scene file's name without the
+//   extension. No other part of the path counts: a folder called "House" or
+//   "MyHouse" somewhere above changes nothing.
+// - Its house package is the scene file's name with ".zip" in place of the
+//   last extension, beside the scene file ("a.v2.osm" has "a.v2.zip").
+// - Its pictures are "<name>.jpg" and, for each skin scheme,
+//   "<name>_<scheme>.jpg", beside the scene file too.
+#pragma once
+
+#include <QString>
+
+namespace Zel {
+
+class HouseIdentity {
+public:
+    // No house (no scene open, or a house generated from the plan that has
+    // no file yet).
+    HouseIdentity() = default;
+
+    // The house whose scene file is sceneFile (made absolute). library is
+    // the program's house library folder ("<program>/Module/House").
+    static HouseIdentity ofSceneFile(const QString& sceneFile, const QString& library);
+    // A house about to be made in the library: the folder library/name,
+    // holding the scene file sceneFileName ("MyHouse.osm").
+    static HouseIdentity inLibraryFolder(const QString& library, const QString& name, const QString& sceneFileName);
+
+    bool isNull() const { return m_sceneFile.isEmpty(); }
+
+    // The scene file, absolute and clean.
+    QString sceneFile() const { return m_sceneFile; }
+    // The folder the house lives in (no trailing "/").
+    QString folder() const { return m_folder; }
+    // The name the house goes by (see the rules above).
+    QString name() const { return m_name; }
+    // The house has a folder of its own in the program's library.
+    bool inLibrary() const { return m_inLibrary; }
+
+    // "<scene file base>.zip", and where it lies.
+    QString packageName() const;
+    QString packageFile() const;
+    // "<name>.jpg" (also the picture's name on the service), and where it
+    // lies; the skin scheme's copy of it.
+    QString pictureName() const;
+    QString picture() const;
+    QString schemePicture(const QString& scheme) const;
+
+    bool operator==(const HouseIdentity& other) const;
+    bool operator!=(const HouseIdentity& other) const { return !(*this == other); }
+
+private:
+    QString m_sceneFile;
+    QString m_folder;
+    QString m_name;
+    bool m_inLibrary = false;
+};
+
+// The base name of a scene file (or of a path to one): its file name
+// without the last extension ("a.v2.osm" gives "a.v2").
+QString sceneFileBaseName(const QString& sceneFile);
+
+// "<program>/Module/House": the program's house library.
+QString houseLibraryFolder(const QString& programFolder);
+
+} // namespace Zel

@@ -1,0 +1,114 @@
+// Where a house lives and what its files are called, for houses of the
+// library and houses kept anywhere else, whatever the folders above are
+// called.
+#include "HouseIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using Zel::HouseIdentity;
+
+const QString kLibrary = QStringLiteral("/opt/GreenHouse/Module/House");
+
+struct Case {
+    const char* what;
+    const char* sceneFile;
+    const char* folder;
+    const char* name;
+    bool inLibrary;
+    const char* package;
+    const char* picture;
+};
+
+// Expected values written out by hand from the rules of a house's files.
+const Case kCases[] = {
+    {"a house of the library", "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.osm",
+     "/opt/GreenHouse/Module/House/DemoHouse", "DemoHouse", true,
+     "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.zip", "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.jpg"},
+    {"a house of the library whose folder is not its file's name",
+     "/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.osm", "/opt/GreenHouse/Module/House/demo_1217093000",
+     "demo_1217093000", true, "/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.zip",
+     "/opt/GreenHouse/Module/House/demo_1217093000/demo_1217093000.jpg"},
+    {"a copy in a folder of the user's own whose name ends in House",
+     "/home/ann/Documents/Designs/DemoHouse/DemoHouse.osm", "/home/ann/Documents/Designs/DemoHouse", "DemoHouse",
+     false, "/home/ann/Documents/Designs/DemoHouse/DemoHouse.zip",
+     "/home/ann/Documents/Designs/DemoHouse/DemoHouse.jpg"},
+    {"a copy in a folder named otherwise, below a folder named MyHouse", "/home/ann/MyHouse/Orig2/DemoHouse.osm",
+     "/home/ann/MyHouse/Orig2", "DemoHouse", false, "/home/ann/MyHouse/Orig2/DemoHouse.zip",
+     "/home/ann/MyHouse/Orig2/DemoHouse.jpg"},
+    {"a folder laid out like a library that is not the program's",
+     "/home/ann/Module/House/Copy/DemoHouse.osm", "/home/ann/Module/House/Copy", "DemoHouse", false,
+     "/home/ann/Module/House/Copy/DemoHouse.zip", "/home/ann/Module/House/Copy/DemoHouse.jpg"},
+    {"a scene file lying in the library folder itself", "/opt/GreenHouse/Module/House/abc.osm",
+     "/opt/GreenHouse/Module/House", "abc", false, "/opt/GreenHouse/Module/House/abc.zip",
+     "/opt/GreenHouse/Module/House/abc.jpg"},
+    {"a scene file name with two dots", "/data/House/a.v2.osm", "/data/House", "a.v2", false, "/data/House/a.v2.zip",
+     "/data/House/a.v2.jpg"},
+    {"a dotScene file of the library", "/opt/GreenHouse/Module/House/Villa/villa.scene",
+     "/opt/GreenHouse/Module/House/Villa", "Villa", true, "/opt/GreenHouse/Module/House/Villa/villa.zip",
+     "/opt/GreenHouse/Module/House/Villa/Villa.jpg"},
+    {"a path with steps to clean", "/opt/GreenHouse/Module/House/./DemoHouse/../DemoHouse//DemoHouse.osm",
+     "/opt/GreenHouse/Module/House/DemoHouse", "DemoHouse", true,
+     "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.zip", "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.jpg"},
+};
+
+TEST(HouseIdentity, AHouseIsNamedByItsOwnFolderOrFileAndItsFilesLieBesideItsSceneFile)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const HouseIdentity house = HouseIdentity::ofSceneFile(QString::fromUtf8(c.sceneFile), kLibrary);
+        EXPECT_EQ(house.folder().toStdString(), c.folder);
+        EXPECT_EQ(house.name().toStdString(), c.name);
+        EXPECT_EQ(house.inLibrary(), c.inLibrary);
+        EXPECT_EQ(house.packageFile().toStdString(), c.package);
+        EXPECT_EQ(house.picture().toStdString(), c.picture);
+        EXPECT_EQ(house.schemePicture(QStringLiteral("演示皮肤")).toStdString(),
+                  std::string(c.folder) + "/" + c.name + "_演示皮肤.jpg");
+    }
+}
+
+TEST(HouseIdentity, TheLibraryIsKnownWithOrWithoutItsLastSlashAndThroughALink)
+{
+    const HouseIdentity slashed = HouseIdentity::ofSceneFile(
+        QStringLiteral("/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.osm"), kLibrary + QLatin1Char('/'));
+    EXPECT_TRUE(slashed.inLibrary());
+    EXPECT_EQ(slashed.name(), QStringLiteral("DemoHouse"));
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("program/Module/House/Orig")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("program")), root.filePath(QStringLiteral("linked"))));
+    const HouseIdentity linked = HouseIdentity::ofSceneFile(
+        root.filePath(QStringLiteral("program/Module/House/Orig/DemoHouse.osm")),
+        root.filePath(QStringLiteral("linked/Module/House")));
+    EXPECT_TRUE(linked.inLibrary());
+    EXPECT_EQ(linked.name(), QStringLiteral("Orig"));
+}
+
+TEST(HouseIdentity, AHouseAboutToBeMadeInTheLibraryIsNamedAfterItsNewFolder)
+{
+    const HouseIdentity made =
+        HouseIdentity::inLibraryFolder(kLibrary, QStringLiteral("demo_1217093000"), QStringLiteral("MyHouse.osm"));
+    EXPECT_TRUE(made.inLibrary());
+    EXPECT_EQ(made.name(), QStringLiteral("demo_1217093000"));
+    EXPECT_EQ(made.sceneFile(), kLibrary + QStringLiteral("/demo_1217093000/MyHouse.osm"));
+    EXPECT_EQ(made.packageName(), QStringLiteral("MyHouse.zip"));
+    EXPECT_EQ(made.pictureName(), QStringLiteral("demo_1217093000.jpg"));
+}
+
+TEST(HouseIdentity, NoHouseHasNoFiles)
+{
+    const HouseIdentity none;
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(HouseIdentity::ofSceneFile(QString(), kLibrary).isNull());
+    EXPECT_TRUE(none.packageFile().isEmpty());
+    EXPECT_TRUE(none.picture().isEmpty());
+    EXPECT_TRUE(none.schemePicture(QStringLiteral("tempSkin")).isEmpty());
+}
+
+} // namespace

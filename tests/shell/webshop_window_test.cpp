@@ -84,6 +84,7 @@ protected:
         QString error;
         EXPECT_TRUE(restartProgramService(&error)) << error.toStdString();
         QFile::remove(package);
+        QFile::remove(QCoreApplication::applicationDirPath() + "/Module/Mesh/20102.zip");
         if (w)
             w->graphicsSettings()->store().remove(QStringLiteral("CustomerService/url"));
     }
@@ -297,6 +298,87 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
     EXPECT_EQ(entityMeshes(), before);
 }
 
+// The product a 替换 link names is the one placed, also on a product's
+// detail page, whose own address names the product it details: the sofa
+// clicked in the shop's list, 替换 under another product of its class
+// replaces the selected chair with that product, not with the sofa. With
+// nothing selected, 替换 says so and changes nothing.
+TEST_F(WebShopWindowTest, AReplaceLinkOnADetailPagePlacesTheProductItNamesAndWithoutASelectionSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(openDemoHouse());
+    if (!shop->isVisible())
+        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+    ASSERT_TRUE(shop->isVisible());
+    ASSERT_TRUE(reloadShopHome());
+    const QString sofa = QStringLiteral("20003.zip");
+    const QString sofaClass = service().query("SELECT class_id FROM products WHERE package = '" + sofa + "'").value(0);
+    ASSERT_FALSE(sofaClass.isEmpty()) << "the shop does not sell the demo sofa";
+    // The rug: of the sofa's class, and only the service has it (no other
+    // test places it: the engine does not know it yet).
+    const QString rug = QStringLiteral("20102.zip");
+    ASSERT_EQ(service().query("SELECT class_id FROM products WHERE package = '" + rug + "'").value(0), sofaClass);
+    const QString rugPackage = QCoreApplication::applicationDirPath() + "/Module/Mesh/" + rug;
+    ASSERT_FALSE(QFile::exists(rugPackage));
+
+    // The sofa clicked in the list: its detail page comes up in the shop.
+    ASSERT_TRUE(runScript(shop->browser(), "(function(){ const a = document.querySelector('.product[data-file=\"" + sofa
+                                               + "\"] a.drag'); if (!a) return false; a.click(); return true; })()")
+                    .toBool());
+    const QString rugLink = "document.querySelector('.detail .product[data-file=\"" + rug + "\"] a.replace')";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return shop->browser()->currentAddress().toString().contains("Sourcefiles=" + sofa)
+                && runScript(shop->browser(), "document.readyState == 'complete' && !!" + rugLink).toBool();
+        },
+        60000))
+        << "the sofa's detail page offers no 替换 for " << rug.toStdString();
+    // Clicked once: the click's own result may come back only after the box
+    // it opens has closed.
+    const QString replaceRug = rugLink + ".click(); true";
+
+    // Nothing selected: 替换 says so; the scene and the product being
+    // placed stay as they were.
+    ctl()->selection().clear();
+    ctl()->productToPlace().fileName = "untouched.zip";
+    const auto before = entityMeshes();
+    const std::size_t records = ctl()->undoList().records().size();
+    QStringList boxes;
+    zeltest::answerModals(
+        [&] {
+            runScript(shop->browser(), replaceRug);
+            waitUntil([&] { return !boxes.isEmpty(); }, 30000);
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                boxes << box->text();
+            modal->close();
+        });
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("请先在场景中选中要替换的模型，再点替换。")});
+    EXPECT_EQ(ctl()->productToPlace().fileName, "untouched.zip");
+    EXPECT_EQ(entityMeshes(), before);
+    EXPECT_EQ(ctl()->undoList().records().size(), records);
+
+    // A chair selected: 替换 under the rug puts the rug in its place.
+    Ogre::Entity* chair = scene()->getEntity("20002_2");
+    const Ogre::Vector3 at = chair->getParentSceneNode()->_getDerivedPosition();
+    ctl()->selection().toggle(chair);
+    ctl()->selection().setCurrentEntity(chair);
+    ASSERT_TRUE(runScript(shop->browser(), replaceRug).toBool());
+    ASSERT_TRUE(waitUntil([&] { return !scene()->hasEntity("20002_2"); }, 60000)) << "the chair was not replaced";
+    std::vector<std::string> added;
+    for (const auto& [name, mesh] : entityMeshes())
+        if (!before.count(name))
+            added.push_back(mesh);
+    EXPECT_EQ(added, std::vector<std::string>{"20102.mesh"});
+    EXPECT_EQ(QString::fromStdString(ctl()->productToPlace().fileName), rug);
+    bool standsThere = false;
+    for (const auto& [name, mesh] : entityMeshes())
+        if (mesh == "20102.mesh" && scene()->getEntity(name)->getParentSceneNode()->_getDerivedPosition().positionEquals(at, 1e-3f))
+            standsThere = true;
+    EXPECT_TRUE(standsThere) << "the rug does not stand where the chair stood";
+    EXPECT_TRUE(QFile::exists(rugPackage));
+}
+
 TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTellsTheUser)
 {
     if (!shop->isVisible())
@@ -341,11 +423,11 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
     // A product no other test of the program has placed: the engine does not
     // know it yet.
     const QString href = runScript(shop->browser(), "(function(){ const a = document.querySelector("
-                                                    "'.product[data-file=\"20102.zip\"] a.drag'); return a ? a.href : ''; })()")
+                                                    "'.product[data-file=\"20103.zip\"] a.drag'); return a ? a.href : ''; })()")
                              .toString();
-    ASSERT_FALSE(href.isEmpty()) << "the shop does not list 20102.zip";
-    const QString rug = QCoreApplication::applicationDirPath() + "/Module/Mesh/20102.zip";
-    ASSERT_FALSE(QFile::exists(rug));
+    ASSERT_FALSE(href.isEmpty()) << "the shop does not list 20103.zip";
+    const QString cabinet = QCoreApplication::applicationDirPath() + "/Module/Mesh/20103.zip";
+    ASSERT_FALSE(QFile::exists(cabinet));
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     const auto before = entityMeshes();
     const std::size_t records = ctl()->undoList().records().size();
@@ -362,11 +444,11 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
                 boxes << box->text();
             modal->close();
         });
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("下载失败：20102.zip（无法连接服务器）")});
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("下载失败：20103.zip（无法连接服务器）")});
     EXPECT_TRUE(ctl()->downloads().entries().empty());
     EXPECT_EQ(entityMeshes(), before);
     EXPECT_EQ(ctl()->undoList().records().size(), records);
-    EXPECT_FALSE(QFile::exists(rug));
+    EXPECT_FALSE(QFile::exists(cabinet));
 }
 
 // Every page panel, its service unreachable, shows the program's own page

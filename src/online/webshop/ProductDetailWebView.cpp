@@ -119,10 +119,7 @@ void ProductDetailWebView::showProduct(Ogre::Entity* entity, int subIndex)
 
 void ProductDetailWebView::setForUI(const QString& address)
 {
-    if (!address.contains(QLatin1String("#?type=replace")))
-        return;
-    if (m_shop.openProductLink(address))
-        m_shop.replaceSelectedProducts();
+    m_shop.replaceWithLink(address);
 }
 
 void ProductDetailWebView::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,7 @@
 // The product detail page ("产品详情"): the service's page of the selected
 // model's package together with the pictures on its picked sub-entity. A
 // replace link the page moves to replaces the selected models with the
-// linked product through the web shop.
+// product the link names, through the web shop.
 //
 // A request with no entity, or with one that is no longer in the scene,
 // shows nothing and says so in the log.
@@ -55,7 +55,8 @@ public:
     QString detailUrl() const { return m_detailUrl; }
 
 public slots:
-    // A loaded page address of the service: a replace link goes to the shop.
+    // A loaded page address of the service: a replace link goes to the shop
+    // (WebViewer::replaceWithLink).
     void setForUI(const QString& address);
 
 protected:

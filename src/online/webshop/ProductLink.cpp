@@ -37,6 +37,12 @@ bool isPlainProductName(const QString& name)
     return ZelPlatform::isPlainFileName(name.toStdString()) && !name.contains(QLatin1Char(':'));
 }
 
+QString replaceLinkOf(const QString& address)
+{
+    const int at = address.indexOf(QLatin1String("#?type=replace"));
+    return at < 0 ? QString() : address.mid(at);
+}
+
 bool parseProductLink(const QString& url, ProductLink* out, QString* why)
 {
     ProductLink link;

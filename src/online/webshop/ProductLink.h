@@ -32,6 +32,12 @@ struct ProductLink {
     float height = 0.0f;
 };
 
+// The part of a page address that is a replace link: from "#?type=replace"
+// on; empty when the address holds none. The page's own address before it
+// may name another product (a product's detail page names its own), which
+// is not the one the link names.
+QString replaceLinkOf(const QString& address);
+
 // Cuts `url` into `out`; false with the reason in `why` when a marker is
 // missing or the class or the file name is not a plain name.
 bool parseProductLink(const QString& url, ProductLink* out, QString* why = nullptr);

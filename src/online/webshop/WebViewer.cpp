@@ -2,6 +2,7 @@
 
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
+#include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OperateObject.h"
 #include "PageLoadGuard.h"
@@ -74,15 +75,32 @@ void WebViewer::backToHome()
 
 void WebViewer::getProductName(const QString& address)
 {
-    if (!address.contains(QLatin1String("#?type=replace")) || address.contains(QLatin1String(".osm")))
+    replaceWithLink(address);
+}
+
+void WebViewer::replaceWithLink(const QString& address)
+{
+    const QString link = replaceLinkOf(address);
+    if (link.isEmpty() || link.contains(QLatin1String(".osm")))
         return;
-    if (openProductLink(address))
-        replaceSelectedProducts();
+    ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller();
+    if (controller && controller->selection().empty()) {
+        webShopLog(QStringLiteral("A replace link was followed with nothing selected; nothing replaced"));
+        showInfoMessage(QStringLiteral("请先在场景中选中要替换的模型，再点替换。"));
+        return;
+    }
+    if (takeProduct(address, link))
+        controller->replaceSelected();
 }
 
 bool WebViewer::openProductLink(const QString& url)
 {
-    if (!m_browser->isServiceDocument(QUrl(url))) {
+    return takeProduct(url, url);
+}
+
+bool WebViewer::takeProduct(const QString& address, const QString& url)
+{
+    if (!m_browser->isServiceDocument(QUrl(address))) {
         webShopLog(QStringLiteral("The web shop ignored a product link that is not from the service"));
         return false;
     }
@@ -108,12 +126,6 @@ bool WebViewer::openProductLink(const QString& url)
     controller->productToPlace().number = link.number.toStdString();
     controller->productToPlace().url = productDownloadUrl(m_account.serverUrl(), link).toStdString();
     return true;
-}
-
-void WebViewer::replaceSelectedProducts()
-{
-    if (ZelCore::OperateObject* controller = m_session.isLoading() ? nullptr : m_session.controller())
-        controller->replaceSelected();
 }
 
 } // namespace Zel

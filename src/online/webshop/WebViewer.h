@@ -34,11 +34,13 @@ public:
     // controller; false (and logged) when the link is refused or no scene
     // is open.
     bool openProductLink(const QString& url);
-    // Replaces every selected model that is not a placeholder with the
-    // current resource, at its place, scale and turn, as one undo step
-    // (OperateObject::replaceSelected). Nothing unless the current resource
-    // is a model.
-    void replaceSelectedProducts();
+    // A service page moved to `address`. When it is a replace link
+    // ("#?type=replace", not of a module), the product the link itself
+    // names becomes the current resource and replaces every selected model
+    // that is not a placeholder, at its place, scale and turn, as one undo
+    // step (OperateObject::replaceSelected; nothing unless the product is a
+    // model). With nothing selected the user is told so and nothing changes.
+    void replaceWithLink(const QString& address);
 
     // A drag of a link from this dialog is under way in the 3D view.
     bool dragFromWeb() const { return m_dragFromWeb; }
@@ -54,8 +56,7 @@ public:
 public slots:
     // Shows the page (the window shows the dialog).
     void openNet();
-    // A loaded page address of the service: a replace link replaces the
-    // selection with its product.
+    // A loaded page address of the service (replaceWithLink).
     void getProductName(const QString& address);
     // The shop's home page again, for the current server and user.
     void backToHome();
@@ -63,6 +64,10 @@ public slots:
 protected:
 
 private:
+    // Makes the product of `link` the current resource; `address` is the
+    // page address it came with, which must be the service's.
+    bool takeProduct(const QString& address, const QString& link);
+
     ShellServices& m_account;
     SceneSession& m_session;
     CMyWebBrowser* m_browser = nullptr;

@@ -263,8 +263,14 @@ void ShowProductInfoDialog::PushShopCar()
 
 void ShowProductInfoDialog::replaceProduct()
 {
-    if (ZelCore::OperateObject* controller = m_session.controller())
-        controller->replaceSelected();
+    ZelCore::OperateObject* controller = m_session.controller();
+    if (!controller)
+        return;
+    if (controller->selection().empty()) {
+        showInfoMessage(QStringLiteral("请先在场景中选中要替换的模型，再点替换。"));
+        return;
+    }
+    controller->replaceSelected();
 }
 
 } // namespace Zel

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -275,6 +276,35 @@ TEST_F(ProductInfo, ReplacingSelectedModelsPutsTheProductInTheirPlaceWithUndoRec
     ASSERT_TRUE(scene->hasEntity("20003_2"));
     EXPECT_TRUE(scene->getEntity("20003_2")->getParentSceneNode()->_getDerivedPosition().positionEquals(sofaPosition,
                                                                                                       1e-3f));
+}
+
+// 替换 with nothing selected says so and changes nothing.
+TEST_F(ProductInfo, ReplacingWithNothingSelectedSaysSo)
+{
+    ASSERT_TRUE(dialog->showProducts(list, 0));
+    ZelCore::OperateObject& ctl = *session->controller();
+    ctl.selection().clear();
+    ctl.productToPlace().kind = DATA_MODEL;
+    ctl.productToPlace().fileName = "20006.zip";
+    ctl.productToPlace().folder = "Module/Mesh/";
+    ctl.productToPlace().number = "20006";
+    const std::size_t recordsBefore = ctl.undoList().records().size();
+    const std::size_t entitiesBefore = engine->getOgreSceneManager()->getMovableObjects("Entity").size();
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->close();
+        }
+    });
+    poll.start();
+    dialog->buyButton()->click();
+    poll.stop();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("请先在场景中选中要替换的模型，再点替换。")});
+    EXPECT_EQ(ctl.undoList().records().size(), recordsBefore);
+    EXPECT_EQ(engine->getOgreSceneManager()->getMovableObjects("Entity").size(), entitiesBefore);
 }
 
 TEST_F(ProductInfo, ReplacingWithACurrentProductThatIsNoModelDoesNothing)

@@ -5,6 +5,7 @@
 // dropped, undone; the detail page of the selected object; the
 // customer-service page from its button and its setting.
 #include "CMyWebBrowser.h"
+#include "CSpreadSheet.h"
 #include "CustomerServiceView.h"
 #include "DownloadPump.h"
 #include "EditCommands.h"
@@ -451,9 +452,9 @@ TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessag
     EXPECT_FALSE(QFile::exists(cabinet));
 }
 
-// Every page panel, its service unreachable, shows the program's own page
-// naming it, with 重试; with the service back, the retry link and the panel
-// reopened each load the panel's page again.
+// Every page panel (the shopping list too), its service unreachable, shows
+// the program's own page naming it, with 重试; with the service back, the
+// retry link and the panel reopened each load the panel's page again.
 TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenRetriedOrReopened)
 {
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
@@ -468,9 +469,11 @@ TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenR
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(ShellPanel::HouseList));
     auto* detail = qobject_cast<Zel::ProductDetailWebView*>(w->panel(ShellPanel::ProductDetail));
     auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
+    auto* shoppingList = qobject_cast<Zel::CSpreadSheet*>(w->panel(ShellPanel::ShoppingList));
     ASSERT_NE(library, nullptr);
     ASSERT_NE(detail, nullptr);
     ASSERT_NE(customerService, nullptr);
+    ASSERT_NE(shoppingList, nullptr);
 
     struct Panel {
         const char* name;
@@ -501,6 +504,8 @@ TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenR
         {"customer service", customerService, customerService->browser(),
          customerService->loadGuard(), QString::fromUtf8("在线客服"),
          [&] { w->runToolButtonCommand(Zel::ToolButton::CustomerService); }, [&] { return w->customerServiceUrl(); }},
+        {"shopping list", shoppingList, shoppingList->browser(), shoppingList->loadGuard(), QString::fromUtf8("物品清单"),
+         [&] { w->runToolButtonCommand(Zel::ToolButton::PriceList); }, [&] { return shoppingList->requestedAddress(); }},
     };
     struct Retry {
         const char* how;

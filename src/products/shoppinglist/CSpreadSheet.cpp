@@ -3,6 +3,7 @@
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
 #include "OgreEditorSystem.h"
+#include "PageLoadGuard.h"
 #include "DialogPictures.h"
 #include "ProductPictures.h"
 #include "SceneSession.h"
@@ -38,6 +39,7 @@ CSpreadSheet::CSpreadSheet(SceneSession& session, ShoppingListHost& host, QWidge
 
     m_browser = new CMyWebBrowser(this);
     m_browser->setGeometry(1, 26, 720, 380);
+    m_loadGuard = new PageLoadGuard(m_browser, windowTitle());
     connect(m_browser, &CMyWebBrowser::documentComplete, this, &CSpreadSheet::setForUI);
     setStyleSheet(productListStyle());
 }

@@ -1,5 +1,7 @@
 // The shopping-list popup: counts what the open scene is made of and shows
 // the service's shopping-list page (products, quantities and prices) for it.
+// A page that cannot be loaded gives way to the program's own page with
+// 重试 (PageLoadGuard).
 #pragma once
 
 #include "SceneQuantities.h"
@@ -13,6 +15,7 @@ class QPushButton;
 namespace Zel {
 
 class CMyWebBrowser;
+class PageLoadGuard;
 class SceneSession;
 class ShoppingListHost;
 
@@ -33,6 +36,8 @@ public:
     // The address requestQuote loaded last.
     QString requestedAddress() const { return m_requested; }
     CMyWebBrowser* browser() const { return m_browser; }
+    // Puts the program's own page in place of a page that cannot be loaded.
+    PageLoadGuard* loadGuard() const { return m_loadGuard; }
     bool uiHandlerInstalled() const { return m_uiHandlerInstalled; }
 
 public slots:
@@ -51,6 +56,7 @@ private:
     ShoppingListHost& m_host;
     SceneQuantities m_quantities;
     CMyWebBrowser* m_browser = nullptr;
+    PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPoint m_dragOffset;
     QPixmap m_background;

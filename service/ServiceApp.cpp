@@ -212,9 +212,11 @@ void ServiceApp::install(httplib::Server& server)
             });
         };
         if (!m_data.store(folders, fileName, fill, &error)) {
-            if (tooLarge || res.status == 413)
+            if (tooLarge || res.status == 413) {
                 reply(res, 413, "Payload Too Large");
-            else
+                // The program names the limit to the user.
+                res.set_header("X-Upload-Limit", std::to_string(m_options.maxUploadBytes));
+            } else
                 reply(res, 400, "Bad Request: " + error);
             return false;
         }

@@ -78,25 +78,37 @@ UnpackedHouse failure(const QString& error)
     return result;
 }
 
-bool readCurrent(unzFile zip, const QString& target)
+UnpackedHouse damage(const QString& error)
+{
+    UnpackedHouse result = failure(error);
+    result.damaged = true;
+    return result;
+}
+
+enum class MemberRead { Whole, Damaged, NotWritten };
+
+MemberRead readCurrent(unzFile zip, const QString& target)
 {
     if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
+        return MemberRead::Damaged;
     QFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool read = true;
     char buffer[64 * 1024];
-    while (ok) {
+    while (written) {
         const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (n < 0)
-            ok = false;
+            read = false;
         if (n <= 0)
             break;
-        ok = out.write(buffer, n) == n;
+        written = out.write(buffer, n) == n;
     }
     // Closing checks the member's CRC once it has been read whole.
     const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
     out.close();
-    return ok && closed && out.error() == QFileDevice::NoError;
+    if (!read || (written && !closed))
+        return MemberRead::Damaged;
+    return written && out.error() == QFileDevice::NoError ? MemberRead::Whole : MemberRead::NotWritten;
 }
 
 } // namespace
@@ -130,7 +142,7 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
 {
     ZipFile zip(unzOpen64(QFile::encodeName(packagePath).constData()));
     if (!zip)
-        return failure(QStringLiteral("not a zip package: %1").arg(packagePath));
+        return damage(QStringLiteral("not a zip package: %1").arg(packagePath));
 
     // First every member's name and kind: one bad member refuses them all.
     std::vector<Member> members;
@@ -139,7 +151,7 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
         unz_file_info64 info{};
         char name[1024];
         if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+            return damage(QStringLiteral("damaged package: %1").arg(packagePath));
         const QByteArray raw(name, static_cast<int>(qstrnlen(name, sizeof name)));
         Member member;
         member.name = decodeName(raw, info.flag);
@@ -152,7 +164,7 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
         rc = unzGoToNextFile(zip.get());
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
-        return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+        return damage(QStringLiteral("damaged package: %1").arg(packagePath));
 
     // Then unpack into a staging folder beside the target.
     const QFileInfo target(folder);
@@ -166,7 +178,7 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
     rc = unzGoToFirstFile(zip.get());
     for (const Member& member : members) {
         if (rc != UNZ_OK)
-            return failure(QStringLiteral("damaged package: %1").arg(packagePath));
+            return damage(QStringLiteral("damaged package: %1").arg(packagePath));
         // Names stay as the package has them: on a case-sensitive system a
         // name written otherwise is another file than the one the house's
         // scene names.
@@ -176,7 +188,12 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
                 return failure(QStringLiteral("cannot make the folder %1").arg(relative));
         } else {
             const QString out = staging.path() + QLatin1Char('/') + relative;
-            if (!QDir().mkpath(QFileInfo(out).absolutePath()) || !readCurrent(zip.get(), out))
+            if (!QDir().mkpath(QFileInfo(out).absolutePath()))
+                return failure(QStringLiteral("cannot unpack %1").arg(member.name));
+            const MemberRead read = readCurrent(zip.get(), out);
+            if (read == MemberRead::Damaged)
+                return damage(QStringLiteral("the member %1 is damaged").arg(member.name));
+            if (read == MemberRead::NotWritten)
                 return failure(QStringLiteral("cannot unpack %1").arg(member.name));
             result.files.removeAll(relative);
             result.files.append(relative);

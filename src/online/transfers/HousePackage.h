@@ -17,6 +17,9 @@ namespace Zel {
 struct UnpackedHouse {
     bool ok = false;
     QString error;
+    // The package itself could not be read whole: it is no zip archive, or
+    // its directory or a member's data is broken.
+    bool damaged = false;
     // Files written, relative to the folder, in package order.
     QStringList files;
     // The scene file among them (the last one isHouseSceneFileName takes),

@@ -293,7 +293,8 @@ void HttpDownload::finishHouse()
     decompressZip(packageName, folderName);
     hide();
     if (sceneFile.isEmpty()) {
-        showBox(QStringLiteral("下载失败：%1。").arg(packageName));
+        showBox(m_packageDamaged ? downloadFailureText(packageName, damagedFileReason())
+                                 : QStringLiteral("下载失败：%1。").arg(packageName));
         failureCleanup();
         return;
     }
@@ -312,6 +313,7 @@ void HttpDownload::decompressZip(const QString& packageName, const QString& fold
         houseFolder = folderName;
     const UnpackedHouse unpacked = unpackHousePackage(package, houses + houseFolder);
     sceneFile = unpacked.ok ? unpacked.sceneFile : QString();
+    m_packageDamaged = unpacked.damaged;
     if (!unpacked.ok)
         qWarning("house package %s not unpacked: %s", qPrintable(packageName), qPrintable(unpacked.error));
     else if (sceneFile.isEmpty())

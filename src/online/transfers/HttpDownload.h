@@ -108,6 +108,8 @@ private:
     std::unique_ptr<QFile> m_file;
     QByteArray m_chunk;
     bool m_cancelled = false;
+    // The last house package unpacked could not be read whole.
+    bool m_packageDamaged = false;
 };
 
 } // namespace Zel

@@ -107,9 +107,12 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
 {
     reply->readAll();
     const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString reason =
-        failed ? transferFailureReason(reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-               : QString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A file larger than the service takes is said so, with the limit the
+    // service gives.
+    const QString reason = !failed      ? QString()
+        : status == 413 ? uploadTooLargeReason(reply->rawHeader(kUploadLimitHeader).toLongLong())
+                        : transferFailureReason(reply->error(), status);
     reply->deleteLater();
     if (reply != m_reply)
         return; // replaced by a later upload, which ends on its own

@@ -29,6 +29,36 @@ QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus)
     }
 }
 
+const char* const kUploadLimitHeader = "X-Upload-Limit";
+
+QString damagedFileReason()
+{
+    return QStringLiteral("文件已损坏");
+}
+
+QString uploadTooLargeReason(qint64 limitBytes)
+{
+    const QString reason = QStringLiteral("文件大于服务器接受的大小");
+    return limitBytes > 0 ? reason + QStringLiteral("，上限 ") + byteSizeText(limitBytes) : reason;
+}
+
+QString byteSizeText(qint64 bytes)
+{
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = 1024 * 1024;
+    // One decimal at most, none when it is a whole number.
+    const auto units = [](qint64 value, qint64 unit, const char* name) {
+        const double shown = qRound(static_cast<double>(value) * 10 / unit) / 10.0;
+        return QString::number(shown, 'f', shown == static_cast<qint64>(shown) ? 0 : 1) + QLatin1Char(' ')
+            + QLatin1String(name);
+    };
+    if (bytes >= kMega)
+        return units(bytes, kMega, "MB");
+    if (bytes >= kKilo)
+        return units(bytes, kKilo, "KB");
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
 QString downloadFailureText(const QString& name, const QString& reason)
 {
     return QStringLiteral("下载失败：%1（%2）").arg(name, reason);

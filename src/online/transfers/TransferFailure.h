@@ -13,6 +13,19 @@ namespace Zel {
 // otherwise "网络错误 <code>".
 QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus);
 
+// A file that came but cannot be read whole (a damaged house package):
+// "文件已损坏".
+QString damagedFileReason();
+// The service refused an upload as larger than it takes (HTTP 413):
+// "文件大于服务器接受的大小", with "，上限 <size>" when the service gave
+// its limit in bytes (limitBytes > 0).
+QString uploadTooLargeReason(qint64 limitBytes);
+// The header in which the service gives its upload limit in bytes with a
+// refusal.
+extern const char* const kUploadLimitHeader;
+// A size as a user reads it: "512 MB", "1.5 MB", "64 KB", "900 字节".
+QString byteSizeText(qint64 bytes);
+
 // "下载失败：<name>（<reason>）"
 QString downloadFailureText(const QString& name, const QString& reason);
 // "上传失败：<name>（<reason>）"

@@ -396,6 +396,43 @@ TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(host.folder.path()).absolutePath() + "/escape.txt"));
 }
 
+// A house package that arrives damaged is said to be so; nothing of it is
+// left and nothing opens.
+TEST_F(DownloadTest, ADamagedHousePackageIsSaidToBeDamaged)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"alice_bad.osm", patternBytes(40000, 3)}}));
+    const QByteArray whole = readAll(scratch.path() + "/p.zip");
+    ASSERT_GT(whole.size(), 1000);
+    QByteArray badData = whole;
+    // Past the member's local header and name, inside its data.
+    for (int i = 200; i < 260; ++i)
+        badData[i] = static_cast<char>(badData[i] ^ 0x5a);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut short", whole.left(whole.size() / 2)},
+        {"a member's data broken", badData},
+        {"no zip at all", QByteArray("<html><body>not a package</body></html>")},
+    };
+    int failures = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve("Pic/file/9/alice_bad.zip", c.bytes);
+        BoxAnswerer boxes;
+        dialog->houseDownload = true;
+        ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_bad.zip"), "Module/House/",
+                                          Zel::TransferKind::House));
+        ASSERT_TRUE(waitUntil([&] { return host.failed.size() > failures && !dialog->isRunning(); }, 30000));
+        failures = host.failed.size();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：alice_bad.zip（文件已损坏）")});
+        EXPECT_TRUE(host.openedHouses.isEmpty());
+        EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+    }
+}
+
 TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
 {
     // Not on the service.

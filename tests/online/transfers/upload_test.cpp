@@ -1,6 +1,7 @@
 // The upload window against a real stand-in service on a free port.
 #include "HttpUpload.h"
 #include "StandInService.h"
+#include "TransferFailure.h"
 #include "TransferTestSupport.h"
 
 #include <QFileInfo>
@@ -102,6 +103,52 @@ TEST_F(UploadTest, AnUploadThatCannotReachTheServiceNamesTheFileAndWhy)
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传失败：") + c.name + QStringLiteral("（无法连接服务器）")});
     }
+}
+
+// A file larger than the service takes is said to be so, with the limit
+// when the service gives it; nothing lands on the service.
+TEST_F(UploadTest, AFileLargerThanTheServiceTakesIsSaidToBeSoWithTheLimit)
+{
+    QString error;
+    service.stop();
+    ASSERT_TRUE(service.start(&error, {QStringLiteral("--max-upload-mb"), QStringLiteral("1")})) << error.toStdString();
+    // A server that refuses the same way without naming its limit.
+    ScriptedServer silent("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n", 0, true);
+    struct Case {
+        const char* what;
+        QString server;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the stand-in with its limit", service.serverUrl(),
+         QStringLiteral("上传失败：户型1.zip（文件大于服务器接受的大小，上限 1 MB）")},
+        {"a service that gives no limit", silent.serverUrl(), QStringLiteral("上传失败：户型1.zip（文件大于服务器接受的大小）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.server = c.server;
+        const QString local = host.path(QStringLiteral("户型1.zip"));
+        ASSERT_TRUE(writeBytes(local, patternBytes(2 << 20, 5)));
+        BoxAnswerer boxes;
+        dialog->upload(QStringLiteral("户型1.zip"), local, "/home/UpHouseFile/", "5", true);
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
+        EXPECT_EQ(boxes.texts, QStringList{c.said});
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    EXPECT_FALSE(QFileInfo::exists(stored(QStringLiteral("Pic/file/5/户型1.zip"))));
+}
+
+// Sizes as the messages give them.
+TEST(UploadLimit, SizesAreGivenInTheUnitAUserReads)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {512ll << 20, "512 MB"}, {3ll << 19, "1.5 MB"}, {1ll << 20, "1 MB"}, {64 << 10, "64 KB"},
+        {1536, "1.5 KB"},        {900, "900 字节"},    {0, "0 字节"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(Zel::byteSizeText(bytes), QString::fromUtf8(text)) << bytes;
 }
 
 TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)

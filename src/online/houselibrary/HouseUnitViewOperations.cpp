@@ -259,10 +259,17 @@ bool HouseUnitView::packHouseFolder(const QString& zipPath)
     if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return false;
     m_host.releaseArchive(zipPath);
-    const PackedHouse packed = ::Zel::packHouseFolder(houseFolder(m_state.houseName), zipPath);
+    const QString folder = houseFolder(m_state.houseName);
+    const PackedHouse packed = ::Zel::packHouseFolder(folder, zipPath);
     if (!packed.ok) {
         m_host.logLine(QStringLiteral("Packing the house %1 failed: %2").arg(m_state.houseName, packed.error));
-        m_host.ask(QStringLiteral("文件压缩错误！"), 0);
+        // The second line names what failed: a file of the house that could
+        // not be read, the house folder that is not there, or else the
+        // folder the package could not be written into.
+        const QString part = !packed.unreadableFile.isEmpty() ? QStringLiteral("文件 ") + packed.unreadableFile
+            : !QFileInfo(folder).isDir()                      ? QStringLiteral("户型文件夹 ") + folder
+                                                              : QStringLiteral("文件夹 ") + QFileInfo(zipPath).absolutePath();
+        m_host.ask(QStringLiteral("文件压缩错误！\n出错的部分：") + part, 0);
         return false;
     }
     return true;

@@ -449,7 +449,7 @@ TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
     // A file whose reading fails (chmod does not stop a root user).
     ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
     click(aliceHome, "上传户型");
-    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！")});
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！\n出错的部分：文件 ") + folder + "/gone.jpg"});
     EXPECT_FALSE(host.uploader) << "a failed package was sent";
     EXPECT_FALSE(QFileInfo::exists(host.house("alice_0101.zip")));
     EXPECT_FALSE(QFileInfo::exists(Zel::packingTemporaryPath(host.house("alice_0101.zip"))));
@@ -476,12 +476,22 @@ TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
     EXPECT_EQ(readZip(chosen.path() + "/alice_0202.zip"), expected);
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("导出成功！")});
 
-    // A file that cannot be read: the error, no success, the earlier
-    // package as it was.
+    // A folder that cannot be written (not even by a root user): the
+    // error names it, no success.
+    host.folderAnswer = QStringLiteral("/proc");
+    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！\n出错的部分：文件夹 /proc")});
+    EXPECT_EQ(host.infos.size(), 1) << "a failed export was reported a success";
+    EXPECT_FALSE(QFileInfo::exists("/proc/alice_0202.zip"));
+    host.questions.clear();
+
+    // A file that cannot be read: the error names it, no success, the
+    // earlier package as it was.
+    host.folderAnswer = chosen.path();
     const QByteArray before = readAll(chosen.path() + "/alice_0202.zip");
     ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
-    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！")});
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！\n出错的部分：文件 ") + folder + "/gone.jpg"});
     EXPECT_EQ(host.infos.size(), 1) << "a failed export was reported a success";
     EXPECT_EQ(readAll(chosen.path() + "/alice_0202.zip"), before);
 }

@@ -29,6 +29,7 @@
 #include <OgreSceneManager.h>
 
 #include <QAction>
+#include <QPainter>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -86,6 +87,65 @@ TEST_F(LightPanelsWindow, TheWindowsLoadFillsTheLightListAndTheRecentSkins)
     ASSERT_TRUE(w->session()->close());
     EXPECT_TRUE(lightRows().isEmpty());
     EXPECT_EQ(lights->tree()->topLevelItem(0)->childCount(), 2);
+}
+
+// The rows of `image` within `area` that hold dark ink (text in the
+// palette's black), as first and last row; (-1, -1) without any.
+std::pair<int, int> inkRows(const QImage& image, const QRect& area)
+{
+    std::pair<int, int> rows(-1, -1);
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80) {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.second = y;
+                break;
+            }
+    return rows;
+}
+
+// The panel 配色方案 of the window shows a scheme's name whole below its
+// picture: its ink is as tall as the name drawn alone in the list's font.
+TEST_F(LightPanelsWindow, TheRecentSkinsShowTheSchemesNameWhole)
+{
+    auto* skins = qobject_cast<Zel::RecentFloorWallSkin*>(w->panel(ShellPanel::RecentSkins));
+    ASSERT_NE(skins, nullptr);
+    const bool wasShown = skins->isVisible();
+    if (!wasShown)
+        w->runToolButtonCommand(Zel::ToolButton::RecentSkins);
+    ASSERT_TRUE(skins->isVisible());
+    QListWidget* list = skins->list();
+    ASSERT_EQ(list->count(), 1);
+    const QString name = list->item(0)->text();
+    ASSERT_EQ(name, QStringLiteral("演示皮肤"));
+    list->clearSelection();
+    list->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+
+    // The name alone, black on white, in the list's font.
+    const QFontMetrics metrics(list->font());
+    QImage alone(metrics.horizontalAdvance(name) + 20, metrics.height() * 2, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setFont(list->font());
+        painter.setPen(Qt::black);
+        painter.drawText(10, metrics.height(), name);
+    }
+    const auto expected = inkRows(alone, alone.rect());
+    ASSERT_GE(expected.first, 0);
+
+    // The cell of the scheme below its picture, as the panel shows it.
+    const QImage shown = list->viewport()->grab().toImage();
+    const QRect cell = list->visualItemRect(list->item(0));
+    const QRect below(cell.left(), cell.top() + list->iconSize().height(), list->gridSize().width(),
+                      shown.height() - cell.top() - list->iconSize().height());
+    const auto rows = inkRows(shown, below);
+    ASSERT_GE(rows.first, 0) << "no name below the picture";
+    EXPECT_NEAR(rows.second - rows.first, expected.second - expected.first, 1) << "the name is cut";
+    EXPECT_LT(rows.second, cell.top() + list->gridSize().height()) << "the name runs out of its cell";
+    if (!wasShown)
+        w->runToolButtonCommand(Zel::ToolButton::RecentSkins);
 }
 
 TEST_F(LightPanelsWindow, AClickedLightShowsItsSetOnThePropertyPanelsLightPage)

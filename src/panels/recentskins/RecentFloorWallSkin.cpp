@@ -25,6 +25,13 @@
 
 namespace Zel {
 
+namespace {
+
+// Room above and below a scheme's name in its cell.
+constexpr int kNameMargin = 8;
+
+} // namespace
+
 RecentFloorWallSkin::RecentFloorWallSkin(SceneSession& scene, QWidget* parent)
     : QDialog(parent)
     , session(scene)
@@ -44,12 +51,18 @@ QSize RecentFloorWallSkin::cellSize() const
     return QSize(viewWidth / 2 - 20, viewHeight / 2 - 20);
 }
 
+QSize RecentFloorWallSkin::gridSize() const
+{
+    // The scheme's name goes on a line of its own below its picture.
+    return cellSize() + QSize(0, skinList->fontMetrics().height() + kNameMargin);
+}
+
 void RecentFloorWallSkin::setupView()
 {
     viewWidth = width();
     viewHeight = height();
     skinList->setViewMode(QListView::IconMode);
-    skinList->setGridSize(cellSize());
+    skinList->setGridSize(gridSize());
     skinList->setIconSize(cellSize());
     skinList->setFrameStyle(QFrame::NoFrame);
     skinList->setResizeMode(QListView::Adjust);
@@ -192,7 +205,7 @@ void RecentFloorWallSkin::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (viewWidth > 0)
-        skinList->setGridSize(cellSize());
+        skinList->setGridSize(gridSize());
 }
 
 } // namespace Zel

@@ -57,7 +57,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A scheme's picture; its cell in the grid is as large and has a line
+    // more for the scheme's name.
     QSize cellSize() const;
+    QSize gridSize() const;
 
     SceneSession& session;
     QListWidget* skinList = nullptr;

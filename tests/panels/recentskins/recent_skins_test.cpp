@@ -79,10 +79,15 @@ int changedPixels(const QImage& a, const QImage& b)
         EXPECT_EQ(reddish, 0) << "the placeholder shows red";                                                    \
     } while (false)
 
-TEST_F(RecentSkins, APanelOf400By300GetsCellsOf180By130)
+// Pictures of 180 by 130, each in a cell with a line more below it for the
+// scheme's name.
+TEST_F(RecentSkins, APanelOf400By300GetsPicturesOf180By130AndALineForTheName)
 {
     QListWidget* list = skins->list();
-    EXPECT_EQ(list->gridSize(), QSize(180, 130));
+    const QSize grid = list->gridSize();
+    EXPECT_EQ(grid.width(), 180);
+    EXPECT_GE(grid.height(), 130 + list->fontMetrics().height());
+    EXPECT_LE(grid.height(), 130 + 2 * list->fontMetrics().height());
     EXPECT_EQ(list->iconSize(), QSize(180, 130));
     EXPECT_EQ(list->viewMode(), QListView::IconMode);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -94,7 +99,7 @@ TEST_F(RecentSkins, APanelOf400By300GetsCellsOf180By130)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
     skins->resize(640, 480);
     ASSERT_TRUE(QTest::qWaitFor([&] { return skins->size() == QSize(640, 480); }, 5000));
-    EXPECT_EQ(list->gridSize(), QSize(180, 130));
+    EXPECT_EQ(list->gridSize(), grid);
 }
 
 TEST_F(RecentSkins, EachSchemeShowsItsPictureOrTheMissingPicture)

@@ -35,18 +35,6 @@ const unsigned kPickMask = 256;
 
 } // namespace
 
-std::string cutString(const std::string& text, const std::string& separator, bool beforeFirst)
-{
-    if (separator.empty())
-        return text;
-    if (beforeFirst) {
-        const std::size_t at = text.find(separator);
-        return at == std::string::npos ? text : text.substr(0, at);
-    }
-    const std::size_t at = text.rfind(separator);
-    return at == std::string::npos ? text : text.substr(at + 1);
-}
-
 // ---- Construction and destruction ---------------------------------------------
 
 OperateObject::OperateObject(OgreEditorSystem& engine, Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window,

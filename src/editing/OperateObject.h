@@ -56,10 +56,6 @@ namespace ZelCore {
 class OgreEditorSystem;
 class ZelFileAccess;
 
-// Text before the first (beforeFirst) or after the last occurrence of the
-// separator; the whole text when the separator does not occur or is empty.
-std::string cutString(const std::string& text, const std::string& separator, bool beforeFirst);
-
 class OperateObject : public SceneEditing
 {
 public:

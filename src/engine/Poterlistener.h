@@ -11,15 +11,10 @@ namespace ZelCore {
 class Poterlistener
 {
 public:
-    virtual void showToolWindows(std::string name) = 0;
-    virtual void noOperation() = 0;
-    virtual void attachLog() = 0;
-    virtual void deleteFile(std::string path) = 0;
     virtual void setRenderOptions(Ogre::ConfigOptionMap options) = 0;
     virtual std::string getFSAA() = 0;
     virtual std::string getVsync() = 0;
     virtual std::string getVsyncInterval() = 0;
-    virtual void deletePlan() = 0;
     virtual ~Poterlistener() {}
 };
 

@@ -148,12 +148,6 @@ public:
     bool parseEntity(TiXmlElement* element, OwnedList<ZelEntityNode>& nodes,
                      OwnedList<ZelEntityEffect>& effects, Ogre::Vector3 offset);
     bool parseEffects(TiXmlElement* element, OwnedList<ZelEntityEffect>& out, std::string name);
-    bool parseLights(TiXmlElement* element, OwnedList<ZelLight>& out);
-    bool parseSkins(TiXmlElement* element);
-    bool parseCamera(TiXmlElement* element);
-    bool createAnimation(ZelNodeAnimation* animation, TiXmlElement* element);
-    bool parsePRS(TiXmlElement* element, Ogre::Vector3& position, Ogre::Quaternion& orientation,
-                  Ogre::Vector3& scale);
 
     // ---- Writing ----------------------------------------------------------------
     // Writes the scene to path, asking the engine's scene manager and
@@ -166,17 +160,10 @@ public:
     // with the live scene.)
     void buildSceneDocument(TiXmlDocument& doc, SceneProbe& probe);
 
-    bool writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
-                       std::vector<House*> skins);
     bool writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode*> entities);
     bool writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffect*> effects,
                       std::string elementName);
-    bool writeXmlLights(TiXmlElement* parent);
     bool writeSkins(TiXmlElement* parent, std::vector<House*> skins);
-    bool writeXmlCameras(TiXmlElement* parent);
-    bool writeAnimation(ZelNodeAnimation* animation, TiXmlElement* parent);
-    bool writeFRS(TiXmlElement* element, Ogre::Vector3 position, Ogre::Quaternion orientation,
-                  Ogre::Vector3 scale);
 
     // ---- Effect files and model files (ZelEffectFile.cpp, ZelModelFile.cpp) ----------
     // Writes the effect file of every selected product into a copy of its

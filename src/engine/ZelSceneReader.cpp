@@ -668,46 +668,4 @@ bool ZelFileAccess::parseEffects(TiXmlElement* element, OwnedList<ZelEntityEffec
     return Reader::guarded(*this, element, [&](Reader& r) { r.effectRecords(element, out, name); }, out);
 }
 
-bool ZelFileAccess::parseLights(TiXmlElement* element, OwnedList<ZelLight>& out)
-{
-    return Reader::guarded(*this, element, [&](Reader& r) { r.lights(element, out); }, out);
-}
-
-bool ZelFileAccess::parseSkins(TiXmlElement* element)
-{
-    std::vector<SkinSet> sets;
-    const bool read = Reader::guarded(*this, element, [&](Reader& r) { r.skinSets(element, sets); });
-    if (read && m_houseSkin) {
-        for (SkinSet& set : sets)
-            m_houseSkin->writeSkinInfo(set.first.c_str(), std::move(set.second));
-    }
-    return read;
-}
-
-bool ZelFileAccess::parseCamera(TiXmlElement* element)
-{
-    OwnedList<ZelCamera>& cameras = m_readInto->cameras;
-    return Reader::guarded(*this, element, [&](Reader& r) { r.cameras(element, cameras); }, cameras);
-}
-
-bool ZelFileAccess::createAnimation(ZelNodeAnimation* animation, TiXmlElement* element)
-{
-    return animation
-        && Reader::guarded(*this, element, [&](Reader& r) { r.animation(animation, element); });
-}
-
-bool ZelFileAccess::parsePRS(TiXmlElement* element, Ogre::Vector3& position,
-                             Ogre::Quaternion& orientation, Ogre::Vector3& scale)
-{
-    // The outputs change only when the whole transform was read.
-    return Reader::guarded(*this, element, [&](Reader&) {
-        Ogre::Vector3 p = position, s = scale;
-        Ogre::Quaternion q = orientation;
-        Reader::transform(element, p, q, s);
-        position = p;
-        orientation = q;
-        scale = s;
-    });
-}
-
 } // namespace ZelCore

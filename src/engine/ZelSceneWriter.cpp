@@ -546,14 +546,6 @@ void ZelFileAccess::buildSceneDocument(TiXmlDocument& doc, SceneProbe& liveScene
     Writer<NodeOut>(*this, out, liveScene).document();
 }
 
-bool ZelFileAccess::writeResGroup(TiXmlElement* parent, std::vector<ZelSingleResource*> resources,
-                                  std::vector<House*> skins)
-{
-    NodeOut out(parent);
-    Writer<NodeOut>(*this, out).resources(resources, skins);
-    return true;
-}
-
 bool ZelFileAccess::writeEntitys(TiXmlElement* parent, std::vector<ZelEntityNode*> entities)
 {
     NodeOut out(parent);
@@ -573,46 +565,10 @@ bool ZelFileAccess::writeEffects(TiXmlElement* parent, std::vector<ZelEntityEffe
     return true;
 }
 
-bool ZelFileAccess::writeXmlLights(TiXmlElement* parent)
-{
-    NodeOut out(parent);
-    std::vector<ZelLight> records;
-    for (const ZelLight* light : m_model.records.lights)
-        records.push_back(*light);
-    Writer<NodeOut>(*this, out).lights(records);
-    return true;
-}
-
 bool ZelFileAccess::writeSkins(TiXmlElement* parent, std::vector<House*> skins)
 {
     NodeOut out(parent);
     Writer<NodeOut>(*this, out).skins(skins);
-    return true;
-}
-
-bool ZelFileAccess::writeXmlCameras(TiXmlElement* parent)
-{
-    NodeOut out(parent);
-    Writer<NodeOut>(*this, out).cameras();
-    return true;
-}
-
-bool ZelFileAccess::writeAnimation(ZelNodeAnimation* animation, TiXmlElement* parent)
-{
-    if (!animation || !parent)
-        return false;
-    NodeOut out(parent);
-    Writer<NodeOut>(*this, out).animation(*animation);
-    return true;
-}
-
-bool ZelFileAccess::writeFRS(TiXmlElement* element, Ogre::Vector3 position,
-                             Ogre::Quaternion orientation, Ogre::Vector3 scale)
-{
-    if (!element)
-        return false;
-    NodeOut out(element);
-    Writer<NodeOut>(*this, out).transform(position, orientation, scale);
     return true;
 }
 

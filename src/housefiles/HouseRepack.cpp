@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +184,32 @@ bool packFolder(const std::string& zipPath, const std::string& folder, const Tex
         return fail(error, writer.lastError());
     }
     return true;
+}
+
+RepackFailure repackHouse(const RepackPaths& paths, std::vector<std::string>* packed,
+                          std::vector<std::string>* extracted, std::string* error)
+{
+    std::vector<std::string> written;
+    // Only what this repack wrote: a failed packing made no package, and a
+    // file already at the package's place (the designer's own) stays.
+    const auto takeBack = [&] {
+        for (const std::string& file : written)
+            std::remove(file.c_str());
+        written.clear();
+    };
+    if (packed)
+        packed->clear();
+    TextureSpellings spellings;
+    RepackFailure failure = RepackFailure::None;
+    if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &written, error))
+        failure = RepackFailure::Textures;
+    else if (!packFolder(paths.tempPackage, paths.mergeFolder, spellings, packed, error))
+        failure = RepackFailure::Package;
+    if (failure != RepackFailure::None)
+        takeBack();
+    if (extracted)
+        *extracted = written;
+    return failure;
 }
 
 } // namespace Zel

@@ -9,6 +9,8 @@
 // written are listed for the merge to take away.
 #pragma once
 
+#include "MergeNames.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -45,5 +47,19 @@ bool extractTextures(const std::string& package, const std::string& folder, Text
 // complete package. `members` gets the names of the package's members.
 bool packFolder(const std::string& zipPath, const std::string& folder, const TextureSpellings& spellings,
                 std::vector<std::string>* members, std::string* error);
+
+// The step of a house repack that failed.
+enum class RepackFailure { None, Textures, Package };
+
+// The repack a dotScene merge makes before the open scene changes: the
+// textures of the house package handed over into the merge folder
+// (extractTextures), then the merge folder packed into the temporary
+// package beside the merge file (packFolder). `packed` gets the package's
+// member names, `extracted` the textures written into the merge folder
+// (the merge takes them back when it is refused after the repack). A step
+// that fails takes back the textures it had written and says which step
+// it was, with the reason.
+RepackFailure repackHouse(const RepackPaths& paths, std::vector<std::string>* packed,
+                          std::vector<std::string>* extracted, std::string* error);
 
 } // namespace Zel

@@ -48,19 +48,6 @@
 
 namespace Zel {
 
-namespace {
-
-// A floating panel whose content its own subsystem brings: a tool window
-// with its title, ready to be filled.
-QWidget* panelFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QDialog(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    return frame;
-}
-
-} // namespace
-
 void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
 {
     m_ui.panels[static_cast<int>(which)] = panel;
@@ -336,7 +323,6 @@ void OgreMainWindow::createStatsAndTransferWindows()
     m_ui.statsPanel->setHost(this);
     m_ui.statsPanel->setUp(statsPanelGeometry(m_screenWidth, m_screenHeight), QImageButtonP::Bottom,
                            ToolButton::StatsPanel);
-    m_porter->noOperation();
     m_fpsLabel = new QLabel(QStringLiteral("FPS : "), m_ui.statsPanel);
     m_fpsLabel->setGeometry(10, 0, 90, 20);
     m_trianglesLabel = new QLabel(QStringLiteral("Triangles : %1").arg(0), m_ui.statsPanel);

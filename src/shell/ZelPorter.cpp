@@ -1,33 +1,9 @@
 #include "ZelPorter.h"
 
-#include "DiagramScene.h"
 #include "GraphicsSettingsWidget.h"
 #include "OgreMainWindow.h"
-#include "ZelLogView.h"
-
-#include <cstdio>
 
 namespace Zel {
-
-void ZelPorter::showToolWindows(std::string)
-{
-    m_window.hideToolWindows(true);
-}
-
-void ZelPorter::noOperation()
-{
-}
-
-void ZelPorter::attachLog()
-{
-    if (ZelLogView* log = m_window.logView())
-        log->attachToOgreLog();
-}
-
-void ZelPorter::deleteFile(std::string path)
-{
-    std::remove(path.c_str());
-}
 
 void ZelPorter::setRenderOptions(Ogre::ConfigOptionMap options)
 {
@@ -54,12 +30,6 @@ std::string ZelPorter::getVsync()
 std::string ZelPorter::getVsyncInterval()
 {
     return storedSetting("Graphics/VsyncInterval");
-}
-
-void ZelPorter::deletePlan()
-{
-    if (DiagramScene* plan = m_window.planScene())
-        plan->deleteAllItems();
 }
 
 } // namespace Zel

@@ -1,6 +1,5 @@
 // The shell's side of the engine's call-back interface: the main window's
-// tool buttons, log window, display settings and floor plan, reached
-// through the window the porter is made for.
+// display settings, reached through the window the porter is made for.
 #pragma once
 
 #include "Poterlistener.h"
@@ -13,15 +12,10 @@ class ZelPorter : public ZelCore::Poterlistener
 {
 public:
     explicit ZelPorter(OgreMainWindow& window) : m_window(window) {}
-    void showToolWindows(std::string name) override;
-    void noOperation() override;
-    void attachLog() override;
-    void deleteFile(std::string path) override;
     void setRenderOptions(Ogre::ConfigOptionMap options) override;
     std::string getFSAA() override;
     std::string getVsync() override;
     std::string getVsyncInterval() override;
-    void deletePlan() override;
 
 private:
     // A stored text setting of "settings.cfg" (empty when absent).

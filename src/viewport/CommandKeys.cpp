@@ -1,7 +1,5 @@
 #include "CommandKeys.h"
 
-#include <stdexcept>
-
 namespace Zel {
 
 namespace {
@@ -55,14 +53,6 @@ const CommandKey* commandKeyFor(int key, Qt::KeyboardModifiers modifiers)
         if (row.key == key && row.modifiers == modifiers)
             return &row;
     return nullptr;
-}
-
-const CommandKey& commandKeyOf(KeyCommand command)
-{
-    for (const CommandKey& row : commandKeys())
-        if (row.command == command)
-            return row;
-    throw std::logic_error("command key table: a command without a row");
 }
 
 QKeySequence keySequenceOf(const CommandKey& row)

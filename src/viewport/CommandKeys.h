@@ -68,10 +68,6 @@ const std::vector<CommandKey>& commandKeys();
 // aside), or nullptr.
 const CommandKey* commandKeyFor(int key, Qt::KeyboardModifiers modifiers);
 
-// The row of a command of the table (a command without a row is a program
-// error: std::logic_error).
-const CommandKey& commandKeyOf(KeyCommand command);
-
 QKeySequence keySequenceOf(const CommandKey& row);
 
 // The key a held key counts as for walking: the arrow keys walk and turn as

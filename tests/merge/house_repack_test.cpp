@@ -48,25 +48,25 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // The repack as the merge runs it (CombineScene::prepareRepack): the
-    // textures of the house package handed over into the merge folder, and
-    // the folder packed into the temporary package beside the merge file.
-    // It ends there: the merge stages that package with the scene document
-    // and the save puts it into the house folder, neither of them here.
-    bool repack(std::vector<std::string>* packed = nullptr, std::string* why = nullptr)
+    // The repack as the merge runs it (repackHouse, from the merge's
+    // prepareRepack): the textures of the house package handed over into
+    // the merge folder, and the folder packed into the temporary package
+    // beside the merge file. It ends there: the merge stages that package
+    // with the scene document and the save puts it into the house folder,
+    // neither of them here.
+    bool repack(std::vector<std::string>* packed = nullptr, std::string* why = nullptr,
+                RepackFailure* failed = nullptr)
     {
         std::string error;
-        std::vector<std::string> written, names;
-        TextureSpellings spellings;
-        if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &written, &error)
-            || !packFolder(paths.tempPackage, paths.mergeFolder, spellings, &names, &error)) {
-            if (why)
-                *why = error;
-            return false;
-        }
+        std::vector<std::string> names;
+        const RepackFailure failure = repackHouse(paths, &names, &extracted, &error);
+        if (failed)
+            *failed = failure;
+        if (why)
+            *why = error;
         if (packed)
             *packed = names;
-        return true;
+        return failure == RepackFailure::None;
     }
 
     // What the merge does with the package next: it stages it with the
@@ -83,6 +83,7 @@ protected:
     fs::path root, program, merge;
     fs::path house;   // the house folder
     RepackPaths paths;
+    std::vector<std::string> extracted;   // the textures the last repack handed over
 };
 
 } // namespace
@@ -121,6 +122,10 @@ TEST_F(HouseRepack, PackageHoldsTheFolderAndTheOldTexturesItLacked)
     EXPECT_EQ((std::vector<std::string>{"Annex.mesh", "floor.dds", "House.material", "House.mesh", "kept.jpg",
                                         "Wall.JPG"}),
               packed);
+    std::vector<std::string> handedOver = extracted;
+    std::sort(handedOver.begin(), handedOver.end());
+    EXPECT_EQ((std::vector<std::string>{(merge / "floor.dds").string(), (merge / "wall.jpg").string()}), handedOver)
+        << "the merge takes these back when it is refused later";
     EXPECT_EQ("old wall", readFile(merge / "wall.jpg")) << "Wall.JPG lands in the folder as wall.jpg";
     EXPECT_FALSE(fs::exists(merge / "Wall.JPG"));
     EXPECT_EQ("new kept", readFile(merge / "kept.jpg")) << "a texture the folder has is not touched";
@@ -235,17 +240,21 @@ TEST_F(HouseRepack, FailuresLeaveTheHousePackageAsItWas)
     writeFile(house / "House.osm", "scene");
     writeFile(merge / "House.mesh", "new");
 
+    // Each row: what is wrong, the step that fails on it, how it is made and
+    // taken away again.
     struct Case {
         const char* what;
+        RepackFailure step;
         std::function<void()> arrange;
         std::function<void()> undo;
     };
     const Case cases[] = {
-        {"a sub-folder in the merge folder", [&] { fs::create_directories(merge / "textures"); },
-         [&] { fs::remove_all(merge / "textures"); }},
-        {"a link to a folder", [&] { fs::create_symlink(root, merge / "linked"); },
+        // The package's House.jpg is handed over before the packing fails.
+        {"a sub-folder in the merge folder", RepackFailure::Package,
+         [&] { fs::create_directories(merge / "textures"); }, [&] { fs::remove_all(merge / "textures"); }},
+        {"a link to a folder", RepackFailure::Package, [&] { fs::create_symlink(root, merge / "linked"); },
          [&] { fs::remove(merge / "linked"); }},
-        {"a house package that is no zip",
+        {"a house package that is no zip", RepackFailure::Textures,
          [&] {
              fs::rename(paths.housePackage, root / "kept.zip");
              writeFile(paths.housePackage, "not a zip");
@@ -259,10 +268,15 @@ TEST_F(HouseRepack, FailuresLeaveTheHousePackageAsItWas)
         c.arrange();
         const auto before = tree(house);
         writeFile(paths.tempPackage, "an older temporary package");
+        const auto mergeBefore = tree(merge);
         std::string why;
-        EXPECT_FALSE(repack(nullptr, &why)) << c.what;
+        RepackFailure failed = RepackFailure::None;
+        EXPECT_FALSE(repack(nullptr, &why, &failed)) << c.what;
+        EXPECT_EQ(c.step, failed) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_EQ(before, tree(house)) << c.what;
+        EXPECT_EQ(mergeBefore, tree(merge)) << c.what << ": the textures handed over are taken back";
+        EXPECT_TRUE(extracted.empty()) << c.what;
         EXPECT_EQ("an older temporary package", readFile(paths.tempPackage)) << c.what << ": only a complete package replaces it";
         c.undo();
     }

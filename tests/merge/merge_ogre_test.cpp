@@ -64,7 +64,7 @@ const char* const kFurniture[] = {"20001_2", "20002_2", "20002_3", "20003_2", "2
 // What the merge asks of the main window, recorded.
 struct RecordingHost {
     std::vector<std::string> messages;
-    int skinOnlyChanges = 0;
+    int stagedPackages = 0;   // new house packages staged with the document
 };
 
 std::vector<std::string> packageMembers(const std::string& zip)
@@ -195,14 +195,15 @@ protected:
         };
         setup.scene.addLocalResource = [this](const std::string& name) { engine().addLocalResource(name); };
         setup.showMessage = [this](const QString& text) { host.messages.push_back(text.toStdString()); };
-        setup.markSkinOnlyChange = [this] { ++host.skinOnlyChanges; };
         // A new house package waits with the scene document, as in the program.
         Zel::SceneDocument& document = session.session->document();
         setup.stagedPackage = document.stagedHousePackage().toStdString();
-        setup.stagePackage = [&document](const std::string& package, std::string* error) {
+        setup.stagePackage = [this, &document](const std::string& package, std::string* error) {
             QString why;
-            if (document.stageHousePackage(QString::fromStdString(package), &why))
+            if (document.stageHousePackage(QString::fromStdString(package), &why)) {
+                ++host.stagedPackages;
                 return document.stagedHousePackage().toStdString();
+            }
             *error = why.toStdString();
             return std::string();
         };
@@ -354,7 +355,7 @@ TEST_F(SceneMerge, OwnFormKeepsTheFurnitureAndTheHouseLooks)
     fs::copy_file(program / "revised/osm/DemoHouse.zip", program / kPackage, fs::copy_options::overwrite_existing);
     merge((program / "revised/osm" / ZelDemo::kRevisedSceneFile).string());
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-    EXPECT_EQ(0, host.skinOnlyChanges) << "the own form does not repack";
+    EXPECT_EQ(0, host.stagedPackages) << "the own form does not repack";
 
     Ogre::Entity* house = entity("house_house");
     expectRevisedHouse(*this, house, entity("house_annex"));
@@ -421,7 +422,7 @@ TEST_F(SceneMerge, DotSceneRepacksTheHousePackage)
 
     merge((program / "revised/scene" / ZelDemo::kRevisedDotScene).string());
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-    EXPECT_EQ(1, host.skinOnlyChanges);
+    EXPECT_EQ(1, host.stagedPackages);
 
     expectRevisedHouse(*this, entity("house_house"), entity("house_annex"));
     EXPECT_EQ(furnitureBefore, furniture());
@@ -617,7 +618,7 @@ TEST_F(SceneMerge, RefusedMergesChangeNothing)
         EXPECT_EQ(skinsBefore, skinRecords());
         EXPECT_EQ(listedBefore, resourceEntities("DemoHouse.zip"));
         EXPECT_FALSE(scene()->hasEntity("house_annex"));
-        EXPECT_EQ(0, host.skinOnlyChanges);
+        EXPECT_EQ(0, host.stagedPackages);
         EXPECT_FALSE(fs::exists(program / "escaped.jpg"));
         EXPECT_FALSE(fs::exists(program / "revised/escaped.jpg"));
     }

@@ -232,7 +232,6 @@ TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
 {
     openCopy();
     answers << merges.path() + QStringLiteral("/scene/DemoHouse.scene");
-    w->sceneFiles()->setSkinOnlyChange(false);
     EXPECT_TRUE(runCommand().isEmpty());
     ASSERT_TRUE(w->sceneFiles()->mergePending());
     ASSERT_NE(w->sceneFiles()->mergeDialog(), nullptr);
@@ -244,7 +243,6 @@ TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
     ASSERT_TRUE(scene()->hasEntity("house_annex"));
     EXPECT_EQ("DemoHouse_wall", scene()->getEntity("house_house")->getSubEntity(0)->getMaterialName());
     EXPECT_TRUE(scene()->hasEntity("20001_2"));
-    EXPECT_TRUE(w->sceneFiles()->state().skinOnlyChange);
     EXPECT_TRUE(w->sceneFiles()->mergeDialog()->isHidden());
     EXPECT_EQ(w->sceneFiles()->mergeDialog()->progressBar()->value(), 100);
     // The repacked package waits with the scene for its save.

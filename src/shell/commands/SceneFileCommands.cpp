@@ -131,7 +131,6 @@ bool SceneFileCommands::discardScene()
     unloadImportedHouse();
     const bool replaced = createEmptyScene();
     m_session.engine().setAddEffect(false);
-    m_state.skinOnlyChange = false;
     return replaced;
 }
 

@@ -49,8 +49,6 @@ public:
         // while the add-my-work page could not be reached, or its listing
         // failed): the next save offers the page again.
         bool workUnlisted = false;
-        // The open scene changed only in its floor and wall skins.
-        bool skinOnlyChange = false;
         // Where the scene-file open dialog starts.
         QString programFolder;
         // The download pump applied the house skin of the open scene.
@@ -82,7 +80,6 @@ public:
         m_state.workUnlisted = false;
     }
     void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
-    void setSkinOnlyChange(bool on) { m_state.skinOnlyChange = on; }
     void setHouseSkinApplied(bool on) { m_state.houseSkinApplied = on; }
 
     // A merge was prepared (combineScene); the frame runs it with
@@ -125,8 +122,6 @@ public:
     // that save has succeeded, and never when it failed or the naming was
     // given up.
     bool saveThen(std::function<void()> then);
-    // A save waits for the house's name or the work's listing.
-    bool houseSaveUnderWay() const { return m_houseSave.active; }
     // What the save question's No does: the scene is replaced by an empty
     // one (false when it could not be: a load or the view is busy).
     bool discardScene();

@@ -72,7 +72,6 @@ void SceneFileCommands::runPendingMerge()
             ctl->selection().clear();
     };
     setup.showMessage = [this](const QString& text) { m_window.showMessage(text, 0); };
-    setup.markSkinOnlyChange = [this] { m_state.skinOnlyChange = true; };
     setup.writeScene = [this](const std::string& path) { return m_session.document().writeSceneFile(path); };
     setup.stagedPackage = m_session.document().stagedHousePackage().toStdString();
     setup.stagePackage = [this](const std::string& package, std::string* error) {

@@ -91,7 +91,6 @@ void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QStrin
 bool SceneFileCommands::saveInPlace()
 {
     const bool saved = saveSkin(false, QString());
-    m_state.skinOnlyChange = false;
     m_session.engine().setAddEffect(false);
     return saved;
 }
@@ -307,7 +306,6 @@ void SceneFileCommands::saveNamedHouse(const QString& house, bool registrationHe
         return;
     }
     m_state.sceneOpen = true;
-    m_state.skinOnlyChange = false;
     m_session.engine().setAddEffect(false);
     if (registrationHeld && dialog) {
         // Saved: now the page registers the work; the success is told once

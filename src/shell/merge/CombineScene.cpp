@@ -137,14 +137,12 @@ bool CombineScene::prepareRepack(const RepackPaths& paths, std::vector<std::stri
 {
     step();
     std::string why;
-    m_extracted.clear();
-    TextureSpellings spellings;
-    if (!extractTextures(paths.housePackage, paths.mergeFolder, &spellings, &m_extracted, &why)) {
-        discardRepack(paths);
+    switch (repackHouse(paths, &packed, &m_extracted, &why)) {
+    case RepackFailure::None:
+        break;
+    case RepackFailure::Textures:
         return refuse(QString::fromUtf8("无法取出户型包 %1 中的贴图。").arg(shown(paths.housePackage)), why);
-    }
-    if (!packFolder(paths.tempPackage, paths.mergeFolder, spellings, &packed, &why)) {
-        discardRepack(paths);
+    case RepackFailure::Package:
         refuse(QString::fromUtf8("无法把 %1 打包成户型包。").arg(shown(paths.mergeFolder)), why);
         tell(QString::fromUtf8("文件压缩错误！"));
         return false;
@@ -201,8 +199,6 @@ std::string CombineScene::stageHousePackage(const std::string& package)
         refuse(QString::fromUtf8("无法暂存新的户型包 %1。").arg(shown(package)), why);
         return std::string();
     }
-    if (m_setup.markSkinOnlyChange)
-        m_setup.markSkinOnlyChange();
     return staged;
 }
 

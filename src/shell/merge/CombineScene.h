@@ -34,10 +34,8 @@ namespace Zel {
 struct MergeSetup {
     MergeScene scene;
     // What the merge asks of the main window: an information box with OK
-    // only, and noting that the house package was renewed (the next save of
-    // the scene keeps the skin scheme instead of asking for a new house).
+    // only.
     std::function<void(const QString&)> showMessage;
-    std::function<void()> markSkinOnlyChange;
     // Writes the open scene as it stands to the given file, a copy of the
     // merge's own that lists the house entities as they stand (the scene's
     // own file is not touched); false when it could not.
@@ -100,8 +98,7 @@ private:
     bool refuse(const QString& reason, const std::string& logged);
     // Once the house is out of the scene and its package let go of: the new
     // package is staged with the scene document (the house folder is not
-    // touched until the scene is saved), and the next save keeps the skin
-    // scheme. The staged copy's path, or empty.
+    // touched until the scene is saved). The staged copy's path, or empty.
     std::string stageHousePackage(const std::string& package);
     void step();
 

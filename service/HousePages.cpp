@@ -2,6 +2,7 @@
 // ("softapp/Works_x/hxshow") and the add-my-work form
 // ("softapp/works_x/AddMywork"). The list's links are in-page addresses
 // ("#...") that carry the program's house commands.
+#include "HouseFileNames.h"
 #include "PageHtml.h"
 #include "Pages.h"
 #include "ServiceDatabase.h"
@@ -17,9 +18,10 @@ const char* const kKinds[] = {"一室一厅", "两室一厅", "三室两厅", "�
 const char* const kStyles[] = {"现代简约", "中式", "欧式", "田园", "北欧"};
 const char* const kColours[] = {"白色", "米色", "原木", "灰色", "暖色"};
 
+// A picture's or package's house: the name without its last extension.
 std::string stemOf(const std::string& file)
 {
-    return file.substr(0, file.find('.'));
+    return ZelPlatform::groupOfResourceName(file);
 }
 
 std::string link(const std::string& href, const std::string& text)

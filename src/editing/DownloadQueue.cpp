@@ -1,7 +1,7 @@
 #include "DownloadQueue.h"
 
 #include "EngineLog.h"
-#include "ZelSceneText.h"
+#include "InsidePath.h"
 
 namespace ZelCore {
 
@@ -44,7 +44,7 @@ void DownloadQueue::setServerFolder(const std::string& key, const std::string& f
     SDownLoadedQueue* entry = find(key);
     if (!entry)
         return;
-    if (folder.empty() || !isRelativeFolder(folder)) {
+    if (!ZelPlatform::isPathInsideFolder(folder)) {
         logLine("ERROR:refused download folder \"" + folder + "\" for " + key, Ogre::LML_CRITICAL);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "CHouseSkin.h"
 #include "ZelSceneLog.h"
+#include "InsidePath.h"
 #include "PlainFileName.h"
 #include "ZelSceneText.h"
 #include "ZelPlatform.h"
@@ -183,7 +184,7 @@ public:
             ZelSingleResource* res = out.emplace_back();
             const std::string path = in.fitting("path", kLongNameStored);
             if (!path.empty()) {
-                if (!isRelativeFolder(path))
+                if (!ZelPlatform::isFolderInsideFolder(path))
                     throw SceneFileError("resource folder of " + at(r)
                                          + " is not a folder inside the program's: \"" + path + "\"");
                 setName(res->path, path);

@@ -1,5 +1,6 @@
 #include "ZelSceneRecords.h"
 
+#include "InsidePath.h"
 #include "ZelSceneLog.h"
 
 #include <OgreEntity.h>
@@ -252,7 +253,7 @@ std::string downloadFolder(const SDownLoadedQueue& d)
         const std::size_t from = prev == std::string::npos ? 0 : prev + 1;
         segment = url.substr(from, last - from);
     }
-    if (segment.empty() || !isRelativeFolder(segment) || !nameFits(segment, kLongNameStored))
+    if (!ZelPlatform::isPathInsideFolder(segment) || !nameFits(segment, kLongNameStored))
         return d.folder;
     return segment;
 }

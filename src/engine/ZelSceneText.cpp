@@ -129,28 +129,6 @@ std::string cutNameToFit(const std::string& utf8, std::size_t storedCapacity)
     return cut;
 }
 
-bool isRelativeFolder(const std::string& path)
-{
-    if (path.empty())
-        return true;
-    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
-        return false;
-    if (path[0] == '/')
-        return false;
-    if (path.size() >= 2 && path[1] == ':')
-        return false;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (path.compare(start, slash - start, "..") == 0)
-            return false;
-        start = slash + 1;
-    }
-    return true;
-}
-
 bool isReservedGroupName(const std::string& group)
 {
     static const char* const reserved[] = {
@@ -166,30 +144,10 @@ bool isReservedGroupName(const std::string& group)
     return false;
 }
 
-std::string groupOfResourceName(const std::string& name)
-{
-    return name.substr(0, name.rfind('.'));
-}
-
 bool isZipName(const std::string& name)
 {
     const std::size_t dot = name.rfind('.');
     return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "zip") == 0;
-}
-
-std::string sceneNameOfPath(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = file.rfind('.');
-    if (dot != std::string::npos)
-        file.erase(dot);
-    return file;
-}
-
-std::string housePackageOfScene(const std::string& path)
-{
-    return sceneNameOfPath(path) + ".zip";
 }
 
 std::string besideSceneFile(const std::string& sceneFile, const std::string& name)

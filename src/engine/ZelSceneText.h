@@ -4,6 +4,8 @@
 // acting as paths or as the program's own resource groups.
 #pragma once
 
+#include "HouseFileNames.h"
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -94,23 +96,17 @@ bool setNameCut(char (&field)[N], const std::string& utf8)
 }
 
 // ---- Names from files -----------------------------------------------------------
-// A folder relative to the program folder ("Module/Mesh/"): no backslash, no
-// ".." step, not absolute (no leading "/", no drive letter).
-bool isRelativeFolder(const std::string& path);
 // The resource groups of the program and of OGRE that no scene, package or
 // resource name may name (compared without case).
 bool isReservedGroupName(const std::string& group);
-// The resource group a package or picture name stands for: its text before
-// the last "." ("a.v2.zip" stands for "a.v2", as the package is loaded).
-std::string groupOfResourceName(const std::string& name);
+// The names a house's files take from each other (HouseFileNames.h, the
+// one rule for every layer): a package or picture name's resource group,
+// a scene file's scene name and its house package.
+using ZelPlatform::groupOfResourceName;
+using ZelPlatform::housePackageOfScene;
+using ZelPlatform::sceneNameOfPath;
 // A package name: the text after its last "." is "zip".
 bool isZipName(const std::string& name);
-// The scene name of a scene file path: the text after the last "/" and before
-// the last "." of that.
-std::string sceneNameOfPath(const std::string& path);
-// The house package of a scene file: its scene name + ".zip" ("a.v2.osm"
-// has "a.v2.zip").
-std::string housePackageOfScene(const std::string& path);
 // Where a file the scene names without a folder lies: beside the scene file
 // (its folder + "/" + name; the name alone for a path without a folder).
 std::string besideSceneFile(const std::string& sceneFile, const std::string& name);

@@ -1,7 +1,7 @@
 #include "HouseRepack.h"
 
+#include "InsidePath.h"
 #include "ZelPlatform.h"
-#include "ZelSceneText.h"
 #include "ZelZipArchive.h"
 
 #include <QFile>
@@ -87,7 +87,7 @@ bool isSafeMemberName(const std::string& name)
     // Either separator counts: a package may come from Windows.
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    return !path.empty() && ZelCore::isRelativeFolder(path);
+    return ZelPlatform::isFolderInsideFolder(path);
 }
 
 bool extractTextures(const std::string& package, const std::string& folder, TextureSpellings* spellings,

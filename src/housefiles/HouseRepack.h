@@ -18,8 +18,9 @@
 namespace Zel {
 
 // A package member name that stays inside the folder it is extracted to:
-// not empty, not absolute (no leading "/" or "\", no drive letter), no ".."
-// step (either separator).
+// with "\" read as "/" (a package may come from Windows), a folder inside
+// it (ZelPlatform::isFolderInsideFolder: no "..", "." or empty step, not
+// absolute, no drive, no control character).
 bool isSafeMemberName(const std::string& name);
 
 // The spelling each texture of a house package has in it, by its

@@ -1,5 +1,6 @@
 #include "WindowHouseLibrary.h"
 
+#include "HouseFileNames.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "MessageBoxes.h"
@@ -171,7 +172,8 @@ void WindowHouseLibrary::queueHouseDownload(const QString& address)
         // The folder the package goes into is named after the package when
         // it is the user's own, else by the download: the title follows
         // once it has loaded.
-        m_titledHouse = address.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+        m_titledHouse = QString::fromStdString(
+            ZelPlatform::groupOfResourceName(address.section(QLatin1Char('/'), -1).toStdString()));
         m_awaitingFetch = true;
         transfers->houseDownloadQueue().push_back(address);
     }

@@ -1,5 +1,6 @@
 #include "ViewerPackage.h"
 
+#include "InsidePath.h"
 #include "PlainFileName.h"
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
@@ -24,26 +25,6 @@ void fail(std::string* error, const std::string& why)
 {
     if (error)
         *error = why;
-}
-
-// A path below the folder: relative, no "..", "." or empty steps, no
-// backslash.
-bool isInsidePath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos
-        || path.find('\0') != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        const std::string step = path.substr(start, slash - start);
-        if (step.empty() || step == "." || step == "..")
-            return false;
-        start = slash + 1;
-    }
-    return true;
 }
 
 bool writeFile(const fs::path& path, const std::string& bytes, std::string* error)
@@ -89,7 +70,7 @@ bool parseIndex(const std::string& text, bool gbNames, bool bareNames, std::vect
         if (gbNames)
             entry.name = ZelPlatform::gbToUtf8(entry.name);
         const bool nameOk = bareNames ? ZelPlatform::isPlainFileName(entry.name)
-                                      : isInsidePath(entry.name);
+                                      : ZelPlatform::isPathInsideFolder(entry.name);
         if (!digits || id > 0xffff || !nameOk) {
             fail(error, "index line " + std::to_string(lineNumber) + " is not \"<number>-<name>\": " + line);
             return false;

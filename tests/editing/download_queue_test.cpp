@@ -43,7 +43,7 @@ TEST(DownloadQueue, TheServicesFolderReplacesTheAddressesLastFolder)
     DownloadQueue queue;
     const std::string key = "Module/Mesh/123.zip";
     queue.add(key, entry("123_2", "http://127.0.0.1:9/UploadFiles/Products/file/test/123.zip"));
-    for (const char* folder : {"../../etc", "/etc", "a\\..\\b", "good/../../bad", ""})
+    for (const char* folder : {"../../etc", "/etc", "a\\..\\b", "good/../../bad", "", "C:x", "a//b", "2024/", "./2024"})
         queue.setServerFolder(key, folder);
     EXPECT_EQ(queue.find(key)->url, "http://127.0.0.1:9/UploadFiles/Products/file/test/123.zip");
     EXPECT_TRUE(queue.find(key)->serverPath.empty());

@@ -202,6 +202,10 @@ TEST_F(HouseRepack, MembersNeverLeaveTheFolder)
         {"wall.jpg", true},        {"tex/a.jpg", true},         {"a..b.jpg", true},        {"../up.jpg", false},
         {"/abs.jpg", false},       {"\\abs.jpg", false},        {"C:\\abs.jpg", false},    {"c:up.jpg", false},
         {"a/../../up.jpg", false}, {"a\\..\\..\\up.jpg", false}, {"..", false},            {"", false},
+        // A folder entry of the package; a Windows separator.
+        {"tex/", true},            {"tex\\a.jpg", true},
+        // A second spelling of a name inside, or a name no folder can hold.
+        {"tex//a.jpg", false},     {"./a.jpg", false},          {"a\x01.jpg", false},
     };
     for (const Case& c : names)
         EXPECT_EQ(c.safe, isSafeMemberName(c.member)) << c.member;

@@ -168,11 +168,6 @@ TEST(SceneNames, SetNameCopiesOnlyWhatFits)
 
 TEST(SceneNames, FoldersAndGroups)
 {
-    for (const char* ok : {"", "Module/Mesh/", "User/UserZip/", "Mesh", "a/./b/", "a..b/"})
-        EXPECT_TRUE(isRelativeFolder(ok)) << ok;
-    for (const char* bad : {"/etc/", "../Module/", "Module/../../", "..", "C:/x/", "Module\\Mesh\\", "a/.."})
-        EXPECT_FALSE(isRelativeFolder(bad)) << bad;
-
     for (const char* reserved : {"General", "general", "Internal", "OgreInternal", "OgreAutodetect",
                                  "EditorResources", "tempPic", "TEMPPIC", "ProjectResources", ""})
         EXPECT_TRUE(isReservedGroupName(reserved)) << reserved;

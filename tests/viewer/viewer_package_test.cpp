@@ -71,6 +71,9 @@ TEST(ViewerIndex, RefusesLinesThatAreNoEntryOrLeaveTheFolder)
         {"absolute", "2-/etc/passwd\r\n", false},
         {"backslash", "2-Media\\a.png\r\n", false},
         {"empty step", "2-Media//a.png\r\n", false},
+        {"a drive", "2-C:a.png\r\n", false},
+        {"a current-folder step", "2-./Media/a.png\r\n", false},
+        {"a control character", "2-Media/a\x01.png\r\n", false},
         {"a good line, then a blank one", "50000-a.zip\r\n\r\n", true},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // from a page goes into a path only when it is one plain name.
 #include "HouseUnitView.h"
 
+#include "HouseFileNames.h"
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
 #include "PlainFileName.h"
@@ -36,6 +37,13 @@ QString sceneFileIn(const QString& folder)
             return entry;
     }
     return QString();
+}
+
+// The house a package name stands for: the name without its last extension
+// ("alice_house.v2.zip" holds the house "alice_house.v2").
+QString houseOfPackage(const QString& packageName)
+{
+    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
 }
 
 } // namespace
@@ -95,7 +103,7 @@ void HouseUnitView::openListedHouse(const QString& url)
 
 bool HouseUnitView::stillOpening(const ListedHouse& work) const
 {
-    return m_host.houseFetchUnderWay() || isOpenHouse(work.fileName.section(QLatin1Char('.'), 0, 0), work.houseId);
+    return m_host.houseFetchUnderWay() || isOpenHouse(houseOfPackage(work.fileName), work.houseId);
 }
 
 bool HouseUnitView::isOpenHouse(const QString& houseName, const QString& houseId) const
@@ -114,7 +122,7 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         return false;
     const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(houseId)
         + QLatin1Char('/') + addressValue(fileName);
-    const QString stem = fileName.section(QLatin1Char('.'), 0, 0);
+    const QString stem = houseOfPackage(fileName);
     const QString owner = stem.section(QLatin1Char('_'), 0, 0);
     const QString folder = houseFolder(stem);
     if (!stem.isEmpty() && owner == m_host.userName() && QFileInfo(folder).isDir()) {
@@ -200,7 +208,7 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     if (m_state.fetching.fileName.isEmpty() || m_state.fetching.fileName != packageName)
         return false;
     const ListedHouse work = std::exchange(m_state.fetching, ListedHouse());
-    const QString stem = packageName.section(QLatin1Char('.'), 0, 0);
+    const QString stem = houseOfPackage(packageName);
     if (!ZelPlatform::isPlainFileName(stem.toStdString()))
         return false;
     const QString folder = houseFolder(stem);

@@ -1,5 +1,6 @@
 #include "HttpDownload.h"
 
+#include "HouseFileNames.h"
 #include "HousePackage.h"
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
@@ -24,6 +25,13 @@ namespace {
 const QString kTemporarySuffix = QStringLiteral("_tmp");
 // What the download reads from the reply at a time.
 constexpr int kChunkBytes = 256 * 1024;
+
+// The house a package name stands for: the name without its last extension
+// ("alice_house.v2.zip" holds the house "alice_house.v2").
+QString houseOfPackage(const QString& packageName)
+{
+    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
+}
 
 } // namespace
 
@@ -288,8 +296,7 @@ void HttpDownload::finishHouse()
     const QString packageName = m_fileLabel->text();
     const QString owner = packageName.section(QLatin1Char('_'), 0, 0);
     const QString folderName =
-        packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? packageName.section(QLatin1Char('.'), 0, 0)
-                                                                               : QString();
+        packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? houseOfPackage(packageName) : QString();
     decompressZip(packageName, folderName);
     hide();
     if (sceneFile.isEmpty()) {
@@ -298,7 +305,7 @@ void HttpDownload::finishHouse()
         failureCleanup();
         return;
     }
-    m_host->saveDownloaded(sceneFile.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".zip"));
+    m_host->saveDownloaded(QString::fromStdString(ZelPlatform::housePackageOfScene(sceneFile.toStdString())));
     sceneFile = m_host->programFolder() + QStringLiteral("/Module/House/") + houseFolder + QLatin1Char('/') + sceneFile;
     m_host->openDownloadedHouse(sceneFile, houseFolder);
 }

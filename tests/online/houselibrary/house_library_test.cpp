@@ -595,15 +595,16 @@ TEST_F(HouseLibraryTest, EachOpenNamesTheWorkItOpens)
 // A listed work whose package the service does not have (saved, never
 // uploaded): when this machine holds the house, its copy opens as 本地打开
 // opens it and the user is told the service does not have it yet; once,
-// and only for the package the list asked for.
+// and only for the package the list asked for. The house's name holds a dot:
+// only the package's last extension goes.
 TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
 {
-    const QString held = service.addWork("alice", "AliceHouse", QString::fromUtf8("本机的家"));
+    const QString held = service.addWork("alice", "AliceHouse.v2", QString::fromUtf8("本机的家"));
     ASSERT_FALSE(held.isEmpty());
     dialog->backToHome();
     ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, 10000));
-    const QString folder = host.house("AliceHouse");
-    ASSERT_TRUE(writeBytes(folder + "/AliceHouse.OSM", "<scene/>"));
+    const QString folder = host.house("AliceHouse.v2");
+    ASSERT_TRUE(writeBytes(folder + "/AliceHouse.v2.OSM", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
 
     click(held, "打开");
@@ -613,22 +614,22 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     // The fetch found nothing; the copy here opens in its place.
     host.houseDownload = false;
     host.open = false;
-    ASSERT_TRUE(dialog->openHeldCopy("AliceHouse.zip"));
+    ASSERT_TRUE(dialog->openHeldCopy("AliceHouse.v2.zip"));
     ASSERT_EQ(host.opened.size(), 1);
-    EXPECT_EQ(host.opened[0], qMakePair(folder + "/AliceHouse.OSM", QStringLiteral("AliceHouse")));
+    EXPECT_EQ(host.opened[0], qMakePair(folder + "/AliceHouse.v2.OSM", QStringLiteral("AliceHouse.v2")));
     EXPECT_TRUE(host.open);
     EXPECT_EQ(host.sceneName, QString::fromUtf8("本机的家"));
     EXPECT_EQ(host.opening.last().houseId, held);
     ASSERT_EQ(host.infos.size(), 1);
-    EXPECT_TRUE(host.infos[0].contains("AliceHouse.zip")) << host.infos[0].toStdString();
+    EXPECT_TRUE(host.infos[0].contains("AliceHouse.v2.zip")) << host.infos[0].toStdString();
     EXPECT_TRUE(host.infos[0].contains(QString::fromUtf8("上传户型"))) << host.infos[0].toStdString();
     // Told once: a second word about the same fetch opens nothing more.
-    EXPECT_FALSE(dialog->openHeldCopy("AliceHouse.zip"));
+    EXPECT_FALSE(dialog->openHeldCopy("AliceHouse.v2.zip"));
     EXPECT_EQ(host.opened.size(), 1);
 
     // No copy here: nothing opens and nothing is said (the download tells).
     host.infos.clear();
-    host.current = "AliceHouse";
+    host.current = "AliceHouse.v2";
     click(aliceFlat, "打开");
     EXPECT_FALSE(dialog->openHeldCopy("alice_0202.zip"));
     EXPECT_EQ(host.opened.size(), 1);

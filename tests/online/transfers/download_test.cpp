@@ -360,6 +360,25 @@ TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
     EXPECT_TRUE(host.arrived.isEmpty());
 }
 
+// Names with dots in them lose only their last extension: the house
+// "alice_house.v2" in its folder of that name, its scene "a.v2.osm" with the
+// package "a.v2.zip".
+TEST_F(DownloadTest, AnOwnHouseWhoseNamesHoldDotsKeepsThemWhole)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"a.v2.osm", "<scene/>"}}));
+    serve("Pic/file/7/alice_house.v2.zip", readAll(scratch.path() + "/p.zip"));
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house.v2.zip"), "Module/House/",
+                                      Zel::TransferKind::House));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(dialog->houseFolder, "alice_house.v2");
+    EXPECT_EQ(host.saved, QStringList{"a.v2.zip"});
+    ASSERT_EQ(host.openedHouses.size(), 1);
+    EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/alice_house.v2/a.v2.osm"));
+    EXPECT_EQ(host.files(), QStringList{"Module/House/alice_house.v2/a.v2.osm"});
+}
+
 TEST_F(DownloadTest, AnotherUsersHouseGoesIntoANewFolderAndAQueuedHouseStaysPacked)
 {
     QTemporaryDir scratch;

@@ -27,7 +27,7 @@ DiagramScene* OgreMainWindow::planScene() const
 void OgreMainWindow::createPlanScene()
 {
     auto* scene = new DiagramScene(engine(), menu(QStringLiteral("fileMenu")), this);
-    scene->setBackgroundBrush(planPicture(QStringLiteral(":/2Ddraw/background2.png")));
+    scene->setBackgroundBrush(planPicture(PlanToolbox::startBackground()));
     // The question box answers 0 for Yes.
     scene->confirm = [this](const QString& question) { return showMessage(question, 1) == 0; };
     m_ui.diagramScene = scene;
@@ -39,7 +39,12 @@ void OgreMainWindow::createPlanScene()
             m_ui.planView->setVisible(on);
         if (m_ui.planToolbox)
             m_ui.planToolbox->setVisible(on);
+        // 动手设计 is checked while the plan is on screen: chosen again, it
+        // goes back to the 3D view.
+        if (QAction* a = action(QStringLiteral("manualDesignAction")))
+            a->setChecked(on);
     };
+    host.planShown = [this] { return m_ui.planView && !m_ui.planView->isHidden(); };
     host.hideToolWindows = [this](bool hide) { hideToolWindows(hide); };
     host.enableGenerate = [this](bool on) {
         if (QAction* a = action(QStringLiteral("generateHouseAction")))
@@ -74,6 +79,15 @@ void OgreMainWindow::createPlanScene()
     host.tellUser = [this](const QString& text) { showMessage(text, 0); };
     m_planCommands = new PlanDesignCommands(scene, host, this);
     connectPlanActions();
+    // A scene opened, imported or closed shows its own 3D view; the plan
+    // drawn for the scene before goes with it.
+    if (SceneFileCommands* files = sceneFiles())
+        connect(files, &SceneFileCommands::sceneReplaced, this, [this] {
+            if (m_planToolbox)
+                m_planToolbox->startOver();
+            if (m_planCommands)
+                m_planCommands->sceneReplaced();
+        });
 }
 
 } // namespace Zel

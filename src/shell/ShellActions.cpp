@@ -50,7 +50,7 @@ const ShellActionRow kActions[] = {
     {"lightManagerAction", "灯光管理   Alt+G", "addLight()", false, false, nullptr, nullptr, true},
     {"showLogAction", "显示日志", "showLogDlg()", false, false, nullptr, nullptr, true},
     {"optionsAction", "选项", "showGraphicsCfgDlg()", false, false, nullptr, nullptr, true},
-    {"manualDesignAction", "动手设计", "manualCreate()", false, false, nullptr, nullptr, true},
+    {"manualDesignAction", "动手设计", "manualCreate()", true, false, nullptr, nullptr, true},
     {"importPlanImageAction", "导入户型图", "importUnitMap()", false, false, nullptr, nullptr, true},
     {"generateHouseAction", "生成/编辑户型", "generateH()", false, false, nullptr, nullptr, true},
     {"exportCustomSceneAction", "导出自定义场景", "saveCustomScene()", false, false, nullptr, nullptr, true},

@@ -34,6 +34,7 @@ protected:
         scene = std::make_unique<DiagramScene>(nullptr, nullptr);
         PlanDesignCommands::Host host;
         host.showPlan = [this](bool on) { state.planShown = on; };
+        host.planShown = [this] { return state.planShown == 1; };
         host.hideToolWindows = [this](bool on) { state.toolsHidden = on; };
         host.enableGenerate = [this](bool on) { state.generateEnabled = on; };
         host.setSceneSource = [this](Zel::SceneSource s) { state.sceneSource = s; };
@@ -151,5 +152,64 @@ TEST_F(Commands, GeneratingEndsARoomStillBeingDrawnAndSaysWhichRoomsCouldNotBeBu
         }
         // The drawing is over: another click starts a new room.
         EXPECT_EQ(scene->currentItem(), nullptr);
+    }
+}
+
+// 动手设计 chosen again over the plan goes back to the 3D view without
+// building anything; the drawing waits there for the next time.
+TEST_F(Commands, ManualDesignAgainGoesBackToThe3DViewKeepingTheDrawing)
+{
+    commands->manualCreate();
+    drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    commands->manualCreate();
+    EXPECT_EQ(state.planShown, 0);
+    EXPECT_EQ(state.toolsHidden, 0);
+    EXPECT_EQ(state.generateEnabled, 0);
+    ASSERT_EQ(scene->records().size(), 1u);
+    EXPECT_TRUE(scene->records()[0]->innerOutline.empty()) << "the house was built";
+    commands->manualCreate();
+    EXPECT_EQ(state.planShown, 1);
+    EXPECT_EQ(state.generateEnabled, 1);
+    EXPECT_EQ(scene->records().size(), 1u);
+}
+
+// Another scene in the open one's place: the plan leaves the screen if it
+// is there, and whatever was drawn for the scene before is gone, a room
+// still being drawn included, with the ruler's scale and the tool.
+TEST_F(Commands, AnotherSceneLeavesThePlanAndEmptiesIt)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "plan on screen" : "plan not on screen");
+        state = WindowState();
+        SetUp();
+        commands->manualCreate();
+        drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+        scene->setItemType(Zel::DiagramPolygon);
+        scene->setMode(DiagramScene::DrawPolygon);
+        click(*scene, {400, 400});
+        click(*scene, {500, 400});
+        ASSERT_TRUE(scene->drawingInProgress());
+        if (!shown)
+            commands->generateH();
+        state = WindowState();
+        state.planShown = shown ? 1 : -1;
+        commands->sceneReplaced();
+        EXPECT_EQ(state.planShown, shown ? 0 : -1);
+        EXPECT_EQ(state.toolsHidden, shown ? 0 : -1);
+        EXPECT_TRUE(scene->records().empty());
+        EXPECT_FALSE(scene->drawingInProgress());
+        // Nothing of the drawing is left on the plan.
+        for (QGraphicsItem* item : scene->items()) {
+            EXPECT_NE(item->type(), Zel::DiagramItems::Type);
+            EXPECT_FALSE(item->isVisible()) << "an item of type " << item->type() << " is still drawn";
+        }
+        EXPECT_EQ(scene->mode(), DiagramScene::Pan);
+        EXPECT_FLOAT_EQ(scene->scale(), DiagramScene::kInitialScale);
+        // A new drawing starts afresh and builds only itself.
+        commands->manualCreate();
+        drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+        commands->generateH();
+        ASSERT_EQ(scene->records().size(), 1u);
+        EXPECT_EQ(scene->builtRoomCount(), 1u);
     }
 }

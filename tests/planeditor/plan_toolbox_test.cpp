@@ -118,3 +118,23 @@ TEST_F(Toolbox, BackgroundsByButtonText)
     EXPECT_EQ(scene->backgroundBrush().textureImage().convertToFormat(want.format()), want);
     EXPECT_NE(Zel::planPicture(":/2Ddraw/background1.png").toImage(), want);
 }
+
+// For the plan of another scene: no tool and no background button checked
+// (an exclusive group too), the plan on the start background again.
+TEST_F(Toolbox, StartOverUnchecksEveryButtonAndPutsTheStartBackgroundBack)
+{
+    const QImage start = Zel::planPicture(PlanToolbox::startBackground()).toImage();
+    tool(2)->click();
+    ASSERT_TRUE(tool(2)->isChecked());
+    QAbstractButton* blue = toolbox->backgroundButtonGroup()->buttons().value(0);
+    ASSERT_NE(blue, nullptr);
+    blue->click();
+    ASSERT_TRUE(blue->isChecked());
+    ASSERT_NE(scene->backgroundBrush().textureImage().convertToFormat(start.format()), start);
+    toolbox->startOver();
+    for (QButtonGroup* group : {toolbox->buttonGroup(), toolbox->backgroundButtonGroup()})
+        for (QAbstractButton* button : group->buttons())
+            EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+    EXPECT_TRUE(toolbox->backgroundButtonGroup()->exclusive());
+    EXPECT_EQ(scene->backgroundBrush().textureImage().convertToFormat(start.format()), start);
+}

@@ -245,7 +245,7 @@ const ActionCase kActions[] = {
     {"lightManagerAction", "灯光管理   Alt+G", false, false, "lightMenu", Effect::Command, nullptr},
     {"showLogAction", "显示日志", false, false, "logMenu", Effect::ShowsLog, nullptr},
     {"optionsAction", "选项", false, false, "settingsMenu", Effect::ShowsSettings, nullptr},
-    {"manualDesignAction", "动手设计", false, false, "houseDesignMenu", Effect::ShowsPlan, nullptr},
+    {"manualDesignAction", "动手设计", true, false, "houseDesignMenu", Effect::ShowsPlan, nullptr},
     {"importPlanImageAction", "导入户型图", false, false, "houseDesignMenu", Effect::AsksPlanPicture, nullptr},
     {"generateHouseAction", "生成/编辑户型", false, false, "houseDesignMenu", Effect::BuildsHouse, nullptr},
     {"exportCustomSceneAction", "导出自定义场景", false, false, "houseDesignMenu", Effect::Saves, nullptr},
@@ -391,6 +391,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             a->trigger();
             EXPECT_TRUE(w->ui().planView->isVisible());
             EXPECT_TRUE(w->ui().planToolbox->isVisible());
+            EXPECT_TRUE(a->isChecked());
             EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
             break;
         case Effect::AsksPlanPicture: {
@@ -409,6 +410,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_FALSE(w->ui().planView->isVisible());
             EXPECT_FALSE(w->ui().planToolbox->isVisible());
             EXPECT_FALSE(a->isEnabled());
+            EXPECT_FALSE(w->action(QStringLiteral("manualDesignAction"))->isChecked());
             EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::ManualDesign);
             a->setEnabled(true);
             break;

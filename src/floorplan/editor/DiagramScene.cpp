@@ -305,6 +305,37 @@ void DiagramScene::deleteAllItems()
     deleteSelectedItems();
 }
 
+void DiagramScene::startOver()
+{
+    for (QGraphicsLineItem* line : m_segmentLines) {
+        removeItem(line);
+        delete line;
+    }
+    m_segmentLines.clear();
+    m_records.clear();
+    std::vector<DiagramItems*> planItems;
+    for (QGraphicsItem* g : items())
+        if (g->type() == DiagramItems::Type)
+            planItems.push_back(static_cast<DiagramItems*>(g));
+    for (DiagramItems* item : planItems) {
+        removeItem(item);
+        delete item;
+    }
+    resetDrawing();
+    m_hoveredRoom = nullptr;
+    m_hoverBox->hide();
+    m_lengthLabel->setPlainText(QString());
+    m_lengthLabel->hide();
+    m_guideLine->hide();
+    m_snapped = false;
+    m_skippedRooms.clear();
+    m_builtRooms = 0;
+    m_scale = kInitialScale;
+    m_itemType = DiagramPolygon;
+    m_mode = Pan;
+    clearSelection();
+}
+
 void DiagramScene::keyPressEvent(QKeyEvent*) {}
 
 void DiagramScene::keyReleaseEvent(QKeyEvent* event)

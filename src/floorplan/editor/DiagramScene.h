@@ -92,6 +92,11 @@ public:
 
     void deleteSelectedItems();
     void deleteAllItems();
+    // A new, empty plan: every item, record and drawing under way goes
+    // without a question, the scale and the tool go back to their start.
+    // The 3D scene is not touched (the scene the plan was built into is
+    // being replaced).
+    void startOver();
     // Removes the 3D objects of that name made by the house generation.
     void removeGeneratedObjects(const std::string& name);
 

@@ -15,6 +15,10 @@ PlanDesignCommands::PlanDesignCommands(DiagramScene* scene, Host host, QObject* 
 
 void PlanDesignCommands::manualCreate()
 {
+    if (m_host.planShown && m_host.planShown()) {
+        leavePlan();
+        return;
+    }
     call(m_host.showPlan, true);
     call(m_host.hideToolWindows, true);
     call(m_host.enableGenerate, true);
@@ -71,6 +75,22 @@ void PlanDesignCommands::generateH()
     call(m_host.enableGenerate, false);
     if (m_host.setSceneSource)
         m_host.setSceneSource(SceneSource::ManualDesign);
+}
+
+void PlanDesignCommands::leavePlan()
+{
+    call(m_host.showPlan, false);
+    call(m_host.hideToolWindows, false);
+    // Generating is offered with the plan on screen, where it is built from.
+    call(m_host.enableGenerate, false);
+}
+
+void PlanDesignCommands::sceneReplaced()
+{
+    if (m_host.planShown && m_host.planShown())
+        leavePlan();
+    if (m_scene)
+        m_scene->startOver();
 }
 
 } // namespace Zel

@@ -168,6 +168,27 @@ QString PlanToolbox::backgroundFor(const QString& text)
     return ":/2Ddraw/background4.png";
 }
 
+QString PlanToolbox::startBackground()
+{
+    return QStringLiteral(":/2Ddraw/background2.png");
+}
+
+void PlanToolbox::startOver()
+{
+    for (QButtonGroup* group : {m_buttonGroup, m_backgroundGroup}) {
+        // An exclusive group keeps one button checked unless told otherwise.
+        const bool exclusive = group->exclusive();
+        group->setExclusive(false);
+        for (QAbstractButton* button : group->buttons())
+            button->setChecked(false);
+        group->setExclusive(exclusive);
+    }
+    if (!m_scene)
+        return;
+    m_scene->setBackgroundBrush(QBrush(planPicture(startBackground())));
+    m_scene->update();
+}
+
 void PlanToolbox::buttonGroupClicked(int id)
 {
     for (QAbstractButton* button : m_buttonGroup->buttons())

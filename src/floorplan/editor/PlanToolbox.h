@@ -38,6 +38,8 @@ public:
     static int modeForTool(int id);
     // The background picture a background button's text selects.
     static QString backgroundFor(const QString& text);
+    // The plan's background before any background button is chosen.
+    static QString startBackground();
 
     QWidget* createCellWidget(const QString& text, const QString& picture, int id);
     QWidget* createBackgroundCellWidget(const QString& text, const QString& picture);
@@ -46,6 +48,9 @@ public slots:
     void buttonGroupClicked(int id);
     void backgroundButtonGroupClicked(QAbstractButton* button);
     void itemInserted(Zel::DiagramItems* item);
+    // Back to the start: no tool and no background button checked, the
+    // plan on its start background.
+    void startOver();
 
 private:
     DiagramScene* m_scene = nullptr;

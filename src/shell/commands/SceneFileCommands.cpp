@@ -271,6 +271,7 @@ void SceneFileCommands::prepareSceneSwitch()
     m_window.updateRecentFileMenu();
     resetSceneUi();
     // The material copy palette is emptied with its panel's subsystem.
+    emit sceneReplaced();
 }
 
 void SceneFileCommands::openScene()
@@ -365,7 +366,8 @@ void SceneFileCommands::closeScene()
 {
     if (refuseWhileLoading("closing the scene") || !passSaveQuestion(nullptr, [this] { closeScene(); }))
         return;
-    createEmptyScene();
+    if (createEmptyScene())
+        emit sceneReplaced();
 }
 
 void SceneFileCommands::showOpenView()

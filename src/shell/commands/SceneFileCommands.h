@@ -187,6 +187,11 @@ signals:
     // A save that waited for the house's name (and its work's listing)
     // ended: saved or not.
     void houseSaveEnded(bool saved);
+    // The user replaced the open scene by another (opened, imported, a
+    // house of the library) or closed it: what the window shows of the
+    // scene before (the plan drawn for it) goes. Not sent for the fresh
+    // scene a house generated from the plan is built into.
+    void sceneReplaced();
 
 private:
     // How a house being named is saved.

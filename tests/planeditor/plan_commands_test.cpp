@@ -1,7 +1,9 @@
 #include "PlanDesignCommands.h"
 #include "PlanSceneDriver.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,5 +213,50 @@ TEST_F(Commands, AnotherSceneLeavesThePlanAndEmptiesIt)
         commands->generateH();
         ASSERT_EQ(scene->records().size(), 1u);
         EXPECT_EQ(scene->builtRoomCount(), 1u);
+    }
+}
+
+// A file chosen as the house-plan picture that is no picture the program
+// reads: the user is told which file, and the plan stays as it was (its
+// background, its drawing, on screen or not).
+TEST_F(Commands, AnUnreadablePlanPictureIsToldAndChangesNothing)
+{
+    QTemporaryDir dir;
+    QByteArray noise(4096, '\0');
+    QRandomGenerator generator(7);
+    for (char& c : noise)
+        c = static_cast<char>(generator.bounded(256));
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"random.png", noise},
+        {"empty.jpg", QByteArray()},
+        {"text.png", QByteArray("not a picture\n")},
+        {"cut short.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        state = WindowState();
+        SetUp();
+        commands->manualCreate();
+        drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+        const QImage before = scene->backgroundBrush().textureImage();
+        state = WindowState();
+        state.picture = dir.filePath(QString::fromUtf8(c.file));
+        QFile file(state.picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        commands->importUnitMap();
+        ASSERT_EQ(state.told.size(), 1);
+        EXPECT_EQ(state.told.front().section(QLatin1Char('\n'), 0, 0),
+                  QString::fromUtf8("无法读取户型图：") + state.picture);
+        EXPECT_EQ(scene->backgroundBrush().textureImage(), before);
+        EXPECT_EQ(state.planShown, -1);
+        EXPECT_EQ(state.toolsHidden, -1);
+        EXPECT_EQ(state.generateEnabled, -1);
+        EXPECT_EQ(state.sceneSource, Zel::SceneSource::None);
+        EXPECT_EQ(scene->records().size(), 1u);
     }
 }

@@ -1,7 +1,8 @@
 // Leaving the plan editor in the signed-in window, as a user does it: 动手设计
 // chosen again goes back to the 3D view; a scene closed (Ctrl+F4), opened
 // (Ctrl+O) or imported (文件 → 导入场景) over the plan shows that scene's 3D
-// view, and the plan drawn for the house before is gone.
+// view, and the plan drawn for the house before is gone. A house-plan
+// picture that cannot be read is named to the user and changes nothing.
 #include "AnswerBox.h"
 #include "PictureCompare.h"
 #include "PlanSceneDriver.h"
@@ -23,8 +24,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsView>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -284,3 +287,94 @@ INSTANTIATE_TEST_SUITE_P(Switches, PlanLeaveSwitch,
                          ::testing::Values(SwitchCase{"Close", Switch::Close}, SwitchCase{"Open", Switch::Open},
                                            SwitchCase{"Import", Switch::Import}),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+// 导入户型图 with a file that is no picture: the user is told which file,
+// and the plan keeps its background, its drawing and its place (on screen
+// or not). A real picture afterwards still becomes the background.
+TEST_F(PlanLeaveTest, AnUnreadablePlanPictureIsNamedAndChangesNothing)
+{
+    ASSERT_TRUE(w->session()->close());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray noise(8192, '\0');
+    QRandomGenerator generator(41);
+    for (char& byte : noise)
+        byte = static_cast<char>(generator.bounded(256));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(20, 180, 40));
+    const QString good = dir.filePath(QStringLiteral("plan.png"));
+    ASSERT_TRUE(picture.save(good));
+    const struct {
+        const char* what;
+        const char* file;
+        QByteArray bytes;
+        bool fromPlan; // chosen with the plan on screen
+    } cases[] = {
+        {"random bytes over the plan", "random.png", noise, true},
+        {"an empty file over the plan", "empty.jpg", QByteArray(), true},
+        {"random bytes from the 3D view", "户型 random.png", noise, false},
+    };
+
+    ASSERT_NO_FATAL_FAILURE(enterPlan());
+    Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
+    ASSERT_NE(room, nullptr);
+    auto* toolBox = w->findChild<QToolBox*>();
+    ASSERT_NE(toolBox, nullptr);
+    toolBox->widget(1)->findChildren<QAbstractButton*>().value(2)->click();
+
+    // Chooses `file` in the real open dialog of 导入户型图: the texts of the
+    // message boxes that follow.
+    const auto importPicture = [&](const QString& file) {
+        QStringList told;
+        int dialogs = 0;
+        zeltest::answerModals([&] { action("importPlanImageAction")->trigger(); }, [&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                ++dialogs;
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                told << box->text();
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+            } else {
+                modal->close();
+            }
+        });
+        EXPECT_EQ(dialogs, 1) << "the picture was not asked for";
+        return told;
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (planOnScreen() != c.fromPlan)
+            action("manualDesignAction")->trigger();
+        ASSERT_EQ(planOnScreen(), c.fromPlan);
+        const QString file = dir.filePath(QString::fromUtf8(c.file));
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+        bytes.write(c.bytes);
+        bytes.close();
+        const QImage before = plan->backgroundBrush().textureImage();
+        ASSERT_FALSE(before.isNull());
+        const bool generating = action("generateHouseAction")->isEnabled();
+
+        const QStringList told = importPicture(file);
+        ASSERT_EQ(told.size(), 1) << "nothing was said";
+        EXPECT_EQ(told.front().section(QLatin1Char('\n'), 0, 0), QString::fromUtf8("无法读取户型图：") + file);
+        EXPECT_EQ(plan->backgroundBrush().textureImage(), before) << "the background changed";
+        EXPECT_EQ(planOnScreen(), c.fromPlan);
+        EXPECT_EQ(action("generateHouseAction")->isEnabled(), generating);
+        EXPECT_TRUE(plan->items().contains(room));
+        EXPECT_EQ(plan->records().size(), 1u);
+    }
+
+    // A picture that reads becomes the background, said nothing.
+    EXPECT_EQ(importPicture(good), QStringList());
+    EXPECT_TRUE(planOnScreen());
+    const QImage now = plan->backgroundBrush().textureImage();
+    ASSERT_EQ(now.size(), QSize(64, 48));
+    EXPECT_EQ(QColor(now.pixel(10, 10)), QColor(20, 180, 40));
+    EXPECT_TRUE(plan->items().contains(room));
+
+    zeltest::answerBox([&] { plan->deleteAllItems(); }, QMessageBox::Yes);
+    action("manualDesignAction")->trigger();
+}

@@ -4,6 +4,8 @@
 #include "ZelSceneLog.h"
 
 #include <QBrush>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace Zel {
@@ -30,9 +32,22 @@ void PlanDesignCommands::importUnitMap()
 {
     const QString file = m_host.choosePlanPicture ? m_host.choosePlanPicture() : QString();
     if (!file.isEmpty()) {
-        // A picture that does not load leaves an empty background.
+        // A file that is no picture the program reads changes nothing: the
+        // plan keeps its background, its drawing and its place on screen.
+        QImageReader reader(file);
+        const QImage picture = reader.read();
+        if (picture.isNull()) {
+            ZelCore::SceneLog::critical(QStringLiteral("ERROR:The house-plan picture \"%1\" cannot be read: %2")
+                                            .arg(file, reader.errorString())
+                                            .toStdString());
+            if (m_host.tellUser)
+                m_host.tellUser(QString::fromUtf8("无法读取户型图：%1\n文件无法打开，或不是 JPG、PNG 格式的图片；"
+                                                  "户型图未作改动。")
+                                    .arg(file));
+            return;
+        }
         if (m_scene)
-            m_scene->setBackgroundBrush(QBrush(QPixmap(file)));
+            m_scene->setBackgroundBrush(QBrush(QPixmap::fromImage(picture)));
         call(m_host.showPlan, true);
         call(m_host.hideToolWindows, true);
         call(m_host.enableGenerate, true);

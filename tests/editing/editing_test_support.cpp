@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreMatrix4.h>
 
@@ -65,7 +66,7 @@ void EditingScene::SetUp()
     widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(800, 600);
     widget->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    ASSERT_TRUE(zeltest::waitExposed(widget.get()));
     ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
     if (bindEffects()) {
         ASSERT_NE(engine->getEffectsManager(), nullptr) << "the stand-in effects library was not bound";

@@ -3,6 +3,8 @@
 // and a synchronous request through Qt's network stack.
 #pragma once
 
+#include "PatientWait.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -115,4 +117,4 @@ SyncReply syncRequest(const QByteArray& verb, const QNetworkRequest& request,
                       const QByteArray& body = QByteArray());
 
 // Processes events until `done` or `timeoutMs` passes; returns done().
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = zeltest::kPatientWaitMs);

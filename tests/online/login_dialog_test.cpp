@@ -5,6 +5,7 @@
 #include "ShellServices.h"
 #include "StandInService.h"
 #include "ZelLogin.h"
+#include "PatientWait.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -148,7 +149,7 @@ protected:
     {
         dialog = std::make_unique<Zel::ZelLogin>(&shell, nullptr, path.isEmpty() ? dbPath() : path);
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(zeltest::waitExposed(dialog.get()));
         return dialog.get();
     }
 
@@ -174,9 +175,9 @@ protected:
     {
         const int boxes = watcher.seen.size();
         clickLogin();
-        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() || watcher.seen.size() > boxes; }, 15000))
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() || watcher.seen.size() > boxes; }, zeltest::kPatientWaitMs))
             << "neither signed in nor told why";
-        ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }, zeltest::kPatientWaitMs));
     }
 
     bool signedIn() const { return dialog->result() == QDialog::Accepted && !dialog->isVisible(); }
@@ -278,7 +279,7 @@ TEST_F(LoginDialogTest, EmptyFieldsAreRefusedWithoutARequest)
         type(c.user, c.pass);
         const int before = watcher.seen.size();
         clickLogin();
-        ASSERT_TRUE(waitUntil([&] { return watcher.seen.size() > before; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return watcher.seen.size() > before; }, zeltest::kPatientWaitMs));
         EXPECT_EQ(watcher.seen.last().title, kError);
         EXPECT_EQ(watcher.seen.last().text, kEmpty);
         EXPECT_FALSE(dialog->isBusy());
@@ -317,7 +318,7 @@ TEST_F(LoginDialogTest, HangingServiceTimesOutAndOnlyOneRequestIsSent)
     EXPECT_TRUE(button("pushButtonLogin")->styleSheet().contains(QStringLiteral(":/login3.png")));
     EXPECT_FALSE(button("pushButtonLogin")->styleSheet().contains(QStringLiteral(":/login1.png")));
     clickLogin(); // ignored while the first check runs
-    ASSERT_TRUE(waitUntil([&] { return !watcher.seen.isEmpty(); }, 10000)) << "the dialog hangs";
+    ASSERT_TRUE(waitUntil([&] { return !watcher.seen.isEmpty(); }, zeltest::kPatientWaitMs)) << "the dialog hangs";
     EXPECT_EQ(watcher.seen[0].text, kNoService);
     EXPECT_EQ(silent.requestCount(), 1);
     EXPECT_FALSE(dialog->isBusy());
@@ -402,7 +403,7 @@ TEST_F(LoginDialogTest, AccountKindsAndTheShopGate)
         EXPECT_TRUE(watcher.seen.isEmpty()) << "no message unless asked";
         EXPECT_EQ(dialog->checkUserKind(true), c.kind != 3);
         if (c.kind == 3) {
-            ASSERT_TRUE(waitUntil([&] { return !watcher.seen.isEmpty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !watcher.seen.isEmpty(); }, zeltest::kPatientWaitMs));
             EXPECT_EQ(watcher.seen[0].title, kError);
             EXPECT_EQ(watcher.seen[0].text, kShop);
         } else {
@@ -718,7 +719,7 @@ TEST_F(LoginDialogTest, LoginsAreRememberedInTheUsersDataFolder)
     dialog = std::make_unique<Zel::ZelLogin>(&shell);
     EXPECT_EQ(dialog->rememberedLoginsPath(), expected);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(zeltest::waitExposed(dialog.get()));
     type(QStringLiteral("alice"), QStringLiteral("secret1"), true);
     loginAndWait();
     ASSERT_TRUE(signedIn());
@@ -732,7 +733,7 @@ TEST_F(LoginDialogTest, LoginsAreRememberedInTheUsersDataFolder)
 
     dialog = std::make_unique<Zel::ZelLogin>(&shell);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(zeltest::waitExposed(dialog.get()));
     EXPECT_EQ(combo()->currentText(), QStringLiteral("alice"));
     EXPECT_TRUE(remember()->isChecked());
     loginAndWait();
@@ -800,13 +801,13 @@ TEST_F(LoginDialogTest, ClosingDuringACheckDropsItsAnswer)
     type(QStringLiteral("alice"), QStringLiteral("secret1"));
     clickLogin();
     ASSERT_TRUE(dialog->isBusy());
-    ASSERT_TRUE(waitUntil([&] { return slow.requestCount() == 1; }, 10000)) << "the check never reached the service";
+    ASSERT_TRUE(waitUntil([&] { return slow.requestCount() == 1; }, zeltest::kPatientWaitMs)) << "the check never reached the service";
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
     EXPECT_FALSE(dialog->isBusy());
     // The service sees the check dropped before it could answer.
-    ASSERT_TRUE(waitUntil([&] { return slow.droppedBeforeAnswer() == 1; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return slow.droppedBeforeAnswer() == 1; }, zeltest::kPatientWaitMs))
         << "the check was not abandoned";
     EXPECT_EQ(slow.answered(), 0);
     EXPECT_EQ(dialog->result(), int(QDialog::Rejected));

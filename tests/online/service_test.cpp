@@ -2,6 +2,7 @@
 #include "LoginCredential.h"
 #include "OnlineRequest.h"
 #include "StandInService.h"
+#include "PatientWait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -425,7 +426,7 @@ TEST_F(ServiceTest, LogShowsNoQuery)
     const std::string credential = credentialOf(QStringLiteral("secret1"));
     post(QStringLiteral("home/checkuser"), {{QStringLiteral("username"), QStringLiteral("alice")},
                                             {QStringLiteral("password"), QString::fromStdString(credential)}});
-    ASSERT_TRUE(waitUntil([this] { return service.log().contains("checkuser"); }, 5000)) << service.log().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return service.log().contains("checkuser"); }, zeltest::kPatientWaitMs)) << service.log().toStdString();
     EXPECT_FALSE(service.log().contains(QByteArray::fromStdString(credential)));
     EXPECT_FALSE(service.log().contains("username"));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DiagramScene.h"
+#include "PatientWait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,8 +63,8 @@ inline void wheel(QGraphicsScene& s, int delta)
     QCoreApplication::sendEvent(&s, &e);
 }
 
-// Processes events until the condition holds or two seconds pass.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 2000)
+// Processes events until the condition holds or the patient wait is up.
+inline bool waitFor(const std::function<bool()>& condition, int ms = zeltest::kPatientWaitMs)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

@@ -13,6 +13,7 @@
 #include "ZelFileAccess.h"
 #include "ZelSceneRecords.h"
 #include "ZelZipArchive.h"
+#include "PatientWait.h"
 
 #include <IZelEffectManager.h>
 
@@ -51,7 +52,7 @@ protected:
         widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(zeltest::waitExposed(widget.get()));
         ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
         scene = std::make_unique<DiagramScene>(engine, nullptr);
         scene->confirm = [](const QString&) { return true; };

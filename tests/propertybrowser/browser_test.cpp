@@ -1,5 +1,6 @@
 #include "qttreepropertybrowser.h"
 #include "qtvariantproperty.h"
+#include "PatientWait.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -156,9 +157,9 @@ std::unique_ptr<QtTreePropertyBrowser> shownBrowser(int x)
     auto browser = std::make_unique<QtTreePropertyBrowser>();
     browser->setGeometry(x, 0, 400, 500);
     browser->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    EXPECT_TRUE(zeltest::waitExposed(browser.get()));
     browser->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    EXPECT_TRUE(zeltest::waitActive(browser.get()));
     return browser;
 }
 
@@ -572,7 +573,7 @@ TEST_F(BrowserTest, ManagerInTwoBrowsersKeepsBothInStep)
     // An edit in the second browser shows in the first; one signal.
     QSignalSpy spy(&manager, &QtVariantPropertyManager::valueChanged);
     other->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+    ASSERT_TRUE(zeltest::waitActive(other.get()));
     clickValue(there);
     typeIntoEditor(other.get(), "7");
     key(openEditors(other.get()).value(0), Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include "SceneSession.h"
 #include "Poterlistener.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
 
     bool waitUntilLoaded()
     {
-        return QTest::qWaitFor([&] { return !session->isLoading(); }, 10000);
+        return QTest::qWaitFor([&] { return !session->isLoading(); }, zeltest::kPatientWaitMs);
     }
 
     ZelCore::DefaultPorter porter;
@@ -142,7 +143,7 @@ TEST_F(SessionTest, OpenPostsTheRequestAndHandsTheSceneBackOnTheGuiThread)
     EXPECT_TRUE(session->isLoading());
 
     // The thread starts from the event loop and the scene comes back there.
-    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.wait(zeltest::kPatientWaitMs));
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_FALSE(session->isLoading());

@@ -7,6 +7,7 @@
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 #include "ZelLogView.h"
+#include "PatientWait.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ private:
             return;
         }
         m_window->showStartWindow();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!zeltest::waitExposed(m_window.get()))
             m_error = QStringLiteral("the main window was never shown");
     }
 

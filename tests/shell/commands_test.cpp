@@ -13,6 +13,7 @@
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
+#include "PatientWait.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ protected:
 
     bool waitUntilLoaded()
     {
-        return QTest::qWaitFor([&] { return !session->isLoading(); }, 10000);
+        return QTest::qWaitFor([&] { return !session->isLoading(); }, zeltest::kPatientWaitMs);
     }
 
     // A small sound scene file at a path below the test's folder (the open

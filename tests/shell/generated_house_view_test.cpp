@@ -11,6 +11,7 @@
 #include "EditorSession.h"
 #include "OgreEditorSystem.h"
 #include "PlanDesignCommands.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -46,7 +47,7 @@ QImage shown(Zel::OgreMainWindow* w, const char* galleryName)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return static_cast<int>(window->getHeight()) >= view3d(w)->height() * view3d(w)->devicePixelRatioF() - 1
             && window->getHeight() > 100;
-    }, 5000)) << "the 3D view is " << window->getWidth() << " by " << window->getHeight();
+    }, zeltest::kPatientWaitMs)) << "the 3D view is " << window->getWidth() << " by " << window->getHeight();
     for (int i = 0; i < 3; ++i)
         view3d(w)->renderFrame();
     const QImage picture = zeltest::targetPicture(w->engine()->getOgreRenderWindow());

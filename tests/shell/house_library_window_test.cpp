@@ -21,6 +21,7 @@
 #include "TransferCommands.h"
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
@@ -170,7 +171,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
         EXPECT_EQ(uploaded.count(QString::fromLatin1(name)), 1u) << name;
     EXPECT_EQ(uploaded.at("DemoHouse.zip"), readAll(demoFolder + "DemoHouse.zip"));
     EXPECT_FALSE(before.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(programFolder + "/Module/House/demo_librarytrial.zip"); }, zeltest::kPatientWaitMs));
 
     // A picture of each room for the work: taken, sent to the service's list
     // of the work's pictures, each room's picture kept beside the others,
@@ -229,7 +230,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     // Another address has loaded since: the command answered No has long
     // returned, and the folder is still there.
     library->browser()->navigate(library->homeUrl() + "#idle");
-    ASSERT_TRUE(waitUntil([&] { return library->browser()->currentAddress().fragment() == "idle"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return library->browser()->currentAddress().fragment() == "idle"; }, zeltest::kPatientWaitMs));
     EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm"));
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("确定删除本地户型“demo_librarytrial”吗？")});
     boxes.clear();
@@ -244,7 +245,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     zeltest::answerModals([&] {
                               runScript(library, "Array.from(document.querySelectorAll('a'))"
                                                  ".find(a => a.textContent == '当前户型信息').click(); true");
-                              waitUntil([&] { return !boxes.isEmpty(); }, 10000);
+                              waitUntil([&] { return !boxes.isEmpty(); }, zeltest::kPatientWaitMs);
                           },
                           [&](QWidget* modal) {
                               if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -505,7 +506,7 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
     })) << "nothing was said; boxes: " << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("上传失败：demo_uploaddown.zip（无法连接服务器）")});
     EXPECT_FALSE(w->transfers()->uploadDialog()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(package); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(package); }, zeltest::kPatientWaitMs));
     EXPECT_TRUE(QFileInfo::exists(houseFolder + "/DemoHouse.osm")) << "the house itself went";
 }
 

@@ -4,6 +4,7 @@
 #include "QImageButtonP.h"
 #include "ShellResources.h"
 #include "ViewTestSupport.h"
+#include "PatientWait.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,10 @@ TEST_F(ImageButtonTest, HoverSlidesFivePixelsTowardsTheMiddleAndBack)
         EXPECT_DOUBLE_EQ(button->windowOpacity(), 0.8);
         send(button.get(), QEvent::Enter);
         EXPECT_EQ(button->shownPicture(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home + c.hovered, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home + c.hovered, zeltest::kPatientWaitMs);
         send(button.get(), QEvent::Leave);
         EXPECT_EQ(button->shownPicture(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home, zeltest::kPatientWaitMs);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "OperateObject.h"
 #include "SceneSession.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -65,7 +66,7 @@ TEST(MeasureLabels, SizeLabelsShowTheirNumbersInTheProgram)
     ASSERT_NE(showSize, nullptr);
     showSize->trigger();
     const QRegularExpression number(QStringLiteral("^\\d+\\.\\d\\dM_measureTex"));
-    QTest::qWaitFor([&] { return !labelTextures().filter(number).isEmpty(); }, 5000);
+    QTest::qWaitFor([&] { return !labelTextures().filter(number).isEmpty(); }, zeltest::kPatientWaitMs);
     const QStringList log = shell.takeLog();
     EXPECT_TRUE(log.filter(QStringLiteral("can not create BlueHighway font")).isEmpty());
     ASSERT_NE(Ogre::FontManager::getSingletonPtr(), nullptr) << "the program starts without fonts";

@@ -2,6 +2,7 @@
 // while a dialog is up, yet what a closed menu or an earlier dialog
 // uncovered shows the scene again, not a black hole.
 #include "ShellWindowFixture.h"
+#include "PatientWait.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ TEST(ModalRedrawTest, WhatAClosedDialogUncoveredShowsTheSceneWhileTheNextIsUp)
     const QRect second(viewArea.center() + QPoint(60, 60), QSize(200, 120));
     ASSERT_TRUE(viewArea.contains(first) && viewArea.contains(second));
     const quint64 framesBefore = view->framesRendered();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() > framesBefore + 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() > framesBefore + 2; }, zeltest::kPatientWaitMs));
     ASSERT_LT(blackShare(first), 0.2) << "the scene itself is black there";
 
     double uncovered = -1.0;
@@ -80,10 +81,10 @@ TEST(ModalRedrawTest, WhatAClosedDialogUncoveredShowsTheSceneWhileTheNextIsUp)
         });
         dialog->exec();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return uncovered >= 0.0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uncovered >= 0.0; }, zeltest::kPatientWaitMs));
     EXPECT_TRUE(secondShown);
     EXPECT_LT(uncovered, 0.2) << "the first dialog's place stays black while the second is up";
     // The frames run again once the dialogs are gone.
     const quint64 framesAfter = view->framesRendered();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() > framesAfter; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() > framesAfter; }, zeltest::kPatientWaitMs));
 }

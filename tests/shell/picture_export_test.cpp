@@ -23,6 +23,7 @@
 #include "TransferTestSupport.h"
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -157,7 +158,7 @@ protected:
     bool takeScreenshot()
     {
         w->action(QStringLiteral("printScreenAction"))->trigger();
-        return QTest::qWaitFor([&] { return !w->screenshotPending(); }, 20000);
+        return QTest::qWaitFor([&] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs);
     }
 
     static zeltest::ShellWindow* shell;
@@ -202,7 +203,7 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
     EXPECT_TRUE(w->screenshotPending());
     EXPECT_EQ(panelBits(), 0u);
     EXPECT_FALSE(anyToolButtonShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->screenshotPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs));
 
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("截图保存|.|截图保存 (*.png)")});
     const QByteArray bytes = readFile(answer);
@@ -349,7 +350,7 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     ASSERT_TRUE(takenAgain);
     ASSERT_TRUE(failed);
     // The user is told which picture did not go and why.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 5000)) << boxes.texts.join(" | ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, zeltest::kPatientWaitMs)) << boxes.texts.join(" | ").toStdString();
     EXPECT_EQ(boxes.texts.last(), QString::fromUtf8("上传失败：") + house + QString::fromUtf8(".jpg（无法连接服务器）"));
     EXPECT_FALSE(upload.isVisible());
     EXPECT_EQ(panelBits(), shown);

@@ -17,6 +17,7 @@
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ZelZipArchive.h"
+#include "PatientWait.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -109,7 +110,7 @@ protected:
         EXPECT_FALSE(action("generateHouseAction")->isEnabled()) << "generating is offered without the plan";
         for (auto* button : w->ui().toolButtons)
             EXPECT_TRUE(button->isVisible()) << "a floating tool button stays hidden";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->view()->height() >= w->ui().centralArea->height() - 2; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->view()->height() >= w->ui().centralArea->height() - 2; }, zeltest::kPatientWaitMs))
             << "the 3D view is " << w->view()->height() << " of " << w->ui().centralArea->height() << " high";
         EXPECT_FALSE(w->view()->visibleRegion().isEmpty()) << "the 3D view is not on screen";
     }
@@ -201,7 +202,7 @@ TEST_P(PlanLeaveSwitch, AnotherSceneOverThePlanShowsIts3DViewAndDropsTheOldDrawi
     ASSERT_NO_FATAL_FAILURE(enterPlan());
     ASSERT_TRUE(plan->items().contains(room));
     w->ui().planView->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, 5000)) << "the plan has no keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, zeltest::kPatientWaitMs)) << "the plan has no keyboard";
 
     // The generated house is not saved: 不保存 to the question.
     QTemporaryDir source;
@@ -263,7 +264,7 @@ TEST_P(PlanLeaveSwitch, AnotherSceneOverThePlanShowsIts3DViewAndDropsTheOldDrawi
         Ogre::RenderWindow* target = w->engine()->getOgreRenderWindow();
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return static_cast<int>(target->getHeight()) >= w->view()->height() * w->view()->devicePixelRatioF() - 1;
-        }, 5000)) << "the 3D view draws " << target->getHeight() << " of " << w->view()->height() << " rows";
+        }, zeltest::kPatientWaitMs)) << "the 3D view draws " << target->getHeight() << " of " << w->view()->height() << " rows";
         const QImage shown = zeltest::shownInGallery(w, QStringLiteral("plan_left_for_") + QLatin1String(c.name));
         EXPECT_GT(zeltest::greySpread(shown), 20.0) << "the 3D view shows one colour";
     }

@@ -23,6 +23,7 @@
 #include "SceneSession.h"
 #include "ZelFileAccess.h"
 #include "PlanToolbox.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -136,7 +137,7 @@ TEST(PlanTrial, DrawMeasureOpenGenerateEnterDeleteRegenerate)
         plan->setMode(Zel::DiagramScene::MeasureRuler);
         plantest::click(*plan, {100, 100});
         plantest::click(*plan, {400, 100});
-        ASSERT_TRUE(plantest::waitFor([&] { return plan->mode() == Zel::DiagramScene::Pan; }, 10000));
+        ASSERT_TRUE(plantest::waitFor([&] { return plan->mode() == Zel::DiagramScene::Pan; }, zeltest::kPatientWaitMs));
         EXPECT_EQ(typer.label(), QString::fromUtf8("请输入长度(mm):"));
     }
     EXPECT_FLOAT_EQ(plan->scale(), 0.02f);
@@ -316,7 +317,7 @@ TEST_P(PlanEditorQuit, CtrlQOverThePlanAsksTheQuitQuestion)
     Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
     ASSERT_NE(room, nullptr);
     w->ui().planView->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, 5000)) << "the plan has no keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, zeltest::kPatientWaitMs)) << "the plan has no keyboard";
 
     QStringList asked;
     zeltest::answerModals(

@@ -23,6 +23,7 @@
 #include "ShellWindowFixture.h"
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreSceneManager.h>
 
@@ -280,7 +281,7 @@ TEST_P(SaveContinuationTest, TheAskedActionGoesOnOnlyOnceTheSaveSucceeded)
             // turn of the event loop has.
             bool turned = false;
             QTimer::singleShot(0, [&] { turned = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, zeltest::kPatientWaitMs));
             if (saves && (c.entry == Entry::QuitKey || c.entry == Entry::WindowClose))
                 ASSERT_TRUE(QTest::qWaitFor([&] { return w->engine() == nullptr && !w->isVisible(); }, 30000))
                     << "the program did not quit after the save";

@@ -32,6 +32,7 @@
 #include "ZelFileAccess.h"
 #include "ZelLogin.h"
 #include "ZelZipArchive.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -286,7 +287,7 @@ protected:
         combo->setEditText(user);
         pass->setText(password);
         button->click();
-        return QTest::qWaitFor([&] { return !login->isVisible() && !login->isBusy(); }, 15000)
+        return QTest::qWaitFor([&] { return !login->isVisible() && !login->isBusy(); }, zeltest::kPatientWaitMs)
                && login->result() == QDialog::Accepted;
     }
 
@@ -448,7 +449,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     };
     for (const auto& command : commands) {
         boxes.clear();
-        ASSERT_TRUE(runUntil(command, [&] { return !boxes.isEmpty(); }, 10000));
+        ASSERT_TRUE(runUntil(command, [&] { return !boxes.isEmpty(); }, zeltest::kPatientWaitMs));
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8("店铺用户无法操作此功能!")});
     }
     EXPECT_FALSE(dialog->isVisible());
@@ -461,7 +462,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     ASSERT_TRUE(formShown());
     dialog->closeButton()->click();
     const quint64 frames = w->view()->framesRendered();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, zeltest::kPatientWaitMs));
     EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
     EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
 
@@ -636,7 +637,7 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
     ASSERT_TRUE(runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
                          [&] { return asked > 0 && !dialog->localNameDialog(); }));
     const quint64 frames = w->view()->framesRendered();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, zeltest::kPatientWaitMs));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
@@ -942,7 +943,7 @@ TEST_F(SaveWindowTest, WithThePlanEditorShownCtrlSSavesTheOpenHouseAndAFullPictu
     ASSERT_TRUE(w->ui().planView->isVisible());
     ASSERT_NE(plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}}), nullptr);
     w->ui().planView->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, 5000)) << "the plan has no keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().planView->hasFocus(); }, zeltest::kPatientWaitMs)) << "the plan has no keyboard";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(formShown()) << "Ctrl+S over the plan did not offer the page; boxes: "
                              << boxes.join(" | ").toStdString();

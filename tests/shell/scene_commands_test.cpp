@@ -21,6 +21,7 @@
 #include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
 #include "ZelZipArchive.h"
+#include "PatientWait.h"
 
 #include <OgreSceneManager.h>
 
@@ -294,7 +295,7 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
         SCOPED_TRACE(phase == 0 ? "requested" : "running");
         if (phase == 1) {
             // The loading thread starts from the event loop.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getSceneState() != SCENE_LOAD_REQUESTED; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getSceneState() != SCENE_LOAD_REQUESTED; }, zeltest::kPatientWaitMs));
             if (!w->session()->isLoading())
                 break; // loaded before it could be watched
         }

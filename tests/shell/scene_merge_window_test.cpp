@@ -19,6 +19,7 @@
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -118,7 +119,7 @@ protected:
         QStringList texts = runCommand();
         EXPECT_TRUE(w->sceneFiles()->mergePending());
         zeltest::answerModals(
-            [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, 20000)); },
+            [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, zeltest::kPatientWaitMs)); },
             [&](QWidget* modal) {
                 if (auto* box = qobject_cast<QMessageBox*>(modal))
                     texts << box->text();
@@ -239,7 +240,7 @@ TEST_F(SceneMergeWindowTest, TheNextFrameRunsTheMerge)
     EXPECT_EQ(w->sceneFiles()->mergeDialog()->windowTitle(), QString::fromUtf8("正在合并，请稍候... ... ..."));
     EXPECT_FALSE(scene()->hasEntity("house_annex")) << "nothing is merged before the frame";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, zeltest::kPatientWaitMs));
     ASSERT_TRUE(scene()->hasEntity("house_annex"));
     EXPECT_EQ("DemoHouse_wall", scene()->getEntity("house_house")->getSubEntity(0)->getMaterialName());
     EXPECT_TRUE(scene()->hasEntity("20001_2"));
@@ -264,7 +265,7 @@ TEST_F(SceneMergeWindowTest, AMergeAskedForOverThePlanEditorRunsWithoutWaitingFo
     zeltest::answerModals(
         [&] {
             w->action(QStringLiteral("combineSceneAction"))->trigger();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, 20000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->sceneFiles()->mergePending(); }, zeltest::kPatientWaitMs))
                 << "the merge waits for the plan to go";
         },
         [&](QWidget* modal) {

@@ -4,6 +4,7 @@
 // changes the 3D view's size.
 #include "QImageButtonP.h"
 #include "ShellWindowFixture.h"
+#include "PatientWait.h"
 
 #include <QDir>
 #include <QLayout>
@@ -88,7 +89,7 @@ TEST(StatusLine, AMessageIsWrittenWholeWhereItCanBeReadAndTheViewKeepsItsSize)
 
     // On the screen the message's whole line of ink shows, clear of the
     // frame-stats panel standing over the bottom of the window.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    ASSERT_TRUE(zeltest::waitExposed(bar));
     bar->repaint();
     const QImage withMessage = onScreen(bar);
     bar->clearMessage();

@@ -15,6 +15,7 @@
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
 #include "ViewHost.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 
@@ -43,7 +44,7 @@ Zel::EventHandlingOgreWidget* view3d(Zel::OgreMainWindow* w)
 }
 
 // Runs the event loop (and with it the frames) until done() or the time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+bool waitFor(const std::function<bool()>& done, int timeoutMs = zeltest::kPatientWaitMs)
 {
     return QTest::qWaitFor(done, timeoutMs);
 }
@@ -60,7 +61,7 @@ protected:
         camera = ZelCore::OgreEditorSystem::getSingleton().getOgreCamera();
         // The user clicked into the 3D view: its window is active, it has the keyboard.
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(zeltest::waitActive(w));
         view->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(waitFor([this] { return view->hasFocus(); }));
     }
@@ -70,7 +71,7 @@ protected:
     {
         const Ogre::Vector3 start = ZelCore::cameraPosition(camera);
         QTest::keyPress(view, key);
-        waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, 3000);
+        waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, zeltest::kPatientWaitMs);
         QTest::keyRelease(view, key);
         return ZelCore::cameraPosition(camera) - start;
     }
@@ -84,7 +85,7 @@ protected:
             return 0.0f;
         const Ogre::Vector3 start = ZelCore::cameraPosition(camera);
         QTest::keyPress(holder, Qt::Key_W);
-        waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, 3000);
+        waitFor([&] { return ZelCore::cameraPosition(camera).distance(start) > 0.01f; }, zeltest::kPatientWaitMs);
         QTest::keyRelease(holder, Qt::Key_W);
         return ZelCore::cameraPosition(camera).distance(start);
     }
@@ -250,7 +251,7 @@ TEST_F(ViewKeyboardTest, AfterADialogClosesTheWalkKeysWorkWithoutAClick)
              QTest::keyPress(view, Qt::Key_T, Qt::ControlModifier);
              QTest::keyRelease(view, Qt::Key_T, Qt::ControlModifier);
              QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
-             waitFor([this] { return !w->screenshotPending(); }, 20000);
+             waitFor([this] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs);
          }},
     };
     for (const auto& c : cases) {

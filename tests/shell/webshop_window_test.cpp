@@ -23,6 +23,7 @@
 #include "TransferCommands.h"
 #include "WebViewer.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -284,7 +285,7 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
                     added = name;
             return !added.empty() && !scene()->hasEntity(placed);
         },
-        20000))
+        zeltest::kPatientWaitMs))
         << "the replace link did not replace the selected product";
     EXPECT_TRUE(scene()->getEntity(added)->getParentSceneNode()->_getDerivedPosition().positionEquals(world, 1e-3f));
     EXPECT_TRUE(w->editCommands()->undoToolTip().startsWith(QString::fromUtf8("撤销动作：替换")))

@@ -477,7 +477,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             // Declined: everything keeps running.
             ASSERT_NE(w->frameTimer(), nullptr);
             // Frames paused while the question was up and run again after.
-            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), zeltest::kPatientWaitMs);
             EXPECT_NE(w->view(), nullptr);
             break;
         }
@@ -545,11 +545,11 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
 TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
 {
     w->toggleSuperFullScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowFullScreen), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowFullScreen), zeltest::kPatientWaitMs);
     EXPECT_TRUE(w->ui().superFullScreen);
     EXPECT_FALSE(w->menuBar()->isVisible());
     w->toggleSuperFullScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized), zeltest::kPatientWaitMs);
     EXPECT_FALSE(w->ui().superFullScreen);
     EXPECT_TRUE(w->menuBar()->isVisible());
     EXPECT_FALSE(w->windowState().testFlag(Qt::WindowFullScreen));
@@ -675,9 +675,9 @@ TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakChinese)
 
 TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), zeltest::kPatientWaitMs);
     // Let a few frames and the buttons' pictures reach the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui().toolButtons.value(1)->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui().toolButtons.value(1)->isVisible(), zeltest::kPatientWaitMs);
     // A whole frame after everything above was placed.
     const quint64 frames = w->view()->framesRendered();
     QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 1, 30000);
@@ -771,9 +771,9 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
         w->saveFileDialog = Zel::runSaveFileDialog;
     }
     EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), zeltest::kPatientWaitMs);
     EXPECT_TRUE(w->menuBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), zeltest::kPatientWaitMs);
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
     // The skin save asked for on the way, without a house open, made no
     // house folder for the unsaved scene's name (frames ran after it too).
@@ -873,7 +873,7 @@ TEST_F(MainWindowTest, TheProductPanelIsTheViewsProductDragSourceAndItsLibraryCo
         const QImage picture = item->icon().pixmap(size).toImage();
         return picture.isNull() ? QColor() : picture.pixelColor(size.width() / 2, size.height() / 2);
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return centre().blue() > 200 && centre().red() < 60; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre().blue() > 200 && centre().red() < 60; }, zeltest::kPatientWaitMs))
         << "the frames never handed the thumbnail to its item";
     products->stopThumbnailWork(false);
     products->clearList();
@@ -919,3 +919,4 @@ TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
 } // namespace
 
 #include "window_test.moc"
+#include "PatientWait.h"

@@ -8,6 +8,7 @@
 #include "SceneSession.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
+#include "PatientWait.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -55,7 +56,7 @@ struct EditorSession {
         widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(width, height);
         widget->show();
-        if (!QTest::qWaitForWindowExposed(widget.get()))
+        if (!zeltest::waitExposed(widget.get()))
             return "the view was never shown";
         if (!widget->initOgre())
             return "OGRE did not start: " + widget->startError().toStdString();

@@ -12,6 +12,7 @@
 #include "ViewPanels.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -152,7 +153,7 @@ protected:
         commands.setView(widget.get());
         widget->resize(320, 240);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(zeltest::waitExposed(widget.get()));
         ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgrePixelFormat.h>
 #include <OgreArchive.h>
@@ -54,7 +55,7 @@ protected:
         widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(zeltest::waitExposed(widget.get()));
     }
     void TearDown() override
     {
@@ -173,7 +174,7 @@ TEST(RenderStart, ViewStartedHiddenFollowsItsFirstLayout)
         ASSERT_TRUE(widget.initOgre()) << widget.startError().toStdString();
         widget.resize(400, 300);
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(zeltest::waitExposed(&widget));
         widget.renderFrame();
         const qreal ratio = widget.devicePixelRatioF();
         EXPECT_EQ(engine.getOgreRenderWindow()->getWidth(), static_cast<unsigned>(400 * ratio));
@@ -250,7 +251,7 @@ TEST_P(StartupFailure, IsReportedNotCrashed)
         Zel::EventHandlingOgreWidget widget(session);
         widget.resize(64, 64);
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(zeltest::waitExposed(&widget));
         EXPECT_FALSE(widget.initOgre());
         EXPECT_FALSE(widget.startError().isEmpty());
         EXPECT_FALSE(engine.getIsInitialised());

@@ -7,6 +7,7 @@
 #include "OperateObject.h"
 #include "ViewTestSupport.h"
 #include "ZelFileAccess.h"
+#include "PatientWait.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -45,7 +46,7 @@ protected:
         widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
         widget->resize(320, 240);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(zeltest::waitExposed(widget.get()));
         ASSERT_TRUE(widget->initOgre()) << widget->startError().toStdString();
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "ViewFixture.h"
 
 #include "PFXSSAO.h"
+#include "PatientWait.h"
 
 #include <OgreCompositorInstance.h>
 #include <OgreCompositorManager.h>
@@ -147,7 +148,7 @@ TEST(SsaoLifetime, ListenersLeaveWithTheSceneManager)
     auto widget = std::make_unique<Zel::EventHandlingOgreWidget>(*session);
     widget->resize(64, 48);
     widget->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    ASSERT_TRUE(zeltest::waitExposed(widget.get()));
     ASSERT_TRUE(widget->initOgre());
     ASSERT_NE(widget->m_ssao->compositor(), nullptr);
     session.reset();   // the shell's order: the engine first, then the view

@@ -5,6 +5,7 @@
 #include "CMyWebBrowser.h"
 #include "PageScript.h"
 #include "StandInService.h"
+#include "PatientWait.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -65,7 +66,7 @@ TEST_F(BrowserHostTest, EveryLoadedAddressIncludingInPageNavigationIsReportedExa
     load(reg);
     // The page itself moves to a "#..." address, as the service's forms do.
     runScript(QStringLiteral("location.hash = 'home/UpHousePic&HousesName=abc'; 1"));
-    ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }, 10000)) << "the in-page navigation was not reported";
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }, zeltest::kPatientWaitMs)) << "the in-page navigation was not reported";
     EXPECT_EQ(reported.last(), command);
     load(forget);
     // A reload reports the document again.
@@ -90,7 +91,7 @@ TEST_F(BrowserHostTest, TheSameCommandLinkClickedAgainIsReportedAgain)
                              " '<a id=\"c\" href=\"#?type=replace&amp;ClassID=12\">c</a><a id=\"o\" href=\"#?ID=7\">o</a>'); 1"));
     const auto click = [&](const char* id, int expectedReports) {
         runScript(QStringLiteral("document.getElementById('%1').click(); 1").arg(QLatin1String(id)));
-        ASSERT_TRUE(waitUntil([&] { return fromService.size() == expectedReports; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return fromService.size() == expectedReports; }, zeltest::kPatientWaitMs))
             << "click " << expectedReports - 1 << " on #" << id << " was not reported";
     };
     click("c", 2);
@@ -146,7 +147,7 @@ TEST_F(BrowserHostTest, ARightClickOpensNoContextMenu)
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &menuEvent);
     // The page saw the right click, so the browser has decided on its menu.
-    ASSERT_TRUE(waitUntil([&] { return browser->view()->title() == QLatin1String("asked"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return browser->view()->title() == QLatin1String("asked"); }, zeltest::kPatientWaitMs))
         << "the page never saw the right click";
     runScript(QStringLiteral("1"));
     QApplication::processEvents();

@@ -11,6 +11,7 @@
 #include "PageScript.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
+#include "PatientWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ protected:
                          [this](const QString& url) { reported.append(url); });
         dialog->show();
         ASSERT_TRUE(waitUntil([&] { return reported.contains(dialog->homeUrl()); }, 30000)) << "the list never loaded";
-        ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 2; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 2; }, zeltest::kPatientWaitMs));
     }
 
     QVariant runScript(const QString& script) { return runPageScript(dialog->browser(), script, 10000); }
@@ -154,7 +155,7 @@ protected:
                                                         " if (!a) return false; a.click(); return true; })()")
                                              .arg(id, text));
         ASSERT_TRUE(found.toBool()) << "no link " << text.toStdString() << " for house " << id.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << "the click was not reported";
+        ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, zeltest::kPatientWaitMs)) << "the click was not reported";
     }
 
     // Loads the list page with `fragment` as if the page had moved there.
@@ -165,7 +166,7 @@ protected:
         for (const QString& address : {dialog->homeUrl() + "#idle" + QString::number(++idle), dialog->homeUrl() + fragment}) {
             const int before = reported.size();
             dialog->browser()->navigate(address);
-            ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, 10000)) << address.left(200).toStdString();
+            ASSERT_TRUE(waitUntil([&] { return reported.size() > before; }, zeltest::kPatientWaitMs)) << address.left(200).toStdString();
         }
     }
 
@@ -186,7 +187,7 @@ TEST_F(HouseLibraryTest, TheListShowsTheSignedInUsersWorksOnly)
     // Another user signs in: the home page lists that user's works.
     host.user = "bob";
     dialog->backToHome();
-    ASSERT_TRUE(waitUntil([&] { return houseNames() == QStringList{QString::fromUtf8("鲍勃的房子")}; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return houseNames() == QStringList{QString::fromUtf8("鲍勃的房子")}; }, zeltest::kPatientWaitMs))
         << houseNames().join(",").toStdString();
     EXPECT_EQ(dialog->homeUrl(), service.serverUrl() + "softapp/home_x/fam?UserName=bob");
 }
@@ -434,11 +435,11 @@ TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups
     EXPECT_TRUE(waitUntil([&] {
         return runScript("typeof window.zelListMark === 'undefined' && document.querySelectorAll('.house').length == 2")
             .toBool();
-    }, 10000)) << "the list was not loaded again after the upload";
+    }, zeltest::kPatientWaitMs)) << "the list was not loaded again after the upload";
     EXPECT_EQ(readZip(onService), expected);
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101_bak.osm"));
     // The package made for the upload goes when the upload has ended.
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(host.house("alice_0101.zip")); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(host.house("alice_0101.zip")); }, zeltest::kPatientWaitMs));
     EXPECT_TRUE(host.said().isEmpty()) << host.said().join(" | ").toStdString();
 }
 
@@ -530,7 +531,7 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
     const QString other = service.addWork("alice", "AliceHouse", QString::fromUtf8("另一个家"));
     ASSERT_FALSE(other.isEmpty());
     dialog->backToHome();
-    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
     struct Case {
         const char* what;
         const char* current;    // the open scene's name
@@ -561,7 +562,7 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
     const int before = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
     const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=AliceHouse.zip&UserName=alice&PicID=";
-    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, 10000)) << reported.join("\n").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, zeltest::kPatientWaitMs)) << reported.join("\n").toStdString();
 }
 
 // The work the dialog opens is told before each open or fetch, so that the
@@ -602,7 +603,7 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     const QString held = service.addWork("alice", "AliceHouse.v2", QString::fromUtf8("本机的家"));
     ASSERT_FALSE(held.isEmpty());
     dialog->backToHome();
-    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
     const QString folder = host.house("AliceHouse.v2");
     ASSERT_TRUE(writeBytes(folder + "/AliceHouse.v2.OSM", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
@@ -639,14 +640,14 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
 TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)
 {
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '我的网站').click(); true").toBool());
-    ASSERT_TRUE(waitUntil([&] { return !host.browsed.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !host.browsed.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(host.browsed, QList<QUrl>{QUrl(service.serverUrl() + "designer/detail/alice")});
 
     // With no scene open there is no house to show: the user is told so
     // and the list stays.
     const int untouched = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
-    ASSERT_TRUE(waitUntil([&] { return !host.infos.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !host.infos.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("当前没有打开的户型。")});
     EXPECT_FALSE(reported.mid(untouched).join('\n').contains("hxshow")) << reported.join("\n").toStdString();
 
@@ -654,10 +655,10 @@ TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)
     const int before = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
     const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=alice_0101.zip&UserName=alice&PicID=";
-    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, 10000)) << reported.join("\n").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, zeltest::kPatientWaitMs)) << reported.join("\n").toStdString();
     ASSERT_TRUE(waitUntil([&] {
         return runScript("document.body ? document.body.innerText : ''").toString().contains(QString::fromUtf8("我的家"));
-    }, 10000));
+    }, zeltest::kPatientWaitMs));
 }
 
 TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)

@@ -12,6 +12,7 @@
 #include "SaveHouseInfoView.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
+#include "PatientWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,7 +127,7 @@ protected:
                         return true;
                 return false;
             },
-            10000);
+            zeltest::kPatientWaitMs);
     }
 
     StandInService service;
@@ -144,7 +145,7 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterNamesTheHouseWhoseWorkIsListed
     QWidget mainWindow;
     mainWindow.show();
     mainWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    ASSERT_TRUE(zeltest::waitActive(&mainWindow));
     openPage(QStringLiteral("Old"));
     EXPECT_EQ(dialog->pageAddress(), service.serverUrl()
                                          + "softapp/works_x/AddMywork?UserName=alice&housepic=Old.jpg"
@@ -157,7 +158,7 @@ TEST_F(SaveHouseTest, TheNameFieldHasFocusAndEnterNamesTheHouseWhoseWorkIsListed
     QWidget* keys = dialog->browser()->view()->focusProxy();
     ASSERT_NE(keys, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialog->isActiveWindow() && QApplication::focusWidget() == keys; }, 15000))
+        [&] { return dialog->isActiveWindow() && QApplication::focusWidget() == keys; }, zeltest::kPatientWaitMs))
         << "the dialog did not take the keyboard: active " << dialog->isActiveWindow() << ", keyboard at "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     QTest::keyClicks(keys, QStringLiteral("Flat 1"));
@@ -334,7 +335,7 @@ TEST(SaveHouseWithoutPage, APageThatDoesNotLoadLeadsToTheLocalDialogAndItsName)
         EXPECT_FALSE(dialog.isVisible()) << "the page's dialog stays up";
         EXPECT_TRUE(local.label.startsWith(QString::fromUtf8("无法连接服务器"))) << local.label.toStdString();
         EXPECT_EQ(local.suggested, QStringLiteral("Old"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.named.count() > 0 || !host.errors.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.named.count() > 0 || !host.errors.isEmpty(); }, zeltest::kPatientWaitMs));
         EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
         ASSERT_EQ(answers.named.count(), 1);
         EXPECT_EQ(answers.named.at(0).at(0).toString(), QStringLiteral("Old"));
@@ -421,7 +422,7 @@ TEST(SaveHouseWithoutPage, ADialogClosedBeforeThePageFailedAsksNothing)
     });
     poll.start(20);
     // Well past the page's time.
-    QTest::qWaitFor([&] { return asked; }, 3000);
+    QTest::qWaitFor([&] { return asked; }, zeltest::kPatientWaitMs);
     EXPECT_FALSE(asked);
     EXPECT_EQ(answers.named.count(), 0);
     EXPECT_EQ(answers.abandoned.count(), 1);

@@ -2,6 +2,7 @@
 #include "HttpDownload.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
+#include "PatientWait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ TEST_F(DownloadTest, AFileTheServiceDoesNotHoldIsReportedAndDropped)
     ASSERT_TRUE(finished());
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/missing.zip"});
     EXPECT_TRUE(host.arrived.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("下载")});
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：missing.zip 不存在。")});
     EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
@@ -177,7 +178,7 @@ TEST_F(DownloadTest, AFailedOrEmptyFileCheckEndsTheDownloadWithAMessage)
     ASSERT_TRUE(finished(15000)) << "the download waits forever";
     EXPECT_EQ(notFound.requestCount(), 2); // the download and the file check
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/a.zip"});
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(boxes.texts.first(), QStringLiteral("下载失败：a.zip。"));
 
     // An empty answer to the file check.
@@ -221,7 +222,7 @@ TEST_F(DownloadTest, ADownloadTheServerCannotGiveNamesTheFileAndWhy)
         ASSERT_TRUE(dialog->startDownload(QUrl(c.server + c.path), c.folder, c.kind));
         ASSERT_TRUE(waitUntil([&] { return !dialog->isRunning() && !host.failed.isEmpty(); }, 30000));
         EXPECT_EQ(host.failed, QStringList{c.key});
-        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("下载")});
         EXPECT_EQ(boxes.texts, QStringList{c.message});
         EXPECT_TRUE(host.arrived.isEmpty());
@@ -252,13 +253,13 @@ TEST_F(DownloadTest, AFileCheckAnswerThatLeavesTheServiceRootIsNeverFollowed)
         BoxAnswerer boxes;
         ASSERT_TRUE(dialog->startDownload(QUrl(server.serverUrl() + "UploadFiles/Products/file/1/x.zip"), "Module/Mesh/"))
             << path.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !dialog->isRunning() && !host.failed.isEmpty(); }, 15000)) << path.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isRunning() && !host.failed.isEmpty(); }, zeltest::kPatientWaitMs)) << path.toStdString();
         // Only the download and the file check went out: nothing followed.
         EXPECT_EQ(lines.size(), 2) << path.toStdString() << ": " << lines.join(" | ").toStdString();
         EXPECT_EQ(host.failed, QStringList{"Module/Mesh/x.zip"}) << path.toStdString();
         EXPECT_TRUE(host.resPaths.isEmpty()) << path.toStdString();
         EXPECT_TRUE(host.arrived.isEmpty());
-        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing said for " << path.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing said for " << path.toStdString();
         EXPECT_TRUE(boxes.texts.first().contains("x.zip")) << boxes.texts.first().toStdString();
         EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
     }
@@ -324,7 +325,7 @@ TEST_F(DownloadTest, ARedirectionToAnotherHostIsRefusedWithoutAQuestion)
     ASSERT_TRUE(finished());
     EXPECT_EQ(host.failed, QStringList{"Module/Mesh/sofa01.zip"});
     EXPECT_TRUE(host.arrived.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !yes.texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !yes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_TRUE(yes.texts.first().startsWith(QStringLiteral("下载失败：sofa01.zip"))) << yes.texts.first().toStdString();
     EXPECT_FALSE(yes.texts.first().startsWith("Redirect"));
     EXPECT_TRUE(host.files().isEmpty());

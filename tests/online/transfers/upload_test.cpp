@@ -3,6 +3,7 @@
 #include "StandInService.h"
 #include "TransferFailure.h"
 #include "TransferTestSupport.h"
+#include "PatientWait.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -99,7 +100,7 @@ TEST_F(UploadTest, AnUploadThatCannotReachTheServiceNamesTheFileAndWhy)
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传失败：") + c.name + QStringLiteral("（无法连接服务器）")});
     }
@@ -132,7 +133,7 @@ TEST_F(UploadTest, AFileLargerThanTheServiceTakesIsSaidToBeSoWithTheLimit)
         BoxAnswerer boxes;
         dialog->upload(QStringLiteral("户型1.zip"), local, "/home/UpHouseFile/", "5", true);
         ASSERT_TRUE(ended());
-        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000)) << "nothing was said";
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
         EXPECT_EQ(boxes.texts, QStringList{c.said});
         EXPECT_FALSE(dialog->isVisible());
@@ -158,7 +159,7 @@ TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)
     dialog->upload("empty.max", host.path("empty.max"), "/home/UpMax?id=", "12", true);
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(ended());
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
     EXPECT_EQ(readAll(stored("Max/12/empty.max")), QByteArray());
     EXPECT_FALSE(dialog->isVisible());
@@ -195,7 +196,7 @@ TEST_F(UploadTest, AFileThatCannotBeReadIsAnErrorAndNothingIsSent)
 {
     BoxAnswerer boxes;
     dialog->upload("gone.jpg", host.path("gone.jpg"), "/home/UpHousePic", "", true);
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传错误！")});
     EXPECT_FALSE(dialog->isRunning());

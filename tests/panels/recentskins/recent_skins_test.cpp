@@ -4,6 +4,7 @@
 #include "LightListFixture.h"
 
 #include "CHouseSkin.h"
+#include "PatientWait.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterial.h>
@@ -96,9 +97,9 @@ TEST_F(RecentSkins, APanelOf400By300GetsPicturesOf180By130AndALineForTheName)
     EXPECT_EQ(list->parentWidget(), skins.get());
     // A later size keeps the cells of the size at set-up.
     skins->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    ASSERT_TRUE(zeltest::waitExposed(skins.get()));
     skins->resize(640, 480);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return skins->size() == QSize(640, 480); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return skins->size() == QSize(640, 480); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(list->gridSize(), grid);
 }
 
@@ -181,7 +182,7 @@ TEST_F(RecentSkins, DoubleClickLaysTheSchemeOnTheHouse)
 {
     houseOwnPictures(engine);
     skins->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    ASSERT_TRUE(zeltest::waitExposed(skins.get()));
     const QImage before = grab(4);
     doubleClickScheme(skins->list(), 0);
     EXPECT_EQ(floorPicture(engine), "DemoOakFloor.jpg");
@@ -197,7 +198,7 @@ TEST_F(RecentSkins, LayingASchemeSaysWhetherTheLookChanged)
 {
     houseOwnPictures(engine);
     skins->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(skins.get()));
+    ASSERT_TRUE(zeltest::waitExposed(skins.get()));
     QSignalSpy said(skins.get(), &Zel::RecentFloorWallSkin::statusMessage);
     // The house shows its own pictures: the scheme changes the look.
     doubleClickScheme(skins->list(), 0);

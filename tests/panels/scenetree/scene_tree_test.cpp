@@ -7,6 +7,7 @@
 #include "Operate.h"
 #include "SceneTreeWidget.h"
 #include "SceneViewWidget.h"
+#include "PatientWait.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -30,7 +31,7 @@ protected:
         });
         panel->resize(240, 400);
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(zeltest::waitExposed(panel.get()));
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "ViewFixture.h"
 
 #include "EntityViewWidget.h"
+#include "PatientWait.h"
 
 #include <ZelDataInterface.h>
 
@@ -85,7 +86,7 @@ protected:
         std::filesystem::create_directories(root + "User/UserZip/folder.zip");
         panel = std::make_unique<Zel::EntityViewWidget>(*session, nullptr, folder.path());
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(zeltest::waitExposed(panel.get()));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // one per frame in list order, never to items of another view, and a GUI
 // thread that keeps answering while the decoder is held.
 #include "ProductPanelFixture.h"
+#include "PatientWait.h"
 
 #include <QAction>
 #include <QTimer>
@@ -36,7 +37,7 @@ protected:
                 ++given;
             }
             return given >= count;
-        }, 10000);
+        }, zeltest::kPatientWaitMs);
     }
     QImage errorPicture() const { return QImage(":/icons/picError.png").convertToFormat(QImage::Format_ARGB32); }
 
@@ -83,7 +84,7 @@ TEST_F(ThumbnailHandOff, OpeningACategoryWhileThumbnailsArriveLeavesTheNewItemsA
     ASSERT_TRUE(panel->handOffPaused());
     const QImage before0 = icon(0), before1 = icon(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->thumbnailLoader().state() == Zel::ThumbnailLoader::Finished; },
-                                10000));
+                                zeltest::kPatientWaitMs));
     // The frame does not hand over while paused; a hand-off forced anyway
     // finds no item of the old view.
     panel->takeThumbnail();
@@ -121,16 +122,16 @@ TEST_F(ThumbnailHandOff, TheGuiThreadKeepsAnsweringWhileTheDecoderIsHeld)
     panel->stopThumbnailWork(false);
     panel->addProductItem({&wide.product, &tall.product});
     panel->startThumbnailThread();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, 10000)) << "the worker is in the decoder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, zeltest::kPatientWaitMs)) << "the worker is in the decoder";
 
     // The panel still answers: a timer fires, a hide and show go through,
     // a category opens and a click sets the current resource.
     bool fired = false;
     QTimer::singleShot(0, panel.get(), [&] { fired = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, zeltest::kPatientWaitMs));
     panel->hide();
     panel->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    EXPECT_TRUE(zeltest::waitExposed(panel.get()));
     panel->scanUserFolders();
     panel->openCategory(QString::fromUtf8("常用模型"));
     click(0);
@@ -156,7 +157,7 @@ TEST_F(ThumbnailHandOff, ClosingThePanelWhileThumbnailsLoadEndsItsWorker)
     });
     panel->addProductItem({&wide.product, &tall.product, &wide.product});
     panel->startThumbnailThread();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, zeltest::kPatientWaitMs));
     Zel::ThumbnailLoader* loader = &panel->thumbnailLoader();
     std::thread opener([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -7,6 +7,7 @@
 #include "CSpreadSheet.h"
 #include "ShoppingListHost.h"
 #include "StandInService.h"
+#include "PatientWait.h"
 
 #include <RenderSystems/GL/OgreGLContext.h>
 
@@ -70,7 +71,7 @@ protected:
             text = t;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, zeltest::kPatientWaitMs));
         return text;
     }
 
@@ -98,7 +99,7 @@ TEST_F(ShoppingList, TheDemoHouseIsSentAsItsListAndTheServicesPricesAreShown)
                          "sofa01.zip|2,use.zip|1,"
         + pictures + "wood.jpg|13";
     EXPECT_EQ(popup->requestedAddress(), service.serverUrl() + "home/RequestFile?w=" + list + "&p=1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000)) << "the page loads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, zeltest::kPatientWaitMs)) << "the page loads";
     EXPECT_TRUE(popup->uiHandlerInstalled());
 
     const QString text = pageText();

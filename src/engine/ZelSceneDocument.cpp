@@ -3,8 +3,10 @@
 // TinyXML sees it.
 #include "ZelFileAccess.h"
 
+#include "EngineLog.h"
 #include "XmlNestingCheck.h"
 #include "ZelFileBytes.h"
+#include "ZelPlatform.h"
 #include "ZelSceneText.h"
 #include "ZelXmlEncoding.h"
 
@@ -18,12 +20,16 @@ namespace ZelCore {
 namespace {
 
 // Parses the text in data[0, size) (data[size] is a zero byte; the text may
-// be changed in place) after its checks.
-bool parseSceneText(char* data, std::size_t size, TiXmlDocument& doc, std::string* error)
+// be changed in place) after its checks. `storedDespiteUtf8` is set when the
+// document says it is UTF-8 but its bytes are not.
+bool parseSceneText(char* data, std::size_t size, TiXmlDocument& doc, std::string* error,
+                    bool* storedDespiteUtf8 = nullptr)
 {
     doc.Clear();
     // The stored code page is what the reader works on; a UTF-8 document is
-    // brought to it first.
+    // brought to it first. A document that says it is UTF-8 but holds bytes
+    // that are not (an editor that wrote GB2312 text under a UTF-8
+    // declaration) is read as its bytes are: in the stored code page.
     const bool bom = ZelText::hasUtf8ByteOrderMark(std::string_view(data, size));
     if (bom) {
         data += 3;
@@ -31,9 +37,14 @@ bool parseSceneText(char* data, std::size_t size, TiXmlDocument& doc, std::strin
     }
     std::string stored;
     if (bom || ZelText::declaresUtf8(std::string_view(data, size))) {
-        stored = utf8ToStored(std::string(data, size));
-        data = &stored[0];
-        size = stored.size();
+        std::string text(data, size);
+        if (ZelPlatform::isValidUtf8(text)) {
+            stored = utf8ToStored(text);
+            data = &stored[0];
+            size = stored.size();
+        } else if (storedDespiteUtf8) {
+            *storedDespiteUtf8 = true;
+        }
     }
     const std::size_t firstNul = std::strlen(data);
     if (firstNul != size) {
@@ -97,11 +108,14 @@ bool loadSceneDocument(const std::string& path, TiXmlDocument& doc, std::string*
     if (!bytes.read(path, kMaxSceneFileBytes, error))
         return false;
     std::string why;
-    if (!parseSceneText(bytes.data(), bytes.size(), doc, &why)) {
+    bool storedDespiteUtf8 = false;
+    if (!parseSceneText(bytes.data(), bytes.size(), doc, &why, &storedDespiteUtf8)) {
         if (error)
             *error = "\"" + path + "\": " + why;
         return false;
     }
+    if (storedDespiteUtf8)
+        logLine("\"" + path + "\" says it is UTF-8 but its text is not; it is read as GB18030", Ogre::LML_WARNING);
     return true;
 }
 

@@ -252,6 +252,58 @@ TEST(SceneFileText, Utf8DocumentWithByteOrderMarkIsReadAsUtf8)
     EXPECT_NE(nullptr, loader.access.records().findEntity("沙发_9"));
 }
 
+// A file that says it is UTF-8 is read as its bytes are: UTF-8 when they
+// are, else as GB2312 (an editor that kept the declaration but saved in the
+// old code page). The names never come out as replacement characters.
+TEST(SceneFileText, AUtf8DeclarationOverGb2312TextIsReadAsItsBytesAre)
+{
+    // 沙发 and 客厅 in GB2312, byte by byte.
+    const std::string sofaGb = "\xC9\xB3\xB7\xA2";
+    const std::string roomGb = "\xBF\xCD\xCC\xFC";
+    const std::string sofaUtf8 = "\xE6\xB2\x99\xE5\x8F\x91";
+    const std::string roomUtf8 = "\xE5\xAE\xA2\xE5\x8E\x85";
+    const auto body = [](const std::string& sofa, const std::string& room) {
+        return "<oe_scene verison=\"1.0\"><entities><entity name=\"" + sofa + "_9\" filename=\"" + sofa
+             + ".mesh\" /></entities><skins><house name=\"" + room + "\"><entity subidx=\"0\" name=\"" + sofa
+             + "_9\" texture=\"" + room + ".jpg\" /></house></skins></oe_scene>";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"GB2312 under a UTF-8 declaration",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n" + body(sofaGb, roomGb)},
+        {"GB2312 under a lower-case utf-8 declaration in single quotes",
+         "<?xml version='1.0' encoding='utf-8'?>" + body(sofaGb, roomGb)},
+        {"GB2312 after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + body(sofaGb, roomGb)},
+        {"UTF-8 under a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body(sofaUtf8, roomUtf8)},
+        {"GB2312 without a declaration", body(sofaGb, roomGb)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeBytes(dir.file("g.osm"), c.bytes);
+        Loader loader;
+        ASSERT_TRUE(loader.read(dir.file("g.osm"))) << loader.access.lastError();
+        const ZelSceneInfo& info = loader.access.records();
+        ASSERT_EQ(1u, info.entities.size());
+        EXPECT_EQ(sofaUtf8 + "_9", std::string(info.entities[0]->entity->name));
+        EXPECT_EQ(sofaUtf8 + ".mesh", std::string(info.entities[0]->entity->meshFile));
+        EXPECT_EQ(std::vector<std::string>{roomUtf8}, loader.skins.getSkinAlias());
+        ASSERT_FALSE(loader.skins.getHouseInfo().empty());
+        ASSERT_FALSE(loader.skins.getHouseInfo()[0]->skins.empty());
+        EXPECT_EQ(roomUtf8 + ".jpg", std::string(loader.skins.getHouseInfo()[0]->skins[0]->texture));
+
+        // Written back in the stored code page, as every scene file is.
+        loader.scene.entities = {{sofaUtf8 + "_9", 1}};
+        ASSERT_TRUE(loader.write(dir.file("back.osm")));
+        const std::string written = readBytes(dir.file("back.osm"));
+        EXPECT_NE(std::string::npos, written.find("name=\"" + sofaGb + "_9\"")) << written;
+        EXPECT_EQ(std::string::npos, written.find('?')) << "a name was written with characters lost";
+    }
+}
+
 // ---- Reading rules and defaults ----------------------------------------------------
 
 namespace {

@@ -2,13 +2,14 @@
 // them (keys, actions, the recent-files menu, the save question), on the
 // demo house: the scene state, the title, the recent-file list and the
 // editor's settings after each step; a recent file that is gone; the import
-// of a foreign folder as a new house; every command refused while a scene
-// loads. The open dialog is answered through the window's dialog seam; the
+// of a foreign folder as a new house (also one whose scene file says UTF-8
+// but holds GB2312); every command refused while a scene loads. The open dialog is answered through the window's dialog seam; the
 // editor's settings live in a temporary folder.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 #include "EnglishWords.h"
 
+#include "CHouseSkin.h"
 #include "CameraCommands.h"
 #include "CameraPose.h"
 #include "EditCommands.h"
@@ -424,6 +425,50 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     EXPECT_FALSE(QFileInfo::exists(folder));
     Zel::SceneFileCommands::removeFolderTree(folder);
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), static_cast<int>(members.size()) + 2);
+}
+
+// A scene file that says it is UTF-8 but holds GB2312 text (an editor kept
+// the declaration and saved in the old code page): imported, the copy keeps
+// its bytes, and the scene opens with its names as the bytes spell them.
+TEST_F(SceneCommandsTest, AnImportedFileThatSaysUtf8ButHoldsGb2312OpensWithItsNames)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("villa"));
+    std::vector<std::string> members;
+    ASSERT_NO_FATAL_FAILURE(writeForeignVilla(source, &members));
+    // The chair becomes 沙发_2 (GB2312 bytes) under a UTF-8 declaration; the
+    // demo house's scheme 演示皮肤 is GB2312 in the file already.
+    QByteArray scene = readFile(source + QStringLiteral("/villa.osm"));
+    ASSERT_EQ(scene.count("name=\"20005_2\""), 2) << "the demo house no longer lists the chair as this test expects";
+    scene.replace("name=\"20005_2\"", "name=\"\xC9\xB3\xB7\xA2_2\"");
+    scene.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
+    writeFile(source + QStringLiteral("/villa.osm"), scene);
+
+    w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
+    w->sceneFiles()->setSceneOpen(true);
+    script.answers << source + QStringLiteral("/villa.osm");
+    const QStringList boxes =
+        runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::Cancel);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(loaded());
+    const QString folder = QFileInfo(QString::fromStdString(sceneFile())).absolutePath();
+    EXPECT_EQ(readFile(folder + QStringLiteral("/house.osm")), scene) << "the import changed the file's bytes";
+
+    const std::string sofa = "沙发_2";
+    EXPECT_NE(engine->getSceneLoader()->records().findEntity(sofa), nullptr);
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity(sofa));
+    EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    ASSERT_NE(engine->getHouseSkin(), nullptr);
+    EXPECT_EQ(engine->getHouseSkin()->getSkinAlias(), std::vector<std::string>{"演示皮肤"});
+    bool toldInLog = false;
+    for (const QString& line : shell->takeLog())
+        toldInLog = toldInLog || (line.contains(QStringLiteral("house.osm")) && line.contains(QStringLiteral("GB18030")));
+    EXPECT_TRUE(toldInLog) << "the log does not say the file was read as GB18030";
+
+    runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    Zel::SceneFileCommands::removeFolderTree(folder);
 }
 
 // 导入场景 on a changed house answered 否: the house goes only for a file

@@ -41,6 +41,20 @@ SceneFileProblem fileProblem(const std::string& path)
     return SceneFileProblem::Damaged;
 }
 
+// The group element an exporter wraps a house's parts in; a merge enters it.
+constexpr const char* kMergeGroup = "Dummy01";
+
+// The first record of "entities" that holds entity records of its own (the
+// reader takes each child of "entities" as one object, whatever it holds).
+const TiXmlElement* entityHoldingEntities(const TiXmlElement* root)
+{
+    const TiXmlElement* entities = root->FirstChildElement("entities");
+    for (const TiXmlElement* e = entities ? entities->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        if (e->FirstChildElement("entity"))
+            return e;
+    return nullptr;
+}
+
 } // namespace
 
 SceneReader sceneReaderFor(const std::string& path, const TiXmlElement* root)
@@ -84,6 +98,16 @@ std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, 
     }
     const std::string group = sceneNameOfPath(path);
     if (sceneReaderFor(path, root) == SceneReader::SceneFile) {
+        if (const TiXmlElement* group = entityHoldingEntities(root)) {
+            const char* name = group->Attribute("name");
+            const bool mergeGroup = name && std::strcmp(name, kMergeGroup) == 0;
+            fail(reason, "\"" + path + "\": the entity record \"" + storedToUtf8(name ? name : "")
+                             + "\" holds entity records of its own"
+                             + (mergeGroup ? ", as a house file made to be merged does; it is not opened as a scene"
+                                           : ", which a scene file does not; they would be lost"));
+            found = mergeGroup ? SceneFileProblem::MergeFile : SceneFileProblem::Refused;
+            return nullptr;
+        }
         SceneModel scratchModel;
         ZelFileAccess scratch(scratchModel);
         if (!scratch.parseXml(path.c_str(), group.c_str(), root)) {

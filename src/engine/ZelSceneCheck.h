@@ -46,13 +46,18 @@ enum class SceneFileProblem {
     Refused,     // a scene file whose content the scene reader refuses
     NotAScene,   // neither a scene file nor a dotScene document
     BadName,     // its name cannot be the scene's resource group
+    MergeFile,   // a house file made to be merged: its entities sit in a
+                 // "Dummy01" group the scene reader does not enter
 };
 
 // The file at path read and checked, or null with the reason: missing, not
 // a regular file, unreadable, too large, not a text document, not
-// well-formed, nested too deep, refused by the scene reader, or neither a
-// scene file nor a dotScene document (root "scene"). `problem`, when
-// given, says which of these it was.
+// well-formed, nested too deep, refused by the scene reader, a house file
+// made to be merged (entity records inside another, as an exporter's
+// "Dummy01" group holds them: the scene reader reads the outer record only
+// and a save would drop the rest), or neither a scene file nor a dotScene
+// document (root "scene"). `problem`, when given, says which of these it
+// was.
 std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason,
                                                        SceneFileProblem* problem = nullptr);
 

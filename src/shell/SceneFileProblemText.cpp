@@ -31,6 +31,9 @@ QString sceneFileProblemText(ZelCore::SceneFileProblem problem)
     case SceneFileProblem::BadName:
         text = "文件名不能作为场景名称，请给文件改名后再打开。";
         break;
+    case SceneFileProblem::MergeFile:
+        text = "这是用于合并的户型文件，不能直接打开。请先打开要更新户型的场景，再用“文件 → 合并场景”把它合并进去。";
+        break;
     case SceneFileProblem::None:
         break;
     }

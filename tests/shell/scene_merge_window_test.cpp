@@ -8,7 +8,7 @@
 // (and not when it is not, or when the install fails; a save the program's
 // end cut short is finished by the next open), and merges that are
 // refused with their reason and leave every file and the scene as they
-// were.
+// were. A merge file opened or imported as a scene is refused.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
@@ -662,4 +662,61 @@ TEST_F(SceneMergeWindowTest, AHousePackageIsReadAgainFromDiskWhenTheHouseOpensAg
                              QFile::encodeName(package).constData()));
     openCopy();
     EXPECT_EQ("DemoHouse_wall", firstHousePart());
+}
+
+// A revised house in the merge form (its parts inside the exporter's
+// "Dummy01" group) opened with Ctrl+O, or imported, is a file to merge, not
+// a scene: the open's check refuses it with one box that says so and points
+// to 合并场景. The open house stays open as it was, no load starts, no
+// house folder is made, and the merge file and its folder keep their bytes.
+TEST_F(SceneMergeWindowTest, AMergeFileOpenedOrImportedAsASceneIsRefusedAndNothingChanges)
+{
+    openCopy();
+    moveTable();
+    w->session()->document().panelEdited();
+    const QString mergeFolder = merges.path() + QStringLiteral("/osm");
+    const auto mergeFiles = folderContents(mergeFolder);
+    const auto houseFiles = folderContents(QString::fromStdString(house.string()));
+    const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House");
+    const QStringList houses = QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const std::size_t objects = engine->getSceneLoader()->records().entities.size();
+    const QString expected =
+        QString::fromUtf8("无法打开场景文件：%1\n这是用于合并的户型文件，不能直接打开。请先打开要更新户型的场景，"
+                          "再用“文件 → 合并场景”把它合并进去。详细原因已写入日志。")
+            .arg(revisedOsm());
+    ASSERT_EQ(w->action(QStringLiteral("combineSceneAction"))->text(), QString::fromUtf8("合并场景"));
+
+    const struct {
+        const char* what;
+        std::function<void()> command;
+    } cases[] = {
+        {"Ctrl+O", [&] { QTest::keyClick(w->view(), Qt::Key_O, Qt::ControlModifier); }},
+        {"导入场景", [&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers = QStringList{revisedOsm()};
+        asked = 0;
+        shell->takeLog();
+        // The save question is answered 否: the changed house goes only for a
+        // file that opens.
+        const QStringList texts = runAnswering(c.command, QMessageBox::No);
+        EXPECT_EQ(asked, 1) << "the open dialog was not asked";
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.back().toStdString(), expected.toStdString());
+        EXPECT_EQ(texts.filter(QString::fromUtf8("合并")).size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w->session()->isLoading());
+        EXPECT_EQ(w->session()->document().file(), scenePath);
+        EXPECT_TRUE(w->session()->document().isModified());
+        EXPECT_EQ(engine->getSceneLoader()->records().entities.size(), objects);
+        EXPECT_EQ(scene()->getSceneNode("20001_2")->getPosition(), Ogre::Vector3(1.25f, 0.0f, 0.75f));
+        EXPECT_EQ(firstHousePart(), "DemoHouse_floor");
+        EXPECT_EQ(folderContents(mergeFolder), mergeFiles) << "the merge file's folder changed";
+        EXPECT_EQ(folderContents(QString::fromStdString(house.string())), houseFiles);
+        EXPECT_EQ(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot), houses) << "a house folder was left";
+        bool logged = false;
+        for (const QString& line : shell->takeLog())
+            logged = logged || (line.contains(revisedOsm()) && line.contains(QStringLiteral("Dummy01")));
+        EXPECT_TRUE(logged) << "the log does not say why";
+    }
 }

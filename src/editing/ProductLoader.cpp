@@ -11,6 +11,7 @@
 #include "PlaceholderLook.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
+#include "ZelSceneCheck.h"
 #include "ZelZipArchive.h"
 #include "EngineLog.h"
 
@@ -47,6 +48,13 @@ std::string productBaseUrl(const std::string& programFolder)
     if (server.empty())
         return std::string();
     return "http://" + server + "/" + "UploadFiles/Products/";
+}
+
+// A scene the dotScene reader read: no version of the program's scene
+// format, and a file that is none of its scene files.
+bool readAsDotScene(const ZelSceneInfo& records)
+{
+    return records.version.empty() && sceneReaderFor(records.filePath, nullptr) == SceneReader::DotScene;
 }
 
 } // namespace
@@ -135,7 +143,11 @@ bool ProductLoader::createEntityList(std::vector<ZelSingleResource*> resources, 
             kind = DATA_MODEL;
             text.clear();
             if (!resource->present) {
-                noteMissingHousePackage(key);
+                // A dotScene names no packages: what it records are the
+                // packages its models would come from, and what it could
+                // not read the engine has noted already.
+                if (!engine.getSceneLoader() || !readAsDotScene(engine.getSceneLoader()->records()))
+                    noteMissingHousePackage(key);
                 resource->loaded = true;
                 continue;
             }

@@ -9,6 +9,7 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
 #include <OgreSceneManager.h>
@@ -16,6 +17,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +225,7 @@ bool DotSceneLoader::parseScene(const std::string& path, const std::string& grou
 {
     SceneLog::normal(SceneLog::banner("begin parse Scene", 30));
     m_lastError.clear();
+    m_meshProblems.clear();
     m_groupName = groupName;
     m_sceneManager = sceneManager;
     m_prependNode = prependNode;
@@ -410,12 +413,13 @@ void DotSceneLoader::processEntity(TiXmlElement* element, Ogre::SceneNode* paren
         setName(record->meshFile, mesh);
         record->castShadows = castShadows;
     }
+    bool found = false;
     try {
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        const std::string group = !m_groupName.empty() && groups.resourceGroupExists(m_groupName)
-                && groups.resourceExists(m_groupName, mesh)
-            ? m_groupName
-            : Ogre::RGN_AUTODETECT;
+        const bool inScene = !m_groupName.empty() && groups.resourceGroupExists(m_groupName)
+            && groups.resourceExists(m_groupName, mesh);
+        const std::string group = inScene ? m_groupName : Ogre::RGN_AUTODETECT;
+        found = inScene || (!mesh.empty() && groups.resourceExistsInAnyGroup(mesh));
         Ogre::MeshManager::getSingleton().load(mesh, group, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
                                                Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
         Ogre::Entity* entity = m_sceneManager->createEntity(name, mesh);
@@ -425,8 +429,16 @@ void DotSceneLoader::processEntity(TiXmlElement* element, Ogre::SceneNode* paren
             entity->setMaterialName(material);
         if (TiXmlElement* user = child(element, "userDataReference"))
             entity->getUserObjectBindings().setUserAny(Ogre::Any(text(user, "id")));
-    } catch (const Ogre::Exception&) {
+    } catch (const Ogre::Exception& e) {
         logLine(std::string(kLog) + "Error loading an entity!");
+        // Listed are the meshes that did not load, each once; an entity
+        // whose mesh loaded failed for a reason of its own.
+        const Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(mesh, Ogre::RGN_AUTODETECT);
+        const bool meshLoaded = loaded && loaded->isLoaded();
+        const bool listed = std::any_of(m_meshProblems.begin(), m_meshProblems.end(),
+                                        [&](const MeshProblem& p) { return p.mesh == mesh; });
+        if (!meshLoaded && !listed && !mesh.empty())
+            m_meshProblems.push_back({mesh, !found, e.getDescription()});
     }
 }
 

@@ -9,11 +9,14 @@
 // names one of the program's resource groups, is too long for the scene
 // records, repeats, or clashes with an object the scene already has, and
 // numbers that are not finite, refuse the file; the scene then stays as it
-// was. A mesh that cannot be loaded is logged and the rest loads.
+// was. A mesh that cannot be loaded is logged and the rest loads; the
+// meshes that could not be loaded are listed for the caller to tell
+// (meshProblems).
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -46,6 +49,16 @@ public:
 
     const std::string& lastError() const { return m_lastError; }
 
+    // A mesh the document names that could not be loaded: no package or
+    // folder of the scene holds it, or it is there and does not load.
+    struct MeshProblem {
+        std::string mesh;
+        bool missing = true;
+        std::string detail;   // OGRE's own words, for the log
+    };
+    // Each such mesh once, in reading order.
+    const std::vector<MeshProblem>& meshProblems() const { return m_meshProblems; }
+
 protected:
     void processScene(TiXmlElement* element);
     void processNodes(TiXmlElement* element);
@@ -76,6 +89,7 @@ private:
     ZelFileAccess* m_records = nullptr;
     PackageCheck m_packageCheck;
     std::string m_lastError;
+    std::vector<MeshProblem> m_meshProblems;
 };
 
 } // namespace ZelCore

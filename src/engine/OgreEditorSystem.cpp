@@ -4,6 +4,7 @@
 #include "OgreWorkerThreads.h"
 
 #include "CHouseSkin.h"
+#include "EngineLog.h"
 #include "LibraryBinding.h"
 #include "MainLight.h"
 #include "ZelFileAccess.h"
@@ -495,9 +496,38 @@ void OgreEditorSystem::createScene(const std::string& path)
     } else {
         DotSceneLoader loader(m_SceneLoader.get(), [this](const std::string& name) { return isDownloaded(name); });
         loader.parseScene(path, group, m_sceneMgr, root, nullptr, std::string());
+        noteDotSceneProblems(loader, packagePath);
     }
     m_initScene = false;
     m_isInitEffect = false;
+}
+
+void OgreEditorSystem::noteDotSceneProblems(const DotSceneLoader& loader, const std::string& packagePath)
+{
+    const std::vector<DotSceneLoader::MeshProblem>& meshes = loader.meshProblems();
+    if (meshes.empty())
+        return;
+    // The models come from the house package beside the file: without it
+    // the package is what is missing; with a package that does not open
+    // (noted already) the models are no news.
+    std::error_code error;
+    const std::filesystem::path package = std::filesystem::u8path(packagePath);
+    if (!std::filesystem::exists(package, error)) {
+        const std::filesystem::path full = std::filesystem::absolute(package, error);
+        logError("The house package \"" + packagePath + "\" of the dotScene is not there");
+        noteLoadProblem({SceneLoadProblem::Kind::MissingHousePackage,
+                         (error ? package : full).lexically_normal().u8string(), "no such file"});
+        return;
+    }
+    for (const SceneLoadProblem& noted : m_loadProblems)
+        if (noted.kind == SceneLoadProblem::Kind::UnreadableHousePackage)
+            return;
+    for (const DotSceneLoader::MeshProblem& mesh : meshes) {
+        logError("The model \"" + mesh.mesh + "\" the dotScene names " + (mesh.missing ? "is nowhere" : "cannot be read")
+                 + ": " + mesh.detail);
+        noteLoadProblem({mesh.missing ? SceneLoadProblem::Kind::MissingMesh : SceneLoadProblem::Kind::UnreadableMesh,
+                         mesh.mesh, mesh.detail});
+    }
 }
 
 void OgreEditorSystem::giveCheckedScene(std::unique_ptr<CheckedSceneFile> checked)

@@ -46,6 +46,7 @@ enum SCENESTATE : int {
 namespace ZelCore {
 
 class CheckedSceneFile;
+class DotSceneLoader;
 
 class ZelFileAccess;
 class CHouseSkin;
@@ -189,6 +190,9 @@ private:
     IZelEffectManager* loadEffectLibrary();
     // Turns the freshly parsed scene model into OGRE objects.
     void buildParsedScene();
+    // Notes what of a dotScene's models the load could not read: the house
+    // package beside it when it is missing, else each model.
+    void noteDotSceneProblems(const DotSceneLoader& loader, const std::string& packagePath);
     Zel::ZelDataInterface* loadDataLibrary();
 
     // Owned objects, released in reverse order of declaration: the skins,

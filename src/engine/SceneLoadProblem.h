@@ -13,9 +13,15 @@ struct SceneLoadProblem {
         UnreadableHousePackage,
         // The scene names a house package beside its file that is not there.
         MissingHousePackage,
+        // A model (mesh) a dotScene names that no package or folder of the
+        // scene holds.
+        MissingMesh,
+        // A model a dotScene names that is there but does not load.
+        UnreadableMesh,
     };
     Kind kind = Kind::UnreadableHousePackage;
-    // The file, as a path of the program folder's disk (UTF-8).
+    // The file: a package as a path of the program folder's disk, a model by
+    // the name the scene gives it (UTF-8).
     std::string file;
     // OGRE's or the system's own words, for the log.
     std::string detail;

@@ -5,7 +5,8 @@
 // package opens, and a scene that has no house package, show no box. A copy
 // kept in a folder of the user's own, outside the program's library, opens
 // whole under its own name and saves in place, beside its scene file,
-// writing back what it could not show as the file had it.
+// writing back what it could not show as the file had it. A dotScene whose
+// models or house package are missing names them in one box.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
@@ -13,6 +14,7 @@
 #include "OgreEditorSystem.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
+#include "ZelZipArchive.h"
 
 #include <OgreEntity.h>
 #include <OgreArchive.h>
@@ -313,3 +315,90 @@ TEST_F(HousePackageWindowTest, AHouseKeptOutsideTheLibrarySavesInPlaceAndKeepsWh
     EXPECT_EQ(libraryBefore, folderContents(libraryHouse));
     EXPECT_FALSE(fs::exists(bin() / "Module/House/DemoHouse.osm"));
 }
+
+namespace {
+
+// A dotScene of the demo house: the house node, whose model is in the house
+// package beside the file, then the nodes given.
+QByteArray dotScene(const QByteArray& moreNodes)
+{
+    return "<scene formatVersion=\"1.0.0\">\n"
+           "  <nodes>\n"
+           "    <node name=\"house_node\">\n"
+           "      <entity name=\"house_house\" meshFile=\"DemoHouse.mesh\" />\n"
+           "    </node>\n"
+           + moreNodes
+           + "  </nodes>\n"
+             "</scene>\n";
+}
+
+QByteArray dotSceneNode(const char* name, const char* mesh)
+{
+    return QByteArray("    <node name=\"") + name + "_node\">\n      <entity name=\"" + name + "\" meshFile=\"" + mesh
+         + "\" />\n    </node>\n";
+}
+
+} // namespace
+
+// A dotScene opened with the open command whose models, or whose house
+// package, are missing, or whose model is damaged: one Chinese box names
+// the files, the rest of the scene opens, and no file of the house changes.
+// A dotScene with every part there shows no box.
+TEST_F(HousePackageWindowTest, ADotSceneWithMissingPartsNamesThemOnce)
+{
+    const QString package = houseFile("DemoHouse.zip");
+    const QByteArray demoPackage = readFile(package);
+    ASSERT_GT(demoPackage.size(), 100);
+    // The demo house's package with a model that is no model in it.
+    const QString damaged = houseFile("damaged.zip");
+    ASSERT_TRUE(QFile::copy(package, damaged));
+    ZelCore::ZelZipArchive zip;
+    ASSERT_TRUE(zip.addBufferToZip("Broken.mesh", damaged.toStdString(), "These bytes were never a mesh.\n", true));
+    const QByteArray damagedPackage = readFile(damaged);
+    ASSERT_TRUE(QFile::remove(damaged));
+
+    const QString tail = QString::fromUtf8("详细原因已写入日志。");
+    struct Case {
+        const char* what;
+        QByteArray nodes;
+        QByteArray package;   // empty: no package
+        QString told;         // empty: no box
+        bool houseShown;
+    };
+    const Case cases[] = {
+        {"every part there", {}, demoPackage, QString(), true},
+        {"the house package missing", dotSceneNode("annex", "Annex.mesh"), QByteArray(),
+         QString::fromUtf8(kMissingPackage).arg(package), false},
+        {"a model that is nowhere", dotSceneNode("annex", "Annex.mesh"), demoPackage,
+         QString::fromUtf8("找不到模型文件 Annex.mesh，用到它们的物体未能载入。") + tail, true},
+        {"two models that are nowhere, one used twice",
+         dotSceneNode("annex", "Annex.mesh") + dotSceneNode("porch", "Porch.mesh") + dotSceneNode("annex2", "Annex.mesh"),
+         demoPackage, QString::fromUtf8("找不到模型文件 Annex.mesh、Porch.mesh，用到它们的物体未能载入。") + tail, true},
+        {"a damaged model", dotSceneNode("broken", "Broken.mesh"), damagedPackage,
+         QString::fromUtf8("模型文件 Broken.mesh 已损坏或无法读取，用到它们的物体未能载入。") + tail, true},
+    };
+    scenePath = houseFile("DemoHouse.scene");
+    ASSERT_TRUE(fs::remove(house / "DemoHouse.osm"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(scenePath, dotScene(c.nodes)));
+        QFile::remove(package);
+        if (!c.package.isEmpty()) {
+            ASSERT_TRUE(writeFile(package, c.package));
+        }
+        const auto before = folderContents(QString::fromStdString(house.string()));
+
+        const QStringList texts = openCopy();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(texts.front().toStdString(), c.told.toStdString());
+        }
+        EXPECT_EQ(meshOf("house_house"), c.houseShown ? "DemoHouse.mesh" : "");
+        EXPECT_EQ(w->session()->document().file(), scenePath);
+        EXPECT_EQ(before, folderContents(QString::fromStdString(house.string()))) << "the house's files changed";
+        w->session()->close();
+    }
+}
+

@@ -4,6 +4,7 @@
 #include "FolderTree.h"
 #include "HouseImport.h"
 #include "SceneFileNames.h"
+#include "SceneLoadProblemText.h"
 #include "SceneOpenDialog.h"
 #include "ShellSettings.h"
 
@@ -57,6 +58,43 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
             entries.insert(relative, readFile(path));
     }
     return entries;
+}
+
+// What a load could not read is told in one text: each kind on a line of
+// its own, each file once, a long list of models cut with how many there
+// are, and nothing for a load that met no problem.
+TEST(SceneLoadProblemText, EachKindOnALineEachFileOnce)
+{
+    using Kind = ZelCore::SceneLoadProblem::Kind;
+    const auto problem = [](Kind kind, const char* file) { return ZelCore::SceneLoadProblem{kind, file, "why"}; };
+    std::vector<ZelCore::SceneLoadProblem> manyModels;
+    for (int i = 1; i <= 10; ++i)
+        manyModels.push_back(problem(Kind::MissingMesh, qPrintable(QStringLiteral("m%1.mesh").arg(i))));
+    const struct {
+        const char* what;
+        std::vector<ZelCore::SceneLoadProblem> problems;
+        const char* text;
+    } cases[] = {
+        {"nothing", {}, ""},
+        {"a missing package", {problem(Kind::MissingHousePackage, "/h/A.zip")},
+         "找不到户型文件 /h/A.zip，房屋模型未能载入。详细原因已写入日志。"},
+        {"models missing, one twice, and one damaged",
+         {problem(Kind::MissingMesh, "a.mesh"), problem(Kind::UnreadableMesh, "c.mesh"),
+          problem(Kind::MissingMesh, "b.mesh"), problem(Kind::MissingMesh, "a.mesh")},
+         "找不到模型文件 a.mesh、b.mesh，用到它们的物体未能载入。\n"
+         "模型文件 c.mesh 已损坏或无法读取，用到它们的物体未能载入。详细原因已写入日志。"},
+        {"a damaged package and a missing model",
+         {problem(Kind::UnreadableHousePackage, "/h/A.zip"), problem(Kind::MissingMesh, "a.mesh")},
+         "户型文件 /h/A.zip 已损坏或无法读取，房屋模型未能载入。\n"
+         "找不到模型文件 a.mesh，用到它们的物体未能载入。详细原因已写入日志。"},
+        {"ten missing models", manyModels,
+         "找不到模型文件 m1.mesh、m2.mesh、m3.mesh、m4.mesh、m5.mesh、m6.mesh、m7.mesh、m8.mesh 等 10 个文件，"
+         "用到它们的物体未能载入。详细原因已写入日志。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Zel::sceneLoadProblemText(c.problems).toStdString(), std::string(c.text));
+    }
 }
 
 TEST(SceneFileNames, PortableFileNamesArePlainNamesOtherSystemsTakeToo)

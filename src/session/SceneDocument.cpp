@@ -1,5 +1,6 @@
 #include "SceneDocument.h"
 
+#include "HouseLeftovers.h"
 #include "OgreEditorSystem.h"
 #include "UndoList.h"
 #include "ZelFileAccess.h"
@@ -86,6 +87,8 @@ void SceneDocument::reset(const QString& file, Naming naming)
     m_neverSaved = naming == Naming::Untitled && !file.isEmpty();
     // A merge's package that was never saved goes with its scene.
     dropStagedPackage();
+    // What a save of this house that was cut short left behind goes.
+    removeHouseLeftovers(m_house);
     if (m_engine)
         m_engine->setCurrentScene(name().toStdString());
     // Every scene that comes or goes gives the window its title.

@@ -4,6 +4,7 @@
 
 #include "CHouseSkin.h"
 #include "EngineLog.h"
+#include "HouseLeftovers.h"
 #include "OgreEditorSystem.h"
 #include "ScenePictureView.h"
 #include "ZelFileAccess.h"
@@ -72,6 +73,8 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     // A house folder that went missing is made again.
     if (!QDir().mkpath(m_house.folder()))
         return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(m_house.folder()));
+    // What an earlier save of this house that was cut short left behind goes.
+    removeHouseLeftovers(m_house);
     SceneSaveResult result;
     result.picture = m_house.picture();
     result.schemePicture = m_house.schemePicture(request.schemeName);

@@ -28,6 +28,18 @@ std::string fileOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+const char* const kTempMark = ".tmp";
+
+bool allDigits(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {}
@@ -62,7 +74,7 @@ int AtomicFile::create()
     const std::string folder = folderOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
-        std::snprintf(suffix, sizeof(suffix), ".tmp%ld.%u", static_cast<long>(::getpid()),
+        std::snprintf(suffix, sizeof(suffix), "%s%ld.%u", kTempMark, static_cast<long>(::getpid()),
                       counter.fetch_add(1));
         std::string candidate = folder + "/." + fileOf(m_target) + suffix;
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -136,6 +148,23 @@ bool saveFileAtomically(const std::string& path, const std::function<bool(std::F
         *error = out.error();
         return false;
     }
+    return true;
+}
+
+bool atomicFileLeftoverOf(const std::string& targetName, const std::string& name, long* pid)
+{
+    const std::string prefix = "." + targetName + kTempMark;
+    if (targetName.empty() || name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string process = rest.substr(0, dot);
+    if (!allDigits(process) || !allDigits(rest.substr(dot + 1)) || process.size() > 9 || process[0] == '0')
+        return false;
+    if (pid)
+        *pid = std::stol(process);
     return true;
 }
 

@@ -2,6 +2,11 @@
 // goes to a temporary file in the same folder, which is flushed to disk and
 // then renamed over the target. Until commit() succeeds the target is
 // untouched; a temporary file that is not committed is removed.
+//
+// The temporary file is named "." + the target's file name + ".tmp" + the
+// writing process's id + "." + a number of the process's own
+// (".BigHouse.osm.tmp17318.0"). A program that ends in the middle of a
+// write leaves it behind; atomicFileLeftoverOf tells such a file apart.
 #pragma once
 
 #include <cstdio>
@@ -46,5 +51,12 @@ private:
 // writing, flushing or renaming fails or `write` returns false.
 bool saveFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
                         std::string* error);
+
+// True when `name` (a file name, no folder) is a temporary file of a write
+// of the file named `targetName` (no folder either), as AtomicFile names
+// them; *pid gets the id of the process that wrote it. Only the exact form
+// counts: another file's temporary file, a copy with a further ending or a
+// name without a process id is not one.
+bool atomicFileLeftoverOf(const std::string& targetName, const std::string& name, long* pid);
 
 } // namespace ZelCore

@@ -1,7 +1,12 @@
 #include "ZelPlatform.h"
+#include "WriterProcess.h"
+
+#include "ChildProcesses.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -215,4 +220,43 @@ TEST(Files, FilesBelowAFolderAreListedByTheirBytesWithoutFollowingFolderLinks)
     ZelPlatform::filesBelow(folder / "missing", error);
     EXPECT_TRUE(error) << "a folder that cannot be listed says so";
     fs::remove_all(folder);
+}
+
+// A file's writer, named by the process id in the file's name, may still be
+// writing it only while a process of this program with that id runs and
+// started before the file was last changed; an id that is free again, or
+// given to another program or to a later process, is no writer. What
+// cannot be told is taken as a writer.
+TEST(WriterProcess, OnlyALiveProcessOfThisProgramThatStartedBeforeTheFileMayWrite)
+{
+    const std::time_t now = std::time(nullptr);
+    zeltest::ChildProcess sibling = zeltest::ChildProcess::ofThisProgram();
+    zeltest::ChildProcess other = zeltest::ChildProcess::ofAnotherProgram();
+    ASSERT_GT(sibling.pid(), 0);
+    ASSERT_GT(other.pid(), 0) << "sleep did not start";
+    const pid_t ended = zeltest::ChildProcess::endedId();
+    const struct {
+        const char* what;
+        long pid;
+        std::time_t changed;
+        bool mayWrite;
+    } cases[] = {
+        {"this process", static_cast<long>(::getpid()), now, true},
+        {"this process, an old file", static_cast<long>(::getpid()), now - 86400, true},
+        {"a process of this program", sibling.pid(), now + 1, true},
+        {"a process of this program that started after the file", sibling.pid(), now - 3600, false},
+        {"a process that has ended", ended, now, false},
+        {"another program", other.pid(), now + 1, false},
+        {"no process id", 0, now, false},
+        {"a negative id", -1, now, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZelPlatform::mayStillWrite(c.pid, c.changed), c.mayWrite) << c.what;
+
+    // A user who may not look at another user's process cannot tell what it
+    // is: it may be a writer.
+    if (::geteuid() == 0)
+        EXPECT_EQ(0, zeltest::runWithoutPrivileges(
+                         [&] { return ZelPlatform::mayStillWrite(other.pid(), now + 1) ? 0 : 1; }))
+            << "another user's process was taken for no writer";
 }

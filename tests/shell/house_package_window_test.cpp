@@ -6,7 +6,10 @@
 // kept in a folder of the user's own, outside the program's library, opens
 // whole under its own name and saves in place, beside its scene file,
 // writing back what it could not show as the file had it. A dotScene whose
-// models or house package are missing names them in one box.
+// models or house package are missing names them in one box. The
+// temporary files that saves cut short left beside the house go on open
+// and on save, unless their writer may still run.
+#include "ChildProcesses.h"
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
@@ -402,3 +405,57 @@ TEST_F(HousePackageWindowTest, ADotSceneWithMissingPartsNamesThemOnce)
     }
 }
 
+// The temporary files saves of the house left when they were cut short go
+// when the house is opened and when it is saved: those of its scene file and
+// of its house package whose writer has ended, or whose process id now
+// belongs to another program. A file this program, or another run of it,
+// may still be writing stays, and so does every other house's file and any
+// name the writer never gives.
+TEST_F(HousePackageWindowTest, LeftoversOfSavesCutShortGoOnOpenAndOnSaveUnlessTheirWriterMayStillRun)
+{
+    zeltest::ChildProcess sibling = zeltest::ChildProcess::ofThisProgram();
+    zeltest::ChildProcess other = zeltest::ChildProcess::ofAnotherProgram();
+    ASSERT_GT(sibling.pid(), 0);
+    ASSERT_GT(other.pid(), 0) << "sleep did not start";
+    const pid_t ended = zeltest::ChildProcess::endedId();
+    const auto name = [](const char* pattern, long pid) { return QString::fromLatin1(pattern).arg(pid); };
+    const struct {
+        QString file;
+        bool goes;
+    } leftovers[] = {
+        {name(".DemoHouse.osm.tmp%1.0", ended), true},
+        {name(".DemoHouse.zip.tmp%1.3", ended), true},
+        {name(".DemoHouse.osm.tmp%1.1", other.pid()), true},
+        {name(".DemoHouse.osm.tmp%1.7", ::getpid()), false},
+        {name(".DemoHouse.osm.tmp%1.0", sibling.pid()), false},
+        {name(".Other.osm.tmp%1.0", ended), false},
+        {name(".DemoHouse.osm.tmp%1.0.part", ended), false},
+        {name("DemoHouse.osm.tmp%1.0", ended), false},
+    };
+    const auto leave = [&] {
+        for (const auto& l : leftovers)
+            if (!QFileInfo::exists(houseFile(qPrintable(l.file))))
+                ASSERT_TRUE(writeFile(houseFile(qPrintable(l.file)), QByteArray(600 * 1024, 'x'))) << l.file.toStdString();
+    };
+    const auto expectSwept = [&](const char* when) {
+        for (const auto& l : leftovers)
+            EXPECT_EQ(QFileInfo::exists(houseFile(qPrintable(l.file))), !l.goes) << when << ": " << l.file.toStdString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(leave());
+    const QByteArray scene = readFile(scenePath);
+    const QByteArray package = readFile(houseFile("DemoHouse.zip"));
+    const QStringList opened = openCopy();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char('\n')).toStdString();
+    expectSwept("open");
+    EXPECT_EQ(readFile(scenePath), scene);
+    EXPECT_EQ(readFile(houseFile("DemoHouse.zip")), package);
+
+    ASSERT_NO_FATAL_FAILURE(leave());
+    w->sceneFiles()->setSceneOpen(true);
+    w->session()->document().panelEdited();
+    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneFiles()->saveScene(); }, QMessageBox::Ok);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().startsWith(QString::fromUtf8("成功保存当前场景!"))) << told.join(QLatin1Char('\n')).toStdString();
+    expectSwept("save");
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,4 +109,48 @@ TEST(SaveFileAtomically, ReplacesTheFileOnlyWhenTheWriterSucceeds)
     EXPECT_FALSE(ZelCore::saveFileAtomically(
         dir.file("no/folder/x"), [](std::FILE*) { return true; }, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// The temporary file a write leaves when the program ends in the middle of
+// it is told apart by its exact form: the target's name after a dot, ".tmp",
+// the writer's process id, a dot and a number. Every other name is not one.
+TEST(AtomicFileLeftover, OnlyATemporaryFileOfThatTargetInItsExactFormIsOne)
+{
+    const struct {
+        const char* name;
+        bool leftover;
+        long pid;
+    } cases[] = {
+        {".BigHouse.osm.tmp17318.0", true, 17318},
+        {".BigHouse.osm.tmp4194304.123456", true, 4194304},
+        {".BigHouse.osm.tmp17318", false, 0},
+        {".BigHouse.osm.tmp17318.", false, 0},
+        {".BigHouse.osm.tmp.0", false, 0},
+        {".BigHouse.osm.tmpx17318.0", false, 0},
+        {".BigHouse.osm.tmp17318.0.bak", false, 0},
+        {".BigHouse.osm.tmp-5.0", false, 0},
+        {".BigHouse.osm.tmp0.0", false, 0},
+        {".BigHouse.osm.tmp01.0", false, 0},
+        {".BigHouse.osm.tmp12345678901.0", false, 0},
+        {"BigHouse.osm.tmp17318.0", false, 0},
+        {".BigHouse.osm", false, 0},
+        {".BigHouse2.osm.tmp17318.0", false, 0},
+        {".Big.osm.tmp17318.0", false, 0},
+        {".BigHouse.zip.tmp17318.0", false, 0},
+    };
+    for (const auto& c : cases) {
+        long pid = 0;
+        EXPECT_EQ(ZelCore::atomicFileLeftoverOf("BigHouse.osm", c.name, &pid), c.leftover) << c.name;
+        EXPECT_EQ(pid, c.pid) << c.name;
+    }
+    EXPECT_FALSE(ZelCore::atomicFileLeftoverOf("", ".tmp17318.0", nullptr));
+
+    // What the writer really names its temporary file is one.
+    Folder dir;
+    ZelCore::AtomicFile file(dir.file("BigHouse.osm"));
+    ASSERT_GE(file.create(), 0) << file.error();
+    const std::string name = std::filesystem::path(file.tempPath()).filename().string();
+    long pid = 0;
+    EXPECT_TRUE(ZelCore::atomicFileLeftoverOf("BigHouse.osm", name, &pid)) << name;
+    EXPECT_EQ(pid, static_cast<long>(::getpid())) << name;
 }

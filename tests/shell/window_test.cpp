@@ -675,7 +675,7 @@ TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakChinese)
 
 TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), zeltest::kPatientWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
     // Let a few frames and the buttons' pictures reach the screen.
     QTRY_VERIFY_WITH_TIMEOUT(w->ui().toolButtons.value(1)->isVisible(), zeltest::kPatientWaitMs);
     // A whole frame after everything above was placed.

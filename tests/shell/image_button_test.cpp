@@ -91,10 +91,12 @@ TEST_F(ImageButtonTest, HoverSlidesFivePixelsTowardsTheMiddleAndBack)
         EXPECT_DOUBLE_EQ(button->windowOpacity(), 0.8);
         send(button.get(), QEvent::Enter);
         EXPECT_EQ(button->shownPicture(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home + c.hovered, zeltest::kPatientWaitMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->geometry().topLeft() == home + c.hovered; }, zeltest::kPatientWaitMs));
+        EXPECT_EQ(button->geometry().topLeft(), home + c.hovered);
         send(button.get(), QEvent::Leave);
         EXPECT_EQ(button->shownPicture(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(button->geometry().topLeft(), home, zeltest::kPatientWaitMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->geometry().topLeft() == home; }, zeltest::kPatientWaitMs));
+        EXPECT_EQ(button->geometry().topLeft(), home);
     }
 }
 

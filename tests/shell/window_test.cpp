@@ -477,7 +477,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             // Declined: everything keeps running.
             ASSERT_NE(w->frameTimer(), nullptr);
             // Frames paused while the question was up and run again after.
-            QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), zeltest::kPatientWaitMs);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameTimer()->isActive(); }, zeltest::kPatientWaitMs)) << "waited for: w->frameTimer()->isActive()";
             EXPECT_NE(w->view(), nullptr);
             break;
         }
@@ -545,11 +545,11 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
 TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
 {
     w->toggleSuperFullScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowFullScreen), zeltest::kPatientWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowState().testFlag(Qt::WindowFullScreen); }, zeltest::kPatientWaitMs)) << "waited for: w->windowState().testFlag(Qt::WindowFullScreen)";
     EXPECT_TRUE(w->ui().superFullScreen);
     EXPECT_FALSE(w->menuBar()->isVisible());
     w->toggleSuperFullScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized), zeltest::kPatientWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowState().testFlag(Qt::WindowMaximized); }, zeltest::kPatientWaitMs)) << "waited for: w->windowState().testFlag(Qt::WindowMaximized)";
     EXPECT_FALSE(w->ui().superFullScreen);
     EXPECT_TRUE(w->menuBar()->isVisible());
     EXPECT_FALSE(w->windowState().testFlag(Qt::WindowFullScreen));
@@ -675,12 +675,14 @@ TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakChinese)
 
 TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(w->windowState().testFlag(Qt::WindowMaximized) && w->isVisible(), 5000);
+    // Without a window manager the window is never maximised: it is enough
+    // that it is shown and on screen.
+    ASSERT_TRUE(zeltest::waitExposed(w));
     // Let a few frames and the buttons' pictures reach the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui().toolButtons.value(1)->isVisible(), zeltest::kPatientWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui().toolButtons.value(1)->isVisible(); }, zeltest::kPatientWaitMs)) << "waited for: w->ui().toolButtons.value(1)->isVisible()";
     // A whole frame after everything above was placed.
     const quint64 frames = w->view()->framesRendered();
-    QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() >= frames + 1; }, 30000)) << "waited for: w->view()->framesRendered() >= frames + 1";
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
@@ -771,14 +773,14 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
         w->saveFileDialog = Zel::runSaveFileDialog;
     }
     EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->windowState().testFlag(Qt::WindowFullScreen), zeltest::kPatientWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->windowState().testFlag(Qt::WindowFullScreen); }, zeltest::kPatientWaitMs)) << "waited for: !w->windowState().testFlag(Qt::WindowFullScreen)";
     EXPECT_TRUE(w->menuBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w->frameTimer()->isActive(), zeltest::kPatientWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameTimer()->isActive(); }, zeltest::kPatientWaitMs)) << "waited for: w->frameTimer()->isActive()";
     EXPECT_FALSE(w->action(QStringLiteral("indoorPlayAction"))->isChecked());
     // The skin save asked for on the way, without a house open, made no
     // house folder for the unsaved scene's name (frames ran after it too).
     const quint64 frames = w->view()->framesRendered();
-    QTRY_VERIFY_WITH_TIMEOUT(w->view()->framesRendered() >= frames + 2, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() >= frames + 2; }, 30000)) << "waited for: w->view()->framesRendered() >= frames + 2";
     EXPECT_EQ(houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), housesBefore);
 }
 

@@ -92,6 +92,32 @@ std::optional<fs::path> DataFolder::existingFile(const std::string& relative) co
     return path;
 }
 
+bool DataFolder::clearFolder(const std::vector<std::string>& folders, std::string* error) const
+{
+    fs::path path = filesRoot();
+    for (const std::string& folder : folders) {
+        if (!isPlainName(folder)) {
+            if (error)
+                *error = "not a plain folder name";
+            return false;
+        }
+        path /= fs::u8path(folder);
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(status))
+        return true;
+    if (fs::is_symlink(status))
+        fs::remove(path, ec);
+    else if (insideFiles(path))
+        fs::remove_all(path, ec);
+    else
+        ec = std::make_error_code(std::errc::permission_denied);
+    if (ec && error)
+        *error = "cannot remove " + path.string() + ": " + ec.message();
+    return !ec;
+}
+
 std::optional<std::string> DataFolder::findFile(const std::string& fileName) const
 {
     if (!isPlainName(fileName))

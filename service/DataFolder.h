@@ -49,6 +49,11 @@ public:
     bool store(const std::vector<std::string>& folders, const std::string& fileName,
                const std::function<bool(std::ostream&)>& fill, std::string* error) const;
 
+    // Removes the folder UploadFiles/<folders...> with everything in it (a
+    // link in its place goes itself); every folder must be a plain name.
+    // True when it is gone (or was never there).
+    bool clearFolder(const std::vector<std::string>& folders, std::string* error) const;
+
 private:
     bool insideFiles(const std::filesystem::path& path) const;
 

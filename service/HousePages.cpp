@@ -2,12 +2,15 @@
 // ("softapp/Works_x/hxshow") and the add-my-work form
 // ("softapp/works_x/AddMywork"). The list's links are in-page addresses
 // ("#...") that carry the program's house commands.
+#include "DataFolder.h"
 #include "HouseFileNames.h"
 #include "PageHtml.h"
 #include "Pages.h"
 #include "ServiceDatabase.h"
 
 #include <httplib.h>
+
+#include <cstdio>
 
 namespace ZelService {
 
@@ -29,17 +32,32 @@ std::string link(const std::string& href, const std::string& text)
     return "<a href=\"" + htmlEscape(href) + "\">" + htmlEscape(text) + "</a>";
 }
 
-std::string houseItem(const StoredHouse& h)
+// Where the work's picture is shown from: the picture uploaded for the work
+// (UploadFiles/Pic/house/<id>/), else, for a work of an earlier version,
+// the picture named after its package in the shared folder.
+std::string pictureAddress(const DataFolder& data, const StoredHouse& h)
+{
+    const std::string id = std::to_string(h.id);
+    if (!h.picture.empty() && data.existingFile("Pic/house/" + id + "/" + h.picture))
+        return "/UploadFiles/Pic/house/" + id + "/" + urlEncode(h.picture);
+    return "/UploadFiles/Pic/house/" + urlEncode(stemOf(h.package) + ".jpg");
+}
+
+// Every command of a work names it by its id ("&HousesID="), placed where
+// the values read from the address before it still end where they did.
+std::string houseItem(const DataFolder& data, const StoredHouse& h)
 {
     const std::string id = std::to_string(h.id);
     const std::string stem = stemOf(h.package);
     const std::string name = urlEncode(h.name);
     const std::string file = urlEncode(h.package);
     std::string out = "<div class=\"item house\" id=\"house-" + id + "\">";
-    out += "<img src=\"/UploadFiles/Pic/house/" + htmlEscape(urlEncode(stem + ".jpg")) + "\" alt=\"\"><br>";
+    out += "<img src=\"" + htmlEscape(pictureAddress(data, h)) + "\" alt=\"\"><br>";
     out += "<b>" + htmlEscape(h.name) + "</b><br><small>" + htmlEscape(h.created) + "</small><br>";
     out += link("#?ClassID=" + id + "&filename=" + file + "&HousesName=" + name + "&HousesID=" + id, "打开") + " ";
-    out += link("#?ClassID=" + id + "&filename=" + file + "&IsUP=1&local=1&HousesName=" + name, "本地打开") + "<br>";
+    out += link("#?ClassID=" + id + "&filename=" + file + "&IsUP=1&local=1&HousesID=" + id + "&HousesName=" + name,
+                "本地打开")
+        + "<br>";
     out += link("#home/UpHouseFile?ID=" + id + "&filename=" + file, "上传户型") + " ";
     out += link("#?ID=" + id, "上传模型") + "<br>";
     for (const char* room : kRooms)
@@ -47,14 +65,14 @@ std::string houseItem(const StoredHouse& h)
                         + "&yanse=" + urlEncode("白色"),
                     std::string("截图:") + room)
             + " ";
-    out += "<br>" + link("#?HousesName=" + urlEncode(stem) + ".jpg", "导出") + " ";
+    out += "<br>" + link("#?HousesName=" + urlEncode(stem) + ".jpg&HousesID=" + id, "导出") + " ";
     // The program asks before it deletes the copy on disk.
-    out += link("#?HousesName=" + urlEncode(stem) + ".jpg&delworks=1", "删除本地");
+    out += link("#?HousesName=" + urlEncode(stem) + ".jpg&delworks=1&HousesID=" + id, "删除本地");
     out += "</div>\n";
     return out;
 }
 
-void houseList(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+void houseList(ServiceDatabase& db, const DataFolder& data, const httplib::Request& req, httplib::Response& res)
 {
     const auto user = queryValue(req, res, "UserName");
     if (!user)
@@ -70,7 +88,7 @@ void houseList(ServiceDatabase& db, const httplib::Request& req, httplib::Respon
     if (houses.empty())
         body += "<p class=\"empty\">" + htmlEscape(*user) + " 还没有作品。</p>";
     for (auto it = houses.rbegin(); it != houses.rend(); ++it)
-        body += houseItem(*it);
+        body += houseItem(data, *it);
     sendPage(res, "户型列表 - " + *user, body);
 }
 
@@ -95,7 +113,15 @@ std::string roomPictures(const ServiceDatabase& db, const StoredHouse& house)
     return out + "</div>";
 }
 
-void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+// A work id as the addresses give it: digits only.
+std::optional<std::int64_t> workId(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+void houseInfo(ServiceDatabase& db, const DataFolder& data, const httplib::Request& req, httplib::Response& res)
 {
     const auto package = queryValue(req, res, "housename");
     if (!package)
@@ -103,16 +129,29 @@ void houseInfo(ServiceDatabase& db, const httplib::Request& req, httplib::Respon
     const auto user = queryValue(req, res, "UserName");
     if (!user)
         return;
-    // The program asks with the open scene's name: ".zip" alone when no
-    // scene is open.
-    if (stemOf(*package).empty())
-        return sendPage(res, "户型信息", "<p class=\"missing\">当前没有打开的户型。</p>");
-    const auto house = db.houseByPackage(*user, *package);
-    if (!house)
-        return sendPage(res, "户型信息",
-                        "<p class=\"missing\">" + htmlEscape(*package) + " 尚未保存为 " + htmlEscape(*user)
-                            + " 的作品。</p>");
-    std::string body = "<img src=\"/UploadFiles/Pic/house/" + htmlEscape(urlEncode(stemOf(house->package) + ".jpg"))
+    const auto id = queryValue(req, res, "HousesID");
+    if (!id)
+        return;
+    std::optional<StoredHouse> house;
+    if (!id->empty()) {
+        // The work the program knows the open house as, whoever's it is.
+        if (const auto number = workId(*id))
+            house = db.house(*number);
+        if (!house)
+            return sendPage(res, "户型信息", "<p class=\"missing\">没有编号为 " + htmlEscape(*id) + " 的作品。</p>",
+                            404);
+    } else {
+        // The program asks with the open scene's name: ".zip" alone when no
+        // scene is open.
+        if (stemOf(*package).empty())
+            return sendPage(res, "户型信息", "<p class=\"missing\">当前没有打开的户型。</p>");
+        house = db.houseByPackage(*user, *package);
+        if (!house)
+            return sendPage(res, "户型信息",
+                            "<p class=\"missing\">" + htmlEscape(*package) + " 尚未保存为 " + htmlEscape(*user)
+                                + " 的作品。</p>");
+    }
+    std::string body = "<img src=\"" + htmlEscape(pictureAddress(data, *house))
         + "\" alt=\"\" style=\"width:280px\">\n<table class=\"house\">";
     const std::pair<const char*, std::string> rows[] = {
         {"名称", house->name},  {"户型", house->kind},   {"风格", house->style},
@@ -167,7 +206,7 @@ void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Resp
 
 // The form's answer: the work is recorded, then the page moves to an address
 // that tells the program to save the house under the given name.
-void addWork(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
+void addWork(ServiceDatabase& db, const DataFolder& data, const httplib::Request& req, httplib::Response& res)
 {
     std::optional<std::string> fields[7];
     const char* const keys[] = {"UserName", "housepic", "housename", "name", "kind", "style", "colour"};
@@ -194,36 +233,45 @@ void addWork(ServiceDatabase& db, const httplib::Request& req, httplib::Response
     house.style = *fields[5];
     house.colour = *fields[6];
     house.description = *description;
-    // A house saved again stays one work, under what the user gave this time.
+    // Every work the form adds is a new one with an id of its own, whatever
+    // its package is called: a work is changed only through its id. Its
+    // files start empty, whatever was sent under that id before it was made.
     std::string error;
-    if (const auto saved = db.houseByPackage(user, house.package)) {
-        house.id = saved->id;
-        if (!db.updateHouse(house, &error))
-            return sendBadRequest(res, error);
-    } else if (!db.addHouse(house, &error)) {
+    if (!db.addHouse(house, &error))
         return sendBadRequest(res, error);
+    const std::string id = std::to_string(house.id);
+    for (const std::vector<std::string>& folder : workFolders(id)) {
+        if (!data.clearFolder(folder, &error))
+            std::fprintf(stderr, "zel-service: the files of the new work %s: %s\n", id.c_str(), error.c_str());
     }
+    if (!db.forgetRoomPictures(id, &error))
+        std::fprintf(stderr, "zel-service: the room pictures of the new work %s: %s\n", id.c_str(), error.c_str());
     res.status = 303;
     res.set_header("Location", "/softapp/works_x/AddMywork?UserName=" + urlEncode(user) + "&housepic="
                                    + urlEncode(picture) + "&housename=" + urlEncode(*fields[2])
-                                   + "&done=1#home/UpHousePic&HousesName=" + urlEncode(house.name));
+                                   + "&done=1#home/UpHousePic&HousesID=" + id + "&HousesName=" + urlEncode(house.name));
 }
 
 } // namespace
 
-void installHousePages(httplib::Server& server, ServiceDatabase& db)
+std::vector<std::vector<std::string>> workFolders(const std::string& id)
 {
-    server.Get(R"(/+softapp/home_x/fam)", [&db](const httplib::Request& req, httplib::Response& res) {
-        houseList(db, req, res);
+    return {{"Pic", "file", id}, {"Pic", "house", id}, {"Pic", "list", id}, {"Max", id}};
+}
+
+void installHousePages(httplib::Server& server, ServiceDatabase& db, const DataFolder& data)
+{
+    server.Get(R"(/+softapp/home_x/fam)", [&db, &data](const httplib::Request& req, httplib::Response& res) {
+        houseList(db, data, req, res);
     });
-    server.Get(R"(/+softapp/Works_x/hxshow)", [&db](const httplib::Request& req, httplib::Response& res) {
-        houseInfo(db, req, res);
+    server.Get(R"(/+softapp/Works_x/hxshow)", [&db, &data](const httplib::Request& req, httplib::Response& res) {
+        houseInfo(db, data, req, res);
     });
     server.Get(R"(/+softapp/works_x/AddMywork)", [&db](const httplib::Request& req, httplib::Response& res) {
         addWorkForm(db, req, res);
     });
-    server.Post(R"(/+softapp/works_x/AddMywork)", [&db](const httplib::Request& req, httplib::Response& res) {
-        addWork(db, req, res);
+    server.Post(R"(/+softapp/works_x/AddMywork)", [&db, &data](const httplib::Request& req, httplib::Response& res) {
+        addWork(db, data, req, res);
     });
 }
 

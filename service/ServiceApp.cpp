@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <memory>
 
 namespace ZelService {
@@ -62,6 +64,13 @@ const char* refusedBody(const httplib::Request& req, const httplib::ContentReade
 
 } // namespace
 
+std::optional<StoredHouse> workNamed(const ServiceDatabase& db, const std::string& id)
+{
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return db.house(std::stoll(id));
+}
+
 std::string roomPictureName(const ServiceDatabase& db, const std::string& houseId, const std::string& sentName,
                             const std::string& room, const std::string& colour)
 {
@@ -72,12 +81,8 @@ std::string roomPictureName(const ServiceDatabase& db, const std::string& houseI
     std::string house = dot == std::string::npos ? sentName : sentName.substr(0, dot);
     // A work's pictures carry its package's name, whatever the scene file
     // the picture was taken of is called.
-    const bool numeric = !houseId.empty() && houseId.size() < 18
-        && houseId.find_first_not_of("0123456789") == std::string::npos;
-    if (numeric) {
-        if (const auto work = db.house(std::stoll(houseId)))
-            house = work->package.substr(0, work->package.rfind('.'));
-    }
+    if (const auto work = workNamed(db, houseId))
+        house = work->package.substr(0, work->package.rfind('.'));
     return house + "_" + room + (colour.empty() ? std::string() : "_" + colour) + extension;
 }
 
@@ -183,9 +188,13 @@ void ServiceApp::install(httplib::Server& server)
     // body goes straight into a temporary file beside its target, which is
     // renamed into place once the body is complete and within the size cap.
     // True when the file was stored (the reply is then sent by the caller).
+    // `refusal`, when given, may refuse the upload for the user it comes
+    // from (a status and a text) before its body is read.
     using Reader = httplib::ContentReader;
+    using Refusal = std::function<std::pair<int, std::string>(const std::string& user)>;
     auto upload = [this, fromProgram](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                                      const std::vector<std::string>& folders, const std::string& fileName) {
+                                      const std::vector<std::string>& folders, const std::string& fileName,
+                                      const Refusal& refusal) {
         // Only the program uploads, and only for a user of the service (the
         // raw "username" header, UTF-8). A refused body is never read.
         if (!fromProgram(req)) {
@@ -196,6 +205,13 @@ void ServiceApp::install(httplib::Server& server)
         if (user.empty() || !m_db.user(user)) {
             reply(res, 403, "Forbidden: no such user");
             return false;
+        }
+        if (refusal) {
+            const auto [status, why] = refusal(user);
+            if (status != 0) {
+                reply(res, status, why);
+                return false;
+            }
         }
         std::string error;
         std::size_t received = 0;
@@ -222,9 +238,19 @@ void ServiceApp::install(httplib::Server& server)
         }
         return true;
     };
+    // A work is changed by its owner only: an upload under the id of
+    // another user's work is refused. An id that names no work yet changes
+    // no work (a new work's folders start empty).
+    auto ownWork = [this](const std::string& id) -> Refusal {
+        return [this, id](const std::string& user) -> std::pair<int, std::string> {
+            if (const auto work = workNamed(m_db, id); work && work->owner != user)
+                return {403, "Forbidden: the work " + id + " is another user's"};
+            return {0, std::string()};
+        };
+    };
     auto stored = [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                           const std::vector<std::string>& folders) {
-        if (upload(req, res, reader, folders, req.get_header_value("filename")))
+                           const std::vector<std::string>& folders, const Refusal& refusal) {
+        if (upload(req, res, reader, folders, req.get_header_value("filename"), refusal))
             reply(res, 200, "OK");
     };
     // A house id names one folder.
@@ -238,8 +264,8 @@ void ServiceApp::install(httplib::Server& server)
     // request names ("fangjian", "yanse"), recorded with them so that the
     // work's information page shows every room. A request that names no
     // room keeps the file name it sent.
-    server.Post(R"(/+home/UpPicList)", [this, upload, idFolder](const httplib::Request& req, httplib::Response& res,
-                                                              const Reader& reader) {
+    server.Post(R"(/+home/UpPicList)", [this, upload, idFolder, ownWork](const httplib::Request& req,
+                                                                       httplib::Response& res, const Reader& reader) {
         const std::string id = req.get_param_value("id");
         const auto folders = idFolder(id, {"Pic", "list"});
         if (folders.empty())
@@ -249,33 +275,66 @@ void ServiceApp::install(httplib::Server& server)
         picture.room = req.get_param_value("fangjian");
         picture.colour = req.get_param_value("yanse");
         picture.file = roomPictureName(m_db, id, req.get_header_value("filename"), picture.room, picture.colour);
-        if (!upload(req, res, reader, folders, picture.file))
+        if (!upload(req, res, reader, folders, picture.file, ownWork(id)))
             return;
         std::string error;
         if (!m_db.recordRoomPicture(picture, &error))
             return reply(res, 500, "Internal Server Error: " + error);
         reply(res, 200, "OK");
     });
-    auto withId = [stored, idFolder](std::vector<std::string> base) {
-        return [stored, idFolder, base](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
-            const auto folders = idFolder(req.get_param_value("id"), base);
+    auto withId = [stored, idFolder, ownWork](std::vector<std::string> base) {
+        return [stored, idFolder, ownWork, base](const httplib::Request& req, httplib::Response& res,
+                                                 const Reader& reader) {
+            const std::string id = req.get_param_value("id");
+            const auto folders = idFolder(id, base);
             if (folders.empty())
                 return reply(res, 400, "Bad Request: missing id");
-            stored(req, res, reader, folders);
+            stored(req, res, reader, folders, ownWork(id));
         };
     };
     server.Post(R"(/+home/UpMax)", withId({"Max"}));
-    server.Post(R"(/+home/UpHousePic)", [stored](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
-        stored(req, res, reader, {"Pic", "house"});
+    // The house picture of a work ("?id="): kept in the work's own folder
+    // and recorded as its picture. Without an id (an earlier version of the
+    // program) it goes into the shared folder, but never over the picture
+    // another user's work goes by.
+    server.Post(R"(/+home/UpHousePic)", [this, upload, stored](const httplib::Request& req, httplib::Response& res,
+                                                             const Reader& reader) {
+        const std::string file = req.get_header_value("filename");
+        if (!req.has_param("id")) {
+            return stored(req, res, reader, {"Pic", "house"}, [this, file](const std::string& user) {
+                for (const StoredHouse& work : m_db.housesWithPicture(file))
+                    if (work.owner != user)
+                        return std::pair<int, std::string>(403, "Forbidden: the picture is another user's work's");
+                return std::pair<int, std::string>(0, std::string());
+            });
+        }
+        const std::string id = req.get_param_value("id");
+        const auto work = workNamed(m_db, id);
+        if (!work)
+            return reply(res, 404, "Not Found: no such work");
+        const Refusal owner = [work](const std::string& user) {
+            if (work->owner != user)
+                return std::pair<int, std::string>(403, "Forbidden: the work " + std::to_string(work->id)
+                                                            + " is another user's");
+            return std::pair<int, std::string>(0, std::string());
+        };
+        if (!upload(req, res, reader, {"Pic", "house", id}, file, owner))
+            return;
+        std::string error;
+        if (!m_db.setHousePicture(work->id, file, &error))
+            return reply(res, 500, "Internal Server Error: " + error);
+        reply(res, 200, "OK");
     });
-    server.Post(R"(/+home/UpHouseFile/(.*))", [stored, idFolder](const httplib::Request& req, httplib::Response& res, const Reader& reader) {
-        const auto folders = idFolder(req.matches[1].str(), {"Pic", "file"});
+    server.Post(R"(/+home/UpHouseFile/(.*))", [stored, idFolder, ownWork](const httplib::Request& req,
+                                                                        httplib::Response& res, const Reader& reader) {
+        const std::string id = req.matches[1].str();
+        const auto folders = idFolder(id, {"Pic", "file"});
         if (folders.empty())
             return reply(res, 400, "Bad Request: missing id");
-        stored(req, res, reader, folders);
+        stored(req, res, reader, folders, ownWork(id));
     });
 
-    installPages(server, m_db);
+    installPages(server, m_db, m_data);
 
     if (m_options.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

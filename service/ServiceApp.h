@@ -6,6 +6,7 @@
 #include "UserStore.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace httplib {
@@ -22,6 +23,9 @@ struct ServiceOptions {
     // The demo catalogue loaded into a new data folder; empty: none.
     std::filesystem::path catalogueFolder;
 };
+
+// The work an address names by its id (digits only), if there is one.
+std::optional<StoredHouse> workNamed(const ServiceDatabase& db, const std::string& id);
 
 // The file name a room picture is stored under in its house's folder:
 // "<house>_<room>_<colour>.jpg", the house being the work `houseId` names

@@ -365,6 +365,17 @@ std::optional<StoredHouse> ServiceDatabase::houseByPackage(const std::string& ow
     return std::nullopt;
 }
 
+std::vector<StoredHouse> ServiceDatabase::housesWithPicture(const std::string& picture) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<StoredHouse> out;
+    Statement s(m_db, (std::string(kHouseColumns) + "WHERE h.picture = ? ORDER BY h.id").c_str());
+    s.bind(1, picture);
+    while (s.ok() && s.step() == SQLITE_ROW)
+        out.push_back(readHouse(s));
+    return out;
+}
+
 bool ServiceDatabase::setHousePicture(std::int64_t id, const std::string& picture, std::string* error)
 {
     return transaction(
@@ -419,6 +430,19 @@ std::vector<StoredRoomPicture> ServiceDatabase::roomPicturesOf(const std::string
     while (s.ok() && s.step() == SQLITE_ROW)
         out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)});
     return out;
+}
+
+bool ServiceDatabase::forgetRoomPictures(const std::string& houseId, std::string* error)
+{
+    return transaction(
+        [&](std::string* e) {
+            Statement s(m_db, "DELETE FROM room_pictures WHERE house_id = ?");
+            if (s.bind(1, houseId).run())
+                return true;
+            setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
+            return false;
+        },
+        error);
 }
 
 bool ServiceDatabase::catalogueLoaded() const

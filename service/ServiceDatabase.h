@@ -33,7 +33,8 @@ struct StoredHouse {
     std::string owner;       // user name
     std::string name;        // display name
     std::string package;     // package file name under UploadFiles/Pic/file/<id>/
-    std::string picture;     // picture file name under UploadFiles/Pic/house/
+    std::string picture;     // picture file name under UploadFiles/Pic/house/<id>/ (a work of an
+                             // earlier version: under UploadFiles/Pic/house/)
     std::string kind, style, colour, description;
     std::string created;     // "YYYY-MM-DD hh:mm:ss"
 };
@@ -91,6 +92,8 @@ public:
     std::vector<StoredHouse> housesOf(const std::string& owner) const;
     std::optional<StoredHouse> house(std::int64_t id) const;
     std::optional<StoredHouse> houseByPackage(const std::string& owner, const std::string& package) const;
+    // The works of any user whose picture is called `picture`.
+    std::vector<StoredHouse> housesWithPicture(const std::string& picture) const;
     bool setHousePicture(std::int64_t id, const std::string& picture, std::string* error);
     // The name, picture and details the user gave at the last save of the
     // house `house.id` (its owner and package stay).
@@ -101,6 +104,9 @@ public:
     bool recordRoomPicture(const StoredRoomPicture& picture, std::string* error);
     // The pictures of the house `houseId`, in the order they first came.
     std::vector<StoredRoomPicture> roomPicturesOf(const std::string& houseId) const;
+    // Forgets the room pictures recorded under `houseId` (a new work starts
+    // with none, whatever was sent under its id before it existed).
+    bool forgetRoomPictures(const std::string& houseId, std::string* error);
 
     // Catalogue.
     bool catalogueLoaded() const;

@@ -82,6 +82,7 @@ void SceneDocument::reset(const QString& file, Naming naming)
     m_house = HouseIdentity::ofSceneFile(file, m_library);
     m_naming = naming;
     m_listedName.clear();
+    m_work = ListedWork();
     m_panelChanged = false;
     m_generated = false;
     m_neverSaved = naming == Naming::Untitled && !file.isEmpty();
@@ -100,6 +101,7 @@ void SceneDocument::pointAt(const HouseIdentity& house)
     const QString before = title();
     m_house = house;
     m_listedName.clear();
+    m_work = ListedWork();
     if (m_engine) {
         if (ZelCore::ZelFileAccess* loader = m_engine->getSceneLoader()) {
             loader->records().filePath = file().toStdString();

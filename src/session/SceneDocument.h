@@ -16,6 +16,7 @@
 #pragma once
 
 #include "HouseIdentity.h"
+#include "ListedWork.h"
 #include "HousePairInstall.h"
 #include "SceneModel.h"
 #include "SceneSaveRequest.h"
@@ -84,6 +85,12 @@ public:
     // save as moves the scene to another house.
     QString listedName() const { return m_listedName; }
     void setListedName(const QString& name);
+    // The listed work the open house is the copy of (the house library
+    // opened it, or a save listed it); null when none. Goes, like the
+    // listed name, when another scene comes or a save as moves the scene to
+    // another house.
+    const ListedWork& work() const { return m_work; }
+    void setWork(const ListedWork& work) { m_work = work; }
     // The listed name, else the name, else kUntitledSceneName (an untitled
     // scene never saved, or none).
     QString title() const;
@@ -212,6 +219,7 @@ private:
     HouseIdentity m_house;
     QString m_library;
     QString m_listedName;
+    ListedWork m_work;
     Naming m_naming = Naming::Named;
     std::unique_ptr<ZelCore::UndoList> m_undo;
     // A change outside the undo list since the last save.

@@ -198,6 +198,9 @@ public:
     QWidget* dialogParent() override { return this; }
     bool accountMaySave() override;
     void houseSaved(const QString& picture, const QString& schemePicture) override;
+    void uploadWorkPicture(const QString& picture, const ListedWork& work,
+                           std::function<void(bool sent, const QString& why)> ended) override;
+    void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork) override;
     SaveHouseInfoView* saveHouseDialog() const override;
     bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) override;
     void showStatus(const QString& text) override;

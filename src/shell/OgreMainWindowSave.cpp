@@ -8,14 +8,18 @@
 #include "CHouseSkin.h"
 #include "DiagramScene.h"
 #include "EngineLog.h"
+#include "HousePageCommand.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "PanelContent.h"
 #include "SaveHouseInfoView.h"
+#include "WindowHouseLibrary.h"
 #include "ZelLogin.h"
 
 #include <QFileInfo>
+
+#include <memory>
 
 namespace Zel {
 
@@ -52,10 +56,35 @@ void OgreMainWindow::houseSaved(const QString& picture, const QString& schemePic
     if (ZelCore::OgreEditorSystem* e = engine())
         if (ZelCore::CHouseSkin* skins = e->getHouseSkin())
             panelContent().fillSkins(skins->getSkinAlias());
-    if (HttpUpload* upload = m_ui.httpUpload)
-        upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpHousePic"), QString(), false);
-    else
+}
+
+void OgreMainWindow::uploadWorkPicture(const QString& picture, const ListedWork& work,
+                                       std::function<void(bool sent, const QString& why)> ended)
+{
+    HttpUpload* upload = m_ui.httpUpload;
+    if (!upload) {
         ZelCore::logError("program error: the window has no upload window for the house picture");
+        if (ended)
+            ended(false, QString::fromUtf8("无法上传图片"));
+        return;
+    }
+    if (ended) {
+        // Told once, at the end of this upload (the window's next end).
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(upload, &HttpUpload::ended, this, [connection, ended, upload](bool sent) {
+            QObject::disconnect(*connection);
+            ended(sent, upload->failureReason());
+        });
+    }
+    // The picture is the work's: the service keeps it with the work `id`.
+    upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpHousePic?id="),
+                   addressValue(work.id), false);
+}
+
+void OgreMainWindow::recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork)
+{
+    if (WindowHouseLibrary* library = houseLibraryHost())
+        library->recordWorkFolder(folder, work, madeForWork);
 }
 
 } // namespace Zel

@@ -14,7 +14,10 @@
 #include <OgreArchiveManager.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <memory>
 #include <utility>
@@ -100,6 +103,7 @@ void WindowHouseLibrary::openLocalScene(const QString& scenePath, const QString&
     m_titledHouse = houseName;
     // A copy on disk opened in place of a fetch: no fetched house comes.
     m_awaitingFetch = false;
+    m_fetchMakesFolder = false;
     m_window.sceneFiles()->openDownloadedHouse(scenePath, houseName);
 }
 
@@ -109,20 +113,72 @@ void WindowHouseLibrary::onSceneOpened(const QString& scenePath, const QString& 
         return;
     m_titledHouse = houseName;
     m_awaitingFetch = false;
+    m_fetchMakesFolder = false;
     m_window.sceneFiles()->onSceneOpened(scenePath, houseName);
 }
 
 void WindowHouseLibrary::openingWork(const ListedHouse& work)
 {
     m_pendingWork = work;
+    m_pendingOwner = userName();
 }
 
 ListedHouse WindowHouseLibrary::openWork() const
 {
     // Still the open scene: nothing has replaced the copy since.
-    if (m_openWorkScene.isEmpty() || currentSceneName() != m_openWorkScene)
-        return ListedHouse();
-    return m_openWork;
+    if (!m_openWorkScene.isEmpty() && currentSceneName() == m_openWorkScene)
+        return m_openWork;
+    // A house the save listed is that work too.
+    if (const SceneSession* session = m_window.session()) {
+        const ListedWork& work = session->document().work();
+        if (!work.isNull())
+            return ListedHouse{QString(), work.id, session->document().listedName()};
+    }
+    return ListedHouse();
+}
+
+LocalWorkRecord& WindowHouseLibrary::workRecord() const
+{
+    if (!m_workRecord)
+        m_workRecord = std::make_unique<LocalWorkRecord>(
+            LocalWorkRecord::fileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    return *m_workRecord;
+}
+
+void WindowHouseLibrary::recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork)
+{
+    QString error;
+    if (!workRecord().record(folder, work, madeForWork, &error))
+        logLine(QStringLiteral("The folder \"%1\" of the work %2 could not be recorded: %3").arg(folder, work.id, error));
+}
+
+QString WindowHouseLibrary::workFolder(const QString& houseId) const
+{
+    return workRecord().folderOf({houseId, userName()});
+}
+
+QString WindowHouseLibrary::workFolderKept(const QString& houseId) const
+{
+    const ListedWork work{houseId, userName()};
+    const QString folder = workRecord().folderOf(work);
+    switch (workRecord().mayDelete(work)) {
+    case LocalWorkRecord::Deletion::Allowed:
+        return QString();
+    case LocalWorkRecord::Deletion::NotRecorded:
+        return QStringLiteral("该户型没有本地文件。");
+    case LocalWorkRecord::Deletion::NotMadeForWork:
+        return QStringLiteral("本地户型“%1”是这台电脑上原有的户型文件夹，不只属于这个作品，没有删除。").arg(folder);
+    case LocalWorkRecord::Deletion::Shared:
+        return QStringLiteral("本地户型“%1”还保存着其他作品，没有删除。").arg(folder);
+    }
+    return QString();
+}
+
+void WindowHouseLibrary::forgetWorkFolder(const QString& houseId)
+{
+    QString error;
+    if (!workRecord().forget({houseId, userName()}, &error))
+        logLine(QStringLiteral("The record of the work %1 could not be written: %2").arg(houseId, error));
 }
 
 void WindowHouseLibrary::titleFollows(const QString&)
@@ -155,10 +211,17 @@ void WindowHouseLibrary::titleFollows(const QString&)
         return;
     }
     // The house asked for has opened: the copy of the work the library
-    // named, whatever its folder is called.
+    // named, whatever its folder is called. The document knows it as that
+    // work, and this folder is recorded as its copy here.
     if (!m_pendingWork.houseId.isEmpty()) {
         m_openWork = std::exchange(m_pendingWork, ListedHouse());
         m_openWorkScene = opened;
+        const ListedWork work{m_openWork.houseId, m_pendingOwner};
+        session->document().setWork(work);
+        setSceneOpen(true);
+        const HouseIdentity& house = session->document().house();
+        if (house.inLibrary())
+            recordWorkFolder(QFileInfo(house.folder()).fileName(), work, std::exchange(m_fetchMakesFolder, false));
     }
     // A house of the library is titled with the name its list shows: the
     // document takes it as the house's listed name.
@@ -166,15 +229,20 @@ void WindowHouseLibrary::titleFollows(const QString&)
         session->document().setListedName(m_sceneName);
 }
 
-void WindowHouseLibrary::queueHouseDownload(const QString& address)
+void WindowHouseLibrary::queueHouseDownload(const QString& address, const QString& folder)
 {
     if (TransferCommands* transfers = m_window.transfers()) {
-        // The folder the package goes into is named after the package when
-        // it is the user's own, else by the download: the title follows
-        // once it has loaded.
-        m_titledHouse = QString::fromStdString(
-            ZelPlatform::groupOfResourceName(address.section(QLatin1Char('/'), -1).toStdString()));
+        // The folder the package goes into is the one given, else named
+        // after the package when it is the user's own, else by the
+        // download: the title follows once it has loaded.
+        m_titledHouse = folder.isEmpty() ? QString::fromStdString(ZelPlatform::groupOfResourceName(
+                                               address.section(QLatin1Char('/'), -1).toStdString()))
+                                         : folder;
         m_awaitingFetch = true;
+        const QString place = programFolder() + QStringLiteral("/Module/House/") + m_titledHouse;
+        m_fetchMakesFolder = !QFileInfo::exists(place) || QDir(place).isEmpty();
+        if (HttpDownload* download = transfers->downloadDialog())
+            download->houseTargetFolder = folder;
         transfers->houseDownloadQueue().push_back(address);
     }
 }

@@ -6,10 +6,13 @@
 
 #include "DesktopBrowser.h"
 #include "HouseLibraryHost.h"
+#include "ListedWork.h"
+#include "LocalWorkRecord.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace Zel {
 
@@ -32,11 +35,14 @@ public:
     bool askSaveAndReset(std::function<void()> retry) override;
     void openLocalScene(const QString& scenePath, const QString& houseName, const QString& displayName) override;
     void onSceneOpened(const QString& scenePath, const QString& houseName) override;
-    void queueHouseDownload(const QString& address) override;
+    void queueHouseDownload(const QString& address, const QString& folder) override;
     void setHouseDownload(bool on) override;
     bool houseFetchUnderWay() const override;
     void openingWork(const ListedHouse& work) override;
     ListedHouse openWork() const override;
+    QString workFolder(const QString& houseId) const override;
+    QString workFolderKept(const QString& houseId) const override;
+    void forgetWorkFolder(const QString& houseId) override;
     void removeLocalRes(const QString& fileName) override;
     void releaseArchive(const QString& path) override;
     void upload(const QString& displayName, const QString& localFile, const QString& path, const QString& query,
@@ -49,6 +55,13 @@ public:
     QString chooseFolder() override;
     QString chooseFile() override;
     void logLine(const QString& line) override;
+
+    // The library folder `folder` holds the copy of the listed work `work`
+    // (made for it by the program, or a folder that was there before).
+    void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork);
+    // The record of which folder holds which work, in the program's data
+    // folder (read when first asked for).
+    LocalWorkRecord& workRecord() const;
 
     // The dialogs and the desktop browser; tests answer in their place.
     std::function<QString(QWidget* parent)> folderDialog;
@@ -74,6 +87,12 @@ private:
     ListedHouse m_pendingWork;
     ListedHouse m_openWork;
     QString m_openWorkScene;
+    // The user the work asked for last belongs to (the list shows the
+    // signed-in user's own works).
+    QString m_pendingOwner;
+    // The fetch asked for last unpacks into a folder it makes.
+    bool m_fetchMakesFolder = false;
+    mutable std::unique_ptr<LocalWorkRecord> m_workRecord;
 };
 
 } // namespace Zel

@@ -144,7 +144,12 @@ QString StandInService::addWork(const QString& user, const QString& stem, const 
     const auto res = client.Post("/softapp/works_x/AddMywork", form);
     if (!res || res->status != 303)
         return QString();
-    return query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip'").arg(stem)).value(0);
+    // The page names the work it added by its id.
+    const std::string location = res->get_header_value("Location");
+    const std::size_t at = location.find("&HousesID=");
+    if (at != std::string::npos)
+        return QString::fromStdString(location.substr(at + 10, location.find('&', at + 10) - at - 10));
+    return query(QStringLiteral("SELECT id FROM houses WHERE package = '%1.zip' ORDER BY id DESC").arg(stem)).value(0);
 }
 
 QString StandInService::serverUrl() const

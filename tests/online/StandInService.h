@@ -37,8 +37,8 @@ public:
     bool addUser(const QString& name, const QString& password, unsigned kind = 10,
                  QString* error = nullptr) const;
     // A work of `user` (package `stem`.zip, picture `stem`.jpg, called
-    // `name`) recorded through the service's own add-my-work form; its id,
-    // empty when the form refused it.
+    // `name`) recorded through the service's own add-my-work form, always a
+    // new work; its id, empty when the form refused it.
     QString addWork(const QString& user, const QString& stem, const QString& name) const;
 
     quint16 port() const { return m_port; }

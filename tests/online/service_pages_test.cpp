@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
@@ -39,6 +41,16 @@ QStringList linksNamed(const std::string& body, const QString& text)
     auto it = link.globalMatch(QString::fromStdString(body));
     while (it.hasNext())
         out.append(unescapeHtml(it.next().captured(1)));
+    return out;
+}
+
+// Every file below `folder`, by its path relative to it.
+QSet<QString> filesBelow(const QString& folder)
+{
+    QSet<QString> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.insert(QDir(folder).relativeFilePath(it.next()));
     return out;
 }
 
@@ -127,17 +139,20 @@ TEST_F(ServicePagesTest, AUserWithoutWorksGetsAnEmptyListWithTheAccountLinks)
 TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCanCut)
 {
     const std::string location = addWork("alice", "alice_1214093000.jpg", "我的 家&1");
-    // The page tells the program to save, naming the house after "&HousesName=".
+    // The page tells the program to save, naming the work's id after
+    // "&HousesID=" and the house after "&HousesName=".
     EXPECT_EQ(location.find("/softapp/works_x/AddMywork?"), 0u) << location;
-    const std::size_t marker = location.find("#home/UpHousePic&HousesName=");
+    const std::size_t marker = location.find("&HousesName=");
     ASSERT_NE(marker, std::string::npos) << location;
-    EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(location.substr(marker + 28))), "我的 家&1");
+    EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(location.substr(marker + 12))), "我的 家&1");
     const auto done = get(location.substr(0, location.find('#')));
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, 200);
     EXPECT_EQ(service.query("SELECT h.name, h.package, h.kind FROM houses h JOIN users u ON u.id = h.user_id WHERE u.name = 'alice'"),
               QStringList{"我的 家&1\talice_1214093000.zip\t两室一厅"});
     const QString id = service.query("SELECT id FROM houses").value(0);
+    EXPECT_NE(location.find("#home/UpHousePic&HousesID=" + id.toStdString() + "&HousesName="), std::string::npos)
+        << location;
 
     const auto res = get("/softapp/home_x/fam?UserName=alice");
     ASSERT_TRUE(res);
@@ -161,6 +176,7 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
     ASSERT_TRUE(u.contains("&local"));
     const int lf = u.lastIndexOf("&filename=") + 10;
     EXPECT_EQ(mid(u, lf, u.indexOf("&IsUP=") - lf - 4), "alice_1214093000");
+    EXPECT_EQ(QUrl::fromPercentEncoding(mid(u, u.indexOf("&HousesName=") + 12).toUtf8()), "我的 家&1");
 
     // Uploading the house package: id up to the first "&", name up to ".".
     const QStringList up = linksNamed(res->body, "上传户型");
@@ -207,16 +223,123 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
     ASSERT_TRUE(none);
     EXPECT_NE(none->body.find("尚未保存"), std::string::npos);
 
-    // Bob's list stays empty; a second save of the same picture adds no work
-    // but gives the one there the name the user gave this time.
-    addWork("alice", "alice_1214093000.jpg", "again");
-    EXPECT_EQ(service.query("SELECT count(*) FROM houses"), QStringList{"1"});
-    EXPECT_EQ(service.query("SELECT name FROM houses"), QStringList{"again"});
+    // Every command names the work by its id as well.
+    for (const char* command : {"打开", "本地打开", "导出", "删除本地"}) {
+        const QStringList links = linksNamed(res->body, QString::fromUtf8(command));
+        ASSERT_EQ(links.size(), 1) << command;
+        EXPECT_TRUE(links[0].contains("&HousesID=" + id)) << command << ' ' << links[0].toStdString();
+    }
+
+    // Bob's list stays empty; the add-my-work form with the same picture
+    // makes a second work with an id of its own and leaves the first one
+    // as it was.
+    const std::string second = addWork("alice", "alice_1214093000.jpg", "again");
+    EXPECT_EQ(service.query("SELECT name FROM houses ORDER BY id"), (QStringList{"我的 家&1", "again"}));
+    const QString secondId = service.query("SELECT id FROM houses WHERE name = 'again'").value(0);
+    EXPECT_NE(secondId, id);
+    EXPECT_NE(second.find("#home/UpHousePic&HousesID=" + secondId.toStdString() + "&HousesName=again"), std::string::npos)
+        << second;
     const auto relisted = get("/softapp/home_x/fam?UserName=alice");
     ASSERT_TRUE(relisted);
     EXPECT_NE(relisted->body.find(">again<"), std::string::npos);
-    EXPECT_EQ(relisted->body.find("我的 家&amp;1"), std::string::npos);
+    EXPECT_NE(relisted->body.find("我的 家&amp;1"), std::string::npos);
     EXPECT_NE(get("/softapp/home_x/fam?UserName=bob")->body.find("还没有作品"), std::string::npos);
+}
+
+// Works of the same package name, of one user or of two, are works of their
+// own: each has its id, its picture in a folder of its own and only its
+// owner changes it. An upload under the id of another user's work is
+// refused and changes nothing; a picture sent without an id never
+// replaces the one another user's work goes by; a new work's folders start
+// empty whatever was sent under its id before it existed.
+TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChangesIt)
+{
+    auto idOf = [](const std::string& location) {
+        const std::size_t from = location.find("&HousesID=");
+        if (from == std::string::npos)
+            return QString();
+        const std::size_t to = location.find('&', from + 1);
+        return QString::fromStdString(location.substr(from + 10, to - from - 10));
+    };
+    const QString alices = idOf(addWork("alice", "DemoHouse.jpg", "演示的家"));
+    const QString bobs = idOf(addWork("bob", "DemoHouse.jpg", "鲍勃的家"));
+    ASSERT_FALSE(alices.isEmpty());
+    ASSERT_FALSE(bobs.isEmpty());
+    EXPECT_NE(alices, bobs);
+
+    auto post = [&](const std::string& path, const std::string& user, const std::string& file, const std::string& body) {
+        const httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", user},
+                                       {"filename", file}};
+        const auto res = client->Post(path.c_str(), headers, body, "application/octet-stream");
+        return res ? res->status : -1;
+    };
+    auto stored = [&](const QString& relative) {
+        QFile file(service.dataFolder() + "/UploadFiles/" + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    // Each owner's picture goes to the work's own folder.
+    EXPECT_EQ(post("/home/UpHousePic?id=" + alices.toStdString(), "alice", "DemoHouse.jpg", "alice's room"), 200);
+    EXPECT_EQ(post("/home/UpHousePic?id=" + bobs.toStdString(), "bob", "DemoHouse.jpg", "bob's room"), 200);
+    EXPECT_EQ(stored("Pic/house/" + alices + "/DemoHouse.jpg"), QByteArray("alice's room"));
+    EXPECT_EQ(stored("Pic/house/" + bobs + "/DemoHouse.jpg"), QByteArray("bob's room"));
+
+    // Bob changes nothing of Alice's work, through any upload.
+    const QSet<QString> before = filesBelow(service.dataFolder() + "/UploadFiles");
+    struct Refused {
+        std::string path;
+        int status;
+    };
+    const std::string a = alices.toStdString();
+    const Refused refused[] = {
+        {"/home/UpHousePic?id=" + a, 403},
+        {"/home/UpHouseFile/" + a, 403},
+        {"/home/UpPicList?id=" + a + "&fangjian=%E5%AE%A2%E5%8E%85&yanse=x", 403},
+        {"/home/UpMax?id=" + a, 403},
+        // Without an id: the picture Alice's work goes by is hers.
+        {"/home/UpHousePic", 403},
+        // An id that names no work has no picture to take.
+        {"/home/UpHousePic?id=99999", 404},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(post(r.path, "bob", "DemoHouse.jpg", "bob was here"), r.status) << r.path;
+    EXPECT_EQ(filesBelow(service.dataFolder() + "/UploadFiles"), before);
+    EXPECT_EQ(stored("Pic/house/" + alices + "/DemoHouse.jpg"), QByteArray("alice's room"));
+
+    // The list and the information page show each work's own picture.
+    auto shownPicture = [&](const std::string& page) {
+        const auto res = get(page);
+        EXPECT_TRUE(res && res->status == 200) << page;
+        const QRegularExpression img("<img src=\"(/UploadFiles/Pic/house/[^\"]*)\"");
+        const auto m = img.match(QString::fromStdString(res ? res->body : std::string()));
+        if (!m.hasMatch())
+            return QByteArray("(no picture)");
+        const auto picture = get(unescapeHtml(m.captured(1)).toStdString());
+        return picture && picture->status == 200 ? QByteArray::fromStdString(picture->body) : QByteArray("(not served)");
+    };
+    EXPECT_EQ(shownPicture("/softapp/home_x/fam?UserName=alice"), QByteArray("alice's room"));
+    EXPECT_EQ(shownPicture("/softapp/home_x/fam?UserName=bob"), QByteArray("bob's room"));
+    EXPECT_EQ(shownPicture("/softapp/Works_x/hxshow?housename=DemoHouse.zip&UserName=bob&PicID=&HousesID=" + a),
+              QByteArray("alice's room"));
+    const auto missing = get("/softapp/Works_x/hxshow?housename=DemoHouse.zip&UserName=bob&PicID=&HousesID=99999");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+
+    // Bob's second work from a folder of the same name is a new work; his
+    // first keeps its name and picture.
+    const QString bobsSecond = idOf(addWork("bob", "DemoHouse.jpg", "另一个家"));
+    EXPECT_NE(bobsSecond, bobs);
+    EXPECT_EQ(service.query("SELECT id, name FROM houses ORDER BY id"),
+              (QStringList{alices + "\t演示的家", bobs + "\t鲍勃的家", bobsSecond + "\t另一个家"}));
+    EXPECT_EQ(stored("Pic/house/" + bobs + "/DemoHouse.jpg"), QByteArray("bob's room"));
+
+    // Files sent under an id before its work existed are not the new work's.
+    const QString next = QString::number(bobsSecond.toLongLong() + 1);
+    EXPECT_EQ(post("/home/UpHouseFile/" + next.toStdString(), "bob", "early.zip", "planted"), 200);
+    EXPECT_EQ(post("/home/UpPicList?id=" + next.toStdString() + "&fangjian=x", "bob", "early.jpg", "planted"), 200);
+    EXPECT_EQ(idOf(addWork("alice", "Later.jpg", "后来的家")), next);
+    EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/file/" + next));
+    EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/list/" + next));
+    EXPECT_EQ(service.query("SELECT count(*) FROM room_pictures WHERE house_id = '" + next + "'"), QStringList{"0"});
 }
 
 // The pictures 截图:客厅/卧室/厨房/卫生间 send, as the program sends them: the

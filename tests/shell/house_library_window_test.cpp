@@ -22,6 +22,9 @@
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
 #include "PatientWait.h"
+#include "OperateObject.h"
+#include "SaveHouseInfoView.h"
+#include "SceneModel.h"
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
@@ -271,6 +274,148 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
 }
 
 } // namespace
+
+// A work opened from the house library is that work: changed and saved
+// with Ctrl+S it is saved in place and its listing gets the new picture
+// (for that work's id): no add-my-work page, no second work, the title
+// keeps the work's name. Opened again, it comes from the folder it went
+// into the first time. Saved while the service is down, the user is told
+// the house was saved here and its listing not updated; the next save that
+// reaches the service updates it.
+TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWorkAndReopenedFromItsFolder)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
+    // A package not named after its owner: fetched into a folder the
+    // download names.
+    const QString id = service().addWork("demo", "InPlaceTrial", QString::fromUtf8("原地保存的家"));
+    ASSERT_FALSE(id.isEmpty());
+    QList<ZipMember> members;
+    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip"})
+        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
+    const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/InPlaceTrial.zip";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
+    ASSERT_TRUE(writeZip(remote, members));
+    auto worksListed = [&] { return service().query("SELECT id, name FROM houses ORDER BY id"); };
+    const QStringList listedBefore = worksListed();
+    auto downloadFolders = [&] {
+        return QDir(programFolder + "/Module/House").entryList(QStringList{"demo_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList foldersBefore = downloadFolders();
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    ZelCore::OgreEditorSystem* engine = w->engine();
+    if (w->session()->isLoading())
+        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    w->session()->close();
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000)) << "the work is not listed";
+
+    auto opened = [&] {
+        return !engine->getCurrentScene().empty() && engine->getSceneLoader()
+            && QString::fromStdString(engine->getSceneLoader()->records().filePath).endsWith("/DemoHouse.osm")
+            && !w->session()->isLoading() && engine->getSceneState() == SCENE_LOADED
+            && !w->transfers()->downloadPump()->isDownloading();
+    };
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "打开", opened)) << "never opened; boxes: " << boxes.join(" | ").toStdString();
+    const QString folder = QString::fromStdString(engine->getCurrentScene());
+    houseFolder = programFolder + "/Module/House/" + folder;
+    ASSERT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
+    const QString scene = houseFolder + "/DemoHouse.osm";
+    const QString picture = houseFolder + "/" + folder + ".jpg";
+    const QString listedPicture = service().dataFolder() + "/UploadFiles/Pic/house/" + id + "/" + folder + ".jpg";
+    library->hide();
+
+    // Ctrl+S in the 3D view saves it in place, as the work it is; done
+    // once `told` boxes came and the picture's upload has ended.
+    auto saveWithCtrlS = [&](int told) {
+        boxes.clear();
+        bool done = false;
+        zeltest::answerModals(
+            [&] {
+                QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+                done = QTest::qWaitFor([&] {
+                    return (boxes.size() >= told && !w->transfers()->uploadDialog()->isRunning())
+                        || w->saveHouseDialog()->isVisible();
+                }, 60000);
+            },
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes << box->text();
+                    box->buttons().first()->click();
+                } else {
+                    modal->close();
+                }
+            });
+        return done;
+    };
+    ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+    w->session()->controller()->removeSelectObj({"20005_2"});
+    ASSERT_TRUE(saveWithCtrlS(1));
+    EXPECT_FALSE(w->saveHouseDialog()->isVisible()) << "the add-my-work page was offered for a listed work";
+    w->saveHouseDialog()->hide();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    {
+        ZelCore::SceneModel model;
+        ZelCore::ZelFileAccess reader(model);
+        ASSERT_TRUE(reader.readSceneFile(scene.toStdString())) << reader.lastError();
+        EXPECT_EQ(model.records.findEntity("20005_2"), nullptr);
+    }
+    EXPECT_FALSE(w->session()->document().isModified());
+    // The listing shows the picture just saved, for this work; no other
+    // work came or changed.
+    EXPECT_EQ(worksListed(), listedBefore);
+    EXPECT_EQ(service().query("SELECT picture FROM houses WHERE id = " + id), QStringList{folder + ".jpg"});
+    ASSERT_TRUE(QFileInfo::exists(picture));
+    EXPECT_EQ(readAll(listedPicture), readAll(picture));
+    EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("原地保存的家"))) << w->windowTitle().toStdString();
+
+    // Saved while the service is down: the house is saved here, and the
+    // user is told its listing was not updated.
+    stopProgramService();
+    w->session()->controller()->removeSelectObj({"20002_2"});
+    ASSERT_TRUE(saveWithCtrlS(2)) << boxes.join(" | ").toStdString();
+    EXPECT_FALSE(w->saveHouseDialog()->isVisible());
+    EXPECT_EQ(boxes, (QStringList{QString::fromUtf8("成功保存当前场景!"),
+                                  QString::fromUtf8("户型已保存在本地，网上作品尚未更新（无法连接服务器）。"
+                                                    "能连接服务器时再保存一次（Ctrl+S），即可更新。")}));
+    EXPECT_FALSE(w->session()->document().isModified());
+    const QByteArray offline = readAll(picture);
+    // The service is back: the next save updates the listing.
+    QString error;
+    ASSERT_TRUE(restartProgramService(&error)) << error.toStdString();
+    ASSERT_TRUE(saveWithCtrlS(1));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+    EXPECT_EQ(readAll(listedPicture), readAll(picture));
+    EXPECT_FALSE(offline.isEmpty());
+    EXPECT_EQ(worksListed(), listedBefore);
+
+    // Opened again: the question about the copy here, and No opens it from
+    // its folder; no other folder is made.
+    w->session()->close();
+    library->show();
+    library->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+    }, 30000));
+    boxes.clear();
+    ASSERT_TRUE(clickUntil(library, id, "打开", opened, QMessageBox::No))
+        << "never opened again; boxes: " << boxes.join(" | ").toStdString();
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("该户型文件已经存在，是否覆盖？")});
+    EXPECT_EQ(QString::fromStdString(engine->getCurrentScene()), folder);
+    EXPECT_EQ(QString::fromStdString(engine->getSceneLoader()->records().filePath), scene);
+    EXPECT_EQ(downloadFolders(), foldersBefore + QStringList{folder});
+    EXPECT_FALSE(engine->getOgreSceneManager()->hasEntity("20005_2")) << "the copy opened is not the one saved";
+    w->session()->close();
+    library->hide();
+}
 
 // The user declines to save the open scene and opens a listed house whose
 // package the service does not have: the failure is reported and the open

@@ -113,7 +113,10 @@ const QString kUnlistedNote = QString::fromUtf8(
 
 class SaveWindowTest : public ProgramServiceSuite {
 protected:
-    static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}, {"shop", "shop-pw", 40}}); }
+    static void SetUpTestSuite()
+    {
+        startProgramService({{"demo", "demo123", 20}, {"shop", "shop-pw", 40}, {"lin", "lin-pw", 20}});
+    }
 
     void SetUp() override
     {
@@ -399,8 +402,11 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
     EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
     EXPECT_EQ(dialog->housePicturePath(), schemePicture);
-    // The picture was uploaded, and the work is on the service with it.
-    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/SaveTrial.jpg";
+    // The picture was uploaded for the work, and the work is on the service
+    // with it.
+    const QString workId = service().query("SELECT id FROM houses WHERE name = '我的家'").value(0);
+    ASSERT_FALSE(workId.isEmpty());
+    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/" + workId + "/SaveTrial.jpg";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); },
                                 30000));
     EXPECT_EQ(readAll(uploaded), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
@@ -969,7 +975,9 @@ TEST_F(SaveWindowTest, WithThePlanEditorShownCtrlSSavesTheOpenHouseAndAFullPictu
     // The pictures: the scene as the view showed it before the plan came.
     const QStringList schemeCopies = QDir(folder).entryList({QStringLiteral("PlanShown_*.jpg")}, QDir::Files);
     ASSERT_EQ(schemeCopies.size(), 1) << schemeCopies.join(" ").toStdString();
-    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/PlanShown.jpg";
+    const QString workId = service().query("SELECT id FROM houses WHERE name = '平面图下的家'").value(0);
+    ASSERT_FALSE(workId.isEmpty());
+    const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/" + workId + "/PlanShown.jpg";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); }, 30000))
         << "the house picture was not uploaded";
@@ -1015,6 +1023,106 @@ TEST_F(SaveWindowTest, TheHouseLibraryListsAWorkOnceItIsSaved)
     ASSERT_TRUE(submitName(QString::fromUtf8("列表里的家"))) << boxes.join(" | ").toStdString();
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
     EXPECT_TRUE(QTest::qWaitFor(listed, 30000)) << "the list does not show the saved work";
+    library->hide();
+}
+
+// Works made from house folders of the same name are works of their own,
+// for one user and across users. Demo has a work from a "DemoHouse"; a
+// second user saves a house from a folder called DemoHouse as a work: demo's
+// work and its picture stay as they were. The second user saves another
+// house of that name as a new work: a second work, the first keeps its
+// name and picture. 删除本地 of the second user's work, whose copy this
+// machine does not hold, deletes nothing, least of all the shipped demo
+// house.
+TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUser)
+{
+    const QString demoId = service().addWork("demo", "DemoHouse", QString::fromUtf8("演示的家"));
+    ASSERT_FALSE(demoId.isEmpty());
+    const QString files = service().dataFolder() + "/UploadFiles/Pic/house/";
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // Demo's picture, in the work's folder and where an earlier version
+    // kept it.
+    ASSERT_TRUE(write(files + demoId + "/DemoHouse.jpg", "demo's room"));
+    ASSERT_TRUE(write(files + "DemoHouse.jpg", "demo's room"));
+    // The shipped demo house is put back if anything takes it.
+    const QString shipped = house("DemoHouse");
+    const QStringList shippedFiles = QDir(shipped).entryList(QDir::Files, QDir::Name);
+    QTemporaryDir keep;
+    for (const QString& f : shippedFiles)
+        ASSERT_TRUE(QFile::copy(shipped + "/" + f, keep.path() + "/" + f));
+    struct PutBack {
+        QString from, to;
+        ~PutBack()
+        {
+            if (QDir(to).entryList(QDir::Files) == QDir(from).entryList(QDir::Files))
+                return;
+            QDir().mkpath(to);
+            for (const QString& f : QDir(from).entryList(QDir::Files))
+                QFile::copy(from + "/" + f, to + "/" + f);
+        }
+    } putBack{keep.path(), shipped};
+
+    w->setUserName(QStringLiteral("lin"));
+    QTemporaryDir first, second;
+    auto saveAsWork = [&](const QString& folder, const QString& name) {
+        openCopy(QStringLiteral("DemoHouse"), folder);
+        // Opened as the open dialog opens a house file: not saved here yet.
+        w->sceneFiles()->setSceneOpen(false);
+        w->session()->controller()->removeSelectObj({"20005_2"});
+        boxes.clear();
+        QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(formShown()) << "the page was not offered";
+        EXPECT_TRUE(submitName(name)) << boxes.join(" | ").toStdString();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
+        return service().query("SELECT h.id FROM houses h JOIN users u ON u.id = h.user_id WHERE u.name = 'lin'"
+                               " AND h.name = '" + name + "'").value(0);
+    };
+    const QString linFirst = saveAsWork(first.path() + "/DemoHouse", QString::fromUtf8("林的家"));
+    ASSERT_FALSE(linFirst.isEmpty());
+    const QByteArray linPicture = readAll(first.path() + "/DemoHouse/DemoHouse.jpg");
+    ASSERT_FALSE(linPicture.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return readAll(files + linFirst + "/DemoHouse.jpg") == linPicture && !w->transfers()->uploadDialog()->isRunning();
+    }, 30000)) << "the work's picture was not sent for it";
+    EXPECT_EQ(readAll(files + linFirst + "/DemoHouse.jpg"), linPicture);
+    EXPECT_EQ(readAll(files + demoId + "/DemoHouse.jpg"), QByteArray("demo's room"));
+    EXPECT_EQ(readAll(files + "DemoHouse.jpg"), QByteArray("demo's room"));
+
+    const QString linSecond = saveAsWork(second.path() + "/DemoHouse", QString::fromUtf8("林的另一个家"));
+    ASSERT_FALSE(linSecond.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QFileInfo::exists(files + linSecond + "/DemoHouse.jpg") && !w->transfers()->uploadDialog()->isRunning();
+    }, 30000));
+    EXPECT_NE(linSecond, linFirst);
+    EXPECT_EQ(service().query("SELECT u.name, h.name FROM houses h JOIN users u ON u.id = h.user_id"
+                              " WHERE h.id IN (" + demoId + ", " + linFirst + ", " + linSecond + ") ORDER BY h.id"),
+              (QStringList{QString::fromUtf8("demo\t演示的家"), QString::fromUtf8("lin\t林的家"),
+                           QString::fromUtf8("lin\t林的另一个家")}));
+    EXPECT_EQ(readAll(files + linFirst + "/DemoHouse.jpg"), linPicture);
+    EXPECT_EQ(readAll(files + demoId + "/DemoHouse.jpg"), QByteArray("demo's room"));
+    w->session()->close();
+
+    // 删除本地 of the first: nothing here is that work's own copy.
+    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->backToHome();
+    const auto page = [&](const QString& script) { return runPageScript(library->browser(), script, 10000); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page("document.querySelector('#house-" + linFirst + "') !== null").toBool(); },
+                                30000));
+    boxes.clear();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            page(QString::fromUtf8("Array.from(document.querySelectorAll('#house-%1 a')).find(a => a.textContent == "
+                                   "'删除本地').click(); true").arg(linFirst));
+        },
+        [&] { return !boxes.isEmpty(); }, 30000));
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("该户型没有本地文件。")});
+    EXPECT_EQ(QDir(shipped).entryList(QDir::Files, QDir::Name), shippedFiles) << "the shipped demo house was touched";
     library->hide();
 }
 

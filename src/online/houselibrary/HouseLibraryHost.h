@@ -49,8 +49,10 @@ public:
     // download window also uses).
     virtual void onSceneOpened(const QString& scenePath, const QString& houseName) = 0;
     // A house package queued for the download pump, marked as a house
-    // download; setHouseDownload(false) takes the mark away.
-    virtual void queueHouseDownload(const QString& address) = 0;
+    // download; setHouseDownload(false) takes the mark away. The package is
+    // unpacked into the library folder `folder` (empty: a folder the
+    // download names).
+    virtual void queueHouseDownload(const QString& address, const QString& folder) = 0;
     virtual void setHouseDownload(bool on) = 0;
     // A house package the library queued is still waiting or being fetched
     // (false once its fetch has ended, with its house or without).
@@ -65,6 +67,17 @@ public:
     // (fetched, reopened or opened as the copy on disk) and it is still the
     // open scene. Without an id when the open scene is no such copy.
     virtual ListedHouse openWork() const = 0;
+
+    // ---- The user's works on this machine ---------------------------------------------
+    // The library folder ("Module/House/<folder>") recorded as holding the
+    // copy of the user's work `houseId`; empty when none is.
+    virtual QString workFolder(const QString& houseId) const = 0;
+    // Why the recorded folder of the user's work `houseId` may not be
+    // deleted as its copy, in the user's words; empty when it may (the
+    // program made it for that work and no other work or house uses it).
+    virtual QString workFolderKept(const QString& houseId) const = 0;
+    // The copy of the user's work `houseId` is gone with its folder.
+    virtual void forgetWorkFolder(const QString& houseId) = 0;
 
     // ---- Files ------------------------------------------------------------------
     // The file leaves the engine's local-resource map.

@@ -34,6 +34,18 @@ QString idAfterLastIdMark(const QString& u)
     return decoded(cut(u, at, u.indexOf(QLatin1Char('&')) - at));
 }
 
+// The work's id after "&HousesID=", up to the next "&" (empty when the
+// address names none).
+QString workIdOf(const QString& u)
+{
+    const int at = u.indexOf(QLatin1String("&HousesID="));
+    if (at < 0)
+        return QString();
+    const int from = at + 10;
+    const int end = u.indexOf(QLatin1Char('&'), from);
+    return decoded(cut(u, from, end < 0 ? -1 : end - from));
+}
+
 } // namespace
 
 HousePageCommand parseHousePageCommand(const QString& u)
@@ -62,6 +74,7 @@ HousePageCommand parseHousePageCommand(const QString& u)
         c.kind = HouseCommand::DeleteLocal;
         const int name = idx("#?HousesName=") + 13;
         c.houseName = decoded(cut(u, name, last(".jpg") - name));
+        c.houseId = workIdOf(u);
     } else if (has("&Upload=Piclist&HousesName=")) {
         c.kind = HouseCommand::RoomScreenshot;
         c.houseId = idAfterLastIdMark(u);
@@ -77,6 +90,7 @@ HousePageCommand parseHousePageCommand(const QString& u)
         c.kind = HouseCommand::ExportPackage;
         const int name = last("HousesName=") + 11;
         c.houseName = decoded(cut(u, name, idx(".jpg") - name));
+        c.houseId = workIdOf(u);
     } else if (has("#?ID=")) {
         c.kind = HouseCommand::UploadMax;
         c.houseId = decoded(cut(u, last("?ID=") + 4));

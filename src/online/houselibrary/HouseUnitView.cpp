@@ -82,6 +82,7 @@ void HouseUnitView::getHouseName(const QString& address)
         break;
     case HouseCommand::DeleteLocal:
         m_state.houseName = command.houseName;
+        m_state.houseId = command.houseId;
         deleteLocalHouse();
         break;
     case HouseCommand::RoomScreenshot:
@@ -98,6 +99,7 @@ void HouseUnitView::getHouseName(const QString& address)
         break;
     case HouseCommand::ExportPackage:
         m_state.houseName = command.houseName;
+        m_state.houseId = command.houseId;
         exportHousePackage();
         break;
     case HouseCommand::UploadMax:
@@ -121,9 +123,11 @@ void HouseUnitView::showHouseInfo()
     const ListedHouse work = m_host.openWork();
     const QString package =
         work.houseId.isEmpty() ? m_host.currentSceneName() + QStringLiteral(".zip") : work.fileName;
+    // The service shows the work by its id when the open house is one.
     m_browser->navigate(m_host.serverUrl() + QStringLiteral("softapp/Works_x/hxshow?housename=")
                         + addressValue(package)
-                        + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID="));
+                        + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID=")
+                        + (work.houseId.isEmpty() ? QString() : QStringLiteral("&HousesID=") + addressValue(work.houseId)));
 }
 
 void HouseUnitView::openPersonalSite(const QString& role)

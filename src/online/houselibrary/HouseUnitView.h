@@ -112,6 +112,9 @@ private:
     bool isOpenHouse(const QString& houseName, const QString& houseId) const;
     void showHouseInfo();
     void openPersonalSite(const QString& role);
+    // The library folder of the copy here of the work `houseId`: the one
+    // recorded for it, else `houseName` (the page's name for it).
+    QString localFolderOf(const QString& houseId, const QString& houseName) const;
     // A name from the page that may not go into a path: logged, false.
     bool acceptName(const QString& what, const QString& name) const;
 

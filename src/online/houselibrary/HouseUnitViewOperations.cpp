@@ -124,8 +124,14 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         + QLatin1Char('/') + addressValue(fileName);
     const QString stem = houseOfPackage(fileName);
     const QString owner = stem.section(QLatin1Char('_'), 0, 0);
-    const QString folder = houseFolder(stem);
-    if (!stem.isEmpty() && owner == m_host.userName() && QFileInfo(folder).isDir()) {
+    // The copy of this work on this machine: the folder recorded for it,
+    // else (a copy from before works were recorded) the folder named after
+    // a package of the user's own.
+    QString copy = m_host.workFolder(houseId);
+    if (copy.isEmpty() && !stem.isEmpty() && owner == m_host.userName())
+        copy = stem;
+    const QString folder = copy.isEmpty() ? QString() : houseFolder(copy);
+    if (!copy.isEmpty() && QFileInfo(folder).isDir()) {
         const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
         switch (m_host.ask(QStringLiteral("该户型文件已经存在，是否覆盖？"), 2)) {
         case 0:
@@ -149,7 +155,7 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
             if (!sceneName.isNull())
                 m_host.setSceneName(sceneName);
             m_host.openingWork({fileName, houseId, sceneName});
-            m_host.onSceneOpened(folder + QLatin1Char('/') + scene, stem);
+            m_host.onSceneOpened(folder + QLatin1Char('/') + scene, copy);
             return true;
         }
         default:
@@ -162,7 +168,8 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
     m_host.setHouseDownload(true);
     m_state.fetching = {fileName, houseId, sceneName};
     m_host.openingWork(m_state.fetching);
-    m_host.queueHouseDownload(address);
+    // Fetched again, the work goes into the folder of its copy here.
+    m_host.queueHouseDownload(address, copy);
     return true;
 }
 
@@ -181,12 +188,13 @@ void HouseUnitView::openLocalHouse()
     m_host.setSceneOpen(true);
     hide();
     m_host.setSceneName(m_state.displayName);
-    const QString folder = houseFolder(m_state.houseName);
+    const QString copy = localFolderOf(m_state.houseId, m_state.houseName);
+    const QString folder = houseFolder(copy);
     const ListedHouse work{m_state.houseName + QStringLiteral(".zip"), m_state.houseId, m_state.displayName};
     const QString scene = sceneFileIn(folder);
     if (!scene.isEmpty()) {
         m_host.openingWork(work);
-        m_host.openLocalScene(folder + QLatin1Char('/') + scene, m_state.houseName, m_state.displayName);
+        m_host.openLocalScene(folder + QLatin1Char('/') + scene, copy, m_state.displayName);
         return;
     }
     if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0 && acceptName(QStringLiteral("house id"), m_state.houseId)) {
@@ -195,7 +203,8 @@ void HouseUnitView::openLocalHouse()
         m_state.fetching = work;
         m_host.openingWork(work);
         m_host.queueHouseDownload(m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(m_state.houseId)
-                                  + QLatin1Char('/') + addressValue(m_state.houseName + QStringLiteral(".zip")));
+                                      + QLatin1Char('/') + addressValue(m_state.houseName + QStringLiteral(".zip")),
+                                  copy);
         return;
     }
     show();
@@ -227,18 +236,40 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     return true;
 }
 
+QString HouseUnitView::localFolderOf(const QString& houseId, const QString& houseName) const
+{
+    const QString recorded = houseId.isEmpty() ? QString() : m_host.workFolder(houseId);
+    return recorded.isEmpty() ? houseName : recorded;
+}
+
 void HouseUnitView::deleteLocalHouse()
 {
-    const QString name = m_state.houseName;
-    if (!acceptName(QStringLiteral("house name"), name))
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return;
+    // Only the folder this machine holds for that one work is ever deleted:
+    // never a house folder that was there before (a house of the user's
+    // own, the demo house), nor one another work uses.
+    const QString houseId = m_state.houseId;
+    const QString name = houseId.isEmpty() ? QString() : m_host.workFolder(houseId);
+    if (name.isEmpty()) {
+        m_host.logLine(QStringLiteral("No folder of this machine is recorded for the work %1 (%2); nothing deleted")
+                           .arg(houseId.isEmpty() ? QStringLiteral("without an id") : houseId, m_state.houseName));
+        m_host.inform(QStringLiteral("该户型没有本地文件。"));
+        return;
+    }
     if (!m_host.currentSceneName().isEmpty() && m_host.currentSceneName() == name) {
         m_host.inform(QStringLiteral("请先关闭场景再删除！"));
+        return;
+    }
+    const QString kept = m_host.workFolderKept(houseId);
+    if (!kept.isEmpty()) {
+        m_host.inform(kept);
         return;
     }
     const QString folder = houseFolder(name);
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink()) {
+        m_host.forgetWorkFolder(houseId);
         m_host.inform(QStringLiteral("该户型没有本地文件。"));
         return;
     }
@@ -256,10 +287,12 @@ void HouseUnitView::deleteLocalHouse()
     const bool removed = info.isSymLink()
                              ? QFile::remove(folder)
                              : std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), error) > 0 && !error;
-    if (removed)
+    if (removed) {
+        m_host.forgetWorkFolder(houseId);
         m_host.inform(QStringLiteral("删除成功！"));
-    else
+    } else {
         m_host.reportError(QStringLiteral("删除失败！"));
+    }
 }
 
 bool HouseUnitView::packHouseFolder(const QString& zipPath)
@@ -267,7 +300,8 @@ bool HouseUnitView::packHouseFolder(const QString& zipPath)
     if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return false;
     m_host.releaseArchive(zipPath);
-    const QString folder = houseFolder(m_state.houseName);
+    // The work's own copy here, when one is recorded.
+    const QString folder = houseFolder(localFolderOf(m_state.houseId, m_state.houseName));
     const PackedHouse packed = ::Zel::packHouseFolder(folder, zipPath);
     if (!packed.ok) {
         m_host.logLine(QStringLiteral("Packing the house %1 failed: %2").arg(m_state.houseName, packed.error));

@@ -196,6 +196,7 @@ void SaveHouseInfoView::setForUI(const QString& address)
                                       "name; the title keeps \"%2\"")
                            .arg(report.houseName, m_savedHouseName));
     }
+    m_listedWorkId = report.workId;
     endRegistration(true, listed, QString());
 }
 
@@ -235,6 +236,7 @@ void SaveHouseInfoView::registerWork()
         return;
     }
     m_registering = true;
+    m_listedWorkId.clear();
     m_registrationTimer->start(registrationTimeoutMs);
     m_browser->sendHeldForm();
 }

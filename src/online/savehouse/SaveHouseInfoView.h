@@ -72,6 +72,10 @@ public:
     QString pageHouse() const { return m_pageHouse; }
     // The name the work was last listed under (or typed locally).
     QString savedHouseName() const { return m_savedHouseName; }
+    // The id of the work the last registration listed (empty when the page
+    // gave none, or the registration failed); read when registrationEnded
+    // comes.
+    QString listedWorkId() const { return m_listedWorkId; }
     QString pageAddress() const { return m_pageAddress; }
     CMyWebBrowser* browser() const { return m_browser; }
     QPushButton* closeButton() const { return m_closeButton; }
@@ -143,6 +147,7 @@ private:
     QString m_saveAsName;
     QString m_pageHouse;
     QString m_savedHouseName;
+    QString m_listedWorkId;
     QString m_pageAddress;
     QString m_housePicturePath;
     // The page asked for last has not loaded yet; its timer.

@@ -2,6 +2,7 @@
 
 #include "HousePageCommand.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace Zel {
@@ -24,6 +25,16 @@ SaveHouseReport parseSaveHouseReport(const QString& address)
     const int at = address.indexOf(marker);
     if (at >= 0)
         report.houseName = QUrl::fromPercentEncoding(address.mid(at + marker.size()).toUtf8());
+    const QString idMarker = QStringLiteral("&HousesID=");
+    const int idAt = address.indexOf(idMarker);
+    if (idAt >= 0 && (at < 0 || idAt < at)) {
+        const int from = idAt + idMarker.size();
+        const int end = address.indexOf(QLatin1Char('&'), from);
+        const QString id = address.mid(from, end < 0 ? -1 : end - from);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+        if (digits.match(id).hasMatch())
+            report.workId = id;
+    }
     return report;
 }
 

@@ -1,7 +1,8 @@
 // The add-my-work page of the service and what it says back. The page talks
 // to the program only through the address it moves to: once the work is
 // recorded it moves to an address with "#home/UpHousePic" and the house's
-// name after "&HousesName=". Plain text work, checked on its own.
+// name after "&HousesName=", the work's id after "&HousesID=" before it.
+// Plain text work, checked on its own.
 #pragma once
 
 #include <QString>
@@ -20,6 +21,9 @@ struct SaveHouseReport {
     // The name after the first "&HousesName=", percent-decoded (empty when
     // there is none).
     QString houseName;
+    // The id of the work the page added: the digits after "&HousesID=" up
+    // to the next "&" (empty when there are none, or anything else).
+    QString workId;
 };
 SaveHouseReport parseSaveHouseReport(const QString& address);
 

@@ -8,6 +8,8 @@
 #include "TransferFailure.h"
 #include "TransferHost.h"
 
+#include <utility>
+
 #include <QBitmap>
 #include <QDateTime>
 #include <QDir>
@@ -295,8 +297,10 @@ void HttpDownload::finishHouse()
 {
     const QString packageName = m_fileLabel->text();
     const QString owner = packageName.section(QLatin1Char('_'), 0, 0);
-    const QString folderName =
-        packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? houseOfPackage(packageName) : QString();
+    const QString target = std::exchange(houseTargetFolder, QString());
+    const QString folderName = ZelPlatform::isPlainFileName(target.toStdString()) ? target
+        : packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? houseOfPackage(packageName)
+                                                                               : QString();
     decompressZip(packageName, folderName);
     hide();
     if (sceneFile.isEmpty()) {
@@ -410,8 +414,10 @@ void HttpDownload::failureCleanup()
     m_host->downloadFailed(key);
     // A house download that ended without its house is over: the next
     // download must not be taken for one.
-    if (houseDownload && m_host->houseQueueEmpty())
+    if (houseDownload && m_host->houseQueueEmpty()) {
         houseDownload = false;
+        houseTargetFolder.clear();
+    }
 }
 
 void HttpDownload::showBox(const QString& text)

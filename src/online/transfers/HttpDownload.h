@@ -48,6 +48,11 @@ public:
     // House packages are queued and go before product files (set by the
     // house library; cleared when the last queued house has ended).
     bool houseDownload = false;
+    // The library folder the next house package goes into (the folder of
+    // the copy of its work here, which a fetch again reuses); empty: a
+    // package of the user's own name goes into a folder of that name, any
+    // other into one the download names. Used once.
+    QString houseTargetFolder;
     // The scene file found in the last unpacked house package (full path
     // once opened), the name last sent to the file check, and the folder
     // under "Module/House/" the last house went into.

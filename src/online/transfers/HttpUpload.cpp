@@ -74,6 +74,7 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
     if (localFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         hide();
         showErrorMessage(QStringLiteral("上传错误！"));
+        m_failureReason = QStringLiteral("无法读取要上传的文件");
         emit ended(false);
         return;
     }
@@ -125,6 +126,7 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     hide();
     if (m_removeWhenDone)
         QFile::remove(m_localFile);
+    m_failureReason = reason;
     emit ended(!failed);
     // An upload the user watched and that failed says so; one sent without
     // its window (the house picture of a save) goes to the log only, so the

@@ -32,6 +32,9 @@ public:
                 const QString& query, bool show, bool removeWhenDone = false);
 
     bool isRunning() const { return m_reply != nullptr; }
+    // Why the upload that ended last was not taken, in the user's words
+    // (empty when it was).
+    QString failureReason() const { return m_failureReason; }
     QLabel* fileLabel() const { return m_fileLabel; }
     QLabel* speedLabel() const { return m_speedLabel; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -58,6 +61,7 @@ private:
     QString m_localFile;
     bool m_show = false;
     bool m_removeWhenDone = false;
+    QString m_failureReason;
     QLabel* m_fileLabel = nullptr;
     QLabel* m_speedLabel = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -4,6 +4,9 @@ namespace Zel {
 
 QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus)
 {
+    // The service refuses a change of a work that is another user's.
+    if (httpStatus == 403)
+        return QStringLiteral("服务器拒绝了这个请求：只能更改自己的作品（错误 403）");
     if (httpStatus >= 400)
         return QStringLiteral("服务器返回错误 %1").arg(httpStatus);
     switch (error) {

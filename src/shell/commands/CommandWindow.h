@@ -4,6 +4,10 @@
 // implements it; tests give the commands a window of their own.
 #pragma once
 
+#include "ListedWork.h"
+
+#include <functional>
+
 #include "ShellLayout.h"
 
 class QAction;
@@ -57,9 +61,17 @@ public:
     // may not ("店铺用户无法操作此功能!") and gets false.
     virtual bool accountMaySave() = 0;
     // The scene was saved with its house picture and the skin scheme's copy
-    // of it: the picture goes to the service and to the save-house dialog,
-    // and the recent-skins panel lists the house's schemes again.
+    // of it: the picture goes to the save-house dialog, and the recent-skins
+    // panel lists the house's schemes again.
     virtual void houseSaved(const QString& picture, const QString& schemePicture) = 0;
+    // The house picture of the listed work `work` (one of the user's own)
+    // sent to the service for that work; `ended` is told once the upload has
+    // ended: whether the service took it, and why not in the user's words.
+    virtual void uploadWorkPicture(const QString& picture, const ListedWork& work,
+                                   std::function<void(bool sent, const QString& why)> ended) = 0;
+    // The library folder `folder` holds the copy of the listed work `work`
+    // (made for it by the save, or a house folder that was there before).
+    virtual void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork) = 0;
     // A line on the window's status bar that confirms what a command did.
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).

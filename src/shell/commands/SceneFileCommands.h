@@ -203,6 +203,9 @@ private:
         // Saved (what the save wrote); the page lists the work.
         bool registering = false;
         SceneSaveResult written;
+        // The save made the house's folder (a save as, a house generated
+        // from the plan): it holds the new work alone.
+        bool madeFolder = false;
         // What runs once the house is saved (the command that asked).
         std::function<void()> then;
     };
@@ -229,6 +232,12 @@ private:
     // A saved house: the flags and the window follow, the success told
     // (with note).
     void houseWritten(const SceneSaveResult& result, const QString& note);
+    // The open house is a listed work of the signed-in user: a save writes
+    // it in place and sends its picture for that work.
+    bool ownListedWork() const;
+    // The open house is a listed work of another user: a save lists it as
+    // a new work of the signed-in user.
+    bool othersListedWork() const;
     // The save that waited for the dialog ended.
     void endHouseSave(bool saved);
     // A save that failed: said, and the scene needs a save again.

@@ -58,6 +58,9 @@ const char* const kGeneratedHouse = "MyHouse";
 // Told with a save whose work could not be listed on the service.
 const char* const kUnlistedNote = "户型已保存在本地，尚未登记为网上作品（%1）。能连接服务器时再保存一次（Ctrl+S），即可登记。";
 
+// Told with a save of a listed work whose picture the service did not take.
+const char* const kNotUpdatedNote = "户型已保存在本地，网上作品尚未更新（%1）。能连接服务器时再保存一次（Ctrl+S），即可更新。";
+
 QString unlistedNote(const QString& why)
 {
     return QString::fromUtf8(kUnlistedNote).arg(why);
@@ -78,9 +81,33 @@ HouseIdentity SceneFileCommands::libraryHouse(const QString& house, const QStrin
     return HouseIdentity::inLibraryFolder(m_session.document().houseLibrary(), house, sceneFileName);
 }
 
+bool SceneFileCommands::ownListedWork() const
+{
+    return m_session.document().work().ownedBy(m_window.userName());
+}
+
+bool SceneFileCommands::othersListedWork() const
+{
+    const ListedWork& work = m_session.document().work();
+    return !work.isNull() && !work.ownedBy(m_window.userName());
+}
+
 void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QString& note)
 {
     m_window.houseSaved(result.picture, result.schemePicture);
+    // A listed work of the user's own: its listing gets the picture just
+    // saved, sent for that work; a picture the service did not take is told
+    // once its upload has ended (the house itself is saved).
+    if (ownListedWork()) {
+        const ListedWork work = m_session.document().work();
+        m_window.uploadWorkPicture(result.picture, work, [work](bool sent, const QString& why) {
+            if (sent)
+                return;
+            logLine(QStringLiteral("The picture of the work %1 did not reach the service: %2").arg(work.id, why),
+                    LogWarning);
+            showInfoMessage(QString::fromUtf8(kNotUpdatedNote).arg(why));
+        });
+    }
     QString told = QString::fromUtf8(kSaved);
     for (const QString& more : {result.warning, note})
         if (!more.isEmpty())
@@ -191,8 +218,14 @@ SceneFileCommands::SaveStart SceneFileCommands::startSceneSave()
         return SaveStart::NotSaved;
     if (m_session.document().records().sceneName.empty())
         return SaveStart::NotSaved;
-    if (m_state.sceneOpen && !m_state.workUnlisted)
-        return saveInPlace() ? SaveStart::Saved : SaveStart::NotSaved;
+    // The user's own listed work is saved as itself, whatever opened it; a
+    // work of another user becomes a work of this user through the page.
+    if (ownListedWork() || (m_state.sceneOpen && !m_state.workUnlisted && !othersListedWork())) {
+        if (!saveInPlace())
+            return SaveStart::NotSaved;
+        m_state.sceneOpen = true;
+        return SaveStart::Saved;
+    }
     return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
 }
 
@@ -200,9 +233,13 @@ SceneFileCommands::SaveStart SceneFileCommands::startCustomSave()
 {
     if (!maySave("saving a designed house"))
         return SaveStart::NotSaved;
-    if (m_state.sceneOpen) {
-        if (!m_state.workUnlisted)
-            return saveInPlace() ? SaveStart::Saved : SaveStart::NotSaved;
+    if (m_state.sceneOpen || ownListedWork()) {
+        if (ownListedWork() || (!m_state.workUnlisted && !othersListedWork())) {
+            if (!saveInPlace())
+                return SaveStart::NotSaved;
+            m_state.sceneOpen = true;
+            return SaveStart::Saved;
+        }
         return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
     }
     return askHouseName(HouseSaveMode::Generated, timeStampedHouseName());
@@ -257,10 +294,12 @@ SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QSt
     }
     SceneSaveRequest request;
     request.schemeName = currentSchemeName();
+    m_houseSave.madeFolder = false;
     if (mode == HouseSaveMode::InPlace && house == document.name())
         return document.save(request);
     if (mode != HouseSaveMode::Generated || !document.file().isEmpty()) {
         request.target = libraryHouse(house, QFileInfo(document.file()).fileName());
+        m_houseSave.madeFolder = !QFileInfo::exists(request.target.folder());
         return document.saveAs(request);
     }
     // A house generated from the plan: its package is written into the new
@@ -268,6 +307,7 @@ SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QSt
     request.target = libraryHouse(house, QLatin1String(kGeneratedHouse) + QStringLiteral(".osm"));
     const QString folder = request.target.folder();
     const bool madeFolder = !QDir(folder).exists();
+    m_houseSave.madeFolder = madeFolder;
     if (!QDir().mkpath(folder)) {
         failed.error = QString::fromUtf8("无法创建户型文件夹：%1").arg(folder);
         return failed;
@@ -329,6 +369,21 @@ void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listed
     if (listed) {
         if (!listedName.isEmpty())
             m_session.document().setListedName(listedName);
+        // The work the page added is the open house from now on: its next
+        // save saves it in place, and the copy here is recorded as its own.
+        SaveHouseInfoView* dialog = m_window.saveHouseDialog();
+        const QString id = dialog ? dialog->listedWorkId() : QString();
+        if (!id.isEmpty()) {
+            const ListedWork work{id, m_window.userName()};
+            m_session.document().setWork(work);
+            const HouseIdentity& house = m_session.document().house();
+            if (house.inLibrary())
+                m_window.recordWorkFolder(QFileInfo(house.folder()).fileName(), work, m_houseSave.madeFolder);
+        } else {
+            logLine(QStringLiteral("The add-my-work page listed \"%1\" without the work's id; its picture is not sent")
+                        .arg(m_session.document().name()),
+                    LogWarning);
+        }
         houseWritten(result, QString());
     } else {
         logLine(QStringLiteral("The saved house \"%1\" is not listed on the service: %2")

@@ -71,7 +71,26 @@ struct LibraryHost : Zel::HouseLibraryHost {
     }
     void openLocalScene(const QString& path, const QString& house, const QString&) override { opened.append({path, house}); }
     void onSceneOpened(const QString& path, const QString& house) override { opened.append({path, house}); }
-    void queueHouseDownload(const QString& address) override { queue.append(address); }
+    void queueHouseDownload(const QString& address, const QString& folder) override
+    {
+        queue.append(address);
+        queuedInto.append(folder);
+    }
+    // The copies of the user's works here, as the program records them:
+    // the folder of each work and whether the program made it for the work.
+    std::map<QString, std::pair<QString, bool>> works;
+    QStringList queuedInto;
+    QString workFolder(const QString& id) const override
+    {
+        const auto it = works.find(id);
+        return it == works.end() ? QString() : it->second.first;
+    }
+    QString workFolderKept(const QString& id) const override
+    {
+        const auto it = works.find(id);
+        return it != works.end() && it->second.second ? QString() : QStringLiteral("kept: ") + workFolder(id);
+    }
+    void forgetWorkFolder(const QString& id) override { works.erase(id); }
     void setHouseDownload(bool on) override { houseDownload = on; }
     void removeLocalRes(const QString& name) override { removedRes.append(name); }
     void releaseArchive(const QString& path) override { released.append(path); }
@@ -374,6 +393,7 @@ TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
 TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
 {
     const QString folder = host.house("alice_0101");
+    host.works[aliceHome] = {"alice_0101", true};
     ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/tex/a.jpg", "jpg"));
     host.answers = {1};
@@ -387,15 +407,60 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
+    EXPECT_EQ(host.works.count(aliceHome), 0u) << "the deleted copy is still recorded";
     EXPECT_EQ(host.removedRes, QStringList{"alice_0101.zip"});
     EXPECT_EQ(host.released, (QStringList{"Module/House/alice_0101/alice_0101.zip", folder + "/alice_0101.zip"}));
 
     // The open scene is never deleted.
     ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    host.works[aliceHome] = {"alice_0101", true};
     host.current = "alice_0101";
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101.osm"));
     EXPECT_EQ(host.infos.last(), QString::fromUtf8("请先关闭场景再删除！"));
+}
+
+// 删除本地 deletes the folder this machine holds for that one work, found
+// by the work's id, whatever the package is called: a folder named like the
+// package that is not recorded as the work's copy (a house of the user's
+// own, the demo house), or one that was there before the work (the house
+// the user saved as the work), or one that no copy of the work is in, is
+// kept and the user is told why.
+TEST_F(HouseLibraryTest, DeletingTheLocalCopyTakesOnlyTheFolderMadeForThatWork)
+{
+    const QString named = host.house("alice_0101");
+    ASSERT_TRUE(writeBytes(named + "/alice_0101.osm", "<scene/>"));
+    const QString copy = host.house("alice_1217");
+    ASSERT_TRUE(writeBytes(copy + "/DemoHouse.osm", "<scene/>"));
+    struct Case {
+        const char* what;
+        std::map<QString, std::pair<QString, bool>> works;
+        const char* told;         // what the user is told ("" for the question)
+        QStringList kept;         // folders that stay
+    };
+    const Case cases[] = {
+        {"no copy recorded", {}, "该户型没有本地文件。", {named, copy}},
+        {"a folder that was there before", {{aliceHome, {"alice_0101", false}}}, "kept: alice_0101", {named, copy}},
+        {"the copy made for the work", {{aliceHome, {"alice_1217", true}}}, "", {named}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.works = c.works;
+        host.questions.clear();
+        host.infos.clear();
+        host.answers = {0};
+        click(aliceHome, "删除本地");
+        if (*c.told) {
+            EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();
+            EXPECT_EQ(host.infos, QStringList{QString::fromUtf8(c.told)});
+        } else {
+            EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("确定删除本地户型“alice_1217”吗？")});
+            EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
+        }
+        for (const QString& folder : {named, copy})
+            EXPECT_EQ(QFileInfo::exists(folder), c.kept.contains(folder)) << folder.toStdString();
+        pageMovesTo("#idle");
+    }
 }
 
 // A house folder holding files of the program's Windows days under GB2312
@@ -409,6 +474,7 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyRemovesFilesStoredUnderGb2312Names)
     std::ofstream(onDisk + "/\xd2\xce\xd7\xd3.mesh", std::ios::binary) << "chair";
     std::ofstream(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg", std::ios::binary) << "chair picture";
     ASSERT_TRUE(std::filesystem::exists(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg"));
+    host.works[aliceHome] = {"alice_0101", true};
     host.answers = {0};
     click(aliceHome, "删除本地");
     ASSERT_EQ(host.questions.size(), 1);
@@ -556,12 +622,14 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
         EXPECT_EQ(host.screenshots - before, c.taken ? 1 : 0);
         EXPECT_EQ(host.infos, c.taken ? QStringList() : QStringList{QString::fromUtf8("请打开此场景后再截图！")});
     }
-    // 当前户型信息 shows the work of the copy, not the folder's name.
+    // 当前户型信息 shows the work of the copy, by its id, not the folder's
+    // name.
     host.current = "alice_0910101010";
     host.workOpen = {QStringLiteral("AliceHouse.zip"), other, QString::fromUtf8("另一个家")};
     const int before = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
-    const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=AliceHouse.zip&UserName=alice&PicID=";
+    const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=AliceHouse.zip&UserName=alice&PicID="
+        + "&HousesID=" + other;
     ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, zeltest::kPatientWaitMs)) << reported.join("\n").toStdString();
 }
 

@@ -22,21 +22,30 @@ TEST(SaveHousePage, OnlyTheUpHousePicMarkReportsAnAddedWork)
         const char* address;
         bool added;
         const char* name;
+        const char* id;
     };
     const Case cases[] = {
-        {"http://h/softapp/works_x/AddMywork?UserName=a&housepic=a.jpg&housename=", false, ""},
-        {"http://h/x?done=1#home/UpHousePic&HousesName=Flat", true, "Flat"},
-        {"http://h/x#home/UpHousePic&HousesName=%E6%88%91%E7%9A%84%20%E5%AE%B6", true, "我的 家"},
+        {"http://h/softapp/works_x/AddMywork?UserName=a&housepic=a.jpg&housename=", false, "", ""},
+        {"http://h/x?done=1#home/UpHousePic&HousesName=Flat", true, "Flat", ""},
+        {"http://h/x#home/UpHousePic&HousesName=%E6%88%91%E7%9A%84%20%E5%AE%B6", true, "我的 家", ""},
         // The first name marker wins; the rest of the address is the name.
-        {"http://h/x#home/UpHousePic&HousesName=a&HousesName=b", true, "a&HousesName=b"},
-        {"http://h/x#home/UpHousePic", true, ""},
-        {"http://h/x#home/uphousepic&HousesName=x", false, ""},
-        {"http://h/x#home/UpHouseFile&HousesName=x", false, ""},
+        {"http://h/x#home/UpHousePic&HousesName=a&HousesName=b", true, "a&HousesName=b", ""},
+        {"http://h/x#home/UpHousePic", true, "", ""},
+        {"http://h/x#home/uphousepic&HousesName=x", false, "", ""},
+        {"http://h/x#home/UpHouseFile&HousesName=x", false, "", ""},
+        // The work's id comes before the name; only digits are an id, and a
+        // "&HousesID=" inside the name is part of the name.
+        {"http://h/x?done=1#home/UpHousePic&HousesID=42&HousesName=Flat", true, "Flat", "42"},
+        {"http://h/x#home/UpHousePic&HousesID=4/2&HousesName=Flat", true, "Flat", ""},
+        {"http://h/x#home/UpHousePic&HousesID=&HousesName=Flat", true, "Flat", ""},
+        {"http://h/x#home/UpHousePic&HousesName=Flat&HousesID=42", true, "Flat&HousesID=42", ""},
+        {"http://h/x#home/UpHousePic&HousesID=7", true, "", "7"},
     };
     for (const Case& c : cases) {
         const Zel::SaveHouseReport report = Zel::parseSaveHouseReport(QString::fromUtf8(c.address));
         EXPECT_EQ(report.workAdded, c.added) << c.address;
         EXPECT_EQ(report.houseName, QString::fromUtf8(c.name)) << c.address;
+        EXPECT_EQ(report.workId, QString::fromUtf8(c.id)) << c.address;
     }
 }
 

@@ -68,6 +68,35 @@ TEST_F(UploadTest, TheUploadGoesAsTheSignedInUser)
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
 }
 
+// A change of a work that is another user's is refused by the service: the
+// user is told so in their own words, the program keeps why, and nothing
+// lands.
+TEST_F(UploadTest, AnUploadForAnotherUsersWorkIsRefusedAndTheUserIsToldSo)
+{
+    QString error;
+    ASSERT_TRUE(service.addUser(QStringLiteral("bob"), QStringLiteral("secret2"), 10, &error)) << error.toStdString();
+    const QString bobs = service.addWork(QStringLiteral("bob"), QStringLiteral("bob_0101"), QStringLiteral("bob's"));
+    ASSERT_FALSE(bobs.isEmpty());
+    ASSERT_TRUE(writeBytes(host.path("alice_0101.zip"), "alice's house"));
+    const QString refusal = QString::fromUtf8("服务器拒绝了这个请求：只能更改自己的作品（错误 403）");
+    struct Case {
+        const char* path;
+        QString query;
+    };
+    const Case cases[] = {{"/home/UpHouseFile/", bobs}, {"/home/UpHousePic?id=", bobs}, {"/home/UpMax?id=", bobs}};
+    for (const Case& c : cases) {
+        BoxAnswerer boxes;
+        dialog->upload(QStringLiteral("alice_0101.zip"), host.path("alice_0101.zip"), c.path, c.query, true);
+        ASSERT_TRUE(ended()) << c.path;
+        EXPECT_EQ(dialog->failureReason(), refusal) << c.path;
+        ASSERT_EQ(boxes.texts.size(), 1) << c.path;
+        EXPECT_TRUE(boxes.texts[0].contains(refusal)) << boxes.texts[0].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + bobs + "/alice_0101.zip")));
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/house/" + bobs + "/alice_0101.zip")));
+    EXPECT_FALSE(QFileInfo::exists(stored("Max/" + bobs + "/alice_0101.zip")));
+}
+
 // An upload the user watched that cannot reach the service tells the user
 // which file did not go and why; one sent without its window says nothing.
 // The package made for the upload still goes, the user's own file stays.

@@ -65,6 +65,24 @@ protected:
         return runPageScript(library->browser(), script, 10000);
     }
 
+    // Lists a work of demo's named `name` whose package on the service,
+    // "<stem>.zip", holds the demo house's scene file and package; gives
+    // its id, or nothing when it could not be made.
+    QString listDemoHouseWork(const QString& stem, const QString& name)
+    {
+        const QString demoFolder = QCoreApplication::applicationDirPath() + "/Module/House/DemoHouse/";
+        const QString id = service().addWork("demo", stem, name);
+        if (id.isEmpty())
+            return QString();
+        QList<ZipMember> members;
+        for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
+            members.push_back({QString::fromLatin1(file), readAll(demoFolder + file)});
+        const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/" + stem + ".zip";
+        if (!QDir().mkpath(QFileInfo(remote).absolutePath()) || !writeZip(remote, members))
+            return QString();
+        return id;
+    }
+
     // Clicks the link `text` of the work `id`, answering every box that
     // comes up with `answer` (and keeping its text) until `done`.
     // `seen`, when given, is called with each box before it is answered.
@@ -285,17 +303,10 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
 TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWorkAndReopenedFromItsFolder)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
     // A package not named after its owner: fetched into a folder the
     // download names.
-    const QString id = service().addWork("demo", "InPlaceTrial", QString::fromUtf8("原地保存的家"));
+    const QString id = listDemoHouseWork("InPlaceTrial", QString::fromUtf8("原地保存的家"));
     ASSERT_FALSE(id.isEmpty());
-    QList<ZipMember> members;
-    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip"})
-        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
-    const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/InPlaceTrial.zip";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
-    ASSERT_TRUE(writeZip(remote, members));
     auto worksListed = [&] { return service().query("SELECT id, name FROM houses ORDER BY id"); };
     const QStringList listedBefore = worksListed();
     auto downloadFolders = [&] {
@@ -470,15 +481,8 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
 TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheListedWork)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
-    const QString id = service().addWork("demo", "TitleTrial", QString::fromUtf8("标题的家"));
+    const QString id = listDemoHouseWork("TitleTrial", QString::fromUtf8("标题的家"));
     ASSERT_FALSE(id.isEmpty());
-    QList<ZipMember> members;
-    for (const char* name : {"DemoHouse.osm", "DemoHouse.zip"})
-        members.push_back({QString::fromLatin1(name), readAll(demoFolder + name)});
-    const QString remote = service().dataFolder() + "/UploadFiles/Pic/file/" + id + "/TitleTrial.zip";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(remote).absolutePath()));
-    ASSERT_TRUE(writeZip(remote, members));
 
     Zel::OgreMainWindow* w = zeltest::signedInWindow();
     ASSERT_NE(w, nullptr);

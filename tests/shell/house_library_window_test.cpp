@@ -65,6 +65,14 @@ protected:
         return runPageScript(library->browser(), script, 10000);
     }
 
+    // Waits until the library's page lists the work `id`.
+    bool listsWork(Zel::HouseUnitView* library, const QString& id)
+    {
+        return waitUntil([&] {
+            return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
+        }, 30000);
+    }
+
     // Lists a work of demo's named `name` whose package on the service,
     // "<stem>.zip", holds the demo house's scene file and package; gives
     // its id, or nothing when it could not be made.
@@ -144,9 +152,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     ASSERT_NE(library, nullptr) << "the house list panel is not the house library";
     library->show();
     // The list page shows the work.
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     // Open: fetched, unpacked and opened.
     // The package's names are kept as they are.
@@ -324,9 +330,7 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     ASSERT_NE(library, nullptr);
     library->show();
     library->backToHome();
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     auto opened = [&] {
         return !engine->getCurrentScene().empty() && engine->getSceneLoader()
@@ -453,9 +457,7 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     library->show();
     // The list page again, with the new work on it.
     library->backToHome();
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     boxes.clear();
     ASSERT_TRUE(clickUntil(library, id, "打开", [&] {
@@ -494,9 +496,7 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheLi
     ASSERT_NE(library, nullptr);
     library->show();
     library->backToHome();
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     boxes.clear();
     const std::string before = engine->getCurrentScene();
@@ -580,9 +580,7 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
         w->session()->close();
         library->show();
         library->backToHome();
-        ASSERT_TRUE(waitUntil([&] {
-            return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-        }, 30000)) << "the work is not listed";
+        ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
         // What the download window shows while the fetch runs and beside
         // the box.
@@ -644,9 +642,7 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
     ASSERT_NE(library, nullptr);
     library->show();
     library->backToHome();
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     stopProgramService();
     boxes.clear();
@@ -725,9 +721,7 @@ TEST_F(HouseLibraryWindowTest, AWorksCommandLinksNeverBreakInsideALink)
     ASSERT_NE(library, nullptr);
     library->show();
     library->backToHome();
-    ASSERT_TRUE(waitUntil([&] {
-        return runScript(library, "document.querySelector('#house-" + id + "') !== null").toBool();
-    }, 30000)) << "the work is not listed";
+    ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
     const QString links = "Array.from(document.querySelectorAll('#house-" + id + " a'))";
     EXPECT_GE(runScript(library, links + ".length").toInt(), 10);
     EXPECT_EQ(runScript(library, links + ".filter(a => a.getClientRects().length != 1).map(a => a.textContent).join(' | ')")

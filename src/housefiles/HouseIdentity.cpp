@@ -67,6 +67,11 @@ QString HouseIdentity::packageFile() const
 
 QString HouseIdentity::pictureName() const
 {
+    return isNull() ? QString() : sceneFileBaseName(m_sceneFile) + QStringLiteral(".jpg");
+}
+
+QString HouseIdentity::listedPictureName() const
+{
     return isNull() ? QString() : m_name + QStringLiteral(".jpg");
 }
 
@@ -77,7 +82,16 @@ QString HouseIdentity::picture() const
 
 QString HouseIdentity::schemePicture(const QString& scheme) const
 {
-    return isNull() ? QString() : m_folder + QLatin1Char('/') + m_name + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    return isNull() ? QString() : m_folder + QLatin1Char('/') + sceneFileBaseName(m_sceneFile) + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+}
+
+QString HouseIdentity::existingSchemePicture(const QString& scheme) const
+{
+    const QString own = schemePicture(scheme);
+    if (isNull() || QFileInfo::exists(own) || m_name == sceneFileBaseName(m_sceneFile))
+        return own;
+    const QString earlier = m_folder + QLatin1Char('/') + m_name + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    return QFileInfo::exists(earlier) ? earlier : own;
 }
 
 bool HouseIdentity::operator==(const HouseIdentity& other) const

@@ -13,8 +13,14 @@
 //   "MyHouse" somewhere above changes nothing.
 // - Its house package is the scene file's name with ".zip" in place of the
 //   last extension, beside the scene file ("a.v2.osm" has "a.v2.zip").
-// - Its pictures are "<name>.jpg" and, for each skin scheme,
-//   "<name>_<scheme>.jpg", beside the scene file too.
+// - Its pictures are named as its package is, after the scene file:
+//   "<scene file base>.jpg" and, for each skin scheme,
+//   "<scene file base>_<scheme>.jpg", beside the scene file too. So the
+//   files of one house share one name in whatever folder they lie, also in
+//   a library folder of another name (a house copied there by hand, or
+//   made by a save as).
+// - The service knows the house's picture, and so its listed work and the
+//   packed house folder, by the name the house goes by: "<name>.jpg".
 #pragma once
 
 #include <QString>
@@ -48,11 +54,19 @@ public:
     // "<scene file base>.zip", and where it lies.
     QString packageName() const;
     QString packageFile() const;
-    // "<name>.jpg" (also the picture's name on the service), and where it
-    // lies; the skin scheme's copy of it.
+    // "<scene file base>.jpg", and where it lies; the skin scheme's copy of
+    // it.
     QString pictureName() const;
     QString picture() const;
     QString schemePicture(const QString& scheme) const;
+    // The scheme's picture to show: schemePicture(), or when there is none
+    // and the house goes by another name, the "<name>_<scheme>.jpg" an
+    // earlier version of the program wrote into a library folder named
+    // otherwise than the scene file.
+    QString existingSchemePicture(const QString& scheme) const;
+    // "<name>.jpg": the name the service keeps the house picture under, from
+    // which the house library names the work's folder and package.
+    QString listedPictureName() const;
 
     bool operator==(const HouseIdentity& other) const;
     bool operator!=(const HouseIdentity& other) const { return !(*this == other); }

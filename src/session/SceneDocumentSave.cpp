@@ -78,6 +78,7 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     SceneSaveResult result;
     result.picture = m_house.picture();
     result.schemePicture = m_house.schemePicture(request.schemeName);
+    result.listedPictureName = m_house.listedPictureName();
 
     QByteArray jpeg;
     {

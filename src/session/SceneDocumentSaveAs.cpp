@@ -87,10 +87,11 @@ QString shownPath(const std::filesystem::path& path)
 }
 
 // The pictures of a house: the files of its folder (hidden ones left out)
-// named "<house>.jpg" or "<house>_<scheme>.jpg" (".jpg" in any letter
-// case), in name order, by their names on disk (bytes: a picture of the
-// program's Windows days keeps a GB2312 name there). Another house's
-// pictures in the same folder stay where they are.
+// named "<house>.jpg" or "<house>_<scheme>.jpg", <house> being its scene
+// file's base name (".jpg" in any letter case), in name order, by their
+// names on disk (bytes: a picture of the program's Windows days keeps a
+// GB2312 name there). Another house's pictures in the same folder stay
+// where they are.
 std::vector<std::string> housePictures(const std::filesystem::path& folder, const QString& house)
 {
     std::vector<std::string> pictures;
@@ -252,8 +253,9 @@ SceneSaveResult SceneDocument::saveAs(const SceneSaveRequest& request)
 QString SceneDocument::moveHouse(const HouseIdentity& target, QString* warning)
 {
     const HouseIdentity old = m_house;
-    // The new house keeps the scene file's name (and so its package's and
-    // its resource group's): only its folder and the name it goes by change.
+    // The new house keeps the scene file's name (and so its package's, its
+    // pictures' and its resource group's): only its folder and the name it
+    // goes by change.
     const HouseIdentity moved = HouseIdentity::ofSceneFile(
         target.folder() + QLatin1Char('/') + QFileInfo(old.sceneFile()).fileName(), m_library);
     const QString base = sceneFileBaseName(old.sceneFile());
@@ -278,8 +280,14 @@ QString SceneDocument::moveHouse(const HouseIdentity& target, QString* warning)
         {diskPath(readPackage), diskPath(newPackageFile)}};
     const std::filesystem::path oldDisk = diskPath(old.folder());
     const std::filesystem::path newDisk = diskPath(newFolder);
-    for (const std::string& picture : housePictures(oldDisk, old.name()))
-        copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, old.name(), moved.name()));
+    // The pictures are named after the scene file, which keeps its name.
+    // Those an earlier version of the program named after the old folder
+    // come along under that name too, unless the house has its own.
+    for (const std::string& picture : housePictures(oldDisk, base))
+        copies.emplace_back(oldDisk / picture, newDisk / picture);
+    if (old.name() != base)
+        for (const std::string& picture : housePictures(oldDisk, old.name()))
+            copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, old.name(), base));
     copies.emplace_back(diskPath(oldScene), diskPath(newScene));
     for (const auto& [from, to] : copies) {
         if (copyKeeping(from, to))

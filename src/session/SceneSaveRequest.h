@@ -30,6 +30,8 @@ struct SceneSaveResult
     // saved).
     QString picture;
     QString schemePicture;
+    // The name the service keeps the house picture under.
+    QString listedPictureName;
 };
 
 } // namespace Zel

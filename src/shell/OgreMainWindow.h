@@ -198,7 +198,7 @@ public:
     QWidget* dialogParent() override { return this; }
     bool accountMaySave() override;
     void houseSaved(const QString& picture, const QString& schemePicture) override;
-    void uploadWorkPicture(const QString& picture, const ListedWork& work,
+    void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
                            std::function<void(bool sent, const QString& why)> ended) override;
     void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork) override;
     SaveHouseInfoView* saveHouseDialog() const override;

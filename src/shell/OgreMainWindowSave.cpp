@@ -58,7 +58,7 @@ void OgreMainWindow::houseSaved(const QString& picture, const QString& schemePic
             panelContent().fillSkins(skins->getSkinAlias());
 }
 
-void OgreMainWindow::uploadWorkPicture(const QString& picture, const ListedWork& work,
+void OgreMainWindow::uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
                                        std::function<void(bool sent, const QString& why)> ended)
 {
     HttpUpload* upload = m_ui.httpUpload;
@@ -76,8 +76,9 @@ void OgreMainWindow::uploadWorkPicture(const QString& picture, const ListedWork&
             ended(sent, upload->failureReason());
         });
     }
-    // The picture is the work's: the service keeps it with the work `id`.
-    upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpHousePic?id="),
+    // The picture is the work's: the service keeps it with the work `id`,
+    // under the name the library knows the work by.
+    upload->upload(listedName, picture, QStringLiteral("/home/UpHousePic?id="),
                    addressValue(work.id), false);
 }
 

@@ -216,7 +216,9 @@ void WindowHouseLibrary::titleFollows(const QString&)
     if (!m_pendingWork.houseId.isEmpty()) {
         m_openWork = std::exchange(m_pendingWork, ListedHouse());
         m_openWorkScene = opened;
-        const ListedWork work{m_openWork.houseId, m_pendingOwner};
+        const ListedWork work{m_openWork.houseId, m_pendingOwner,
+                              QString::fromStdString(ZelPlatform::groupOfResourceName(m_openWork.fileName.toStdString()))
+                                  + QStringLiteral(".jpg")};
         session->document().setWork(work);
         setSceneOpen(true);
         const HouseIdentity& house = session->document().house();

@@ -33,7 +33,10 @@ const Case kCases[] = {
     {"a house of the library whose folder is not its file's name",
      "/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.osm", "/opt/GreenHouse/Module/House/demo_1217093000",
      "demo_1217093000", true, "/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.zip",
-     "/opt/GreenHouse/Module/House/demo_1217093000/demo_1217093000.jpg"},
+     "/opt/GreenHouse/Module/House/demo_1217093000/MyHouse.jpg"},
+    {"a house copied by hand into a library folder of another name",
+     "/opt/GreenHouse/Module/House/Orig2/DemoHouse.osm", "/opt/GreenHouse/Module/House/Orig2", "Orig2", true,
+     "/opt/GreenHouse/Module/House/Orig2/DemoHouse.zip", "/opt/GreenHouse/Module/House/Orig2/DemoHouse.jpg"},
     {"a copy in a folder of the user's own whose name ends in House",
      "/home/ann/Documents/Designs/DemoHouse/DemoHouse.osm", "/home/ann/Documents/Designs/DemoHouse", "DemoHouse",
      false, "/home/ann/Documents/Designs/DemoHouse/DemoHouse.zip",
@@ -51,13 +54,13 @@ const Case kCases[] = {
      "/data/House/a.v2.jpg"},
     {"a dotScene file of the library", "/opt/GreenHouse/Module/House/Villa/villa.scene",
      "/opt/GreenHouse/Module/House/Villa", "Villa", true, "/opt/GreenHouse/Module/House/Villa/villa.zip",
-     "/opt/GreenHouse/Module/House/Villa/Villa.jpg"},
+     "/opt/GreenHouse/Module/House/Villa/villa.jpg"},
     {"a path with steps to clean", "/opt/GreenHouse/Module/House/./DemoHouse/../DemoHouse//DemoHouse.osm",
      "/opt/GreenHouse/Module/House/DemoHouse", "DemoHouse", true,
      "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.zip", "/opt/GreenHouse/Module/House/DemoHouse/DemoHouse.jpg"},
 };
 
-TEST(HouseIdentity, AHouseIsNamedByItsOwnFolderOrFileAndItsFilesLieBesideItsSceneFile)
+TEST(HouseIdentity, AHouseIsNamedByItsOwnFolderOrFileAndItsFilesLieBesideItsSceneFileNamedAsItIs)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -67,8 +70,12 @@ TEST(HouseIdentity, AHouseIsNamedByItsOwnFolderOrFileAndItsFilesLieBesideItsScen
         EXPECT_EQ(house.inLibrary(), c.inLibrary);
         EXPECT_EQ(house.packageFile().toStdString(), c.package);
         EXPECT_EQ(house.picture().toStdString(), c.picture);
+        // The scheme's copy is the picture's name with the scheme added.
+        const std::string picture = c.picture;
         EXPECT_EQ(house.schemePicture(QStringLiteral("演示皮肤")).toStdString(),
-                  std::string(c.folder) + "/" + c.name + "_演示皮肤.jpg");
+                  picture.substr(0, picture.size() - 4) + "_演示皮肤.jpg");
+        // The service knows the picture by the name the house goes by.
+        EXPECT_EQ(house.listedPictureName().toStdString(), std::string(c.name) + ".jpg");
     }
 }
 
@@ -98,7 +105,8 @@ TEST(HouseIdentity, AHouseAboutToBeMadeInTheLibraryIsNamedAfterItsNewFolder)
     EXPECT_EQ(made.name(), QStringLiteral("demo_1217093000"));
     EXPECT_EQ(made.sceneFile(), kLibrary + QStringLiteral("/demo_1217093000/MyHouse.osm"));
     EXPECT_EQ(made.packageName(), QStringLiteral("MyHouse.zip"));
-    EXPECT_EQ(made.pictureName(), QStringLiteral("demo_1217093000.jpg"));
+    EXPECT_EQ(made.pictureName(), QStringLiteral("MyHouse.jpg"));
+    EXPECT_EQ(made.listedPictureName(), QStringLiteral("demo_1217093000.jpg"));
 }
 
 TEST(HouseIdentity, NoHouseHasNoFiles)

@@ -461,7 +461,11 @@ protected:
         writeBytes(house("Old") + "/H.osm",
                    "<oe_scene verison=\"1.0\"><resourcesgroup><resource name=\"H.zip\" path=\"Module/House/Old/\">"
                    "<entity name=\"house_house\" mesh=\"H.mesh\"/></resource></resourcesgroup></oe_scene>");
-        writeBytes(house("Old") + "/Old.jpg", "house picture");
+        // The house's own pictures are named after its scene file; those an
+        // earlier version wrote after the folder ("Old") are kept too.
+        writeBytes(house("Old") + "/H.jpg", "house picture");
+        writeBytes(house("Old") + "/H_green.jpg", "green scheme");
+        writeBytes(house("Old") + "/Old.jpg", "earlier house picture");
         writeBytes(house("Old") + "/Old_blue.jpg", "blue scheme");
         writeBytes(house("Old") + "/notes.txt", "not a picture");
         ASSERT_TRUE(session->open(house("Old") + "/H.osm"));
@@ -521,13 +525,16 @@ TEST_F(SaveAsTest, CopiesTheHouseIntoTheNewFolderSavesItThereAndLeavesTheOldOneA
     std::set<std::string> names;
     for (const auto& file : copied)
         names.insert(file.first);
-    EXPECT_EQ(names, (std::set<std::string>{"H.zip", "H.osm", "alice_0314153000.jpg", "alice_0314153000_blue.jpg",
-                                            "alice_0314153000_tempSkin.jpg"}));
+    // The pictures keep the scene file's name; an earlier version's picture
+    // named after the old folder comes along under it, unless the house has
+    // its own of that name.
+    EXPECT_EQ(names, (std::set<std::string>{"H.zip", "H.osm", "H.jpg", "H_green.jpg", "H_blue.jpg", "H_tempSkin.jpg"}));
     EXPECT_EQ(copied.at("H.zip"), "old package");
-    EXPECT_EQ(copied.at("alice_0314153000_blue.jpg"), "blue scheme");
+    EXPECT_EQ(copied.at("H_green.jpg"), "green scheme");
+    EXPECT_EQ(copied.at("H_blue.jpg"), "blue scheme");
     // The scene file and the house picture are the save's, in the new folder.
     EXPECT_EQ(copied.at("H.osm").rfind("<oe_scene verison=", 0), 0u) << copied.at("H.osm").substr(0, 80);
-    EXPECT_EQ(QImage(copy + "/alice_0314153000.jpg").size(), QSize(40, 30));
+    EXPECT_EQ(QImage(copy + "/H.jpg").size(), QSize(40, 30));
     EXPECT_EQ(diskFiles(house("Old")), before) << "the old house is only read";
     // The scene, its records and the engine point at the copy.
     EXPECT_EQ(session->document().file(), copy + "/H.osm");
@@ -549,8 +556,9 @@ TEST_F(SaveAsTest, CopiesTheHouseIntoTheNewFolderSavesItThereAndLeavesTheOldOneA
 }
 
 // A house of the program's Windows days keeps a scheme picture under a
-// GB2312 name ("Old_蓝色.jpg", 蓝色 as C0B6 C9AB); the save as copies it
-// under the new house name, its name still spelt in GB2312.
+// GB2312 name ("Old_蓝色.jpg", 蓝色 as C0B6 C9AB, named after its folder as
+// an earlier version named it); the save as copies it under the scene
+// file's name, its name still spelt in GB2312.
 TEST_F(SaveAsTest, CopiesAPictureStoredUnderAGb2312NameUnderItsNewName)
 {
     const std::string blueGb = "\xc0\xb6\xc9\xab";
@@ -560,25 +568,41 @@ TEST_F(SaveAsTest, CopiesAPictureStoredUnderAGb2312NameUnderItsNewName)
     const Zel::SceneSaveResult result = session->document().saveAs(request(QStringLiteral("alice_0314153000")));
     ASSERT_TRUE(result.saved) << result.error.toStdString();
     const auto copied = diskFiles(house("alice_0314153000"));
-    ASSERT_EQ(copied.count("alice_0314153000_" + blueGb + ".jpg"), 1u);
-    EXPECT_EQ(copied.at("alice_0314153000_" + blueGb + ".jpg"), "blue scheme in GB2312");
+    ASSERT_EQ(copied.count("H_" + blueGb + ".jpg"), 1u);
+    EXPECT_EQ(copied.at("H_" + blueGb + ".jpg"), "blue scheme in GB2312");
     EXPECT_EQ(diskFiles(house("Old")), before);
 }
 
 // A save as that fails after it copied a picture stored under a GB2312 name
-// takes the folder it made away whole. The copy that fails is a further
-// picture whose name grows too long for the disk under the new house name
-// (252 bytes under "Old", 265 under "alice_0314153000"); it comes after
+// takes the folder it made away whole. The house here is "Old/HouseOfOld.osm";
+// the copy that fails is a further picture an earlier version named after
+// the folder, whose name grows too long for the disk under the scene file's
+// name (252 bytes as "Old_…", 259 as "HouseOfOld_…"); it comes after
 // "Old_蓝色.jpg" in name order.
 TEST_F(SaveAsTest, ASaveAsThatFailsAfterCopyingAGb2312NamedPictureLeavesNoFolder)
 {
+    const QString scene = house("Old") + "/HouseOfOld.osm";
+    writeBytes(house("Old") + "/HouseOfOld.zip", "old package");
+    writeBytes(scene, "<oe_scene verison=\"1.0\"><resourcesgroup><resource name=\"HouseOfOld.zip\" path=\"\">"
+                      "<entity name=\"house_house\" mesh=\"H.mesh\"/></resource></resourcesgroup></oe_scene>");
+    ASSERT_TRUE(session->open(scene));
+    ASSERT_TRUE(waitUntilLoaded());
+    records().filePath = scene.toStdString();
+    records().sceneName = "HouseOfOld";
+    session->document().panelEdited();
     const std::string old = QFile::encodeName(house("Old")).toStdString();
     const std::string blueGb = "\xc0\xb6\xc9\xab";
     std::ofstream(old + "/Old_" + blueGb + ".jpg", std::ios::binary) << "blue scheme in GB2312";
     std::ofstream(old + "/Old_" + blueGb + std::string(240, 'x') + ".jpg", std::ios::binary) << "long name";
     const auto before = diskFiles(house("Old"));
-    ASSERT_EQ(before.size(), 7u);
-    expectSaveAsRefused();
+
+    const Zel::SceneSaveResult result = session->document().saveAs(request(QStringLiteral("alice_0314153000")));
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.error.startsWith(QString::fromUtf8("另存失败"))) << result.error.toStdString();
+    EXPECT_EQ(records().filePath, scene.toStdString());
+    EXPECT_EQ(session->document().name(), QStringLiteral("Old"));
+    EXPECT_TRUE(session->document().isModified());
+    EXPECT_TRUE(move.moves.empty());
     EXPECT_FALSE(std::filesystem::exists(QFile::encodeName(house("alice_0314153000")).toStdString()))
         << "no half-made house folder";
     EXPECT_EQ(diskFiles(house("Old")), before);
@@ -641,7 +665,8 @@ TEST_F(SaveAsTest, ASceneWithoutAFileTakesTheFileOfItsNewHouseOnlyWhenSaved)
     EXPECT_EQ(session->engine().getCurrentScene(), "alice_0101010101");
     EXPECT_EQ(session->title(), QStringLiteral("alice_0101010101"));
     EXPECT_TRUE(bytesOf(sceneFile).startsWith("<oe_scene verison="));
-    EXPECT_TRUE(QFileInfo(folder + "/alice_0101010101.jpg").isFile());
+    // Its picture is named after its scene file, as its package is.
+    EXPECT_TRUE(QFileInfo(folder + "/MyHouse.jpg").isFile());
     EXPECT_FALSE(session->document().isModified());
     EXPECT_TRUE(move.moves.empty());
 }

@@ -73,7 +73,7 @@ public:
     QWidget* dialogParent() override { return nullptr; }
     bool accountMaySave() override { return true; }
     void houseSaved(const QString&, const QString&) override { ++housesSaved; }
-    void uploadWorkPicture(const QString&, const Zel::ListedWork&, std::function<void(bool, const QString&)>) override {}
+    void uploadWorkPicture(const QString&, const QString&, const Zel::ListedWork&, std::function<void(bool, const QString&)>) override {}
     void recordWorkFolder(const QString&, const Zel::ListedWork&, bool) override {}
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
     bool exportGeneratedHouse(const QString&, const QString&) override { return false; }

@@ -344,8 +344,12 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     houseFolder = programFolder + "/Module/House/" + folder;
     ASSERT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
     const QString scene = houseFolder + "/DemoHouse.osm";
-    const QString picture = houseFolder + "/" + folder + ".jpg";
-    const QString listedPicture = service().dataFolder() + "/UploadFiles/Pic/house/" + id + "/" + folder + ".jpg";
+    // The house's picture is named after its scene file, in whatever folder;
+    // on the service the work's picture keeps the name it is listed under,
+    // from which the library names the work's package (not after the
+    // folder it went into here, whose package the service never had).
+    const QString picture = houseFolder + "/DemoHouse.jpg";
+    const QString listedPicture = service().dataFolder() + "/UploadFiles/Pic/house/" + id + "/InPlaceTrial.jpg";
     library->hide();
 
     // Ctrl+S in the 3D view saves it in place, as the work it is; done
@@ -387,7 +391,9 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     // The listing shows the picture just saved, for this work; no other
     // work came or changed.
     EXPECT_EQ(worksListed(), listedBefore);
-    EXPECT_EQ(service().query("SELECT picture FROM houses WHERE id = " + id), QStringList{folder + ".jpg"});
+    EXPECT_EQ(service().query("SELECT picture, package FROM houses WHERE id = " + id),
+              QStringList{"InPlaceTrial.jpg\tInPlaceTrial.zip"});
+    EXPECT_FALSE(QFileInfo::exists(houseFolder + "/" + folder + ".jpg"));
     ASSERT_TRUE(QFileInfo::exists(picture));
     EXPECT_EQ(readAll(listedPicture), readAll(picture));
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("原地保存的家"))) << w->windowTitle().toStdString();

@@ -357,6 +357,12 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
 {
     openCopy(QStringLiteral("SaveTrial"));
     const QString scene = house("SaveTrial") + "/DemoHouse.osm";
+    // The folder was copied by hand, the demo house's picture with it: the
+    // house's picture is named after its scene file, in a folder named
+    // otherwise.
+    const QString ownPicture = house("SaveTrial") + "/DemoHouse.jpg";
+    ASSERT_TRUE(QFile::copy(house("DemoHouse") + "/DemoHouse.jpg", ownPicture));
+    const QByteArray copiedPicture = readAll(ownPicture);
     const std::size_t objectsBefore = readScene(scene)->records().entities.size();
     ASSERT_NE(readScene(scene)->records().findEntity("20005_2"), nullptr);
     w->session()->controller()->removeSelectObj({"20005_2"});
@@ -379,8 +385,11 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     EXPECT_EQ(saved->records().entities.size(), objectsBefore - 1);
     EXPECT_EQ(saved->records().findEntity("20005_2"), nullptr);
     EXPECT_NE(saved->records().findEntity("house_house"), nullptr);
-    // The house picture and the scheme's copy of it are the 3D view's.
-    const QImage picture(house("SaveTrial") + "/SaveTrial.jpg");
+    // The house picture and the scheme's copy of it are the 3D view's, named
+    // as the scene file and its package are; none is named after the folder.
+    EXPECT_NE(readAll(ownPicture), copiedPicture) << "the house's own picture stayed stale";
+    EXPECT_FALSE(QFileInfo::exists(house("SaveTrial") + "/SaveTrial.jpg"));
+    const QImage picture(ownPicture);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), kHousePictureSize);
     // The scene drawn by OGRE while the page was up: lit walls and dark
@@ -399,17 +408,18 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     const SameFraming framed = sameFraming(view, picture);
     EXPECT_LT(zeltest::meanDifference(framed.picture, framed.view), 12.0);
     // The demo house shows its scheme "演示皮肤": the save keeps it.
-    const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/SaveTrial_演示皮肤.jpg");
-    EXPECT_EQ(readAll(schemePicture), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
+    const QString schemePicture = house("SaveTrial") + QString::fromUtf8("/DemoHouse_演示皮肤.jpg");
+    EXPECT_EQ(readAll(schemePicture), readAll(ownPicture));
     EXPECT_EQ(dialog->housePicturePath(), schemePicture);
     // The picture was uploaded for the work, and the work is on the service
-    // with it.
+    // with it, under the name the house library knows the house by (its
+    // folder here, which 上传户型 packs under that name).
     const QString workId = service().query("SELECT id FROM houses WHERE name = '我的家'").value(0);
     ASSERT_FALSE(workId.isEmpty());
     const QString uploaded = service().dataFolder() + "/UploadFiles/Pic/house/" + workId + "/SaveTrial.jpg";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); },
                                 30000));
-    EXPECT_EQ(readAll(uploaded), readAll(house("SaveTrial") + "/SaveTrial.jpg"));
+    EXPECT_EQ(readAll(uploaded), readAll(ownPicture));
     EXPECT_EQ(service().query("SELECT name, picture FROM houses WHERE name = '我的家'"),
               QStringList{QString::fromUtf8("我的家\tSaveTrial.jpg")});
     EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
@@ -590,7 +600,8 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
             if (c.typed)
                 EXPECT_EQ(fileBytesBelow(house(QString::fromUtf8(c.house))), before) << "the first house is untouched";
         }
-        EXPECT_TRUE(QFileInfo(house(target) + "/" + target + ".jpg").isFile());
+        // The picture is named after the scene file, as the package is.
+        EXPECT_TRUE(QFileInfo(house(target) + (c.generated ? "/MyHouse.jpg" : "/DemoHouse.jpg")).isFile());
         EXPECT_EQ(engine->getCurrentScene(), target.toStdString());
         EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
         EXPECT_FALSE(w->session()->document().isModified());
@@ -773,6 +784,11 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
         return names;
     };
     ASSERT_EQ(recentNames(), QStringList{QString::fromUtf8("演示皮肤")}) << "the loaded house's one scheme";
+    // An earlier version named a scheme's picture after the library folder:
+    // shown while the house has none of its own.
+    const QString earlier = house("SaveParts") + QString::fromUtf8("/SaveParts_演示皮肤.jpg");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(earlier));
+    EXPECT_EQ(recent->picturePath(QString::fromUtf8("演示皮肤")), earlier);
     // The scheme under a name the user gives.
     w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
@@ -783,11 +799,11 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
     const std::vector<std::string> schemes = engine->getHouseSkin()->getSkinAlias();
     EXPECT_NE(std::find(schemes.begin(), schemes.end(), std::string("晨光")), schemes.end());
-    EXPECT_TRUE(QFileInfo::exists(house("SaveParts") + QString::fromUtf8("/SaveParts_晨光.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(house("SaveParts") + QString::fromUtf8("/DemoHouse_晨光.jpg")));
     // The recent-skins panel shows the new scheme beside the old one, with
     // the picture the save took.
     EXPECT_EQ(recentNames(), (QStringList{QString::fromUtf8("演示皮肤"), QString::fromUtf8("晨光")}));
-    EXPECT_EQ(recent->picturePath(QString::fromUtf8("晨光")), house("SaveParts") + QString::fromUtf8("/SaveParts_晨光.jpg"));
+    EXPECT_EQ(recent->picturePath(QString::fromUtf8("晨光")), house("SaveParts") + QString::fromUtf8("/DemoHouse_晨光.jpg"));
     const auto scene = readScene(house("SaveParts") + "/DemoHouse.osm");
     bool listed = false;
     for (const ZelCore::House* h : engine->getHouseSkin()->getHouseInfo())
@@ -905,7 +921,7 @@ TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
                          [&] { return !boxes.isEmpty(); }));
     ASSERT_EQ(boxes, QStringList{QString::fromUtf8("成功保存当前场景!")});
     const QString folder = house(QStringLiteral("SavePicture"));
-    for (const QString& file : {QStringLiteral("/SavePicture.jpg"), QString::fromUtf8("/SavePicture_无标记.jpg")}) {
+    for (const QString& file : {QStringLiteral("/DemoHouse.jpg"), QString::fromUtf8("/DemoHouse_无标记.jpg")}) {
         const QImage picture(folder + file);
         ASSERT_FALSE(picture.isNull()) << file.toStdString();
         ASSERT_EQ(picture.size(), kHousePictureSize);
@@ -973,7 +989,7 @@ TEST_F(SaveWindowTest, WithThePlanEditorShownCtrlSSavesTheOpenHouseAndAFullPictu
     EXPECT_TRUE(w->ui().planView->isVisible());
 
     // The pictures: the scene as the view showed it before the plan came.
-    const QStringList schemeCopies = QDir(folder).entryList({QStringLiteral("PlanShown_*.jpg")}, QDir::Files);
+    const QStringList schemeCopies = QDir(folder).entryList({QStringLiteral("DemoHouse_*.jpg")}, QDir::Files);
     ASSERT_EQ(schemeCopies.size(), 1) << schemeCopies.join(" ").toStdString();
     const QString workId = service().query("SELECT id FROM houses WHERE name = '平面图下的家'").value(0);
     ASSERT_FALSE(workId.isEmpty());
@@ -982,7 +998,7 @@ TEST_F(SaveWindowTest, WithThePlanEditorShownCtrlSSavesTheOpenHouseAndAFullPictu
         [&] { return QFileInfo::exists(uploaded) && !w->transfers()->uploadDialog()->isRunning(); }, 30000))
         << "the house picture was not uploaded";
     QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
-    for (const QString& path : {folder + "/PlanShown.jpg", folder + "/" + schemeCopies.first(), uploaded}) {
+    for (const QString& path : {folder + "/DemoHouse.jpg", folder + "/" + schemeCopies.first(), uploaded}) {
         SCOPED_TRACE(path.toStdString());
         const QImage picture(path);
         ASSERT_FALSE(picture.isNull());
@@ -1151,8 +1167,8 @@ TEST_F(SaveWindowTest, SaveAsMakesASecondHouseAndLeavesTheFirstByteIdentical)
 
     EXPECT_EQ(fileBytesBelow(house("SaveFirst")), first) << "the first house is untouched";
     const auto copy = fileBytesBelow(house(second));
-    for (const QString& file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"), second + ".jpg",
-                               second + QString::fromUtf8("_演示皮肤.jpg")})
+    for (const QString& file : {QStringLiteral("DemoHouse.osm"), QStringLiteral("DemoHouse.zip"),
+                               QStringLiteral("DemoHouse.jpg"), QString::fromUtf8("DemoHouse_演示皮肤.jpg")})
         EXPECT_EQ(copy.count(file), 1u) << file.toStdString();
     EXPECT_EQ(copy.at("DemoHouse.zip"), first.at("DemoHouse.zip"));
     EXPECT_EQ(engine->getCurrentScene(), second.toStdString());
@@ -1403,7 +1419,7 @@ TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
     EXPECT_NE(written->records().findEntity("20002_2"), nullptr);
     // Its picture was taken with the plan over the 3D view: the house all
     // the same, at the picture's own size.
-    const QImage picture(house("PlanSavedHouse") + "/PlanSavedHouse.jpg");
+    const QImage picture(house("PlanSavedHouse") + "/DemoHouse.jpg");
     ASSERT_EQ(picture.size(), kHousePictureSize);
     EXPECT_GT(zeltest::greySpread(picture), 20.0) << "the picture is one colour";
     const SameFraming framed = sameFraming(seen, picture);

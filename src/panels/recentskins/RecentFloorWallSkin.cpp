@@ -84,7 +84,7 @@ void RecentFloorWallSkin::setupView()
 QString RecentFloorWallSkin::picturePath(const QString& skin) const
 {
     // The scheme's picture lies beside the open house's scene file.
-    return session.document().house().schemePicture(skin);
+    return session.document().house().existingSchemePicture(skin);
 }
 
 QPixmap RecentFloorWallSkin::schemePicture(const QString& path) const

@@ -65,9 +65,10 @@ public:
     // panel lists the house's schemes again.
     virtual void houseSaved(const QString& picture, const QString& schemePicture) = 0;
     // The house picture of the listed work `work` (one of the user's own)
-    // sent to the service for that work; `ended` is told once the upload has
-    // ended: whether the service took it, and why not in the user's words.
-    virtual void uploadWorkPicture(const QString& picture, const ListedWork& work,
+    // sent to the service for that work, named `listedName` there; `ended`
+    // is told once the upload has ended: whether the service took it, and
+    // why not in the user's words.
+    virtual void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
                                    std::function<void(bool sent, const QString& why)> ended) = 0;
     // The library folder `folder` holds the copy of the listed work `work`
     // (made for it by the save, or a house folder that was there before).

@@ -100,7 +100,10 @@ void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QStrin
     // once its upload has ended (the house itself is saved).
     if (ownListedWork()) {
         const ListedWork work = m_session.document().work();
-        m_window.uploadWorkPicture(result.picture, work, [work](bool sent, const QString& why) {
+        // Under the name the service knows the work's picture by: the
+        // library finds the work's package by it.
+        const QString listedName = work.pictureName.isEmpty() ? result.listedPictureName : work.pictureName;
+        m_window.uploadWorkPicture(result.picture, listedName, work, [work](bool sent, const QString& why) {
             if (sent)
                 return;
             logLine(QStringLiteral("The picture of the work %1 did not reach the service: %2").arg(work.id, why),
@@ -374,7 +377,8 @@ void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listed
         SaveHouseInfoView* dialog = m_window.saveHouseDialog();
         const QString id = dialog ? dialog->listedWorkId() : QString();
         if (!id.isEmpty()) {
-            const ListedWork work{id, m_window.userName()};
+            // Its picture on the service goes by the name the page was given.
+            const ListedWork work{id, m_window.userName(), dialog->pageHouse() + QStringLiteral(".jpg")};
             m_session.document().setWork(work);
             const HouseIdentity& house = m_session.document().house();
             if (house.inLibrary())

@@ -351,7 +351,7 @@ TEST_P(PlanEditorQuit, CtrlQOverThePlanAsksTheQuitQuestion)
     ZelCore::ZelFileAccess reader(model);
     ASSERT_TRUE(reader.readSceneFile(demo.toStdString())) << reader.lastError();
     EXPECT_EQ(reader.records().findEntity("20005_2") == nullptr, c.saves) << c.what;
-    const QImage picture(folder + QStringLiteral("/PlanQuit.jpg"));
+    const QImage picture(folder + QStringLiteral("/DemoHouse.jpg"));
     if (c.saves) {
         EXPECT_EQ(picture.size(), QSize(1024, 768)) << "the house picture is not the scene at its own size";
         EXPECT_GT(zeltest::greySpread(picture), 20.0) << "the house picture is one colour";

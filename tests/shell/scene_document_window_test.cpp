@@ -289,7 +289,7 @@ TEST_F(SceneDocumentWindowTest, ASaveOnQuitThatFailsKeepsTheProgramOpenAndTheFil
 {
     const QByteArray before = readAll(scene);
     // The house picture cannot be written: a folder stands in its place.
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/DocumentTrial.jpg")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/DemoHouse.jpg")));
     deleteChair();
     const std::vector<Box> boxes =
         runAnswering([&] { w->action(QStringLiteral("quitAction"))->trigger(); }, QString::fromUtf8("保存"));

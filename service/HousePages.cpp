@@ -7,6 +7,7 @@
 #include "PageHtml.h"
 #include "Pages.h"
 #include "ServiceDatabase.h"
+#include "Sessions.h"
 
 #include <httplib.h>
 
@@ -191,6 +192,9 @@ void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Resp
         return sendPage(res, "保存户型", "<p class=\"missing\">用户 " + htmlEscape(*user) + " 不存在。</p>", 404);
     if (req.has_param("done"))
         return sendPage(res, "保存户型", "<p class=\"done\">作品已添加。</p>");
+    // Only the signed-in user's own program (its session cookie) gets the form.
+    if (sessionRefusal(db, req, *user))
+        return sendPage(res, "保存户型", "<p class=\"sign-in\">请先登录后再保存作品。</p>", 403);
     const std::string hidden = "<input type=\"hidden\" name=\"UserName\" value=\"" + htmlEscape(*user)
         + "\"><input type=\"hidden\" name=\"housepic\" value=\"" + htmlEscape(*picture)
         + "\"><input type=\"hidden\" name=\"housename\" value=\"" + htmlEscape(*listed) + "\">";
@@ -220,6 +224,11 @@ void addWork(ServiceDatabase& db, const DataFolder& data, const httplib::Request
         return;
     const std::string& user = *fields[0];
     const std::string& picture = *fields[1];
+    // A work is added only for the user whose session the request carries.
+    if (const char* refused = sessionRefusal(db, req, user)) {
+        res.status = 403;
+        return res.set_content(refused, "text/plain; charset=utf-8");
+    }
     if (fields[3]->empty())
         return sendBadRequest(res, "the house needs a name");
     if (!plainFile(picture, ".jpg"))

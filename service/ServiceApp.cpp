@@ -2,6 +2,8 @@
 
 #include "DemoCatalogue.h"
 #include "Pages.h"
+#include "SessionNames.h"
+#include "Sessions.h"
 
 #include <httplib.h>
 
@@ -132,17 +134,27 @@ void ServiceApp::install(httplib::Server& server)
     };
 
     // Sign-in check: "true,<account code>" for a known user with the right
-    // credential, "false" otherwise.
+    // credential, "false" otherwise. A sign-in starts a session: its token
+    // comes in the session header (the body keeps its form), and the
+    // database keeps only the token's digest.
     server.Post(R"(/+home/checkuser)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
                                                            const httplib::ContentReader& reader) {
         if (const char* refused = refusedBody(req, reader))
             return reply(res, refused == kBodyTooLarge ? 413 : 400, refused);
         if (!fromProgram(req))
             return reply(res, 403, "false");
-        const auto code = m_users.check(req.get_param_value("username"), req.get_param_value("password"));
+        const std::string user = req.get_param_value("username");
+        const auto code = m_users.check(user, req.get_param_value("password"));
         if (!code)
             return reply(res, 200, "false");
-        m_db.addSession(req.get_param_value("username"), nullptr);
+        const auto token = newSessionToken();
+        std::string error;
+        if (!token || !m_db.addSession(user, sessionTokenDigest(*token), &error)) {
+            std::fprintf(stderr, "zel-service: a session could not be started: %s\n",
+                         token ? error.c_str() : "no random source");
+            return reply(res, 500, "Internal Server Error: no session could be started");
+        }
+        res.set_header(ZelSession::kHeader, *token);
         reply(res, 200, "true," + std::to_string(*code));
     });
 
@@ -196,7 +208,8 @@ void ServiceApp::install(httplib::Server& server)
                                       const std::vector<std::string>& folders, const std::string& fileName,
                                       const Refusal& refusal) {
         // Only the program uploads, and only for a user of the service (the
-        // raw "username" header, UTF-8). A refused body is never read.
+        // raw "username" header, UTF-8) who signed in: the request carries a
+        // session of that user. A refused body is never read.
         if (!fromProgram(req)) {
             reply(res, 403, "Forbidden: uploads come from the program only");
             return false;
@@ -204,6 +217,11 @@ void ServiceApp::install(httplib::Server& server)
         const std::string user = req.get_header_value("username");
         if (user.empty() || !m_db.user(user)) {
             reply(res, 403, "Forbidden: no such user");
+            return false;
+        }
+        if (const char* refused = sessionRefusal(m_db, req, user)) {
+            reply(res, 403, refused);
+            res.set_header(ZelSession::kRefusedHeader, "1");
             return false;
         }
         if (refusal) {

@@ -19,7 +19,7 @@ const char* const kSchema =
     " iterations INTEGER NOT NULL, salt_hex TEXT NOT NULL, key_hex TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS sessions ("
     " id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-    " started TEXT NOT NULL DEFAULT (datetime('now')));"
+    " started TEXT NOT NULL DEFAULT (datetime('now')), token_digest TEXT);"
     "CREATE TABLE IF NOT EXISTS houses ("
     " id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
     " name TEXT NOT NULL, package TEXT NOT NULL, picture TEXT NOT NULL DEFAULT '',"
@@ -197,7 +197,20 @@ bool ServiceDatabase::open(std::string* error)
     }
     sqlite3_busy_timeout(m_db, 5000);
     return exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error)
-        && transaction([this](std::string* e) { return exec(kSchema, e); }, error);
+        && transaction([this](std::string* e) { return exec(kSchema, e) && addSessionDigests(e); }, error);
+}
+
+bool ServiceDatabase::addSessionDigests(std::string* error)
+{
+    // A database of an earlier version has sessions without tokens: they
+    // get the column, and no token leads to them.
+    bool present = false;
+    {
+        Statement s(m_db, "SELECT 1 FROM pragma_table_info('sessions') WHERE name = 'token_digest'");
+        present = s.ok() && s.step() == SQLITE_ROW;
+    }
+    return (present || exec("ALTER TABLE sessions ADD COLUMN token_digest TEXT", error))
+        && exec("CREATE INDEX IF NOT EXISTS sessions_by_token ON sessions(token_digest)", error);
 }
 
 bool ServiceDatabase::transaction(const std::function<bool(std::string*)>& work, std::string* error)
@@ -298,12 +311,12 @@ bool ServiceDatabase::importUsersFileOnce(const std::filesystem::path& usersFile
         error);
 }
 
-bool ServiceDatabase::addSession(const std::string& userName, std::string* error)
+bool ServiceDatabase::addSession(const std::string& userName, const std::string& tokenDigest, std::string* error)
 {
     return transaction(
         [&](std::string* e) {
-            Statement s(m_db, "INSERT INTO sessions(user_id) SELECT id FROM users WHERE name = ?");
-            if (s.bind(1, userName).run())
+            Statement s(m_db, "INSERT INTO sessions(user_id, token_digest) SELECT id, ? FROM users WHERE name = ?");
+            if (s.bind(1, tokenDigest).bind(2, userName).run() && sqlite3_changes(m_db) == 1)
                 return true;
             setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
             return false;
@@ -316,6 +329,15 @@ int ServiceDatabase::sessionCount(const std::string& userName) const
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Statement s(m_db, "SELECT count(*) FROM sessions s JOIN users u ON u.id = s.user_id WHERE u.name = ?");
     return s.ok() && s.bind(1, userName).step() == SQLITE_ROW ? static_cast<int>(s.integer(0)) : 0;
+}
+
+std::optional<std::string> ServiceDatabase::sessionUser(const std::string& tokenDigest) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    Statement s(m_db, "SELECT u.name FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.token_digest = ?");
+    if (tokenDigest.empty() || !s.ok() || s.bind(1, tokenDigest).step() != SQLITE_ROW)
+        return std::nullopt;
+    return s.text(0);
 }
 
 bool ServiceDatabase::addHouse(StoredHouse& house, std::string* error)

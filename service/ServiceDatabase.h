@@ -83,9 +83,13 @@ public:
     // their record.
     bool importUsersFileOnce(const std::filesystem::path& usersFile, std::string* error);
 
-    // Sessions: one row for each successful sign-in.
-    bool addSession(const std::string& userName, std::string* error);
+    // Sessions: one row for each successful sign-in, with the digest of
+    // the token it was given (never the token). A user's earlier sessions
+    // stay valid when the user signs in again.
+    bool addSession(const std::string& userName, const std::string& tokenDigest, std::string* error);
     int sessionCount(const std::string& userName) const;
+    // The user whose session has the token of that digest, if any.
+    std::optional<std::string> sessionUser(const std::string& tokenDigest) const;
 
     // Works.
     bool addHouse(StoredHouse& house, std::string* error); // sets id and created
@@ -124,6 +128,7 @@ public:
 
 private:
     bool exec(const std::string& sql, std::string* error) const;
+    bool addSessionDigests(std::string* error);
     bool flag(const std::string& key) const;
     bool setFlag(const std::string& key, std::string* error);
 

@@ -91,6 +91,8 @@ struct BenchHost : Zel::TransferHost {
     bool done = false;
     QString serverUrl() const override { return server; }
     QString userName() const override { return QStringLiteral("bench"); }
+    // Downloads only: no upload needs a session.
+    QByteArray sessionToken() const override { return QByteArray(); }
     QString programFolder() const override { return folder.path(); }
     bool houseQueueEmpty() const override { return true; }
     void downloadArrived(const QString&) override { done = true; }

@@ -3,6 +3,7 @@
 // tools use BasicShellServices.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace Zel {
@@ -16,9 +17,14 @@ public:
     virtual QString userName() const = 0;
     // Records the signed-in user (the main window also tells the engine).
     virtual void setUserName(const QString& name) = 0;
+    // The session token the service gave the last sign-in (empty before
+    // one): sent with every request that changes something for the user.
+    // Kept in memory only, never written or shown anywhere.
+    virtual QByteArray sessionToken() const = 0;
+    virtual void setSessionToken(const QByteArray& token) = 0;
 };
 
-// Plain holder of the two values.
+// Plain holder of the values.
 class BasicShellServices : public ShellServices {
 public:
     explicit BasicShellServices(const QString& serverUrl = QString()) : m_serverUrl(serverUrl) {}
@@ -26,10 +32,13 @@ public:
     void setServerUrl(const QString& url) { m_serverUrl = url; }
     QString userName() const override { return m_userName; }
     void setUserName(const QString& name) override { m_userName = name; }
+    QByteArray sessionToken() const override { return m_sessionToken; }
+    void setSessionToken(const QByteArray& token) override { m_sessionToken = token; }
 
 private:
     QString m_serverUrl;
     QString m_userName;
+    QByteArray m_sessionToken;
 };
 
 } // namespace Zel

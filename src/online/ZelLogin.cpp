@@ -7,6 +7,7 @@
 #include "OnlineRequest.h"
 #include "DialogPictures.h"
 #include "ServiceReplies.h"
+#include "SessionNames.h"
 #include "ShellServices.h"
 #include "ZelPlatform.h"
 #include "ui_DialogLogin.h"
@@ -220,6 +221,7 @@ void ZelLogin::replyFinished(QNetworkReply* reply)
     const bool transferred = reply->error() == QNetworkReply::NoError
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     const QString text = transferred ? gbCodec()->toUnicode(reply->readAll()) : QString();
+    const QByteArray session = transferred ? reply->rawHeader(ZelSession::kHeader) : QByteArray();
     reply->deleteLater();
     m_busy = false;
     setLoginButtonBusy(false);
@@ -246,6 +248,8 @@ void ZelLogin::replyFinished(QNetworkReply* reply)
         login.passwordLength = m_passwordLength;
     }
     m_shell->setUserName(login.userName);
+    // The session proves to the service who uploads and saves works.
+    m_shell->setSessionToken(session);
     saveRememberedLogin(login);
     accept();
 }

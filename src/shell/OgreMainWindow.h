@@ -89,6 +89,8 @@ public:
     QString serverUrl() const override { return m_serverUrl; }
     QString userName() const override { return m_userName; }
     void setUserName(const QString& name) override;
+    QByteArray sessionToken() const override { return m_sessionToken; }
+    void setSessionToken(const QByteArray& token) override { m_sessionToken = token; }
 
     // ---- The parts the window made (null once torn down) ---------------------------
     SceneSession* session() const;
@@ -296,6 +298,8 @@ private:
 
     QString m_serverUrl;
     QString m_userName;
+    // The last sign-in's session: in memory only.
+    QByteArray m_sessionToken;
     // Usable screen size, measured by init; panel geometry derives from it.
     int m_screenWidth = 0;
     int m_screenHeight = 0;

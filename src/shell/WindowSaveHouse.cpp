@@ -12,6 +12,7 @@ namespace Zel {
 
 QString WindowSaveHouse::serverUrl() const { return m_window.serverUrl(); }
 QString WindowSaveHouse::userName() const { return m_window.userName(); }
+QByteArray WindowSaveHouse::sessionToken() const { return m_window.sessionToken(); }
 QString WindowSaveHouse::programFolder() const { return QCoreApplication::applicationDirPath(); }
 
 QString WindowSaveHouse::listedHouseFileName() const

@@ -15,6 +15,7 @@ public:
 
     QString serverUrl() const override;
     QString userName() const override;
+    QByteArray sessionToken() const override;
     QString programFolder() const override;
     QString listedHouseFileName() const override;
     bool acceptsHouseName(const QString& name) const override;

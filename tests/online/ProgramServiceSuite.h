@@ -5,6 +5,7 @@
 // the service could not be made ready.
 #pragma once
 
+#include "ShellServices.h"
 #include "StandInService.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString(); }
 
     static StandInService& service() { return s_program->service(); }
+
+    // The program's window (`account`) signed in as `user`, one of the
+    // suite's users: the user and the session the service gave, as the
+    // login dialog records them. False when the user could not sign in.
+    static bool useSessionOf(Zel::ShellServices& account, const QString& user)
+    {
+        const QByteArray session = service().sessionOf(user);
+        account.setUserName(user);
+        account.setSessionToken(session);
+        return !session.isEmpty();
+    }
 
 private:
     inline static std::unique_ptr<ProgramFolderService> s_program;

@@ -1,5 +1,9 @@
 #include "StandInService.h"
 
+#include "LoginCredential.h"
+#include "OnlineRequest.h"
+#include "SessionNames.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -132,7 +136,45 @@ bool StandInService::addUser(const QString& name, const QString& password, unsig
     const bool finished = add.waitForFinished(30000);
     if (error)
         *error = QString::fromLocal8Bit(add.readAllStandardError());
-    return finished && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+    const bool added = finished && add.exitStatus() == QProcess::NormalExit && add.exitCode() == 0;
+    if (added) {
+        m_passwords.insert(name, password);
+        m_sessions.remove(name);
+    }
+    return added;
+}
+
+QByteArray StandInService::signIn(const QString& user, const QString& password) const
+{
+    const QUrl url = Zel::serviceUrl(serverUrl(), QStringLiteral("home/checkuser"),
+                                     {{QStringLiteral("username"), user},
+                                      {QStringLiteral("password"),
+                                       QString::fromStdString(Zel::loginCredentialOfUtf8(password.toStdString()))}});
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(Zel::serviceRequest(url, true), QByteArray());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(zeltest::kPatientWaitMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const bool signedIn = reply->isFinished() && reply->error() == QNetworkReply::NoError
+        && reply->readAll().startsWith("true");
+    const QByteArray token = signedIn ? reply->rawHeader(ZelSession::kHeader) : QByteArray();
+    reply->abort();
+    delete reply;
+    return token;
+}
+
+QByteArray StandInService::sessionOf(const QString& user) const
+{
+    if (m_sessions.contains(user))
+        return m_sessions.value(user);
+    if (!m_passwords.contains(user))
+        return QByteArray();
+    const QByteArray token = signIn(user, m_passwords.value(user));
+    if (!token.isEmpty())
+        m_sessions.insert(user, token);
+    return token;
 }
 
 QString StandInService::addWork(const QString& user, const QString& stem, const QString& name) const
@@ -141,7 +183,8 @@ QString StandInService::addWork(const QString& user, const QString& stem, const 
     const httplib::Params form{{"UserName", user.toStdString()}, {"housepic", stem.toStdString() + ".jpg"},
                                {"housename", ""}, {"name", name.toStdString()}, {"kind", "两室一厅"},
                                {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
-    const auto res = client.Post("/softapp/works_x/AddMywork", form);
+    const httplib::Headers session{{ZelSession::kHeader, sessionOf(user).toStdString()}};
+    const auto res = client.Post("/softapp/works_x/AddMywork", session, form);
     if (!res || res->status != 303)
         return QString();
     // The page names the work it added by its id.

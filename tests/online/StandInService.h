@@ -6,6 +6,7 @@
 #include "PatientWait.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -36,9 +37,19 @@ public:
     // Runs "zel-service add-user" with the password on its standard input.
     bool addUser(const QString& name, const QString& password, unsigned kind = 10,
                  QString* error = nullptr) const;
+    // Signs `user` in as the program does ("/home/checkuser" with the
+    // program's marker and the credential of `password`): the session
+    // token of the answer's session header, empty when the sign-in failed
+    // or gave none. Each call starts a new session.
+    QByteArray signIn(const QString& user, const QString& password) const;
+    // A session of a user added by addUser, signed in with the password it
+    // was added with once and kept for later calls; empty when the user
+    // was not added here or the sign-in failed.
+    QByteArray sessionOf(const QString& user) const;
     // A work of `user` (package `stem`.zip, picture `stem`.jpg, called
-    // `name`) recorded through the service's own add-my-work form, always a
-    // new work; its id, empty when the form refused it.
+    // `name`) recorded through the service's own add-my-work form with the
+    // user's session, always a new work; its id, empty when the form
+    // refused it.
     QString addWork(const QString& user, const QString& stem, const QString& name) const;
 
     quint16 port() const { return m_port; }
@@ -57,6 +68,9 @@ private:
     QByteArray m_log;
     quint16 m_port = 0;
     QStringList m_extraArguments;
+    // The users addUser added, with their passwords, and their sessions.
+    mutable QHash<QString, QString> m_passwords;
+    mutable QHash<QString, QByteArray> m_sessions;
 };
 
 // The stand-in service that "serInfo.ini" in a program folder names while

@@ -221,6 +221,7 @@ TEST_F(LoginDialogTest, RightPasswordSignsIn)
     EXPECT_TRUE(signedIn());
     EXPECT_TRUE(watcher.seen.isEmpty());
     EXPECT_EQ(shell.userName(), QStringLiteral("alice"));
+    EXPECT_EQ(shell.sessionToken().size(), 64) << "the sign-in gave no session";
     EXPECT_EQ(dialog->getUserKind(), 0);
 
     const Zel::RememberedLoginList records = Zel::readRememberedLoginFile(dbPath());
@@ -256,6 +257,7 @@ TEST_F(LoginDialogTest, WrongPasswordOrUnknownUserKeepsTheDialogOpen)
         EXPECT_EQ(dialog->focusWidget(), password());
     }
     EXPECT_TRUE(shell.userName().isEmpty());
+    EXPECT_TRUE(shell.sessionToken().isEmpty()) << "a failed sign-in gave a session";
     EXPECT_FALSE(QFileInfo::exists(dbPath())) << "a failed sign-in writes nothing";
 
     // The same dialog still signs in afterwards.

@@ -3,6 +3,7 @@
 // over plain sockets so that every byte on the wire is the test's own.
 #include "LoginCredential.h"
 #include "OnlineRequest.h"
+#include "SessionNames.h"
 #include "StandInService.h"
 
 #include <QDir>
@@ -106,12 +107,6 @@ int countOf(const std::string& text, const std::string& what)
     return n;
 }
 
-// The headers of an upload of `fileName` from the program by alice.
-std::string uploadHeaders(const std::string& fileName)
-{
-    return "Host: x\r\ncheckuser: " + marker() + "\r\nusername: alice\r\nfilename: " + fileName + "\r\n";
-}
-
 std::string checkRequest(const std::string& target, const std::string& extraHeaders = std::string())
 {
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\ncheckuser: " + marker()
@@ -146,6 +141,14 @@ protected:
         const std::string reply = c.readToEnd(10000, &closed);
         EXPECT_TRUE(closed) << "the service keeps the connection open after its reply";
         return reply;
+    }
+
+    // The headers of an upload of `fileName` from the program by alice,
+    // signed in (the service is running).
+    std::string uploadHeaders(const std::string& fileName) const
+    {
+        return "Host: x\r\ncheckuser: " + marker() + "\r\nusername: alice\r\nfilename: " + fileName + "\r\n"
+            + ZelSession::kHeader + ": " + service.sessionOf(QStringLiteral("alice")).toStdString() + "\r\n";
     }
 
     StandInService service;

@@ -5,6 +5,7 @@
 // query values.
 #include "LoginCredential.h"
 #include "OnlineRequest.h"
+#include "SessionNames.h"
 #include "StandInService.h"
 
 #include <QCryptographicHash>
@@ -89,13 +90,27 @@ protected:
 
     httplib::Result get(const std::string& path) { return client->Get(path.c_str()); }
 
-    // Saves a work for `user` through the add-my-work form; the address the
-    // page then moves to.
+    // The session cookie of `user` as the program's browser sends it to the
+    // pages (the user signed in through the service first).
+    httplib::Headers cookieOf(const std::string& user) const
+    {
+        return {{"Cookie", std::string(ZelSession::kCookie) + "=" + service.sessionOf(QString::fromStdString(user)).toStdString()}};
+    }
+    // The headers of an upload of `file` by `user`, signed in, as the program
+    // sends them.
+    httplib::Headers uploadHeaders(const std::string& user, const std::string& file) const
+    {
+        return {{"checkuser", Zel::clientMarker().toStdString()}, {"username", user}, {"filename", file},
+                {ZelSession::kHeader, service.sessionOf(QString::fromStdString(user)).toStdString()}};
+    }
+
+    // Saves a work for `user` through the add-my-work form, with the user's
+    // session; the address the page then moves to.
     std::string addWork(const std::string& user, const std::string& picture, const std::string& name)
     {
         httplib::Params form{{"UserName", user}, {"housepic", picture}, {"housename", ""}, {"name", name},
                              {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", "说明"}};
-        const auto res = client->Post("/softapp/works_x/AddMywork", form);
+        const auto res = client->Post("/softapp/works_x/AddMywork", cookieOf(user), form);
         EXPECT_TRUE(res);
         if (!res)
             return std::string();
@@ -268,9 +283,7 @@ TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChange
     EXPECT_NE(alices, bobs);
 
     auto post = [&](const std::string& path, const std::string& user, const std::string& file, const std::string& body) {
-        const httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", user},
-                                       {"filename", file}};
-        const auto res = client->Post(path.c_str(), headers, body, "application/octet-stream");
+        const auto res = client->Post(path.c_str(), uploadHeaders(user, file), body, "application/octet-stream");
         return res ? res->status : -1;
     };
     auto stored = [&](const QString& relative) {
@@ -342,6 +355,56 @@ TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChange
     EXPECT_EQ(service.query("SELECT count(*) FROM room_pictures WHERE house_id = '" + next + "'"), QStringList{"0"});
 }
 
+// The add-my-work page acts only for the user whose session it is given:
+// another user's name in the form, or no valid session, adds no work, and
+// the form itself is shown only to the signed-in user.
+TEST_F(ServicePagesTest, TheAddMyWorkPageActsOnlyForTheUserWhoseSessionItCarries)
+{
+    const QStringList worksBefore = service.query("SELECT id, name FROM houses");
+    const QSet<QString> filesBefore = filesBelow(service.dataFolder() + "/UploadFiles");
+    const std::string cookieName = ZelSession::kCookie;
+    struct Case {
+        const char* what;
+        httplib::Headers headers;
+    };
+    const Case refused[] = {
+        {"no session", {}},
+        {"alice's session cookie", cookieOf("alice")},
+        {"alice's session header", {{ZelSession::kHeader, service.sessionOf("alice").toStdString()}}},
+        {"an unknown session", {{"Cookie", cookieName + "=" + std::string(64, 'a')}}},
+        {"a session that is no token", {{"Cookie", cookieName + "=bob"}}},
+        {"an empty session", {{"Cookie", cookieName + "="}}},
+    };
+    const httplib::Params form{{"UserName", "bob"}, {"housepic", "bob_1.jpg"}, {"housename", ""}, {"name", "冒名的家"},
+                               {"kind", "两室一厅"}, {"style", "中式"}, {"colour", "白色"}, {"description", ""}};
+    for (const Case& c : refused) {
+        const auto res = client->Post("/softapp/works_x/AddMywork", c.headers, form);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, 403) << c.what;
+        EXPECT_EQ(res->body.rfind("Forbidden: ", 0), 0u) << c.what << ": " << res->body;
+        EXPECT_FALSE(res->has_header("Location")) << c.what;
+
+        const auto page = client->Get("/softapp/works_x/AddMywork?UserName=bob&housepic=bob_1.jpg&housename=", c.headers);
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_EQ(page->status, 403) << c.what;
+        EXPECT_NE(page->body.find("请先登录后再保存作品。"), std::string::npos) << c.what;
+        EXPECT_EQ(page->body.find("<form"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(service.query("SELECT id, name FROM houses"), worksBefore);
+    EXPECT_EQ(filesBelow(service.dataFolder() + "/UploadFiles"), filesBefore);
+
+    // Bob's own session gets the form and adds his work.
+    const auto page = client->Get("/softapp/works_x/AddMywork?UserName=bob&housepic=bob_1.jpg&housename=", cookieOf("bob"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<form"), std::string::npos);
+    const auto added = client->Post("/softapp/works_x/AddMywork", cookieOf("bob"), form);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->status, 303);
+    EXPECT_EQ(service.query("SELECT u.name, h.name FROM houses h JOIN users u ON u.id = h.user_id"),
+              QStringList{QString::fromUtf8("bob\t冒名的家")});
+}
+
 // The pictures 截图:客厅/卧室/厨房/卫生间 send, as the program sends them: the
 // scene's picture ("demohouse.jpg", the same name for every room) to
 // "/home/UpPicList?id=<work>&fangjian=<room>&yanse=<colour>". Each room
@@ -352,8 +415,7 @@ TEST_F(ServicePagesTest, EachRoomsPictureIsKeptAndTheInformationPageShowsThemAll
     addWork("alice", "alice_1215100000.jpg", "四个房间");
     const QString id = service.query("SELECT id FROM houses").value(0);
     ASSERT_FALSE(id.isEmpty());
-    const httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "alice"},
-                                   {"filename", "demohouse.jpg"}};
+    const httplib::Headers headers = uploadHeaders("alice", "demohouse.jpg");
     auto upload = [&](const QString& room, const QString& colour, const std::string& bytes) {
         const QString path = "/home/UpPicList?id=" + id + "&fangjian=" + QUrl::toPercentEncoding(room)
             + "&yanse=" + QUrl::toPercentEncoding(colour);
@@ -585,9 +647,12 @@ TEST_F(ServicePagesTest, HostileQueryValuesAreEscapedOrRefusedAndChangeNothing)
         "/softapp/pro/detail?UserName=alice&w=",
         "/home/RequestFile?p=1&w=",
     };
+    // Alice is signed in: the add-my-work page shows its form and echoes
+    // what it was given.
+    const httplib::Headers alice = cookieOf("alice");
     for (const std::string& page : pages) {
         for (const Value& v : values) {
-            const auto res = get(page + v.encoded);
+            const auto res = client->Get((page + v.encoded).c_str(), alice);
             ASSERT_TRUE(res) << page << v.encoded;
             if (v.refused) {
                 EXPECT_EQ(res->status, 400) << page << v.encoded;
@@ -602,7 +667,7 @@ TEST_F(ServicePagesTest, HostileQueryValuesAreEscapedOrRefusedAndChangeNothing)
     // A hostile work name and picture through the form.
     httplib::Params form{{"UserName", "alice"}, {"housepic", "../../evil.jpg"}, {"housename", ""},
                          {"name", "x"}, {"kind", ""}, {"style", ""}, {"colour", ""}, {"description", ""}};
-    const auto refused = client->Post("/softapp/works_x/AddMywork", form);
+    const auto refused = client->Post("/softapp/works_x/AddMywork", alice, form);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
     EXPECT_EQ(databaseState(), before);

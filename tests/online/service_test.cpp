@@ -1,14 +1,19 @@
 // The stand-in service over HTTP, run as its own process on a free port.
 #include "LoginCredential.h"
 #include "OnlineRequest.h"
+#include "SessionNames.h"
 #include "StandInService.h"
 #include "PatientWait.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -76,22 +81,27 @@ protected:
 
     // POST through the program's own request helpers.
     // An upload names its file and its user as the program does (raw UTF-8
-    // headers); a null value leaves the header out.
+    // headers), and the session of its sign-in; a null value leaves the
+    // header out.
     SyncReply post(const QString& path, const Zel::QueryItems& query, bool marker = true,
                    const QByteArray& body = QByteArray(), const QByteArray& fileName = QByteArray(),
-                   const QByteArray& user = QByteArray())
+                   const QByteArray& user = QByteArray(), const QByteArray& session = QByteArray())
     {
         QNetworkRequest request = Zel::serviceRequest(Zel::serviceUrl(service.serverUrl(), path, query), marker);
         if (!fileName.isNull())
             request.setRawHeader("filename", fileName);
         if (!user.isNull())
             request.setRawHeader("username", user);
+        if (!session.isNull())
+            request.setRawHeader(ZelSession::kHeader, session);
         return syncRequest("POST", request, body);
     }
-    // The headers the program sends with an upload of `fileName` by alice.
-    static httplib::Headers uploadHeaders(const char* fileName)
+    // The headers the program sends with an upload of `fileName` by alice,
+    // signed in.
+    httplib::Headers uploadHeaders(const char* fileName) const
     {
-        httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "alice"}};
+        httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "alice"},
+                                 {ZelSession::kHeader, service.sessionOf(QStringLiteral("alice")).toStdString()}};
         if (*fileName)
             headers.emplace("filename", fileName);
         return headers;
@@ -326,7 +336,7 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
         {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
     };
     for (const Case& c : cases) {
-        const SyncReply r = post(c.path, c.query, true, c.body, c.fileName, "alice");
+        const SyncReply r = post(c.path, c.query, true, c.body, c.fileName, "alice", service.sessionOf("alice"));
         EXPECT_EQ(r.error, QNetworkReply::NoError) << c.stored.toStdString() << ' ' << r.errorString.toStdString();
         EXPECT_TRUE(readFile(data(c.stored)) == c.body) << c.stored.toStdString();
         const SyncReply back = get(c.stored);
@@ -368,7 +378,7 @@ TEST_F(ServiceTest, UploadsRefuseNamesThatLeaveTheFolder)
 
 // Uploads are the program's, for a user of the service, as the check
 // requests are: a local caller without the marker, or naming no known user,
-// is refused and leaves no file.
+// is refused and leaves no file (even with a valid session of alice's).
 TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
 {
     const QSet<QString> before = filesBelow(service.dataFolder());
@@ -397,7 +407,7 @@ TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
     };
     for (const Upload& u : uploads) {
         for (const Case& c : refused) {
-            const SyncReply r = post(u.path, u.query, c.marker, "EVIL", "evil.zip", c.user);
+            const SyncReply r = post(u.path, u.query, c.marker, "EVIL", "evil.zip", c.user, service.sessionOf("alice"));
             EXPECT_EQ(r.status, 403) << u.path.toStdString() << ": " << c.what;
             EXPECT_TRUE(r.body.startsWith("Forbidden")) << u.path.toStdString() << ": " << c.what;
         }
@@ -406,10 +416,162 @@ TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
 
     // The same uploads from the program for a known user land.
     for (const Upload& u : uploads) {
-        const SyncReply r = post(u.path, u.query, true, "GOOD", "good.zip", QByteArray("a&b #c+d 中"));
+        const SyncReply r = post(u.path, u.query, true, "GOOD", "good.zip", QByteArray("a&b #c+d 中"),
+                                 service.sessionOf(QStringLiteral("a&b #c+d 中")));
         EXPECT_EQ(r.status, 200) << u.path.toStdString() << ' ' << r.body.toStdString();
     }
     EXPECT_EQ(filesBelow(service.dataFolder()).size(), before.size() + 4);
+}
+
+// A sign-in answers as it always did ("true,<code>" or "false") and, only
+// when it succeeds, starts a session: a fresh token in the session header.
+// A user signed in twice (two copies of the program) keeps both sessions.
+TEST_F(ServiceTest, OnlyASuccessfulSignInGivesASessionTokenAndTheAnswerKeepsItsForm)
+{
+    struct Case {
+        const char* user;
+        QString password;
+        bool marker;
+        int status;
+        const char* body;
+        bool session;
+    };
+    const Case cases[] = {
+        {"alice", QStringLiteral("secret1"), true, 200, "true,10", true},
+        {"a&b #c+d 中", QStringLiteral("密码 +&#"), true, 200, "true,20", true},
+        {"alice", QStringLiteral("secret1"), true, 200, "true,10", true},
+        {"alice", QStringLiteral("secret2"), true, 200, "false", false},
+        {"nobody", QStringLiteral("secret1"), true, 200, "false", false},
+        {"alice", QStringLiteral("secret1"), false, 403, "false", false},
+    };
+    const QRegularExpression tokenForm(QStringLiteral("^[0-9a-f]{64}$"));
+    QSet<QString> tokens;
+    QStringList aliceTokens;
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (c.marker)
+            headers.emplace("checkuser", Zel::clientMarker().toStdString());
+        const std::string path = "/home/checkuser?username=" + QUrl::toPercentEncoding(QString::fromUtf8(c.user)).toStdString()
+            + "&password=" + credentialOf(c.password);
+        const auto res = client->Post(path.c_str(), headers, "", "application/octet-stream");
+        ASSERT_TRUE(res) << c.user;
+        EXPECT_EQ(res->status, c.status) << c.user;
+        EXPECT_EQ(res->body, c.body) << c.user;
+        EXPECT_EQ(res->has_header(ZelSession::kHeader), c.session) << c.user << ' ' << c.body;
+        if (!c.session)
+            continue;
+        const QString token = QString::fromStdString(res->get_header_value(ZelSession::kHeader));
+        EXPECT_TRUE(tokenForm.match(token).hasMatch()) << token.toStdString();
+        EXPECT_TRUE(!tokens.contains(token)) << "a token was given twice";
+        tokens.insert(token);
+        if (std::string(c.user) == "alice")
+            aliceTokens << token;
+    }
+    ASSERT_EQ(aliceTokens.size(), 2);
+    // Both of alice's sessions upload for her.
+    for (int i = 0; i < aliceTokens.size(); ++i) {
+        const QByteArray name = "both" + QByteArray::number(i) + ".jpg";
+        const SyncReply r = post(QStringLiteral("/home/UpHousePic"), {}, true, "mine", name, "alice", aliceTokens[i].toLatin1());
+        EXPECT_EQ(r.status, 200) << i << ' ' << r.body.toStdString();
+        EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/house/") + QString::fromLatin1(name))), QByteArray("mine"));
+    }
+}
+
+// An upload acts for the user its session belongs to: one that names
+// another user, with the program's marker but without that user's session
+// (none, the caller's own, a made-up one), is refused and changes nothing
+// of the other user's work.
+TEST_F(ServiceTest, AnUploadThatNamesAnotherUserIsRefusedWithoutThatUsersSession)
+{
+    QString error;
+    ASSERT_TRUE(service.addUser(QStringLiteral("bob"), QStringLiteral("bob-pw"), 10, &error)) << error.toStdString();
+    const QString id = service.addWork(QStringLiteral("bob"), QStringLiteral("bob_0101"), QStringLiteral("鲍勃的家"));
+    ASSERT_FALSE(id.isEmpty());
+    struct Upload {
+        std::string path;
+        const char* fileName;
+    };
+    const std::string sid = id.toStdString();
+    const Upload uploads[] = {
+        {"/home/UpHousePic?id=" + sid, "bob_0101.jpg"},
+        {"/home/UpHousePic", "bob_0101.jpg"},
+        {"/home/UpHouseFile/" + sid, "bob_0101.zip"},
+        {"/home/UpPicList?id=" + sid + "&fangjian=%E5%AE%A2%E5%8E%85&yanse=%E7%99%BD", "bob_0101.jpg"},
+        {"/home/UpMax?id=" + sid, "model.zip"},
+    };
+    auto upload = [&](const Upload& u, const std::string& session, const std::string& body) {
+        httplib::Headers headers{{"checkuser", Zel::clientMarker().toStdString()}, {"username", "bob"},
+                                 {"filename", u.fileName}};
+        if (!session.empty())
+            headers.emplace(ZelSession::kHeader, session);
+        return client->Post(u.path.c_str(), headers, body, "application/octet-stream");
+    };
+    // Bob's own work, uploaded with his own session.
+    const std::string bobs = service.sessionOf(QStringLiteral("bob")).toStdString();
+    ASSERT_FALSE(bobs.empty());
+    for (const Upload& u : uploads) {
+        const auto res = upload(u, bobs, "bob's " + u.path);
+        ASSERT_TRUE(res) << u.path;
+        ASSERT_EQ(res->status, 200) << u.path << ' ' << res->body;
+    }
+    auto snapshot = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString& file : filesBelow(data(QStringLiteral("UploadFiles"))))
+            files.insert(file, readFile(data(QStringLiteral("UploadFiles/") + file)));
+        return files;
+    };
+    auto rows = [&] {
+        return service.query(QStringLiteral("SELECT h.id, u.name, h.name, h.package, h.picture FROM houses h JOIN users u ON u.id = h.user_id"))
+            + service.query(QStringLiteral("SELECT house_id, room, colour, file, uploaded FROM room_pictures"));
+    };
+    const QMap<QString, QByteArray> filesBefore = snapshot();
+    const QStringList rowsBefore = rows();
+    ASSERT_EQ(filesBefore.size(), 5);
+
+    struct Session {
+        const char* what;
+        std::string token;
+    };
+    const Session sessions[] = {
+        {"no session", std::string()},
+        {"alice's own session", service.sessionOf(QStringLiteral("alice")).toStdString()},
+        {"a made-up session", std::string(64, '0')},
+        {"bob's name as the session", "bob"},
+    };
+    for (const Upload& u : uploads) {
+        for (const Session& s : sessions) {
+            const auto res = upload(u, s.token, "EVIL");
+            ASSERT_TRUE(res) << u.path << ": " << s.what;
+            EXPECT_EQ(res->status, 403) << u.path << ": " << s.what;
+            EXPECT_EQ(res->body.rfind("Forbidden: ", 0), 0u) << u.path << ": " << s.what << ": " << res->body;
+            EXPECT_EQ(res->get_header_value(ZelSession::kRefusedHeader), "1") << u.path << ": " << s.what;
+        }
+    }
+    EXPECT_EQ(snapshot(), filesBefore);
+    EXPECT_EQ(rows(), rowsBefore);
+}
+
+// The service keeps only a digest of a session token: the token itself is
+// neither in its database nor in its log, even once it was used.
+TEST_F(ServiceTest, TheSessionTokenIsNeitherStoredNorLogged)
+{
+    const QByteArray token = service.signIn(QStringLiteral("alice"), QStringLiteral("secret1"));
+    ASSERT_EQ(token.size(), 64) << token.toStdString();
+    const SyncReply r = post(QStringLiteral("/home/UpHousePic"), {}, true, "used", "used.jpg", "alice", token);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    ASSERT_TRUE(waitUntil([this] { return service.log().contains("UpHousePic"); }, zeltest::kPatientWaitMs))
+        << service.log().toStdString();
+
+    const QByteArray stored = readFile(data(QStringLiteral("service.db"))) + readFile(data(QStringLiteral("service.db-wal")));
+    ASSERT_TRUE(stored.contains("alice"));
+    EXPECT_FALSE(stored.contains(token));
+    EXPECT_FALSE(stored.toUpper().contains(token.toUpper()));
+    EXPECT_FALSE(stored.contains(QByteArray::fromHex(token))) << "the token's bytes";
+    // What it keeps is the digest.
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(service.query(QStringLiteral("SELECT token_digest FROM sessions")).contains(digest));
+    EXPECT_FALSE(service.log().contains(token));
+    EXPECT_FALSE(service.log().contains("username"));
 }
 
 TEST_F(ServiceTest, ServicePagesOfTheSignInWindow)

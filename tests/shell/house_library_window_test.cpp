@@ -51,6 +51,16 @@ class HouseLibraryWindowTest : public ProgramServiceSuite {
 protected:
     static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}}); }
 
+    void SetUp() override
+    {
+        ProgramServiceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program's uploads and pages go as demo, signed in.
+        if (Zel::OgreMainWindow* w = zeltest::signedInWindow())
+            ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+    }
+
     void TearDown() override
     {
         // A test that stopped the service leaves it running again.

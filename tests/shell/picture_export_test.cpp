@@ -308,6 +308,8 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
     ASSERT_TRUE(service.start(&error)) << error.toStdString();
     host.server = service.serverUrl();
+    host.session = service.sessionOf(host.user);
+    ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
     Zel::HttpUpload upload(&host, w);
     Zel::HttpUpload* placeholder = w->ui().httpUpload;
     w->setUploadWindow(&upload);

@@ -126,6 +126,7 @@ protected:
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
+        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
         engine = w->engine();
         program = QCoreApplication::applicationDirPath();
         dialog = w->saveHouseDialog();
@@ -1082,7 +1083,7 @@ TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUse
         }
     } putBack{keep.path(), shipped};
 
-    w->setUserName(QStringLiteral("lin"));
+    ASSERT_TRUE(useSessionOf(*w, QStringLiteral("lin"))) << "lin could not sign in";
     QTemporaryDir first, second;
     auto saveAsWork = [&](const QString& folder, const QString& name) {
         openCopy(QStringLiteral("DemoHouse"), folder);

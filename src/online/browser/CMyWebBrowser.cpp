@@ -1,6 +1,7 @@
 #include "CMyWebBrowser.h"
 
 #include "BrowserShortcuts.h"
+#include "ServiceSessionCookie.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
@@ -39,7 +40,7 @@ int portOf(const QUrl& url)
 class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(std::function<bool(const QUrl&, NavigationType, bool)> mayNavigate, QObject* parent)
-        : QWebEnginePage(parent), m_mayNavigate(std::move(mayNavigate))
+        : QWebEnginePage(programWebProfile(), parent), m_mayNavigate(std::move(mayNavigate))
     {
     }
 

@@ -8,6 +8,7 @@
 
 #include "PlainFileName.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace Zel {
@@ -19,6 +20,9 @@ public:
     // "http://" + server + "/".
     virtual QString serverUrl() const = 0;
     virtual QString userName() const = 0;
+    // The signed-in user's session token (empty when none): the add-my-work
+    // page gets it as its session cookie.
+    virtual QByteArray sessionToken() const = 0;
     // The program folder, without a trailing "/"; houses live in its
     // "Module/House/".
     virtual QString programFolder() const = 0;

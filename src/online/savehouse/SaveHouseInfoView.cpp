@@ -5,6 +5,7 @@
 #include "PlainFileName.h"
 #include "SaveHouseHost.h"
 #include "SaveHousePage.h"
+#include "ServiceSessionCookie.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace Zel {
@@ -129,6 +131,8 @@ void SaveHouseInfoView::loadAddWorkPage(const QString& name)
     m_awaitingName = true;
     m_namingLocally = false;
     m_browser->setServiceOrigin(QUrl(m_host.serverUrl()));
+    // The page shows its form, and takes it, only with the user's session.
+    setServiceSessionCookie(m_browser->view()->page()->profile(), QUrl(m_host.serverUrl()), m_host.sessionToken());
     m_watchingPage = true;
     m_pageTimer->start(pageTimeoutMs);
     m_browser->navigate(m_pageAddress);

@@ -2,6 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
+#include "SessionNames.h"
 #include "TransferFailure.h"
 #include "TransferHost.h"
 
@@ -82,10 +83,14 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
     file.close();
 
     // The service takes uploads from the program (its marker) for a user it
-    // knows: the signed-in user goes with the file, like its name.
+    // knows: the signed-in user goes with the file, like its name, and the
+    // session of that sign-in proves it.
     QNetworkRequest request = serviceRequest(QUrl(m_host->serverUrl() + path + query, QUrl::TolerantMode), true);
     request.setRawHeader(QByteArrayLiteral("filename"), displayName.toUtf8());
     request.setRawHeader(QByteArrayLiteral("username"), m_host->userName().toUtf8());
+    const QByteArray session = m_host->sessionToken();
+    if (!session.isEmpty())
+        request.setRawHeader(ZelSession::kHeader, session);
     m_reply = m_manager->post(request, m_bytes);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &HttpUpload::upLoadError);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpUpload::OnUploadProgress);
@@ -113,7 +118,8 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     // service gives.
     const QString reason = !failed      ? QString()
         : status == 413 ? uploadTooLargeReason(reply->rawHeader(kUploadLimitHeader).toLongLong())
-                        : transferFailureReason(reply->error(), status);
+                        : transferFailureReason(reply->error(), status,
+                                                !reply->rawHeader(ZelSession::kRefusedHeader).isEmpty());
     reply->deleteLater();
     if (reply != m_reply)
         return; // replaced by a later upload, which ends on its own

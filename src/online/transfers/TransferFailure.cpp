@@ -2,8 +2,12 @@
 
 namespace Zel {
 
-QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus)
+QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus, bool sessionRefused)
 {
+    // The request carried no session the service knows (the user never
+    // signed in, or signed in against another service).
+    if (httpStatus == 403 && sessionRefused)
+        return QStringLiteral("服务器拒绝了这个请求：登录已失效，请重新登录后再试（错误 403）");
     // The service refuses a change of a work that is another user's.
     if (httpStatus == 403)
         return QStringLiteral("服务器拒绝了这个请求：只能更改自己的作品（错误 403）");

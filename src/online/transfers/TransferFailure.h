@@ -10,10 +10,11 @@ namespace Zel {
 
 // "无法连接服务器" (nothing answered), "服务器没有回应" (no answer in
 // time), "连接被中断", "服务器拒绝了这个请求：只能更改自己的作品（错误 403）" for a refusal (the
-// service refuses a change of another user's work), "服务器返回错误 <status>"
-// for another HTTP error status,
-// otherwise "网络错误 <code>".
-QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus);
+// service refuses a change of another user's work), "服务器拒绝了这个请求：
+// 登录已失效，请重新登录后再试（错误 403）" for a refusal for want of a valid
+// session (`sessionRefused`), "服务器返回错误 <status>" for another HTTP
+// error status, otherwise "网络错误 <code>".
+QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus, bool sessionRefused = false);
 
 // A file that came but cannot be read whole (a damaged house package):
 // "文件已损坏".

@@ -4,6 +4,7 @@
 // recording host.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace Zel {
@@ -15,6 +16,9 @@ public:
     // "http://" + server + "/".
     virtual QString serverUrl() const = 0;
     virtual QString userName() const = 0;
+    // The signed-in user's session token (empty when none), sent with each
+    // upload.
+    virtual QByteArray sessionToken() const = 0;
     // The program folder, without a trailing "/": downloads land below it.
     virtual QString programFolder() const = 0;
 

@@ -145,6 +145,11 @@ QString DownloadPump::userName() const
     return m_links.account->userName();
 }
 
+QByteArray DownloadPump::sessionToken() const
+{
+    return m_links.account->sessionToken();
+}
+
 QString DownloadPump::programFolder() const
 {
     return QCoreApplication::applicationDirPath();

@@ -79,6 +79,7 @@ public:
     // TransferHost
     QString serverUrl() const override;
     QString userName() const override;
+    QByteArray sessionToken() const override;
     QString programFolder() const override;
     bool houseQueueEmpty() const override;
     void downloadArrived(const QString& name) override;

@@ -143,6 +143,9 @@ protected:
         ASSERT_TRUE(service.addUser("bob", "secret2", 10, &error)) << error.toStdString();
         ASSERT_TRUE(service.start(&error)) << error.toStdString();
         host.server = service.serverUrl();
+        // The uploads go as alice, signed in.
+        host.transfer.session = service.sessionOf(host.transfer.user);
+        ASSERT_FALSE(host.transfer.session.isEmpty()) << "alice could not sign in";
         aliceHome = service.addWork("alice", "alice_0101", QString::fromUtf8("我的家"));
         aliceFlat = service.addWork("alice", "alice_0202", QString::fromUtf8("小公寓"));
         bobHouse = service.addWork("bob", "bob_0303", QString::fromUtf8("鲍勃的房子"));

@@ -10,6 +10,7 @@
 #include "PageScript.h"
 #include "SaveHouseHost.h"
 #include "SaveHouseInfoView.h"
+#include "ServiceSessionCookie.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
 #include "PatientWait.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -37,10 +39,13 @@ struct SaveHost : Zel::SaveHouseHost {
     QTemporaryDir program;
     QString server;
     QString listed;
+    // The session of alice's sign-in on the service (none without one).
+    QByteArray session;
     QStringList errors, logs;
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return QStringLiteral("alice"); }
+    QByteArray sessionToken() const override { return session; }
     QString programFolder() const override { return program.path(); }
     QString listedHouseFileName() const override { return listed; }
     void reportError(const QString& text) override { errors << text; }
@@ -78,6 +83,8 @@ protected:
         ASSERT_TRUE(service.addUser("alice", "secret1", 20, &error)) << error.toStdString();
         ASSERT_TRUE(service.start(&error)) << error.toStdString();
         host.server = service.serverUrl();
+        host.session = service.sessionOf("alice");
+        ASSERT_FALSE(host.session.isEmpty()) << "alice could not sign in";
         writeFile(host.house("Old") + "/H.osm", "<oe_scene verison=\"1.0\"/>");
         writeFile(host.house("Old") + "/Old.jpg", "house picture");
         dialog = std::make_unique<Zel::SaveHouseInfoView>(host);
@@ -300,6 +307,34 @@ struct LocalAnswer {
 };
 
 } // namespace
+
+// The signed-in user's session reaches the add-my-work page as a cookie of
+// the program's web profile, which keeps cookies in memory only and shows
+// them to no page script: the page shows its form. Signed out, the service
+// shows no form: the page counts as not loaded and the name is asked
+// locally.
+TEST_F(SaveHouseTest, ThePageShowsItsFormOnlyWithTheSessionCookie)
+{
+    openPage(QStringLiteral("Old"));
+    QWebEngineProfile* profile = dialog->browser()->view()->page()->profile();
+    EXPECT_EQ(profile, Zel::programWebProfile());
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
+    const QString session = QString::fromLatin1(host.session);
+    EXPECT_FALSE(runScript("document.cookie").toString().contains(session)) << "a page script reads the session";
+    EXPECT_FALSE(dialog->pageAddress().contains(session)) << "the session is in the address";
+
+    host.session.clear();
+    LocalAnswer local(*dialog, [](QInputDialog* input) { input->reject(); });
+    dialog->loadAddWorkPage(QStringLiteral("Old"));
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return local.answered; }, 30000)) << "the page showed its form signed out";
+    EXPECT_TRUE(runScript("document.body ? document.body.innerText : ''").toString().contains(QString::fromUtf8("请先登录后再保存作品。")))
+        << runScript("document.body ? document.body.innerText : ''").toString().toStdString();
+    EXPECT_FALSE(runScript("document.getElementById('name') !== null").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->abandoned.count() > 0; }, zeltest::kPatientWaitMs));
+    EXPECT_EQ(answers->named.count(), 0);
+    EXPECT_TRUE(works().isEmpty());
+}
 
 // The add-my-work page cannot be loaded: a refused connection, an error
 // status, a service that never answers. The dialog goes, the local dialog

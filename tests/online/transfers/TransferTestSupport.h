@@ -20,6 +20,8 @@ struct RecordingHost : Zel::TransferHost {
     QTemporaryDir folder;
     QString server;
     QString user = QStringLiteral("alice");
+    // The session of the user's sign-in (the tests sign in on the service).
+    QByteArray session;
     bool queueEmpty = true;
     bool deleteThumb = false;
     QString sceneGroup;
@@ -37,6 +39,7 @@ struct RecordingHost : Zel::TransferHost {
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return user; }
+    QByteArray sessionToken() const override { return session; }
     QString programFolder() const override { return folder.path(); }
     bool houseQueueEmpty() const override { return queueEmpty; }
     void downloadArrived(const QString& name) override { arrived.append(name); }

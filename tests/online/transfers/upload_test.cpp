@@ -1,12 +1,20 @@
 // The upload window against a real stand-in service on a free port.
 #include "HttpUpload.h"
+#include "ShellServices.h"
 #include "StandInService.h"
 #include "TransferFailure.h"
 #include "TransferTestSupport.h"
+#include "ZelLogin.h"
 #include "PatientWait.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +29,8 @@ protected:
         ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
         ASSERT_TRUE(service.start(&error)) << error.toStdString();
         host.server = service.serverUrl();
+        host.session = service.sessionOf(host.user);
+        ASSERT_FALSE(host.session.isEmpty()) << "alice could not sign in";
         dialog = std::make_unique<Zel::HttpUpload>(&host);
     }
     QString stored(const QString& relative) const { return service.dataFolder() + "/UploadFiles/" + relative; }
@@ -192,6 +202,62 @@ TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
     EXPECT_EQ(readAll(stored("Max/12/empty.max")), QByteArray());
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Signed in through the program's login dialog, an upload goes with the
+// session that sign-in gave, and lands. Without a session the service
+// refuses it: the user is told to sign in again, and it is no success. The
+// session lives in memory only: the remembered logins never hold it.
+TEST_F(UploadTest, AnUploadAfterTheLoginDialogsSignInCarriesItsSession)
+{
+    QTemporaryDir program;
+    const QString remembered = program.filePath(QStringLiteral("halvorinth.db"));
+    Zel::BasicShellServices shell(service.serverUrl());
+    Zel::ZelLogin login(&shell, nullptr, remembered);
+    login.show();
+    auto* combo = login.findChild<QComboBox*>(QStringLiteral("comboBoxUserID"));
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("lineEditPassword"));
+    auto* remember = login.findChild<QCheckBox*>(QStringLiteral("checkBoxRecordPwd"));
+    auto* button = login.findChild<QPushButton*>(QStringLiteral("pushButtonLogin"));
+    ASSERT_TRUE(combo && password && remember && button);
+    combo->setEditText(QStringLiteral("alice"));
+    password->setText(QStringLiteral("secret1"));
+    remember->setChecked(true);
+    button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !login.isVisible() && !login.isBusy(); }, zeltest::kPatientWaitMs));
+    ASSERT_EQ(login.result(), int(QDialog::Accepted));
+    ASSERT_EQ(shell.userName(), QStringLiteral("alice"));
+    const QByteArray session = shell.sessionToken();
+    ASSERT_EQ(session.size(), 64) << session.toStdString();
+    const QByteArray file = readAll(remembered);
+    ASSERT_FALSE(file.isEmpty()) << "the login was not remembered";
+    EXPECT_FALSE(file.contains(session));
+
+    const struct {
+        const char* what;
+        QByteArray session;
+        bool lands;
+    } cases[] = {{"the sign-in's session", session, true}, {"no session", QByteArray(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.user = shell.userName();
+        host.session = c.session;
+        const QString name = QStringLiteral("signed_%1.jpg").arg(c.lands);
+        ASSERT_TRUE(writeBytes(host.path(name), "signed picture"));
+        BoxAnswerer boxes;
+        dialog->upload(name, host.path(name), "/home/UpHousePic", "", true);
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
+        EXPECT_EQ(QFileInfo::exists(stored("Pic/house/" + name)), c.lands);
+        if (c.lands) {
+            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
+            EXPECT_TRUE(dialog->failureReason().isEmpty());
+            continue;
+        }
+        const QString refusal = QString::fromUtf8("服务器拒绝了这个请求：登录已失效，请重新登录后再试（错误 403）");
+        EXPECT_EQ(dialog->failureReason(), refusal);
+        EXPECT_EQ(boxes.texts, QStringList{Zel::uploadFailureText(name, refusal)});
+    }
 }
 
 TEST_F(UploadTest, OnlyThePackageMadeForTheUploadIsRemovedEvenAfterAnError)

@@ -51,14 +51,18 @@ class HouseLibraryWindowTest : public ProgramServiceSuite {
 protected:
     static void SetUpTestSuite() { startProgramService({{"demo", "demo123", 20}}); }
 
-    void SetUp() override
+    // The program's signed-in window, its uploads and pages going as demo
+    // with demo's session; null (with a failed expectation) when either is
+    // missing. Asked for only once the test's works are on the service: a
+    // window made earlier would have loaded its list before them.
+    Zel::OgreMainWindow* signedInWindow()
     {
-        ProgramServiceSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The program's uploads and pages go as demo, signed in.
-        if (Zel::OgreMainWindow* w = zeltest::signedInWindow())
-            ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+        Zel::OgreMainWindow* w = zeltest::signedInWindow();
+        if (w && !useSessionOf(*w, QStringLiteral("demo"))) {
+            ADD_FAILURE() << "demo could not sign in";
+            return nullptr;
+        }
+        return w;
     }
 
     void TearDown() override
@@ -155,7 +159,7 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     houseFolder = programFolder + "/Module/House/demo_librarytrial";
     QDir(houseFolder).removeRecursively();
 
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
@@ -330,7 +334,7 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     };
     const QStringList foldersBefore = downloadFolders();
 
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     if (w->session()->isLoading())
@@ -458,7 +462,7 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     ASSERT_FALSE(id.isEmpty());
     houseFolder = programFolder + "/Module/House/demo_nowhere";
 
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     const QString scene = programFolder + "/Module/House/DemoHouse/DemoHouse.osm";
@@ -502,7 +506,7 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheLi
     const QString id = listDemoHouseWork("TitleTrial", QString::fromUtf8("标题的家"));
     ASSERT_FALSE(id.isEmpty());
 
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     if (w->session()->isLoading())
@@ -573,7 +577,7 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
          "服务器上还没有这个作品的户型文件 HeldTrial.zip，现在打开这台电脑上的这个户型。"
          "点这个作品的“上传户型”可以把它放到服务器上。"},
     };
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
     Zel::HttpDownload* download = w->transfers()->downloadDialog();
@@ -652,7 +656,7 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
     for (const char* name : {"DemoHouse.osm", "DemoHouse.jpg"})
         ASSERT_TRUE(QFile::copy(programFolder + "/Module/House/DemoHouse/" + name, houseFolder + "/" + name)) << name;
 
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
     ASSERT_NE(library, nullptr);
@@ -675,7 +679,7 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
 // user is told the address, as the sign-in window's links do.
 TEST_F(HouseLibraryWindowTest, MySiteOpensInTheBrowserOrTheUserIsToldTheAddress)
 {
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     Zel::WindowHouseLibrary* host = w->houseLibraryHost();
     ASSERT_NE(host, nullptr);
@@ -731,7 +735,7 @@ TEST_F(HouseLibraryWindowTest, AWorksCommandLinksNeverBreakInsideALink)
 {
     const QString id = service().addWork("demo", "demo_wraptrial", QString::fromUtf8("换行的家"));
     ASSERT_FALSE(id.isEmpty());
-    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
     ASSERT_NE(library, nullptr);

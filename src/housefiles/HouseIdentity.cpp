@@ -23,6 +23,12 @@ bool sameFolder(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// "<folder>/<house>_<scheme>.jpg".
+QString schemePictureIn(const QString& folder, const QString& house, const QString& scheme)
+{
+    return folder + QLatin1Char('/') + house + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+}
+
 } // namespace
 
 QString sceneFileBaseName(const QString& sceneFile)
@@ -82,7 +88,7 @@ QString HouseIdentity::picture() const
 
 QString HouseIdentity::schemePicture(const QString& scheme) const
 {
-    return isNull() ? QString() : m_folder + QLatin1Char('/') + sceneFileBaseName(m_sceneFile) + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    return isNull() ? QString() : schemePictureIn(m_folder, sceneFileBaseName(m_sceneFile), scheme);
 }
 
 QString HouseIdentity::existingSchemePicture(const QString& scheme) const
@@ -90,7 +96,7 @@ QString HouseIdentity::existingSchemePicture(const QString& scheme) const
     const QString own = schemePicture(scheme);
     if (isNull() || QFileInfo::exists(own) || m_name == sceneFileBaseName(m_sceneFile))
         return own;
-    const QString earlier = m_folder + QLatin1Char('/') + m_name + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    const QString earlier = schemePictureIn(m_folder, m_name, scheme);
     return QFileInfo::exists(earlier) ? earlier : own;
 }
 

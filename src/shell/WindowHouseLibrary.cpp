@@ -1,6 +1,6 @@
 #include "WindowHouseLibrary.h"
 
-#include "HouseFileNames.h"
+#include "HousePageCommand.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
 #include "MessageBoxes.h"
@@ -217,8 +217,7 @@ void WindowHouseLibrary::titleFollows(const QString&)
         m_openWork = std::exchange(m_pendingWork, ListedHouse());
         m_openWorkScene = opened;
         const ListedWork work{m_openWork.houseId, m_pendingOwner,
-                              QString::fromStdString(ZelPlatform::groupOfResourceName(m_openWork.fileName.toStdString()))
-                                  + QStringLiteral(".jpg")};
+                              houseOfPackage(m_openWork.fileName) + QStringLiteral(".jpg")};
         session->document().setWork(work);
         setSceneOpen(true);
         const HouseIdentity& house = session->document().house();
@@ -237,9 +236,7 @@ void WindowHouseLibrary::queueHouseDownload(const QString& address, const QStrin
         // The folder the package goes into is the one given, else named
         // after the package when it is the user's own, else by the
         // download: the title follows once it has loaded.
-        m_titledHouse = folder.isEmpty() ? QString::fromStdString(ZelPlatform::groupOfResourceName(
-                                               address.section(QLatin1Char('/'), -1).toStdString()))
-                                         : folder;
+        m_titledHouse = folder.isEmpty() ? houseOfPackage(address.section(QLatin1Char('/'), -1)) : folder;
         m_awaitingFetch = true;
         const QString place = programFolder() + QStringLiteral("/Module/House/") + m_titledHouse;
         m_fetchMakesFolder = !QFileInfo::exists(place) || QDir(place).isEmpty();

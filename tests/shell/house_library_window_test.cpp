@@ -79,6 +79,20 @@ protected:
         return runPageScript(library->browser(), script, 10000);
     }
 
+    // The window's house library, shown at its list page; null (a failure)
+    // when the house list panel is not the library.
+    Zel::HouseUnitView* libraryShown(Zel::OgreMainWindow* w)
+    {
+        auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+        if (!library) {
+            ADD_FAILURE() << "the house list panel is not the house library";
+            return nullptr;
+        }
+        library->show();
+        library->backToHome();
+        return library;
+    }
+
     // Waits until the library's page lists the work `id`.
     bool listsWork(Zel::HouseUnitView* library, const QString& id)
     {
@@ -162,9 +176,8 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
     Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
     ZelCore::OgreEditorSystem* engine = w->engine();
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
-    ASSERT_NE(library, nullptr) << "the house list panel is not the house library";
-    library->show();
+    Zel::HouseUnitView* library = libraryShown(w);
+    ASSERT_NE(library, nullptr);
     // The list page shows the work.
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
@@ -340,10 +353,8 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     if (w->session()->isLoading())
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     w->session()->close();
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
-    library->show();
-    library->backToHome();
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     auto opened = [&] {
@@ -512,10 +523,8 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheLi
     if (w->session()->isLoading())
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     w->session()->close();
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
-    library->show();
-    library->backToHome();
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     boxes.clear();
@@ -658,10 +667,8 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
 
     Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
-    library->show();
-    library->backToHome();
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
 
     stopProgramService();
@@ -683,10 +690,8 @@ TEST_F(HouseLibraryWindowTest, MySiteOpensInTheBrowserOrTheUserIsToldTheAddress)
     ASSERT_NE(w, nullptr);
     Zel::WindowHouseLibrary* host = w->houseLibraryHost();
     ASSERT_NE(host, nullptr);
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
-    library->show();
-    library->backToHome();
     const QString click = QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll('a'))"
                                          ".find(a => a.textContent == '我的网站'); if (!a) return false; a.click(); return true; })()");
     ASSERT_TRUE(waitUntil([&] {
@@ -737,10 +742,8 @@ TEST_F(HouseLibraryWindowTest, AWorksCommandLinksNeverBreakInsideALink)
     ASSERT_FALSE(id.isEmpty());
     Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
-    auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
+    Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
-    library->show();
-    library->backToHome();
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";
     const QString links = "Array.from(document.querySelectorAll('#house-" + id + " a'))";
     EXPECT_GE(runScript(library, links + ".length").toInt(), 10);

@@ -1,5 +1,7 @@
 #include "HousePageCommand.h"
 
+#include "HouseFileNames.h"
+
 #include <QByteArray>
 #include <QUrl>
 
@@ -100,6 +102,11 @@ HousePageCommand parseHousePageCommand(const QString& u)
         c.role = decoded(cut(u, role, idx("&UserName=") - role));
     }
     return c;
+}
+
+QString houseOfPackage(const QString& packageName)
+{
+    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
 }
 
 ListedHouse parseListedHouse(const QString& u)

@@ -4,7 +4,6 @@
 // from a page goes into a path only when it is one plain name.
 #include "HouseUnitView.h"
 
-#include "HouseFileNames.h"
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
 #include "PlainFileName.h"
@@ -37,13 +36,6 @@ QString sceneFileIn(const QString& folder)
             return entry;
     }
     return QString();
-}
-
-// The house a package name stands for: the name without its last extension
-// ("alice_house.v2.zip" holds the house "alice_house.v2").
-QString houseOfPackage(const QString& packageName)
-{
-    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "HouseIdentity.h"
 
-#include "ZelSceneText.h"
+#include "HouseFileNames.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Zel {
 
@@ -29,16 +34,81 @@ QString schemePictureIn(const QString& folder, const QString& house, const QStri
     return folder + QLatin1Char('/') + house + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
 }
 
+// TODO(merge): the platform's one rule for a house's scene file.
+std::string chooseSceneFile(const std::vector<std::string>& names, const std::string& house)
+{
+    std::vector<std::string> taken;
+    for (const std::string& n : names) {
+        const auto dot = n.rfind('.');
+        if (dot == std::string::npos || n.empty() || n[0] == '.' || n.find("_bak.") != std::string::npos)
+            continue;
+        std::string ext = n.substr(dot + 1);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == "osm" || ext == "scene")
+            taken.push_back(n);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (const std::string& n : taken)
+        if (n.substr(0, n.rfind('.')) == house)
+            return n;
+    return taken.empty() ? std::string() : taken.front();
+}
+
 } // namespace
 
 QString sceneFileBaseName(const QString& sceneFile)
 {
-    return QString::fromStdString(ZelCore::sceneNameOfPath(sceneFile.toStdString()));
+    return QString::fromStdString(ZelPlatform::sceneNameOfPath(sceneFile.toStdString()));
 }
 
 QString houseLibraryFolder(const QString& programFolder)
 {
     return QDir::cleanPath(programFolder + QStringLiteral("/Module/House"));
+}
+
+QString libraryHouseFolder(const QString& library, const QString& name)
+{
+    return library + QLatin1Char('/') + name;
+}
+
+QString packageOfHouse(const QString& houseName)
+{
+    return houseName + QStringLiteral(".zip");
+}
+
+QString pictureOfHouse(const QString& houseName)
+{
+    return houseName + QStringLiteral(".jpg");
+}
+
+QString houseOfFileName(const QString& fileName)
+{
+    return QString::fromStdString(ZelPlatform::groupOfResourceName(fileName.toStdString()));
+}
+
+QString timeStampedHouseName(const QString& userName, const QDateTime& when)
+{
+    return userName + QLatin1Char('_') + when.toString(QStringLiteral("MMddhhmmss"));
+}
+
+QString freeLibraryName(const QString& library, const QString& name)
+{
+    QString free = name;
+    for (int n = 2; QFileInfo::exists(libraryHouseFolder(library, free)) || QFileInfo(libraryHouseFolder(library, free)).isSymLink(); ++n)
+        free = name + QLatin1Char('_') + QString::number(n);
+    return free;
+}
+
+QString houseSceneFileIn(const QString& folder, const QString& houseName)
+{
+    if (!QFileInfo(folder).isDir())
+        return QString();
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    std::vector<std::string> names;
+    for (const QString& file : files)
+        names.push_back(file.toStdString());
+    const std::string chosen = chooseSceneFile(names, houseName.toStdString());
+    return chosen.empty() ? QString() : folder + QLatin1Char('/') + QString::fromStdString(chosen);
 }
 
 HouseIdentity HouseIdentity::ofSceneFile(const QString& sceneFile, const QString& library)

@@ -25,6 +25,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 namespace Zel {
 
 class HouseIdentity {
@@ -82,7 +84,34 @@ private:
 // without the last extension ("a.v2.osm" gives "a.v2").
 QString sceneFileBaseName(const QString& sceneFile);
 
+// ---- The names a house goes by in the library and on the service ---------------------
+// Every part of the program that names a house folder of the library, a
+// house package or a house picture after a house's name asks here.
+
 // "<program>/Module/House": the program's house library.
 QString houseLibraryFolder(const QString& programFolder);
+// The folder of the library house `name`: "<library>/<name>".
+QString libraryHouseFolder(const QString& library, const QString& name);
+// The package and the picture a house of that name travels under:
+// "<name>.zip" and "<name>.jpg".
+QString packageOfHouse(const QString& houseName);
+QString pictureOfHouse(const QString& houseName);
+// The house a package or picture name stands for: the name without its last
+// extension ("alice_house.v2.zip" holds the house "alice_house.v2").
+QString houseOfFileName(const QString& fileName);
+// The name of a house the program makes for the user: the user's name,
+// "_" and the time as "MMddhhmmss" ("demo_1217093000").
+QString timeStampedHouseName(const QString& userName, const QDateTime& when);
+// `name` when the library has no folder of that name, else `name` with
+// "_2", "_3", ... the first that is free: a folder the program makes for a
+// house never is the folder of another house.
+QString freeLibraryName(const QString& library, const QString& name);
+
+// The scene file of the house folder `folder`, by the program's one rule
+// for the scene file of a house (src/platform/HouseSceneFile.h: a ".osm"
+// or ".scene" file that is no backup, the one named after the house first);
+// empty when it holds none. `houseName` is the name the house goes by (its
+// folder's or its package's).
+QString houseSceneFileIn(const QString& folder, const QString& houseName);
 
 } // namespace Zel

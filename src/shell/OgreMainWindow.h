@@ -202,7 +202,7 @@ public:
     void houseSaved(const QString& picture, const QString& schemePicture) override;
     void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
                            std::function<void(bool sent, const QString& why)> ended) override;
-    void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork) override;
+    LocalWorkRecord& workRecord() override;
     SaveHouseInfoView* saveHouseDialog() const override;
     bool exportGeneratedHouse(const QString& houseName, const QString& zipPath) override;
     void showStatus(const QString& text) override;

@@ -110,10 +110,17 @@ void OgreMainWindow::createPanels()
     connect(&session()->document(), &SceneDocument::saved, houseLibrary, &HouseUnitView::backToHome);
     // A listed house whose package the service does not have opens from its
     // copy on this machine, when there is one.
-    if (TransferCommands* t = transfers())
+    // A house the download window unpacked opens through the house library,
+    // as the work it fetched into that folder.
+    if (TransferCommands* t = transfers()) {
         t->setHeldHouseOpener([library = QPointer<HouseUnitView>(houseLibrary)](const QString& packageName) {
             return library && library->openHeldCopy(packageName);
         });
+        t->setFetchedHouseOpener([host = m_parts->houseLibraryHost.get()](const QString& sceneFile,
+                                                                         const QString& houseFolder) {
+            host->houseFetched(sceneFile, houseFolder);
+        });
+    }
     // A house named on the add-my-work page is listed once it is saved.
     connect(sceneFiles(), &SceneFileCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
         if (saved)

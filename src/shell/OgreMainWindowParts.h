@@ -23,6 +23,7 @@
 #include "ViewCameraSpeeds.h"
 #include "WebViewer.h"
 #include "SaveHouseInfoView.h"
+#include "LocalWorkRecord.h"
 #include "WindowHouseLibrary.h"
 #include "WindowSaveHouse.h"
 #include "WindowShoppingList.h"
@@ -53,6 +54,9 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<CameraCommands> camera;
     std::unique_ptr<TransferCommands> transfers;
     std::unique_ptr<ZelLogView> logView;
+    // Which house here is the copy of which listed work (made when first
+    // asked for).
+    std::unique_ptr<LocalWorkRecord> workRecord;
     // What the house library asks of the window; it outlives the library.
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
     // What the save-house dialog asks of the window; it outlives the dialog.

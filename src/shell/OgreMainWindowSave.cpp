@@ -14,10 +14,13 @@
 #include "OgreWidget.h"
 #include "PanelContent.h"
 #include "SaveHouseInfoView.h"
-#include "WindowHouseLibrary.h"
+#include "LocalWorkRecord.h"
+#include "SceneSession.h"
 #include "ZelLogin.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -82,10 +85,16 @@ void OgreMainWindow::uploadWorkPicture(const QString& picture, const QString& li
                    addressValue(work.id), false);
 }
 
-void OgreMainWindow::recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork)
+LocalWorkRecord& OgreMainWindow::workRecord()
 {
-    if (WindowHouseLibrary* library = houseLibraryHost())
-        library->recordWorkFolder(folder, work, madeForWork);
+    if (!m_parts->workRecord) {
+        const SceneSession* s = session();
+        const QString library =
+            s ? s->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
+        m_parts->workRecord = std::make_unique<LocalWorkRecord>(
+            LocalWorkRecord::fileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), library);
+    }
+    return *m_parts->workRecord;
 }
 
 } // namespace Zel

@@ -3,6 +3,7 @@
 #include "HousePageCommand.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
+#include "LocalWorkRecord.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
@@ -13,11 +14,9 @@
 
 #include <OgreArchiveManager.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <memory>
 #include <utility>
@@ -30,8 +29,6 @@ WindowHouseLibrary::WindowHouseLibrary(OgreMainWindow& window) : m_window(window
         return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
     };
     fileDialog = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent, QString(), QString(), QString()); };
-    if (SceneSession* session = m_window.session())
-        connect(session, &SceneSession::titleChanged, this, &WindowHouseLibrary::titleFollows);
 }
 
 WindowHouseLibrary::~WindowHouseLibrary() = default;
@@ -46,9 +43,10 @@ QString WindowHouseLibrary::userName() const
     return m_window.userName();
 }
 
-QString WindowHouseLibrary::programFolder() const
+QString WindowHouseLibrary::houseLibrary() const
 {
-    return QCoreApplication::applicationDirPath();
+    const SceneSession* session = m_window.session();
+    return session ? session->document().houseLibrary() : QString();
 }
 
 bool WindowHouseLibrary::sceneFileLoaded() const
@@ -57,10 +55,16 @@ bool WindowHouseLibrary::sceneFileLoaded() const
     return session && !session->document().records().filePath.empty();
 }
 
-QString WindowHouseLibrary::currentSceneName() const
+HouseIdentity WindowHouseLibrary::openHouse() const
 {
-    const ZelCore::OgreEditorSystem* engine = m_window.engine();
-    return engine ? QString::fromStdString(engine->getCurrentScene()) : QString();
+    const SceneSession* session = m_window.session();
+    return session ? session->document().house() : HouseIdentity();
+}
+
+ListedWork WindowHouseLibrary::openWork() const
+{
+    const SceneSession* session = m_window.session();
+    return session ? session->document().work() : ListedWork();
 }
 
 bool WindowHouseLibrary::sceneOpen() const
@@ -68,17 +72,6 @@ bool WindowHouseLibrary::sceneOpen() const
     // The house library asks the save question only of a scene that
     // changed since it was opened or saved.
     return !m_window.sceneFiles() || !m_window.sceneFiles()->sceneNeedsSaving();
-}
-
-void WindowHouseLibrary::setSceneOpen(bool on)
-{
-    if (m_window.sceneFiles())
-        m_window.sceneFiles()->setSceneOpen(on);
-}
-
-void WindowHouseLibrary::setSceneName(const QString& name)
-{
-    m_sceneName = name;
 }
 
 bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
@@ -96,72 +89,23 @@ bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
     return true;
 }
 
-void WindowHouseLibrary::openLocalScene(const QString& scenePath, const QString& houseName, const QString&)
+HouseIdentity WindowHouseLibrary::workCopy(const QString& houseId) const
 {
-    if (!m_window.sceneFiles())
-        return;
-    m_titledHouse = houseName;
-    // A copy on disk opened in place of a fetch: no fetched house comes.
-    m_awaitingFetch = false;
-    m_fetchMakesFolder = false;
-    m_window.sceneFiles()->openDownloadedHouse(scenePath, houseName);
+    return m_window.workRecord().houseOf({houseId, userName()});
 }
 
-void WindowHouseLibrary::onSceneOpened(const QString& scenePath, const QString& houseName)
+bool WindowHouseLibrary::workCopyMadeForWork(const QString& houseId) const
 {
-    if (!m_window.sceneFiles())
-        return;
-    m_titledHouse = houseName;
-    m_awaitingFetch = false;
-    m_fetchMakesFolder = false;
-    m_window.sceneFiles()->onSceneOpened(scenePath, houseName);
+    const LocalWorkRecord::Entry* entry = m_window.workRecord().entryOf({houseId, userName()});
+    return entry && entry->madeForWork;
 }
 
-void WindowHouseLibrary::openingWork(const ListedHouse& work)
-{
-    m_pendingWork = work;
-    m_pendingOwner = userName();
-}
-
-ListedHouse WindowHouseLibrary::openWork() const
-{
-    // Still the open scene: nothing has replaced the copy since.
-    if (!m_openWorkScene.isEmpty() && currentSceneName() == m_openWorkScene)
-        return m_openWork;
-    // A house the save listed is that work too.
-    if (const SceneSession* session = m_window.session()) {
-        const ListedWork& work = session->document().work();
-        if (!work.isNull())
-            return ListedHouse{QString(), work.id, session->document().listedName()};
-    }
-    return ListedHouse();
-}
-
-LocalWorkRecord& WindowHouseLibrary::workRecord() const
-{
-    if (!m_workRecord)
-        m_workRecord = std::make_unique<LocalWorkRecord>(
-            LocalWorkRecord::fileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-    return *m_workRecord;
-}
-
-void WindowHouseLibrary::recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork)
-{
-    QString error;
-    if (!workRecord().record(folder, work, madeForWork, &error))
-        logLine(QStringLiteral("The folder \"%1\" of the work %2 could not be recorded: %3").arg(folder, work.id, error));
-}
-
-QString WindowHouseLibrary::workFolder(const QString& houseId) const
-{
-    return workRecord().folderOf({houseId, userName()});
-}
-
-QString WindowHouseLibrary::workFolderKept(const QString& houseId) const
+QString WindowHouseLibrary::workCopyKept(const QString& houseId) const
 {
     const ListedWork work{houseId, userName()};
-    const QString folder = workRecord().folderOf(work);
-    switch (workRecord().mayDelete(work)) {
+    const LocalWorkRecord& record = m_window.workRecord();
+    const QString folder = record.houseOf(work).folder();
+    switch (record.mayDelete(work)) {
     case LocalWorkRecord::Deletion::Allowed:
         return QString();
     case LocalWorkRecord::Deletion::NotRecorded:
@@ -174,76 +118,71 @@ QString WindowHouseLibrary::workFolderKept(const QString& houseId) const
     return QString();
 }
 
-void WindowHouseLibrary::forgetWorkFolder(const QString& houseId)
+void WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
 {
     QString error;
-    if (!workRecord().forget({houseId, userName()}, &error))
+    if (!m_window.workRecord().forget({houseId, userName()}, &error))
         logLine(QStringLiteral("The record of the work %1 could not be written: %2").arg(houseId, error));
 }
 
-void WindowHouseLibrary::titleFollows(const QString&)
+void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName)
 {
-    SceneSession* session = m_window.session();
-    if (!session)
-        return;
-    const QString opened = session->sceneName();
-    // The open scene closing on the way to the house asked for (the save
-    // question's No) is no other house.
-    if (opened.isEmpty())
-        return;
-    if (m_awaitingFetch) {
-        // A fetched package whose name is not its owner's goes into a
-        // folder of the download's own naming ("<user>_<time>"): the house
-        // it brought is the one the download window unpacked last.
-        const TransferCommands* transfers = m_window.transfers();
-        const HttpDownload* download = transfers ? transfers->downloadDialog() : nullptr;
-        if (download && opened == download->houseFolder) {
-            m_titledHouse = opened;
-            m_awaitingFetch = false;
-        } else if (!houseFetchUnderWay()) {
-            m_awaitingFetch = false;
-        }
-    }
-    if (m_titledHouse.isEmpty())
-        return;
-    if (opened != m_titledHouse) {
-        m_titledHouse.clear();
+    SceneFileCommands* files = m_window.sceneFiles();
+    if (!files) {
+        logLine(QStringLiteral("program error: the house library has no scene commands to open a work with"));
         return;
     }
-    // The house asked for has opened: the copy of the work the library
-    // named, whatever its folder is called. The document knows it as that
-    // work, and this folder is recorded as its copy here.
-    if (!m_pendingWork.houseId.isEmpty()) {
-        m_openWork = std::exchange(m_pendingWork, ListedHouse());
-        m_openWorkScene = opened;
-        const ListedWork work{m_openWork.houseId, m_pendingOwner,
-                              houseOfPackage(m_openWork.fileName) + QStringLiteral(".jpg")};
-        session->document().setWork(work);
-        setSceneOpen(true);
-        const HouseIdentity& house = session->document().house();
-        if (house.inLibrary())
-            recordWorkFolder(QFileInfo(house.folder()).fileName(), work, std::exchange(m_fetchMakesFolder, false));
-    }
-    // A house of the library is titled with the name its list shows: the
-    // document takes it as the house's listed name.
-    if (!m_sceneName.isEmpty())
-        session->document().setListedName(m_sceneName);
+    const LocalWorkRecord::Entry* recorded = m_window.workRecord().entryOf(work);
+    LocalWorkRecord::Entry entry;
+    entry.sceneFile = copy.sceneFile();
+    entry.work = work;
+    entry.listedName = listedName.isEmpty() && recorded ? recorded->listedName : listedName;
+    entry.madeForWork = recorded && recorded->madeForWork;
+    if (entry.work.pictureName.isEmpty() && recorded)
+        entry.work.pictureName = recorded->work.pictureName;
+    files->openWorkCopy(entry);
 }
 
-void WindowHouseLibrary::queueHouseDownload(const QString& address, const QString& folder)
+void WindowHouseLibrary::fetchWork(const QString& address, const ListedWork& work, const QString& listedName,
+                                   const QString& folder)
 {
-    if (TransferCommands* transfers = m_window.transfers()) {
-        // The folder the package goes into is the one given, else named
-        // after the package when it is the user's own, else by the
-        // download: the title follows once it has loaded.
-        m_titledHouse = folder.isEmpty() ? houseOfPackage(address.section(QLatin1Char('/'), -1)) : folder;
-        m_awaitingFetch = true;
-        const QString place = programFolder() + QStringLiteral("/Module/House/") + m_titledHouse;
-        m_fetchMakesFolder = !QFileInfo::exists(place) || QDir(place).isEmpty();
-        if (HttpDownload* download = transfers->downloadDialog())
-            download->houseTargetFolder = folder;
-        transfers->houseDownloadQueue().push_back(address);
+    TransferCommands* transfers = m_window.transfers();
+    HttpDownload* download = transfers ? transfers->downloadDialog() : nullptr;
+    if (!download) {
+        logLine(QStringLiteral("program error: the house library has no download window to fetch a work with"));
+        return;
     }
+    // The house that comes into that folder is this work's copy; a fetch
+    // asked for again into the same folder replaces the earlier one.
+    for (auto it = m_fetches.begin(); it != m_fetches.end();)
+        it = it->folder == folder ? m_fetches.erase(it) : it + 1;
+    m_fetches.push_back({folder, work, listedName});
+    download->houseTargetFolder = folder;
+    transfers->houseDownloadQueue().push_back(address);
+}
+
+void WindowHouseLibrary::houseFetched(const QString& sceneFile, const QString& houseFolder)
+{
+    SceneFileCommands* files = m_window.sceneFiles();
+    if (!files) {
+        logLine(QStringLiteral("program error: the house library has no scene commands to open a fetched house with"));
+        return;
+    }
+    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
+        if (it->folder != houseFolder)
+            continue;
+        const Fetch fetch = *it;
+        m_fetches.erase(it);
+        // The program made the folder for this work: it holds that work alone.
+        LocalWorkRecord::Entry entry;
+        entry.sceneFile = sceneFile;
+        entry.work = fetch.work;
+        entry.listedName = fetch.listedName;
+        entry.madeForWork = true;
+        files->openWorkCopy(entry);
+        return;
+    }
+    files->openDownloadedHouse(sceneFile, houseFolder);
 }
 
 void WindowHouseLibrary::setHouseDownload(bool on)

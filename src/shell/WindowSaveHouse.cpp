@@ -3,6 +3,7 @@
 #include "HouseUnitView.h"
 #include "MessageBoxes.h"
 #include "OgreMainWindow.h"
+#include "SceneSession.h"
 #include "SceneFileNames.h"
 #include "ZelLogView.h"
 
@@ -13,7 +14,11 @@ namespace Zel {
 QString WindowSaveHouse::serverUrl() const { return m_window.serverUrl(); }
 QString WindowSaveHouse::userName() const { return m_window.userName(); }
 QByteArray WindowSaveHouse::sessionToken() const { return m_window.sessionToken(); }
-QString WindowSaveHouse::programFolder() const { return QCoreApplication::applicationDirPath(); }
+QString WindowSaveHouse::houseLibrary() const
+{
+    const SceneSession* session = m_window.session();
+    return session ? session->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
+}
 
 QString WindowSaveHouse::listedHouseFileName() const
 {

@@ -16,7 +16,7 @@ public:
     QString serverUrl() const override;
     QString userName() const override;
     QByteArray sessionToken() const override;
-    QString programFolder() const override;
+    QString houseLibrary() const override;
     QString listedHouseFileName() const override;
     bool acceptsHouseName(const QString& name) const override;
     void reportError(const QString& text) override;

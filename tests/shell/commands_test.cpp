@@ -5,6 +5,7 @@
 #include "CommandWindow.h"
 #include "EditCommands.h"
 #include "GraphicsSettingsWidget.h"
+#include "LocalWorkRecord.h"
 #include "RecentFiles.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
@@ -74,7 +75,14 @@ public:
     bool accountMaySave() override { return true; }
     void houseSaved(const QString&, const QString&) override { ++housesSaved; }
     void uploadWorkPicture(const QString&, const QString&, const Zel::ListedWork&, std::function<void(bool, const QString&)>) override {}
-    void recordWorkFolder(const QString&, const Zel::ListedWork&, bool) override {}
+    Zel::LocalWorkRecord& workRecord() override
+    {
+        if (!record)
+            record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileIn(data.path()), data.path() + "/Module/House");
+        return *record;
+    }
+    QTemporaryDir data;
+    std::unique_ptr<Zel::LocalWorkRecord> record;
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
     bool exportGeneratedHouse(const QString&, const QString&) override { return false; }
     void showStatus(const QString& text) override { statusLines << text; }

@@ -12,6 +12,7 @@
 #include "WindowHouseLibrary.h"
 #include "HttpDownload.h"
 #include "HttpUpload.h"
+#include "LocalWorkRecord.h"
 #include "OgreEditorSystem.h"
 #include "PageScript.h"
 #include "ProgramServiceSuite.h"
@@ -148,6 +149,17 @@ protected:
                                       modal->close();
                               });
         return finished;
+    }
+
+    // The house `scene` is this machine's copy of demo's work `id`, as a
+    // save that listed it records.
+    static void recordCopy(Zel::OgreMainWindow& w, const QString& id, const QString& scene)
+    {
+        Zel::LocalWorkRecord::Entry copy;
+        copy.sceneFile = scene;
+        copy.work = {id, QStringLiteral("demo")};
+        QString error;
+        ASSERT_TRUE(w.workRecord().record(copy, &error)) << error.toStdString();
     }
 
     QString houseFolder;
@@ -336,14 +348,13 @@ TEST_F(HouseLibraryWindowTest, AListedHouseIsFetchedOpenedDeletedAndUploadedAgai
 TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWorkAndReopenedFromItsFolder)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    // A package not named after its owner: fetched into a folder the
-    // download names.
+    // Fetched into a folder of its own, named after its package.
     const QString id = listDemoHouseWork("InPlaceTrial", QString::fromUtf8("原地保存的家"));
     ASSERT_FALSE(id.isEmpty());
     auto worksListed = [&] { return service().query("SELECT id, name FROM houses ORDER BY id"); };
     const QStringList listedBefore = worksListed();
     auto downloadFolders = [&] {
-        return QDir(programFolder + "/Module/House").entryList(QStringList{"demo_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(programFolder + "/Module/House").entryList(QStringList{"InPlaceTrial*"}, QDir::Dirs | QDir::NoDotAndDotDot);
     };
     const QStringList foldersBefore = downloadFolders();
 
@@ -367,7 +378,7 @@ TEST_F(HouseLibraryWindowTest, AWorkOpenedFromTheLibraryIsSavedInPlaceAsThatWork
     ASSERT_TRUE(clickUntil(library, id, "打开", opened)) << "never opened; boxes: " << boxes.join(" | ").toStdString();
     const QString folder = QString::fromStdString(engine->getCurrentScene());
     houseFolder = programFolder + "/Module/House/" + folder;
-    ASSERT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
+    ASSERT_EQ(folder, QStringLiteral("InPlaceTrial"));
     const QString scene = houseFolder + "/DemoHouse.osm";
     // The house's picture is named after its scene file, in whatever folder;
     // on the service the work's picture keeps the name it is listed under,
@@ -505,17 +516,29 @@ TEST_F(HouseLibraryWindowTest, AHouseThatCannotBeFetchedLeavesTheOpenSceneAsItWa
     w->session()->close();
 }
 
-// A work whose package is not named after the user (a house saved under
-// its own folder's name, "TitleTrial.zip") is unpacked into a folder the
-// download names ("demo_<time>"), its files under the names the package
-// gives them. Opened, it is that work: titled with the work's name, a
-// room's 截图 uploads a picture for the work, and 当前户型信息 shows the
-// work.
-TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheListedWork)
+// A work whose package's name is taken by a house of the library (a house
+// saved under its own folder's name, "TitleTrial.zip", beside a library
+// house "TitleTrial") is unpacked into a folder of its own
+// ("TitleTrial_2"), its files under the names the package gives them; the
+// house of that name stays as it was. Opened, it is that work: titled with
+// the work's name, a room's 截图 uploads a picture for the work, and
+// 当前户型信息 shows the work.
+TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfItsOwnIsTheListedWork)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString id = listDemoHouseWork("TitleTrial", QString::fromUtf8("标题的家"));
     ASSERT_FALSE(id.isEmpty());
+    const QString named = programFolder + "/Module/House/TitleTrial";
+    QDir(named).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(named));
+    {
+        QFile other(named + "/TitleTrial.osm");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("<scene/>") == 8);
+    }
+    struct RemoveNamed {
+        QString folder;
+        ~RemoveNamed() { QDir(folder).removeRecursively(); }
+    } removeNamed{named};
 
     Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
@@ -535,8 +558,8 @@ TEST_F(HouseLibraryWindowTest, AFetchedHouseInAFolderOfTheDownloadsNamingIsTheLi
     })) << "never opened; boxes: " << boxes.join(" | ").toStdString();
     const QString folder = QString::fromStdString(engine->getCurrentScene());
     houseFolder = programFolder + "/Module/House/" + folder;
-    EXPECT_TRUE(folder.startsWith("demo_")) << folder.toStdString();
-    EXPECT_NE(folder, QStringLiteral("TitleTrial"));
+    EXPECT_EQ(folder, QStringLiteral("TitleTrial_2"));
+    EXPECT_EQ(QDir(named).entryList(QDir::Files), QStringList{"TitleTrial.osm"}) << "the house of that name was touched";
     EXPECT_EQ(QDir(houseFolder).entryList(QDir::Files, QDir::Name), (QStringList{"DemoHouse.osm", "DemoHouse.zip"}));
     EXPECT_EQ(engine->getSceneLoader()->records().filePath, (houseFolder + "/DemoHouse.osm").toStdString());
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
@@ -603,6 +626,8 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
             ASSERT_TRUE(QDir().mkpath(houseFolder));
             for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"})
                 ASSERT_TRUE(QFile::copy(programFolder + "/Module/House/DemoHouse/" + name, houseFolder + "/" + name));
+            // The house this machine holds as the work's copy (saved as it).
+            recordCopy(*w, id, houseFolder + "/DemoHouse.osm");
         }
         if (w->session()->isLoading())
             ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
@@ -621,9 +646,11 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
         QStringList besideTheBox;
         boxes.clear();
         const bool ended = clickUntil(library, id, "打开", [&] {
-            return !boxes.isEmpty() && !w->transfers()->downloadPump()->isDownloading()
+            return boxes.size() >= (c.heldHere ? 2 : 1) && !w->transfers()->downloadPump()->isDownloading()
                 && (!c.heldHere || (!w->session()->isLoading() && engine->getSceneState() == SCENE_LOADED));
-        }, QMessageBox::Ok, 60000, [&](QMessageBox*) {
+        }, c.heldHere ? QMessageBox::Yes : QMessageBox::Ok, 60000, [&](QMessageBox* box) {
+            if (box->text() == QString::fromUtf8("该户型文件已经存在，是否覆盖？"))
+                return;
             besideTheBox << QStringLiteral("visible=%1 speed=%2 bar=%3/%4")
                                 .arg(int(download->isVisible()))
                                 .arg(download->speedLabel()->text())
@@ -632,7 +659,11 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
         });
         QObject::disconnect(watch);
         ASSERT_TRUE(ended) << "boxes: " << boxes.join(" | ").toStdString();
-        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
+        // The copy held here is asked about first: Yes fetches the work again.
+        const QStringList expected = c.heldHere
+            ? QStringList{QString::fromUtf8("该户型文件已经存在，是否覆盖？"), QString::fromUtf8(c.box)}
+            : QStringList{QString::fromUtf8(c.box)};
+        EXPECT_EQ(boxes, expected);
         EXPECT_FALSE(barFilled) << "the service's answer filled the bar as if the house had arrived";
         ASSERT_EQ(besideTheBox.size(), 1);
         EXPECT_TRUE(besideTheBox[0].startsWith("visible=0 speed= ")) << besideTheBox[0].toStdString();
@@ -667,6 +698,7 @@ TEST_F(HouseLibraryWindowTest, AHouseUploadedWhileTheServiceIsDownIsNamedInTheMe
 
     Zel::OgreMainWindow* w = signedInWindow();
     ASSERT_NE(w, nullptr);
+    recordCopy(*w, id, houseFolder + "/DemoHouse.osm");
     Zel::HouseUnitView* library = libraryShown(w);
     ASSERT_NE(library, nullptr);
     ASSERT_TRUE(listsWork(library, id)) << "the work is not listed";

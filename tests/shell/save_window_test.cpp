@@ -7,6 +7,7 @@
 // account, a read-only house folder, a full disk, a page that never
 // reports, a scheme name too long) says so and leaves the files as they
 // were.
+#include "SaveWindowFixture.h"
 #include "CMyWebBrowser.h"
 #include "CHouseSkin.h"
 #include "DiagramScene.h"
@@ -111,201 +112,7 @@ private:
 const QString kUnlistedNote = QString::fromUtf8(
     "户型已保存在本地，尚未登记为网上作品（无法连接服务器）。能连接服务器时再保存一次（Ctrl+S），即可登记。");
 
-class SaveWindowTest : public ProgramServiceSuite {
-protected:
-    static void SetUpTestSuite()
-    {
-        startProgramService({{"demo", "demo123", 20}, {"shop", "shop-pw", 40}, {"lin", "lin-pw", 20}});
-    }
-
-    void SetUp() override
-    {
-        ProgramServiceSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
-        ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
-        w = shell.window();
-        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
-        engine = w->engine();
-        program = QCoreApplication::applicationDirPath();
-        dialog = w->saveHouseDialog();
-        ASSERT_NE(dialog, nullptr);
-        w->sceneFiles()->setSceneOpen(false);
-        w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
-        boxes.clear();
-    }
-
-    void TearDown() override
-    {
-        // A test that stopped the service or changed the user puts them back.
-        if (!service().isRunning()) {
-            QString error;
-            EXPECT_TRUE(service().restart(&error)) << error.toStdString();
-        }
-        if (w)
-            w->setUserName(QStringLiteral("demo"));
-        answerLocal = nullptr;
-        if (w) {
-            w->sceneFiles()->skinNameDialog = Zel::runSkinNameDialog;
-            w->sceneFiles()->saveFileDialog = Zel::runSaveFileDialog;
-            dialog->hide();
-            if (w->session()->isLoading())
-                zeltest::waitForSceneLoaded(*w->session(), w->view());
-            w->sceneFiles()->setSceneOpen(true);
-            w->session()->close();
-        }
-        for (const QString& folder : made)
-            QDir(folder).removeRecursively();
-    }
-
-    QString house(const QString& name) const { return program + "/Module/House/" + name; }
-
-    // A copy of the demo house in the house folder `name`, opened under that
-    // name as the house library opens one.
-    void openCopy(const QString& name, const QString& into = QString())
-    {
-        const QString folder = into.isEmpty() ? house(name) : into;
-        if (into.isEmpty()) {
-            QDir(folder).removeRecursively();
-            made << folder;
-        }
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
-            ASSERT_TRUE(QFile::copy(house("DemoHouse") + "/" + file, folder + "/" + file)) << file;
-        w->sceneFiles()->onSceneOpened(folder + "/DemoHouse.osm", name);
-        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-        ASSERT_EQ(engine->getCurrentScene(), name.toStdString());
-        ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
-    }
-
-    // Runs `command`, then lets the window run until `done`; every box
-    // that comes up meanwhile is kept and answered with its OK.
-    bool runUntil(const std::function<void()>& command, const std::function<bool()>& done, int ms = 60000)
-    {
-        bool finished = false;
-        zeltest::answerModals(
-            [&] {
-                command();
-                finished = QTest::qWaitFor(done, ms);
-            },
-            [&](QWidget* modal) {
-                if (auto* input = qobject_cast<QInputDialog*>(modal); input && answerLocal) {
-                    localLabels << input->labelText();
-                    answerLocal(input);
-                    return;
-                }
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                if (!box) {
-                    modal->close();
-                    return;
-                }
-                boxes << box->text();
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                (ok ? ok : box->buttons().first())->click();
-            });
-        return finished;
-    }
-
-    bool told(const QString& prefix) const
-    {
-        return std::any_of(boxes.begin(), boxes.end(), [&](const QString& b) { return b.startsWith(prefix); });
-    }
-
-    QVariant runScript(const QString& script) { return runPageScript(dialog->browser(), script, 10000); }
-
-    bool formShown()
-    {
-        return QTest::qWaitFor([&] {
-            return dialog->isVisible() && runScript("document.getElementById('name') !== null").toBool();
-        }, 30000);
-    }
-
-    // Puts the work's name into the page's focused field (the name field)
-    // and presses Enter; true once the skin save the page's report asked
-    // for is done.
-    bool submitName(const QString& name)
-    {
-        QWidget* keys = dialog->browser()->view()->focusProxy();
-        if (!keys)
-            return false;
-        const QString focused = runScript(QStringLiteral(
-            "(function(){ const e = document.activeElement; if (!e || e.id !== 'name') return ''; e.value = '%1';"
-            " return e.id; })()").arg(name)).toString();
-        EXPECT_EQ(focused, QStringLiteral("name")) << "the name field has no focus";
-        return runUntil([&] { QTest::keyClick(keys, Qt::Key_Return); },
-                        [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
-    }
-
-    // The scene file as the program's reader reads it into a model of its own.
-    struct ReadBack {
-        ZelCore::SceneModel model;
-        ZelCore::ZelSceneInfo& records() { return model.records; }
-    };
-    std::unique_ptr<ReadBack> readScene(const QString& path)
-    {
-        auto read = std::make_unique<ReadBack>();
-        ZelCore::ZelFileAccess reader(read->model);
-        EXPECT_TRUE(reader.readSceneFile(path.toStdString())) << reader.lastError();
-        return read;
-    }
-
-    // What the 3D view shows once every download is in and the view has
-    // drawn a few more frames (the shadows settled).
-    QImage settledView()
-    {
-        w->frameTimer()->start();
-        Zel::EventHandlingOgreWidget* view = w->view();
-        const quint64 from = view->framesRendered();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->downloadsPending(); }, 30000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesRendered() >= from + 4; }, 30000));
-        return zeltest::targetPicture(engine->getOgreRenderWindow());
-    }
-
-    // The view looks as it did: the same picture but for a few pixels.
-    static void expectSameView(const QImage& before, const QImage& after, const QString& gallery)
-    {
-        QDir().mkpath(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery"));
-        before.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + gallery + "_before.png");
-        after.save(QStringLiteral(ZEL_TEST_BUILD_DIR "/gallery/") + gallery + "_after.png");
-        ASSERT_EQ(after.size(), before.size());
-        EXPECT_LT(zeltest::meanDifference(before, after), 2.0);
-        // Blotches or a washed-out surface are a small share of the whole
-        // but change their pixels by much.
-        int changed = 0;
-        for (int y = 0; y < before.height(); y += 2)
-            for (int x = 0; x < before.width(); x += 2)
-                changed += zeltest::pixelDifference(before, after, x, y) > 40 ? 1 : 0;
-        EXPECT_LT(changed, before.width() * before.height() / 4 / 200) << "pixels changed by much: " << changed;
-    }
-
-    bool signIn(const QString& user, const QString& password)
-    {
-        Zel::ZelLogin* login = w->login();
-        auto* combo = login->findChild<QComboBox*>(QStringLiteral("comboBoxUserID"));
-        auto* pass = login->findChild<QLineEdit*>(QStringLiteral("lineEditPassword"));
-        auto* button = login->findChild<QPushButton*>(QStringLiteral("pushButtonLogin"));
-        if (!combo || !pass || !button)
-            return false;
-        login->show();
-        combo->setEditText(user);
-        pass->setText(password);
-        button->click();
-        return QTest::qWaitFor([&] { return !login->isVisible() && !login->isBusy(); }, zeltest::kPatientWaitMs)
-               && login->result() == QDialog::Accepted;
-    }
-
-    Zel::OgreMainWindow* w = nullptr;
-    ZelCore::OgreEditorSystem* engine = nullptr;
-    Zel::SaveHouseInfoView* dialog = nullptr;
-    QString program;
-    QStringList boxes;
-    QStringList made;
-    // Answers the local dialog of a save without the add-my-work page; the
-    // labels it showed.
-    std::function<void(QInputDialog*)> answerLocal;
-    QStringList localLabels;
-};
+class SaveWindowTest : public SaveWindowFixture {};
 
 // The house picture and the 3D view are drawn by the same camera with the
 // same vertical field of view at sizes of their own: the narrower of the two
@@ -1048,8 +855,8 @@ TEST_F(SaveWindowTest, TheHouseLibraryListsAWorkOnceItIsSaved)
 // second user saves a house from a folder called DemoHouse as a work: demo's
 // work and its picture stay as they were. The second user saves another
 // house of that name as a new work: a second work, the first keeps its
-// name and picture. 删除本地 of the second user's work, whose copy this
-// machine does not hold, deletes nothing, least of all the shipped demo
+// name and picture. 删除本地 of the second user's work, whose copy here is
+// a folder of the user's own, deletes nothing, least of all the shipped demo
 // house.
 TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUser)
 {
@@ -1138,7 +945,11 @@ TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUse
                                    "'删除本地').click(); true").arg(linFirst));
         },
         [&] { return !boxes.isEmpty(); }, 30000));
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("该户型没有本地文件。")});
+    // Its copy here is lin's own folder, which is not the program's to
+    // delete: kept, and lin is told why.
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("本地户型“%1”是这台电脑上原有的户型文件夹，不只属于这个作品，没有删除。")
+                                     .arg(first.path() + "/DemoHouse")});
+    EXPECT_TRUE(QFileInfo::exists(first.path() + "/DemoHouse/DemoHouse.osm"));
     EXPECT_EQ(QDir(shipped).entryList(QDir::Files, QDir::Name), shippedFiles) << "the shipped demo house was touched";
     library->hide();
 }

@@ -129,6 +129,7 @@ void CMyWebBrowser::navigate(const QString& address)
     dropHeldForm();
     const QUrl url(address);
     emit navigationRequested(url);
+    m_navigatedFrom = m_view->url();
     m_view->setUrl(url);
 }
 
@@ -247,10 +248,13 @@ void CMyWebBrowser::report(const QUrl& address)
 void CMyWebBrowser::onLoadStarted()
 {
     m_reportedThisLoad = false;
+    m_loadRunning = true;
 }
 
 void CMyWebBrowser::onLoadFinished(bool ok)
 {
+    m_loadRunning = false;
+    m_navigatedFrom.clear();
     // The load a held form started ends here: the document is as it was.
     if (!ok && m_heldLoadEnding) {
         m_heldLoadEnding = false;
@@ -271,6 +275,11 @@ void CMyWebBrowser::onLoadFinished(bool ok)
 
 void CMyWebBrowser::onUrlChanged(const QUrl& address)
 {
+    // A load the program asked for that fails puts the document's address
+    // from before back while it ends: that is no navigation of the page's
+    // (the command it carried ran when the page moved there).
+    if (m_loadRunning && m_navigatedFrom.isValid() && address == m_navigatedFrom)
+        return;
     if (!m_lastReported.isValid() || withoutFragment(address) != withoutFragment(m_lastReported))
         return;
     if (!address.hasFragment()) {

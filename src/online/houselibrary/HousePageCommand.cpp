@@ -1,6 +1,5 @@
 #include "HousePageCommand.h"
 
-#include "HouseFileNames.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -102,11 +101,6 @@ HousePageCommand parseHousePageCommand(const QString& u)
         c.role = decoded(cut(u, role, idx("&UserName=") - role));
     }
     return c;
-}
-
-QString houseOfPackage(const QString& packageName)
-{
-    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
 }
 
 ListedHouse parseListedHouse(const QString& u)

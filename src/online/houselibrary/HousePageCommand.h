@@ -48,11 +48,6 @@ struct ListedHouse {
 };
 ListedHouse parseListedHouse(const QString& address);
 
-// The house a package name stands for: the name without its last extension
-// ("alice_house.v2.zip" holds the house "alice_house.v2"). The service keeps
-// the work's picture under that name with ".jpg".
-QString houseOfPackage(const QString& packageName);
-
 // The path below the server of a user's personal site for the account
 // code: "designer/detail/" (20), "com/zx/" (30), "myshop/index/" (40),
 // empty for any other code.

@@ -114,20 +114,21 @@ void HouseUnitView::getHouseName(const QString& address)
 
 void HouseUnitView::showHouseInfo()
 {
-    if (m_host.currentSceneName().isEmpty()) {
+    const HouseIdentity house = m_host.openHouse();
+    if (house.isNull()) {
         m_host.inform(QStringLiteral("当前没有打开的户型。"));
         return;
     }
-    // The work's package names it on the service; a copy fetched into a
-    // folder of its own naming is still that work.
-    const ListedHouse work = m_host.openWork();
-    const QString package =
-        work.houseId.isEmpty() ? m_host.currentSceneName() + QStringLiteral(".zip") : work.fileName;
-    // The service shows the work by its id when the open house is one.
+    // A listed work is shown by its id and the package the service keeps
+    // it under, whatever its copy here is called; any other house by the
+    // package its name gives.
+    const ListedWork work = m_host.openWork();
+    const QString listedPicture = work.pictureName.isEmpty() ? house.listedPictureName() : work.pictureName;
+    const QString package = packageOfHouse(houseOfFileName(listedPicture));
     m_browser->navigate(m_host.serverUrl() + QStringLiteral("softapp/Works_x/hxshow?housename=")
                         + addressValue(package)
                         + QStringLiteral("&UserName=") + addressValue(m_host.userName()) + QStringLiteral("&PicID=")
-                        + (work.houseId.isEmpty() ? QString() : QStringLiteral("&HousesID=") + addressValue(work.houseId)));
+                        + (work.isNull() ? QString() : QStringLiteral("&HousesID=") + addressValue(work.id)));
 }
 
 void HouseUnitView::openPersonalSite(const QString& role)

@@ -12,7 +12,9 @@
 // HouseUnitViewOperations.cpp (the house operations).
 #pragma once
 
+#include "HouseIdentity.h"
 #include "HousePageCommand.h"
+#include "ListedWork.h"
 
 #include "PageFrameDialog.h"
 
@@ -58,8 +60,8 @@ public:
     bool downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName = QString());
     void openLocalHouse();
     void deleteLocalHouse();
-    // Packs the house folder named by houseName into zipPath; false (and
-    // said so) when it could not.
+    // Packs the folder of the copy here of the work houseId into zipPath;
+    // false (and said so) when it could not, or when no copy is recorded.
     bool packHouseFolder(const QString& zipPath);
     void uploadHousePackage();
     void exportHousePackage();
@@ -70,10 +72,6 @@ public:
     // one, opens as 本地打开 opens it, and the user is told the service does
     // not have it yet. False (nothing done) otherwise.
     bool openHeldCopy(const QString& packageName);
-
-    // The folder of a house of the library (the same rule for every
-    // operation): programFolder + "/Module/House/" + name.
-    QString houseFolder(const QString& name) const;
 
 public slots:
     // Runs the command of a loaded page address.
@@ -106,15 +104,20 @@ private:
     bool passSaveQuestion(std::function<void()> retry);
     // The work the list opened last is still on its way or is the open
     // scene.
-    bool stillOpening(const ListedHouse& work) const;
-    // The open scene is the house `houseName` (its own folder) or the copy
-    // the library opened of the work `houseId`.
-    bool isOpenHouse(const QString& houseName, const QString& houseId) const;
+    bool stillOpening(const QString& houseId) const;
+    // The open scene is the copy of the work `houseId`.
+    bool isOpenWork(const QString& houseId) const;
+    // Queues the work's package, unpacked into `folder` of the library (made
+    // for this work before) or else into a new folder of its own.
+    bool fetchWork(const QString& address, const ListedWork& work, const QString& fileName, const QString& listedName,
+                   const QString& folder);
+    // The copy recorded here of the user's work `houseId` (null when none,
+    // or when the id is no plain name).
+    HouseIdentity recordedCopy(const QString& houseId) const;
+    // Packs the folder of `copy` into zipPath; false (and said so) when not.
+    bool packHouse(const HouseIdentity& copy, const QString& zipPath);
     void showHouseInfo();
     void openPersonalSite(const QString& role);
-    // The library folder of the copy here of the work `houseId`: the one
-    // recorded for it, else `houseName` (the page's name for it).
-    QString localFolderOf(const QString& houseId, const QString& houseName) const;
     // A name from the page that may not go into a path: logged, false.
     bool acceptName(const QString& what, const QString& name) const;
 

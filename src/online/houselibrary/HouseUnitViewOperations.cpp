@@ -1,16 +1,22 @@
-// The house operations the page's commands run: the houses of the library
-// are folders of "Module/House/" below the program folder, travelling to
-// and from the service as zip packages of their files. A name or id taken
-// from a page goes into a path only when it is one plain name.
+// The house operations the page's commands run. A listed work is known by
+// its id and its owner; the house on this machine that is its copy is the
+// one the program recorded for it (a fetch unpacked it, or a save listed
+// it), wherever it lies: the house library asks the record, and each of the
+// house's files is named by its identity (HouseIdentity). A work with no
+// copy recorded here has none: nothing is ever opened, packed, deleted or
+// written in the folder of another house on a page's word. A name or id
+// taken from a page goes into a path only when it is one plain name.
 #include "HouseUnitView.h"
 
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
 #include "PlainFileName.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <system_error>
@@ -20,30 +26,15 @@ namespace Zel {
 
 namespace {
 
-const QString kHouseFolder = QStringLiteral("/Module/House/");
+const char* const kNoCopy = "该户型没有本地文件。";
 
-// The scene file of a house folder as a copy on disk is opened: the first
-// entry in name order (letter case ignored) whose name holds ".osm" or
-// ".scene", in any case; empty when there is none.
-QString sceneFileIn(const QString& folder)
+// The copy's scene file is there to be opened.
+bool copyPresent(const HouseIdentity& copy)
 {
-    if (!QFileInfo(folder).isDir())
-        return QString();
-    for (const QString& entry :
-         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (entry.contains(QLatin1String(".osm"), Qt::CaseInsensitive)
-            || entry.contains(QLatin1String(".scene"), Qt::CaseInsensitive))
-            return entry;
-    }
-    return QString();
+    return !copy.isNull() && QFileInfo(copy.sceneFile()).isFile();
 }
 
 } // namespace
-
-QString HouseUnitView::houseFolder(const QString& name) const
-{
-    return m_host.programFolder() + kHouseFolder + name;
-}
 
 bool HouseUnitView::acceptName(const QString& what, const QString& name) const
 {
@@ -77,7 +68,7 @@ void HouseUnitView::openListedHouse(const QString& url)
     if (!acceptName(QStringLiteral("package name"), listed.fileName) || !acceptName(QStringLiteral("house id"), listed.houseId))
         return;
     if (url == m_state.lastOpenedUrl) {
-        if (stillOpening(listed)) {
+        if (stillOpening(listed.houseId)) {
             m_host.inform(QStringLiteral("该户型已经加载！"));
             return;
         }
@@ -93,19 +84,18 @@ void HouseUnitView::openListedHouse(const QString& url)
     }
 }
 
-bool HouseUnitView::stillOpening(const ListedHouse& work) const
+bool HouseUnitView::stillOpening(const QString& houseId) const
 {
-    return m_host.houseFetchUnderWay() || isOpenHouse(houseOfPackage(work.fileName), work.houseId);
+    return m_host.houseFetchUnderWay() || isOpenWork(houseId);
 }
 
-bool HouseUnitView::isOpenHouse(const QString& houseName, const QString& houseId) const
+bool HouseUnitView::isOpenWork(const QString& houseId) const
 {
-    // The house's own folder is open, or the copy the library opened of
-    // this work (a fetched copy lives in a folder named for the copy).
-    const QString current = m_host.currentSceneName();
-    if (!current.isEmpty() && current == houseName)
-        return true;
-    return !houseId.isEmpty() && m_host.openWork().houseId == houseId;
+    // The open scene is the copy of this work of the signed-in user (a work
+    // of another user the list shows is opened as a fetched copy, which
+    // knows it by the same id).
+    const ListedWork open = m_host.openWork();
+    return !houseId.isEmpty() && !open.isNull() && open.id == houseId;
 }
 
 bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseId, const QString& sceneName)
@@ -114,60 +104,56 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         return false;
     const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(houseId)
         + QLatin1Char('/') + addressValue(fileName);
-    const QString stem = houseOfPackage(fileName);
-    const QString owner = stem.section(QLatin1Char('_'), 0, 0);
-    // The copy of this work on this machine: the folder recorded for it,
-    // else (a copy from before works were recorded) the folder named after
-    // a package of the user's own.
-    QString copy = m_host.workFolder(houseId);
-    if (copy.isEmpty() && !stem.isEmpty() && owner == m_host.userName())
-        copy = stem;
-    const QString folder = copy.isEmpty() ? QString() : houseFolder(copy);
-    if (!copy.isEmpty() && QFileInfo(folder).isDir()) {
-        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    // The work's picture on the service goes by the package's name.
+    const ListedWork work(houseId, m_host.userName(), pictureOfHouse(houseOfFileName(fileName)));
+    // The copy of this work on this machine, as recorded: never a folder
+    // that merely has the package's name.
+    const HouseIdentity copy = m_host.workCopy(houseId);
+    if (copyPresent(copy)) {
         switch (m_host.ask(QStringLiteral("该户型文件已经存在，是否覆盖？"), 2)) {
         case 0:
-            for (const QString& file : files)
+            // Fetched again: into the folder the program made for the work,
+            // else (a house of the user's own) into a new one: the user's
+            // house stays as it is.
+            for (const QString& file : QDir(copy.folder()).entryList(QDir::Files, QDir::Name))
                 m_host.removeLocalRes(file);
-            break;
-        case 1: {
-            QString scene;
-            for (const QString& file : files) {
-                // Names keep the letter case their package gave them.
-                if ((file.contains(QLatin1String("osm"), Qt::CaseInsensitive)
-                     || file.contains(QLatin1String("scene"), Qt::CaseInsensitive))
-                    && !file.contains(QLatin1String("_bak."), Qt::CaseInsensitive))
-                    scene = file;
-            }
-            if (scene.isEmpty()) {
-                m_host.inform(QStringLiteral("该户型文件损坏，请重新下载！"));
-                return false;
-            }
-            m_host.setSceneOpen(true);
-            if (!sceneName.isNull())
-                m_host.setSceneName(sceneName);
-            m_host.openingWork({fileName, houseId, sceneName});
-            m_host.onSceneOpened(folder + QLatin1Char('/') + scene, copy);
+            return fetchWork(address, work, fileName, sceneName,
+                             m_host.workCopyMadeForWork(houseId) ? QFileInfo(copy.folder()).fileName() : QString());
+        case 1:
+            m_host.openWorkCopy(copy, work, sceneName);
             return true;
-        }
         default:
             return false;
         }
     }
-    if (!sceneName.isNull())
-        m_host.setSceneName(sceneName);
-    m_host.setSceneOpen(false);
+    return fetchWork(address, work, fileName, sceneName, QString());
+}
+
+bool HouseUnitView::fetchWork(const QString& address, const ListedWork& work, const QString& fileName,
+                              const QString& listedName, const QString& folder)
+{
+    // A fetch unpacks into a folder of its own: the one given (made for
+    // this work before), else a new one, named after the package when no
+    // house has that name yet.
+    const QString library = m_host.houseLibrary();
+    const QString stem = houseOfFileName(fileName);
+    const bool reuse = !folder.isEmpty() && ZelPlatform::isPlainFileName(folder.toStdString());
+    QString target = reuse ? folder : QString();
+    if (target.isEmpty()) {
+        const QString base = ZelPlatform::isPlainFileName(stem.toStdString())
+                                 ? stem
+                                 : timeStampedHouseName(m_host.userName(), QDateTime::currentDateTime());
+        target = freeLibraryName(library, base);
+    }
     m_host.setHouseDownload(true);
-    m_state.fetching = {fileName, houseId, sceneName};
-    m_host.openingWork(m_state.fetching);
-    // Fetched again, the work goes into the folder of its copy here.
-    m_host.queueHouseDownload(address, copy);
+    m_state.fetching = {fileName, work.id, listedName};
+    m_host.fetchWork(address, work, listedName, target);
     return true;
 }
 
 void HouseUnitView::openLocalHouse()
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+    if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
         return;
     const State asked = m_state;
     if (!passSaveQuestion([this, asked] {
@@ -177,26 +163,22 @@ void HouseUnitView::openLocalHouse()
             openLocalHouse();
         }))
         return;
-    m_host.setSceneOpen(true);
     hide();
-    m_host.setSceneName(m_state.displayName);
-    const QString copy = localFolderOf(m_state.houseId, m_state.houseName);
-    const QString folder = houseFolder(copy);
-    const ListedHouse work{m_state.houseName + QStringLiteral(".zip"), m_state.houseId, m_state.displayName};
-    const QString scene = sceneFileIn(folder);
-    if (!scene.isEmpty()) {
-        m_host.openingWork(work);
-        m_host.openLocalScene(folder + QLatin1Char('/') + scene, copy, m_state.displayName);
+    const HouseIdentity copy = m_host.workCopy(m_state.houseId);
+    const QString package = packageOfHouse(m_state.houseName);
+    const ListedWork work(m_state.houseId, m_host.userName(), pictureOfHouse(m_state.houseName));
+    if (copyPresent(copy)) {
+        m_host.openWorkCopy(copy, work, m_state.displayName);
         return;
     }
-    if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0 && acceptName(QStringLiteral("house id"), m_state.houseId)) {
-        QDir().mkpath(folder);
-        m_host.setHouseDownload(true);
-        m_state.fetching = work;
-        m_host.openingWork(work);
-        m_host.queueHouseDownload(m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(m_state.houseId)
-                                      + QLatin1Char('/') + addressValue(m_state.houseName + QStringLiteral(".zip")),
-                                  copy);
+    // No copy of this work here (or its file is gone): fetched into a folder
+    // of its own when the user wants it.
+    if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0) {
+        const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/")
+                                + addressValue(m_state.houseId) + QLatin1Char('/') + addressValue(package);
+        fetchWork(address, work, package, m_state.displayName,
+                  !copy.isNull() && m_host.workCopyMadeForWork(m_state.houseId) ? QFileInfo(copy.folder()).fileName()
+                                                                                : QString());
         return;
     }
     show();
@@ -208,69 +190,62 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     // Only for the work whose package the list asked for last, once.
     if (m_state.fetching.fileName.isEmpty() || m_state.fetching.fileName != packageName)
         return false;
-    const ListedHouse work = std::exchange(m_state.fetching, ListedHouse());
-    const QString stem = houseOfPackage(packageName);
-    if (!ZelPlatform::isPlainFileName(stem.toStdString()))
-        return false;
-    const QString folder = houseFolder(stem);
-    const QString scene = sceneFileIn(folder);
-    if (scene.isEmpty())
+    const ListedHouse asked = std::exchange(m_state.fetching, ListedHouse());
+    const HouseIdentity copy = m_host.workCopy(asked.houseId);
+    if (!copyPresent(copy))
         return false;
     // Said first, over the scene as it is; then opened as 本地打开 opens it
     // (the save question was asked before the fetch).
     m_host.inform(QStringLiteral("服务器上还没有这个作品的户型文件 %1，现在打开这台电脑上的这个户型。"
                                  "点这个作品的“上传户型”可以把它放到服务器上。")
                       .arg(packageName));
-    m_host.setSceneOpen(true);
-    m_host.setSceneName(work.sceneName);
-    m_host.openingWork(work);
-    m_host.openLocalScene(folder + QLatin1Char('/') + scene, stem, work.sceneName);
+    m_host.openWorkCopy(copy, ListedWork(asked.houseId, m_host.userName(), pictureOfHouse(houseOfFileName(packageName))),
+                        asked.sceneName);
     return true;
 }
 
-QString HouseUnitView::localFolderOf(const QString& houseId, const QString& houseName) const
+HouseIdentity HouseUnitView::recordedCopy(const QString& houseId) const
 {
-    const QString recorded = houseId.isEmpty() ? QString() : m_host.workFolder(houseId);
-    return recorded.isEmpty() ? houseName : recorded;
+    if (houseId.isEmpty() || !ZelPlatform::isPlainFileName(houseId.toStdString()))
+        return HouseIdentity();
+    return m_host.workCopy(houseId);
 }
 
 void HouseUnitView::deleteLocalHouse()
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
-        return;
     // Only the folder this machine holds for that one work is ever deleted:
     // never a house folder that was there before (a house of the user's
     // own, the demo house), nor one another work uses.
     const QString houseId = m_state.houseId;
-    const QString name = houseId.isEmpty() ? QString() : m_host.workFolder(houseId);
-    if (name.isEmpty()) {
-        m_host.logLine(QStringLiteral("No folder of this machine is recorded for the work %1 (%2); nothing deleted")
+    const HouseIdentity copy = recordedCopy(houseId);
+    if (copy.isNull()) {
+        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing deleted")
                            .arg(houseId.isEmpty() ? QStringLiteral("without an id") : houseId, m_state.houseName));
-        m_host.inform(QStringLiteral("该户型没有本地文件。"));
+        m_host.inform(QString::fromUtf8(kNoCopy));
         return;
     }
-    if (!m_host.currentSceneName().isEmpty() && m_host.currentSceneName() == name) {
+    const HouseIdentity open = m_host.openHouse();
+    if (isOpenWork(houseId) || (!open.isNull() && open.folder() == copy.folder())) {
         m_host.inform(QStringLiteral("请先关闭场景再删除！"));
         return;
     }
-    const QString kept = m_host.workFolderKept(houseId);
+    const QString kept = m_host.workCopyKept(houseId);
     if (!kept.isEmpty()) {
         m_host.inform(kept);
         return;
     }
-    const QString folder = houseFolder(name);
+    const QString folder = copy.folder();
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink()) {
-        m_host.forgetWorkFolder(houseId);
-        m_host.inform(QStringLiteral("该户型没有本地文件。"));
+        m_host.forgetWorkCopy(houseId);
+        m_host.inform(QString::fromUtf8(kNoCopy));
         return;
     }
-    if (m_host.ask(QStringLiteral("确定删除本地户型“%1”吗？").arg(name), 1) != 0)
+    if (m_host.ask(QStringLiteral("确定删除本地户型“%1”吗？").arg(QFileInfo(folder).fileName()), 1) != 0)
         return;
-    const QString package = name + QLatin1Char('/') + name + QStringLiteral(".zip");
-    m_host.releaseArchive(QStringLiteral("Module/House/") + package);
-    m_host.releaseArchive(m_host.programFolder() + kHouseFolder + package);
-    m_host.removeLocalRes(name + QStringLiteral(".zip"));
+    // The house's own package lets go of its file first.
+    m_host.releaseArchive(copy.packageFile());
+    m_host.removeLocalRes(copy.packageName());
     // A link in the folder's place goes itself; what it points to stays.
     // The folder is removed by its entries' names on disk: Qt's listing
     // leaves out a file of the program's Windows days named in GB2312, and
@@ -280,7 +255,7 @@ void HouseUnitView::deleteLocalHouse()
                              ? QFile::remove(folder)
                              : std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), error) > 0 && !error;
     if (removed) {
-        m_host.forgetWorkFolder(houseId);
+        m_host.forgetWorkCopy(houseId);
         m_host.inform(QStringLiteral("删除成功！"));
     } else {
         m_host.reportError(QStringLiteral("删除失败！"));
@@ -289,14 +264,23 @@ void HouseUnitView::deleteLocalHouse()
 
 bool HouseUnitView::packHouseFolder(const QString& zipPath)
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+    const HouseIdentity copy = recordedCopy(m_state.houseId);
+    if (copy.isNull()) {
+        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing packed")
+                           .arg(m_state.houseId, m_state.houseName));
+        m_host.inform(QString::fromUtf8(kNoCopy));
         return false;
+    }
+    return packHouse(copy, zipPath);
+}
+
+bool HouseUnitView::packHouse(const HouseIdentity& copy, const QString& zipPath)
+{
     m_host.releaseArchive(zipPath);
-    // The work's own copy here, when one is recorded.
-    const QString folder = houseFolder(localFolderOf(m_state.houseId, m_state.houseName));
+    const QString folder = copy.folder();
     const PackedHouse packed = ::Zel::packHouseFolder(folder, zipPath);
     if (!packed.ok) {
-        m_host.logLine(QStringLiteral("Packing the house %1 failed: %2").arg(m_state.houseName, packed.error));
+        m_host.logLine(QStringLiteral("Packing the house %1 failed: %2").arg(folder, packed.error));
         // The second line names what failed: a file of the house that could
         // not be read, the house folder that is not there, or else the
         // folder the package could not be written into.
@@ -313,15 +297,34 @@ void HouseUnitView::uploadHousePackage()
 {
     if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
         return;
-    const QString zipPath = m_host.programFolder() + kHouseFolder + m_state.houseName + QStringLiteral(".zip");
-    // A package that did not come out whole is never sent.
-    if (!packHouseFolder(zipPath))
+    const HouseIdentity copy = recordedCopy(m_state.houseId);
+    if (copy.isNull()) {
+        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing uploaded")
+                           .arg(m_state.houseId, m_state.houseName));
+        m_host.inform(QString::fromUtf8(kNoCopy));
         return;
+    }
+    // The package travels under the name the service lists the work's
+    // package by; it is packed in a folder of its own, never beside a house.
+    QTemporaryDir place(QDir::tempPath() + QStringLiteral("/tirnavel-upload-XXXXXX"));
+    if (!place.isValid()) {
+        m_host.logLine(QStringLiteral("No temporary folder for the package of the work %1: %2")
+                           .arg(m_state.houseId, place.errorString()));
+        m_host.ask(QStringLiteral("文件压缩错误！\n出错的部分：临时文件夹"), 0);
+        return;
+    }
+    const QString package = packageOfHouse(m_state.houseName);
+    const QString zipPath = place.filePath(package);
+    // A package that did not come out whole is never sent.
+    if (!packHouse(copy, zipPath))
+        return;
+    place.setAutoRemove(false);
+    const QString placePath = place.path();
     // The list shows the works as the service has them once the package is in.
     QPointer<HouseUnitView> self(this);
-    m_host.upload(m_state.houseName + QStringLiteral(".zip"), zipPath,
-                  QStringLiteral("/home/UpHouseFile/") + addressValue(m_state.houseId), QString(), true,
-                  [self](bool sent) {
+    m_host.upload(package, zipPath, QStringLiteral("/home/UpHouseFile/") + addressValue(m_state.houseId), QString(),
+                  true, [self, placePath](bool sent) {
+                      QDir(placePath).removeRecursively();
                       if (self && sent)
                           self->backToHome();
                   });
@@ -331,10 +334,17 @@ void HouseUnitView::exportHousePackage()
 {
     if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return;
+    const HouseIdentity copy = recordedCopy(m_state.houseId);
+    if (copy.isNull()) {
+        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing exported")
+                           .arg(m_state.houseId, m_state.houseName));
+        m_host.inform(QString::fromUtf8(kNoCopy));
+        return;
+    }
     const QString folder = m_host.chooseFolder();
     if (folder.isEmpty())
         return;
-    if (packHouseFolder(folder + QLatin1Char('/') + m_state.houseName + QStringLiteral(".zip")))
+    if (packHouse(copy, folder + QLatin1Char('/') + packageOfHouse(m_state.houseName)))
         m_host.inform(QStringLiteral("导出成功！"));
 }
 
@@ -345,13 +355,13 @@ void HouseUnitView::uploadMaxFile()
     const QString path = m_host.chooseFile();
     if (path.isEmpty())
         return;
-    m_host.upload(path.section(QLatin1Char('/'), -1), path,
-                  QStringLiteral("/home/UpMax?id=") + addressValue(m_state.houseId), QString(), false);
+    m_host.upload(QFileInfo(path).fileName(), path, QStringLiteral("/home/UpMax?id=") + addressValue(m_state.houseId),
+                  QString(), false);
 }
 
 void HouseUnitView::requestRoomScreenshot()
 {
-    if (!isOpenHouse(m_state.houseName, m_state.houseId)) {
+    if (!isOpenWork(m_state.houseId)) {
         m_host.inform(QStringLiteral("请打开此场景后再截图！"));
         return;
     }

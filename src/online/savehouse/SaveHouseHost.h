@@ -23,9 +23,9 @@ public:
     // The signed-in user's session token (empty when none): the add-my-work
     // page gets it as its session cookie.
     virtual QByteArray sessionToken() const = 0;
-    // The program folder, without a trailing "/"; houses live in its
-    // "Module/House/".
-    virtual QString programFolder() const = 0;
+    // The program's house library ("<program>/Module/House"): a house named
+    // here gets a folder of its own there.
+    virtual QString houseLibrary() const = 0;
     // Package file name of the house last requested from the house
     // library's list (empty when none).
     virtual QString listedHouseFileName() const = 0;

@@ -4,6 +4,7 @@
 // held form: the house is saved, and its work is not listed on the service.
 #include "SaveHouseInfoView.h"
 
+#include "HouseIdentity.h"
 #include "SaveHouseHost.h"
 
 #include <QFileInfo>
@@ -72,7 +73,7 @@ void SaveHouseInfoView::nameWithoutPage()
     // Only the house's own name saves it in place; another name never
     // writes into a house folder that is there already.
     const bool inPlace = !saveAsMode && !generatedHouseMode && name == current;
-    if (!inPlace && QFileInfo::exists(m_host.programFolder() + QStringLiteral("/Module/House/") + name)) {
+    if (!inPlace && QFileInfo::exists(libraryHouseFolder(m_host.houseLibrary(), name))) {
         fail(QString::fromUtf8("已有名为“%1”的户型，请换一个名称。").arg(name));
         return abandonName();
     }

@@ -1,5 +1,6 @@
 #include "SaveHousePage.h"
 
+#include "HouseIdentity.h"
 #include "HousePageCommand.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,7 @@ QString addWorkPageAddress(const QString& serverUrl, const QString& userName, co
                            const QString& listedHouse)
 {
     return serverUrl + QStringLiteral("softapp/works_x/AddMywork?UserName=") + addressValue(userName)
-           + QStringLiteral("&housepic=") + addressValue(houseName + QStringLiteral(".jpg"))
+           + QStringLiteral("&housepic=") + addressValue(pictureOfHouse(houseName))
            + QStringLiteral("&housename=") + addressValue(listedHouse);
 }
 

@@ -19,6 +19,7 @@ class QWidget;
 namespace Zel {
 
 class EventHandlingOgreWidget;
+class LocalWorkRecord;
 class PanelContent;
 class SaveHouseInfoView;
 
@@ -70,9 +71,9 @@ public:
     // why not in the user's words.
     virtual void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
                                    std::function<void(bool sent, const QString& why)> ended) = 0;
-    // The library folder `folder` holds the copy of the listed work `work`
-    // (made for it by the save, or a house folder that was there before).
-    virtual void recordWorkFolder(const QString& folder, const ListedWork& work, bool madeForWork) = 0;
+    // Which house on this machine is the copy of which listed work (read
+    // from the program's data folder when first asked for).
+    virtual LocalWorkRecord& workRecord() = 0;
     // A line on the window's status bar that confirms what a command did.
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).

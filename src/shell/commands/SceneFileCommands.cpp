@@ -298,6 +298,7 @@ void SceneFileCommands::openScene()
     }
     prepareSceneSwitch();
     m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
+    takeRecordedWork();
     m_state.sceneSource = SceneSource::Opened;
 }
 
@@ -325,6 +326,7 @@ void SceneFileCommands::openRecentFile(QString path)
     }
     prepareSceneSwitch();
     m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
+    takeRecordedWork();
 }
 
 bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
@@ -346,6 +348,7 @@ void SceneFileCommands::onSceneOpened(QString path, QString name)
         return;
     prepareSceneSwitch();
     m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
+    takeRecordedWork();
 }
 
 void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
@@ -360,6 +363,50 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
     }
     prepareSceneSwitch();
     m_session.open(sceneFile);
+    takeRecordedWork();
+}
+
+void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
+{
+    if (refuseWhileLoading("opening a work of the house library") || !acceptSceneFile(copy.sceneFile))
+        return;
+    if (m_recentFiles) {
+        m_recentFiles->add(copy.sceneFile);
+        m_recentFiles->save();
+    }
+    recordWorkCopy(copy);
+    prepareSceneSwitch();
+    m_session.open(copy.sceneFile, SceneSession::Naming::Named, std::move(m_checkedScene));
+    // The work of another user the list showed is known by the copy the
+    // record keeps for it too.
+    SceneDocument& document = m_session.document();
+    document.setWork(copy.work);
+    if (!copy.listedName.isEmpty())
+        document.setListedName(copy.listedName);
+    setSceneOpen(true);
+}
+
+void SceneFileCommands::recordWorkCopy(const LocalWorkRecord::Entry& copy)
+{
+    QString error;
+    if (!m_window.workRecord().record(copy, &error))
+        logLine(QStringLiteral("The copy \"%1\" of the work %2 could not be recorded: %3")
+                    .arg(copy.sceneFile, copy.work.id, error),
+                LogWarning);
+}
+
+void SceneFileCommands::takeRecordedWork()
+{
+    SceneDocument& document = m_session.document();
+    if (document.file().isEmpty())
+        return;
+    const LocalWorkRecord::Entry* entry = m_window.workRecord().entryOfHouse(document.file(), m_window.userName());
+    if (!entry)
+        return;
+    document.setWork(entry->work);
+    if (!entry->listedName.isEmpty())
+        document.setListedName(entry->listedName);
+    setSceneOpen(true);
 }
 
 void SceneFileCommands::closeScene()

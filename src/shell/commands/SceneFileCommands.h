@@ -6,6 +6,7 @@
 #pragma once
 
 #include "EditorModes.h"
+#include "LocalWorkRecord.h"
 #include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
 #include "SceneSession.h"
@@ -147,6 +148,12 @@ public:
     // passed its check, goes first in the recent-file list and is opened
     // under its folder's name.
     void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder);
+    // The copy of a listed work opened as that work (the house library's
+    // 打开 and 本地打开, and a work it fetched; the callers asked the save
+    // question already): once its scene file passed its check, it goes
+    // first in the recent-file list, the record keeps it as the work's copy
+    // here, and it opens as that work, titled with the work's listed name.
+    void openWorkCopy(const LocalWorkRecord::Entry& copy);
     // The per-scene interface state back to its start.
     void resetSceneUi();
     // An imported scene discarded unsaved: its files leave the local library
@@ -264,6 +271,12 @@ private:
     // The checks before a house of the house library is opened under the
     // scene name name: no load running, a plain name, a sound file.
     bool acceptHouseFile(const QString& path, const QString& name);
+    // The opened scene file is the copy of a listed work of the signed-in
+    // user, as the record says: the scene is that work from here, titled
+    // with its listed name, whichever command opened it.
+    void takeRecordedWork();
+    // The record keeps `copy` (a failure to write it is logged).
+    void recordWorkCopy(const LocalWorkRecord::Entry& copy);
     // Replaces the scene by an empty one on the GUI thread; false when a
     // load or the view is busy.
     bool createEmptyScene();

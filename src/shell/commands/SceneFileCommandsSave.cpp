@@ -42,8 +42,8 @@ QString runSkinNameDialog(QWidget* parent, const QStringList& schemes, bool* ok)
 
 QString SceneFileCommands::timeStampedHouseName() const
 {
-    return m_window.userName() + QLatin1Char('_')
-           + QDateTime::currentDateTime().toString(QStringLiteral("MMddhhmmss"));
+    return freeLibraryName(m_session.document().houseLibrary(),
+                           Zel::timeStampedHouseName(m_window.userName(), QDateTime::currentDateTime()));
 }
 
 bool SceneFileCommands::maySave(const char* command)
@@ -264,8 +264,14 @@ void SceneFileCommands::saveAsScene()
 {
     if (!maySave("saving the scene under a new name"))
         return;
-    if (!m_session.document().records().filePath.empty() && !m_state.sceneOpen) {
-        saveScene(true);
+    // A save as writes a new house in a new folder and leaves the house it
+    // was opened from as it was, saved before or not. A scene that is no
+    // house of its own yet (an import never saved, which lives in the new
+    // folder its import made, or a house generated from the plan without a
+    // file) is saved as what it is: its first save is that new house.
+    const SceneDocument& document = m_session.document();
+    if (document.file().isEmpty() || document.naming() == SceneDocument::Naming::Untitled) {
+        startSave();
         return;
     }
     askHouseName(HouseSaveMode::SaveAs, timeStampedHouseName());
@@ -378,11 +384,16 @@ void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listed
         const QString id = dialog ? dialog->listedWorkId() : QString();
         if (!id.isEmpty()) {
             // Its picture on the service goes by the name the page was given.
-            const ListedWork work{id, m_window.userName(), dialog->pageHouse() + QStringLiteral(".jpg")};
+            const ListedWork work{id, m_window.userName(), pictureOfHouse(dialog->pageHouse())};
             m_session.document().setWork(work);
-            const HouseIdentity& house = m_session.document().house();
-            if (house.inLibrary())
-                m_window.recordWorkFolder(QFileInfo(house.folder()).fileName(), work, m_houseSave.madeFolder);
+            // The house is the work's copy here, wherever it lies: opened
+            // again in any way, it is that work.
+            LocalWorkRecord::Entry copy;
+            copy.sceneFile = m_session.document().file();
+            copy.work = work;
+            copy.listedName = m_session.document().listedName();
+            copy.madeForWork = m_houseSave.madeFolder;
+            recordWorkCopy(copy);
         } else {
             logLine(QStringLiteral("The add-my-work page listed \"%1\" without the work's id; its picture is not sent")
                         .arg(m_session.document().name()),

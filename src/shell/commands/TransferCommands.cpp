@@ -17,8 +17,11 @@ TransferCommands::TransferCommands(SceneSession& session, CommandWindow& window,
     links.deleteUploadedThumb = &m_deleteUploadedThumb;
     links.houseSkinApplied = [&sceneFiles] { return sceneFiles.state().houseSkinApplied; };
     links.markHouseSkinApplied = [&sceneFiles] { sceneFiles.setHouseSkinApplied(true); };
-    links.openHouse = [&sceneFiles](const QString& sceneFile, const QString& houseFolder) {
-        sceneFiles.openDownloadedHouse(sceneFile, houseFolder);
+    links.openHouse = [this, &sceneFiles](const QString& sceneFile, const QString& houseFolder) {
+        if (m_openFetchedHouse)
+            m_openFetchedHouse(sceneFile, houseFolder);
+        else
+            sceneFiles.openDownloadedHouse(sceneFile, houseFolder);
     };
     links.openHeldHouse = [this](const QString& packageName) {
         return m_openHeldHouse && m_openHeldHouse(packageName);

@@ -59,6 +59,14 @@ public:
         m_openHeldHouse = std::move(opener);
     }
 
+    // Who opens a house package the download window unpacked (the house
+    // library, which knows the work it fetched); without one it opens
+    // through the scene-file commands as the download's house.
+    void setFetchedHouseOpener(std::function<void(const QString& sceneFile, const QString& houseFolder)> opener)
+    {
+        m_openFetchedHouse = std::move(opener);
+    }
+
     DownloadPump* downloadPump() const { return m_pump.get(); }
     HttpDownload* downloadDialog() const;
     HttpUpload* uploadDialog() const;
@@ -69,6 +77,7 @@ private:
     // The next finished upload removes its temporary picture.
     bool m_deleteUploadedThumb = false;
     std::function<bool(const QString&)> m_openHeldHouse;
+    std::function<void(const QString&, const QString&)> m_openFetchedHouse;
     std::unique_ptr<DownloadPump> m_pump;
 };
 

@@ -7,11 +7,15 @@
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
 #include "HouseUnitView.h"
+#include "LocalWorkRecord.h"
 #include "HttpUpload.h"
 #include "PageScript.h"
 #include "StandInService.h"
 #include "TransferTestSupport.h"
 #include "PatientWait.h"
+#include "PageLoadGuard.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QFile>
@@ -30,18 +34,35 @@
 namespace {
 
 // The program around the dialog: what the dialog asks is recorded and
-// answered as the test says; uploads go through a real upload window.
+// answered as the test says; the user's works on this machine are a real
+// record in a data folder of the test's own; uploads go through a real
+// upload window.
 struct LibraryHost : Zel::HouseLibraryHost {
     QTemporaryDir program;
+    QTemporaryDir data;
     QString server;
     QString user = QStringLiteral("alice");
     bool loaded = false;
+    // The open scene's file (empty: none) and the work it is the copy of.
     QString current;
+    Zel::ListedWork workOpen;
     bool open = false;
-    QString sceneName;
-    QStringList queue;
     bool houseDownload = false;
-    QList<QPair<QString, QString>> opened;
+    // The copies opened and the works fetched, in turn.
+    struct Opened {
+        QString sceneFile;
+        Zel::ListedWork work;
+        QString listedName;
+    };
+    QList<Opened> opened;
+    struct Fetch {
+        QString address;
+        Zel::ListedWork work;
+        QString listedName;
+        QString folder;
+    };
+    QList<Fetch> fetches;
+    QStringList queue;
     QStringList removedRes, released;
     QStringList questions, infos, errors, logs;
     QList<int> answers; // given in turn; 0 once they are used up
@@ -54,57 +75,79 @@ struct LibraryHost : Zel::HouseLibraryHost {
     std::function<void()> retryAfterSave;
     RecordingHost transfer;
     std::unique_ptr<Zel::HttpUpload> uploader;
+    mutable std::unique_ptr<Zel::LocalWorkRecord> record;
+
+    QString library() const { return program.path() + "/Module/House"; }
+    Zel::LocalWorkRecord& works() const
+    {
+        if (!record)
+            record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileIn(data.path()), library());
+        return *record;
+    }
+    // The scene file `scene` is this machine's copy of the user's work `id`.
+    void keep(const QString& id, const QString& scene, bool madeForWork)
+    {
+        Zel::LocalWorkRecord::Entry e;
+        e.sceneFile = scene;
+        e.work = {id, user};
+        e.madeForWork = madeForWork;
+        ASSERT_TRUE(works().record(e)) << scene.toStdString();
+    }
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return user; }
-    QString programFolder() const override { return program.path(); }
+    QString houseLibrary() const override { return library(); }
     bool sceneFileLoaded() const override { return loaded; }
-    QString currentSceneName() const override { return current; }
+    Zel::HouseIdentity openHouse() const override { return Zel::HouseIdentity::ofSceneFile(current, library()); }
+    Zel::ListedWork openWork() const override { return workOpen; }
     bool sceneOpen() const override { return open; }
-    void setSceneOpen(bool on) override { open = on; }
-    void setSceneName(const QString& name) override { sceneName = name; }
     bool askSaveAndReset(std::function<void()> retry) override
     {
         ++saveQuestions;
         retryAfterSave = std::move(retry);
         return saveAnswer;
     }
-    void openLocalScene(const QString& path, const QString& house, const QString&) override { opened.append({path, house}); }
-    void onSceneOpened(const QString& path, const QString& house) override { opened.append({path, house}); }
-    void queueHouseDownload(const QString& address, const QString& folder) override
+    Zel::HouseIdentity workCopy(const QString& id) const override { return works().houseOf({id, user}); }
+    bool workCopyMadeForWork(const QString& id) const override
     {
+        const Zel::LocalWorkRecord::Entry* e = works().entryOf({id, user});
+        return e && e->madeForWork;
+    }
+    QString workCopyKept(const QString& id) const override
+    {
+        switch (works().mayDelete({id, user})) {
+        case Zel::LocalWorkRecord::Deletion::Allowed:
+            return QString();
+        case Zel::LocalWorkRecord::Deletion::NotRecorded:
+            return QStringLiteral("kept: not recorded");
+        case Zel::LocalWorkRecord::Deletion::NotMadeForWork:
+            return QStringLiteral("kept: not made for it");
+        case Zel::LocalWorkRecord::Deletion::Shared:
+            return QStringLiteral("kept: shared");
+        }
+        return QString();
+    }
+    void forgetWorkCopy(const QString& id) override { works().forget({id, user}); }
+    void openWorkCopy(const Zel::HouseIdentity& copy, const Zel::ListedWork& work, const QString& listed) override
+    {
+        opened.append({copy.sceneFile(), work, listed});
+        open = true;
+    }
+    void fetchWork(const QString& address, const Zel::ListedWork& work, const QString& listed,
+                   const QString& folder) override
+    {
+        fetches.append({address, work, listed, folder});
         queue.append(address);
-        queuedInto.append(folder);
     }
-    // The copies of the user's works here, as the program records them:
-    // the folder of each work and whether the program made it for the work.
-    std::map<QString, std::pair<QString, bool>> works;
-    QStringList queuedInto;
-    QString workFolder(const QString& id) const override
-    {
-        const auto it = works.find(id);
-        return it == works.end() ? QString() : it->second.first;
-    }
-    QString workFolderKept(const QString& id) const override
-    {
-        const auto it = works.find(id);
-        return it != works.end() && it->second.second ? QString() : QStringLiteral("kept: ") + workFolder(id);
-    }
-    void forgetWorkFolder(const QString& id) override { works.erase(id); }
     void setHouseDownload(bool on) override { houseDownload = on; }
     void removeLocalRes(const QString& name) override { removedRes.append(name); }
     void releaseArchive(const QString& path) override { released.append(path); }
     bool houseFetchUnderWay() const override { return houseDownload; }
-    // The works the dialog said it opens, in turn, and the work the test
-    // says the open scene is a copy of.
-    QList<Zel::ListedHouse> opening;
-    Zel::ListedHouse workOpen;
-    void openingWork(const Zel::ListedHouse& work) override { opening.append(work); }
-    Zel::ListedHouse openWork() const override { return workOpen; }
     void upload(const QString& name, const QString& file, const QString& path, const QString& query, bool remove,
                 std::function<void(bool)> ended) override
     {
         transfer.server = server;
+        uploadedFrom = file;
         if (!uploader)
             uploader = std::make_unique<Zel::HttpUpload>(&transfer);
         if (ended) {
@@ -116,6 +159,7 @@ struct LibraryHost : Zel::HouseLibraryHost {
         }
         uploader->upload(name, file, path, query, false, remove);
     }
+    QString uploadedFrom;
     void requestScreenshot() override { ++screenshots; }
     void openInDesktopBrowser(const QUrl& address) override { browsed.append(address); }
     int ask(const QString& text, int) override
@@ -129,7 +173,7 @@ struct LibraryHost : Zel::HouseLibraryHost {
     QString chooseFile() override { return fileAnswer; }
     void logLine(const QString& line) override { logs.append(line); }
 
-    QString house(const QString& name) const { return program.path() + "/Module/House/" + name; }
+    QString house(const QString& name) const { return library() + "/" + name; }
     // Everything the dialog or the user was told or asked.
     QStringList said() const { return questions + infos + errors; }
 };
@@ -221,8 +265,13 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
     EXPECT_EQ(host.saveQuestions, 1);
     EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip"});
     EXPECT_TRUE(host.houseDownload);
-    EXPECT_FALSE(host.open);
-    EXPECT_EQ(host.sceneName, QString::fromUtf8("我的家"));
+    // The fetch names the work it brings, its title and the folder of its own
+    // it goes into (named after the package, as no house has that name).
+    ASSERT_EQ(host.fetches.size(), 1);
+    EXPECT_EQ(host.fetches[0].work, Zel::ListedWork(aliceHome, "alice"));
+    EXPECT_EQ(host.fetches[0].work.pictureName, "alice_0101.jpg");
+    EXPECT_EQ(host.fetches[0].listedName, QString::fromUtf8("我的家"));
+    EXPECT_EQ(host.fetches[0].folder, "alice_0101");
     EXPECT_EQ(dialog->houseFileName(), "alice_0101.zip");
     // The same address again: already on its way, no second question.
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
@@ -234,9 +283,31 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
     EXPECT_TRUE(dialog->houseFileName().isEmpty());
 }
 
-// The house opened last is opened again once its fetch has ended without
-// it or it has closed; while it is on its way or open, the list only says
-// it is there.
+// The list cannot be loaded again (the service went away after a work was
+// opened from it, and a save asks for the list again): the failure page
+// comes, and the command the list's address carried last is not run again.
+TEST_F(HouseLibraryTest, AListThatCannotBeLoadedAgainRunsNoCommandAgain)
+{
+    click(aliceHome, "打开");
+    ASSERT_EQ(host.queue.size(), 1);
+    host.workOpen = Zel::ListedWork(aliceHome, "alice");
+    const int commands = reported.size();
+    service.stop();
+    // The failed load of the list, then the failure page's own load: what
+    // the browser reports between the two has been reported by then.
+    QSignalSpy loads(dialog->browser()->view(), &QWebEngineView::loadFinished);
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->loadGuard()->failed() && dialog->browser()->view()->url().scheme() == "data" && loads.count() >= 2;
+    }, zeltest::kPatientWaitMs)) << "the failure page never came";
+    EXPECT_EQ(host.queue.size(), 1);
+    EXPECT_TRUE(host.said().isEmpty()) << host.said().join(" | ").toStdString();
+    for (const QString& address : reported.mid(commands))
+        EXPECT_FALSE(address.contains("ClassID=")) << address.toStdString();
+    QString error;
+    ASSERT_TRUE(service.restart(&error)) << error.toStdString();
+}
+
 // A 保存 on the save question that must first name the house stops the
 // open; once that save succeeds, the open the user asked for goes on: the
 // listed house is fetched, the copy on disk of the house asked for opens
@@ -245,6 +316,7 @@ TEST_F(HouseLibraryTest, AnOpenWaitingForTheHouseToBeNamedAndSavedGoesOnOnceItIs
 {
     const QString flat = host.house("alice_0202");
     ASSERT_TRUE(writeBytes(flat + "/alice_0202.osm", "<scene/>"));
+    host.keep(aliceFlat, flat + "/alice_0202.osm", true);
     host.loaded = true;
     host.open = false;
     host.saveAnswer = false;
@@ -274,8 +346,9 @@ TEST_F(HouseLibraryTest, AnOpenWaitingForTheHouseToBeNamedAndSavedGoesOnOnceItIs
     host.open = true;
     openCopy();
     ASSERT_EQ(host.opened.size(), 1);
-    EXPECT_EQ(host.opened[0].first, flat + "/alice_0202.osm");
-    EXPECT_EQ(host.sceneName, QString::fromUtf8("小公寓"));
+    EXPECT_EQ(host.opened[0].sceneFile, flat + "/alice_0202.osm");
+    EXPECT_EQ(host.opened[0].work.id, aliceFlat);
+    EXPECT_EQ(host.opened[0].listedName, QString::fromUtf8("小公寓"));
 
     // A dialog that is gone when the save ends does nothing.
     host.open = false;
@@ -291,29 +364,32 @@ TEST_F(HouseLibraryTest, AnOpenWaitingForTheHouseToBeNamedAndSavedGoesOnOnceItIs
     EXPECT_EQ(host.opened.size(), 1);
 }
 
+// The house opened last is opened again once its fetch has ended without
+// it or it has closed; while it is on its way or is the open work, the list
+// only says it is there.
 TEST_F(HouseLibraryTest, OpeningTheSameHouseAgainFetchesItOnceItsFetchEndedOrItClosed)
 {
     const QString address = service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip";
     const QString open = "#?ClassID=" + aliceHome + "&filename=alice_0101.zip&HousesName=x&HousesID=" + aliceHome;
     struct Step {
         const char* what;
-        bool fetching;      // the host's fetch is still under way
-        const char* scene;  // the open scene's name
-        int queued;         // packages queued after the step
-        bool told;          // "该户型已经加载！"
+        bool fetching;     // the host's fetch is still under way
+        QString openWork;  // the id of the work the open scene is a copy of
+        int queued;        // packages queued after the step
+        bool told;         // "该户型已经加载！"
     };
     const Step steps[] = {
-        {"first open", false, "", 1, false},
-        {"while it is fetched", true, "", 1, true},
-        {"its fetch failed", false, "", 2, false},
-        {"it is the open scene", false, "alice_0101", 2, true},
-        {"it was closed", false, "", 3, false},
-        {"another scene is open", false, "other", 4, false},
+        {"first open", false, QString(), 1, false},
+        {"while it is fetched", true, QString(), 1, true},
+        {"its fetch failed", false, QString(), 2, false},
+        {"it is the open work", false, aliceHome, 2, true},
+        {"it was closed", false, QString(), 3, false},
+        {"another work is open", false, aliceFlat, 4, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         host.houseDownload = step.fetching;
-        host.current = QString::fromUtf8(step.scene);
+        host.workOpen = step.openWork.isEmpty() ? Zel::ListedWork() : Zel::ListedWork(step.openWork, "alice");
         host.infos.clear();
         pageMovesTo(open);
         EXPECT_EQ(host.queue.size(), step.queued);
@@ -322,13 +398,13 @@ TEST_F(HouseLibraryTest, OpeningTheSameHouseAgainFetchesItOnceItsFetchEndedOrItC
     }
 }
 
-TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
+TEST_F(HouseLibraryTest, TheRecordedCopyOfAnOwnWorkIsAskedAboutBeforeItIsFetchedAgain)
 {
-    const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    const QString folder = host.house("alice_1217");
+    ASSERT_TRUE(writeBytes(folder + "/DemoHouse.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/b.scene", "<scene/>"));
-    ASSERT_TRUE(writeBytes(folder + "/c_bak.osm", "<old/>"));
     ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
+    host.keep(aliceHome, folder + "/DemoHouse.osm", true);
 
     // Cancel: nothing happens and the address is not remembered.
     host.answers = {2};
@@ -336,49 +412,91 @@ TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
     EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件已经存在，是否覆盖？")});
     EXPECT_TRUE(host.queue.isEmpty() && host.opened.isEmpty());
     EXPECT_TRUE(dialog->lastOpenedUrl().isEmpty());
-    EXPECT_TRUE(host.sceneName.isEmpty());
 
-    // No: the copy on disk opens, its last scene file in name order that
-    // is not a backup.
+    // No: the recorded copy opens as the work, titled as the list shows it.
     host.answers = {1};
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     ASSERT_EQ(host.opened.size(), 1);
-    EXPECT_EQ(host.opened[0], qMakePair(folder + "/b.scene", QStringLiteral("alice_0101")));
-    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.opened[0].sceneFile, folder + "/DemoHouse.osm");
+    EXPECT_EQ(host.opened[0].work, Zel::ListedWork(aliceHome, "alice"));
+    EXPECT_EQ(host.opened[0].listedName, QString::fromUtf8("我的家"));
     EXPECT_TRUE(host.queue.isEmpty());
 
-    // Yes (another address of the same house): its files leave the
-    // resource map and the package is fetched again; the files stay.
+    // Yes (another address of the same house): its files leave the resource
+    // map and the package is fetched again into the folder made for it; the
+    // files stay until the fetch replaces them.
     host.answers = {0};
     pageMovesTo("#?ClassID=" + aliceHome + "&filename=alice_0101.zip&HousesName=again&HousesID=" + aliceHome);
-    EXPECT_EQ(host.removedRes, (QStringList{"alice_0101.osm", "b.scene", "c_bak.osm", "wall.mesh"}));
-    EXPECT_EQ(host.queue.size(), 1);
+    EXPECT_EQ(host.removedRes, (QStringList{"DemoHouse.osm", "b.scene", "wall.mesh"}));
+    ASSERT_EQ(host.fetches.size(), 1);
+    EXPECT_EQ(host.fetches[0].folder, "alice_1217");
     EXPECT_TRUE(QFileInfo::exists(folder + "/wall.mesh"));
 }
 
-TEST_F(HouseLibraryTest, AnotherUsersHouseIsAlwaysFetched)
+// A house folder is never taken for a work's copy by its name: a folder
+// named like the work's package (another house, the shipped demo house, or
+// another user's) is left as it is, and the work is fetched into a folder of
+// its own; a copy of the user's own house recorded for the work is fetched
+// again into a new folder too, never over the user's files.
+TEST_F(HouseLibraryTest, AWorkIsNeverOpenedOrFetchedIntoTheFolderOfAnotherHouse)
 {
+    const QString named = host.house("alice_0101");
+    ASSERT_TRUE(writeBytes(named + "/alice_0101.osm", "<scene name=\"another house\"/>"));
     ASSERT_TRUE(writeBytes(host.house("bob_0303") + "/bob_0303.osm", "<scene/>"));
+    const auto before = fileBytesBelow(host.program.path());
+
+    click(aliceHome, "打开");
+    EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();
+    EXPECT_TRUE(host.opened.isEmpty());
+    ASSERT_EQ(host.fetches.size(), 1);
+    EXPECT_EQ(host.fetches[0].folder, "alice_0101_2");
+
     pageMovesTo("#?ClassID=" + bobHouse + "&filename=bob_0303.zip&HousesName=x&HousesID=" + bobHouse);
     EXPECT_TRUE(host.questions.isEmpty());
-    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + bobHouse + "/bob_0303.zip"});
+    ASSERT_EQ(host.fetches.size(), 2);
+    EXPECT_EQ(host.fetches[1].address, service.serverUrl() + "UploadFiles/Pic/file/" + bobHouse + "/bob_0303.zip");
+    EXPECT_EQ(host.fetches[1].folder, "bob_0303_2");
+
+    // 本地打开 of a work with no copy recorded opens no folder of that name.
+    host.answers = {1};
+    click(aliceHome, "本地打开");
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件不存在，是否重新下载？")});
+    EXPECT_EQ(fileBytesBelow(host.program.path()), before);
+
+    // The user's own house saved as the work, fetched again: into a new
+    // folder, the user's files as they were.
+    QTemporaryDir own;
+    ASSERT_TRUE(writeBytes(own.path() + "/Designs/Flat/Flat.osm", "<scene name=\"mine\"/>"));
+    host.keep(aliceFlat, own.path() + "/Designs/Flat/Flat.osm", false);
+    host.answers = {0};
+    dialog->show();
+    click(aliceFlat, "打开");
+    ASSERT_EQ(host.fetches.size(), 3);
+    EXPECT_EQ(host.fetches[2].folder, "alice_0202");
+    EXPECT_EQ(readAll(own.path() + "/Designs/Flat/Flat.osm"), QByteArray("<scene name=\"mine\"/>"));
 }
 
-TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
+TEST_F(HouseLibraryTest, OpeningTheLocalCopyOpensTheRecordedHouseWhereverItLiesOrOffersTheDownload)
 {
-    const QString folder = host.house("alice_0202");
-    ASSERT_TRUE(writeBytes(folder + "/Alice_0202.OSM.txt", "x"));
-    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
+    // The work's copy lies in a folder of the user's own, named otherwise
+    // than the package, with spaces and Chinese in its path.
+    QTemporaryDir own;
+    const QString scene = own.path() + QString::fromUtf8("/My Designs/我的 公寓/Flat.osm");
+    ASSERT_TRUE(writeBytes(scene, "<scene/>"));
+    host.keep(aliceFlat, scene, false);
+    // A library folder of the package's name holds another house.
+    ASSERT_TRUE(writeBytes(host.house("alice_0202") + "/alice_0202.osm", "<scene/>"));
     click(aliceFlat, "本地打开");
     ASSERT_EQ(host.opened.size(), 1);
-    // The first name in case-insensitive order that holds ".osm".
-    EXPECT_EQ(host.opened[0].first, folder + "/alice_0202.osm");
-    EXPECT_EQ(host.opened[0].second, "alice_0202");
-    EXPECT_EQ(host.sceneName, QString::fromUtf8("小公寓"));
-    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.opened[0].sceneFile, scene);
+    EXPECT_EQ(host.opened[0].work, Zel::ListedWork(aliceFlat, "alice"));
+    EXPECT_EQ(host.opened[0].work.pictureName, "alice_0202.jpg");
+    EXPECT_EQ(host.opened[0].listedName, QString::fromUtf8("小公寓"));
     EXPECT_FALSE(dialog->isVisible());
 
-    // A house with no copy on disk: No shows the list again, Yes fetches it.
+    // A house with no copy on disk: No shows the list again, Yes fetches it
+    // into a folder of its own.
     dialog->show();
     host.answers = {1};
     click(aliceHome, "本地打开");
@@ -390,19 +508,30 @@ TEST_F(HouseLibraryTest, OpeningTheLocalCopyLoadsItsSceneOrOffersTheDownload)
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + aliceHome + "/alice_0101.zip"});
     EXPECT_TRUE(host.houseDownload);
-    EXPECT_TRUE(QFileInfo(host.house("alice_0101")).isDir());
+    ASSERT_EQ(host.fetches.size(), 1);
+    EXPECT_EQ(host.fetches[0].folder, "alice_0101");
+    EXPECT_EQ(host.fetches[0].listedName, QString::fromUtf8("我的家"));
+
+    // A recorded copy whose scene file is gone is offered again too.
+    ASSERT_TRUE(QFile::remove(scene));
+    host.answers = {1};
+    host.questions.clear();
+    dialog->show();
+    click(aliceFlat, "本地打开");
+    EXPECT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件不存在，是否重新下载？")});
 }
 
 TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
 {
-    const QString folder = host.house("alice_0101");
-    host.works[aliceHome] = {"alice_0101", true};
-    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    const QString folder = host.house("alice_1217");
+    ASSERT_TRUE(writeBytes(folder + "/DemoHouse.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/tex/a.jpg", "jpg"));
+    host.keep(aliceHome, folder + "/DemoHouse.osm", true);
     host.answers = {1};
     click(aliceHome, "删除本地");
     ASSERT_EQ(host.questions.size(), 1);
-    EXPECT_TRUE(host.questions[0].contains("alice_0101"));
+    EXPECT_TRUE(host.questions[0].contains("alice_1217"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/tex/a.jpg"));
     EXPECT_TRUE(host.infos.isEmpty()) << "a kept house was reported deleted";
 
@@ -410,17 +539,23 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyAsksFirstAndNoKeepsIt)
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
-    EXPECT_EQ(host.works.count(aliceHome), 0u) << "the deleted copy is still recorded";
-    EXPECT_EQ(host.removedRes, QStringList{"alice_0101.zip"});
-    EXPECT_EQ(host.released, (QStringList{"Module/House/alice_0101/alice_0101.zip", folder + "/alice_0101.zip"}));
+    EXPECT_TRUE(host.workCopy(aliceHome).isNull()) << "the deleted copy is still recorded";
+    // The house's own package lets go of its file: named after its scene
+    // file, not after the folder.
+    EXPECT_EQ(host.removedRes, QStringList{"DemoHouse.zip"});
+    EXPECT_EQ(host.released, QStringList{folder + "/DemoHouse.zip"});
 
-    // The open scene is never deleted.
-    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
-    host.works[aliceHome] = {"alice_0101", true};
-    host.current = "alice_0101";
-    pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
-    EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101.osm"));
-    EXPECT_EQ(host.infos.last(), QString::fromUtf8("请先关闭场景再删除！"));
+    // The open scene is never deleted: neither the open work nor a scene
+    // open from that folder.
+    for (int asOpenWork = 0; asOpenWork < 2; ++asOpenWork) {
+        ASSERT_TRUE(writeBytes(folder + "/DemoHouse.osm", "<scene/>"));
+        host.keep(aliceHome, folder + "/DemoHouse.osm", true);
+        host.current = asOpenWork ? QString() : folder + "/DemoHouse.osm";
+        host.workOpen = asOpenWork ? Zel::ListedWork(aliceHome, "alice") : Zel::ListedWork();
+        pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/DemoHouse.osm"));
+        EXPECT_EQ(host.infos.last(), QString::fromUtf8("请先关闭场景再删除！"));
+    }
 }
 
 // 删除本地 deletes the folder this machine holds for that one work, found
@@ -437,18 +572,21 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyTakesOnlyTheFolderMadeForThatWork)
     ASSERT_TRUE(writeBytes(copy + "/DemoHouse.osm", "<scene/>"));
     struct Case {
         const char* what;
-        std::map<QString, std::pair<QString, bool>> works;
-        const char* told;         // what the user is told ("" for the question)
-        QStringList kept;         // folders that stay
+        QString scene;      // the copy recorded for the work ("" for none)
+        bool made;
+        const char* told;   // what the user is told ("" for the question)
+        QStringList kept;   // folders that stay
     };
     const Case cases[] = {
-        {"no copy recorded", {}, "该户型没有本地文件。", {named, copy}},
-        {"a folder that was there before", {{aliceHome, {"alice_0101", false}}}, "kept: alice_0101", {named, copy}},
-        {"the copy made for the work", {{aliceHome, {"alice_1217", true}}}, "", {named}},
+        {"no copy recorded", QString(), false, "该户型没有本地文件。", {named, copy}},
+        {"a folder that was there before", named + "/alice_0101.osm", false, "kept: not made for it", {named, copy}},
+        {"the copy made for the work", copy + "/DemoHouse.osm", true, "", {named}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.works = c.works;
+        host.forgetWorkCopy(aliceHome);
+        if (!c.scene.isEmpty())
+            host.keep(aliceHome, c.scene, c.made);
         host.questions.clear();
         host.infos.clear();
         host.answers = {0};
@@ -477,7 +615,7 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyRemovesFilesStoredUnderGb2312Names)
     std::ofstream(onDisk + "/\xd2\xce\xd7\xd3.mesh", std::ios::binary) << "chair";
     std::ofstream(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg", std::ios::binary) << "chair picture";
     ASSERT_TRUE(std::filesystem::exists(onDisk + "/tex/\xd2\xce\xd7\xd3.jpg"));
-    host.works[aliceHome] = {"alice_0101", true};
+    host.keep(aliceHome, folder + "/alice_0101.osm", true);
     host.answers = {0};
     click(aliceHome, "删除本地");
     ASSERT_EQ(host.questions.size(), 1);
@@ -486,14 +624,22 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyRemovesFilesStoredUnderGb2312Names)
     EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
 }
 
-TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups)
+// 上传户型 packs the work's copy here, wherever it lies and whatever its
+// folder is called, under the package name the service lists the work by,
+// in a folder of its own: nothing is written beside the house.
+TEST_F(HouseLibraryTest, PackAndUploadSendsTheWorksCopyByteForByteWithoutItsBackups)
 {
-    const QString folder = host.house("alice_0101");
-    ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene name=\"alice_0101\"/>"));
+    QTemporaryDir own;
+    const QString folder = own.path() + QString::fromUtf8("/Designs/我的家");
+    ASSERT_TRUE(writeBytes(folder + "/DemoHouse.osm", "<scene name=\"DemoHouse\"/>"));
     ASSERT_TRUE(writeBytes(folder + "/wall.mesh", patternBytes(400000, 5)));
     ASSERT_TRUE(writeBytes(folder + "/tex/oak.jpg", patternBytes(90000, 6)));
     std::map<QString, QByteArray> expected = fileBytesBelow(folder);
-    ASSERT_TRUE(writeBytes(folder + "/alice_0101_bak.osm", "<old/>"));
+    ASSERT_TRUE(writeBytes(folder + "/DemoHouse_bak.osm", "<old/>"));
+    host.keep(aliceHome, folder + "/DemoHouse.osm", false);
+    // Another house where the library would name the work's folder.
+    ASSERT_TRUE(writeBytes(host.house("alice_0101") + "/alice_0101.osm", "<scene name=\"another\"/>"));
+    const auto besideBefore = fileBytesBelow(own.path() + "/Designs");
 
     // A mark on the page the list shows now: a reloaded list has none.
     ASSERT_TRUE(runScript("window.zelListMark = 1; true").toBool());
@@ -506,31 +652,52 @@ TEST_F(HouseLibraryTest, PackAndUploadSendsTheFolderByteForByteWithoutItsBackups
             .toBool();
     }, zeltest::kPatientWaitMs)) << "the list was not loaded again after the upload";
     EXPECT_EQ(readZip(onService), expected);
-    EXPECT_TRUE(QFileInfo::exists(folder + "/alice_0101_bak.osm"));
-    // The package made for the upload goes when the upload has ended.
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(host.house("alice_0101.zip")); }, zeltest::kPatientWaitMs));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/DemoHouse_bak.osm"));
+    // The package made for the upload goes, with its folder, once the upload
+    // has ended; nothing was written beside the house or in the library.
+    ASSERT_FALSE(host.uploadedFrom.isEmpty());
+    EXPECT_FALSE(host.uploadedFrom.startsWith(own.path()));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QFileInfo(host.uploadedFrom).absolutePath()); },
+                          zeltest::kPatientWaitMs));
+    EXPECT_EQ(fileBytesBelow(own.path() + "/Designs"), besideBefore);
+    EXPECT_FALSE(QFileInfo::exists(host.house("alice_0101.zip")));
     EXPECT_TRUE(host.said().isEmpty()) << host.said().join(" | ").toStdString();
+}
+
+TEST_F(HouseLibraryTest, AWorkWithoutACopyHereIsNeitherUploadedNorExported)
+{
+    // A library folder of the package's name is another house.
+    ASSERT_TRUE(writeBytes(host.house("alice_0101") + "/alice_0101.osm", "<scene/>"));
+    QTemporaryDir chosen;
+    host.folderAnswer = chosen.path();
+    click(aliceHome, "上传户型");
+    click(aliceHome, "导出");
+    EXPECT_EQ(host.infos, (QStringList{QString::fromUtf8("该户型没有本地文件。"), QString::fromUtf8("该户型没有本地文件。")}));
+    EXPECT_FALSE(host.uploader) << "another house was sent";
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + aliceHome)));
 }
 
 TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
 {
     const QString folder = host.house("alice_0101");
     ASSERT_TRUE(writeBytes(folder + "/alice_0101.osm", "<scene/>"));
+    host.keep(aliceHome, folder + "/alice_0101.osm", true);
     // A file whose reading fails (chmod does not stop a root user).
     ASSERT_TRUE(QFile::link("/proc/self/mem", folder + "/gone.jpg"));
     click(aliceHome, "上传户型");
     EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("文件压缩错误！\n出错的部分：文件 ") + folder + "/gone.jpg"});
     EXPECT_FALSE(host.uploader) << "a failed package was sent";
     EXPECT_FALSE(QFileInfo::exists(host.house("alice_0101.zip")));
-    EXPECT_FALSE(QFileInfo::exists(Zel::packingTemporaryPath(host.house("alice_0101.zip"))));
     EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + aliceHome)));
 }
 
 TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
 {
-    const QString folder = host.house("alice_0202");
-    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
+    const QString folder = host.house("alice_1217");
+    ASSERT_TRUE(writeBytes(folder + "/Flat.osm", "<scene/>"));
     ASSERT_TRUE(writeBytes(folder + "/floor.jpg", patternBytes(20000, 9)));
+    host.keep(aliceFlat, folder + "/Flat.osm", true);
     const std::map<QString, QByteArray> expected = fileBytesBelow(folder);
     QTemporaryDir chosen;
 
@@ -541,6 +708,7 @@ TEST_F(HouseLibraryTest, ExportPacksIntoTheChosenFolderAndCancelLeavesNothing)
     EXPECT_TRUE(QDir(chosen.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists("/alice_0202.zip"));
 
+    // The package goes by the work's name on the service.
     host.folderAnswer = chosen.path();
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     EXPECT_EQ(readZip(chosen.path() + "/alice_0202.zip"), expected);
@@ -578,24 +746,10 @@ TEST_F(HouseLibraryTest, AFileForTheHouseGoesToItsUpMaxEndpoint)
     EXPECT_TRUE(QFileInfo::exists(own.path() + "/plan.max")) << "the user's own file was removed";
 }
 
-TEST_F(HouseLibraryTest, AScreenshotIsAskedForOnlyOfTheOpenHouse)
-{
-    click(aliceHome, "截图:客厅");
-    EXPECT_EQ(host.screenshots, 0);
-    EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("请打开此场景后再截图！")});
-    host.current = "alice_0101";
-    click(aliceHome, "截图:卧室");
-    EXPECT_EQ(host.screenshots, 1);
-    EXPECT_EQ(dialog->getHouseId(), aliceHome);
-    EXPECT_EQ(dialog->getRoom(), QString::fromUtf8("卧室"));
-    EXPECT_EQ(dialog->getColour(), QString::fromUtf8("白色"));
-}
-
-// The open scene is the house a room picture is asked for when it is the
-// house's own folder, or the copy the library opened of that work, whatever
-// folder the copy went into ("alice_<time>" for a package not named after
-// its owner). Another work's copy, or a copy since replaced, is not.
-TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
+// A room picture is asked for only of the open work: the copy the library
+// opened of it, or the house saved as it, whatever folder it lies in.
+// Another work's copy, or a scene that is no work, is not.
+TEST_F(HouseLibraryTest, ARoomPictureIsTakenOnlyOfTheOpenWork)
 {
     const QString other = service.addWork("alice", "AliceHouse", QString::fromUtf8("另一个家"));
     ASSERT_FALSE(other.isEmpty());
@@ -603,32 +757,34 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
     ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
     struct Case {
         const char* what;
-        const char* current;    // the open scene's name
-        QString workId;         // the work the open scene is a copy of
+        QString scene;   // the open scene's file
+        QString workId;  // the work the open scene is a copy of
         bool taken;
     };
     const Case cases[] = {
-        {"nothing open", "", QString(), false},
-        {"a copy in a folder of its own naming", "alice_0910101010", aliceHome, true},
-        {"the copy of another work", "alice_0910101010", other, false},
-        {"another scene, no work", "alice_0910101010", QString(), false},
-        {"the house's own folder", "alice_0101", QString(), true},
+        {"nothing open", QString(), QString(), false},
+        {"its copy in a folder of its own naming", host.house("alice_0910101010") + "/DemoHouse.osm", aliceHome, true},
+        {"the copy of another work", host.house("alice_0910101010") + "/DemoHouse.osm", other, false},
+        {"a house of the package's name that is no work", host.house("alice_0101") + "/alice_0101.osm", QString(),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.current = QString::fromUtf8(c.current);
-        host.workOpen = Zel::ListedHouse();
-        host.workOpen.houseId = c.workId;
+        host.current = c.scene;
+        host.workOpen = c.workId.isEmpty() ? Zel::ListedWork() : Zel::ListedWork(c.workId, "alice");
         host.infos.clear();
         const int before = host.screenshots;
         click(aliceHome, "截图:厨房");
         EXPECT_EQ(host.screenshots - before, c.taken ? 1 : 0);
         EXPECT_EQ(host.infos, c.taken ? QStringList() : QStringList{QString::fromUtf8("请打开此场景后再截图！")});
     }
-    // 当前户型信息 shows the work of the copy, by its id, not the folder's
-    // name.
-    host.current = "alice_0910101010";
-    host.workOpen = {QStringLiteral("AliceHouse.zip"), other, QString::fromUtf8("另一个家")};
+    EXPECT_EQ(dialog->getHouseId(), aliceHome);
+    EXPECT_EQ(dialog->getRoom(), QString::fromUtf8("厨房"));
+    EXPECT_EQ(dialog->getColour(), QString::fromUtf8("白色"));
+    // 当前户型信息 shows the open work by its id and the package the service
+    // keeps it under, not by its folder's or scene file's name.
+    host.current = host.house("alice_0910101010") + "/DemoHouse.osm";
+    host.workOpen = {other, "alice", "AliceHouse.jpg"};
     const int before = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
     const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=AliceHouse.zip&UserName=alice&PicID="
@@ -636,36 +792,8 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOfTheCopyOpenedOfTheWork)
     ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, zeltest::kPatientWaitMs)) << reported.join("\n").toStdString();
 }
 
-// The work the dialog opens is told before each open or fetch, so that the
-// copy that opens is known as that work.
-TEST_F(HouseLibraryTest, EachOpenNamesTheWorkItOpens)
-{
-    // Fetched: not on disk.
-    click(aliceHome, "打开");
-    ASSERT_EQ(host.opening.size(), 1);
-    EXPECT_EQ(host.opening.last().houseId, aliceHome);
-    EXPECT_EQ(host.opening.last().fileName, "alice_0101.zip");
-    EXPECT_EQ(host.opening.last().sceneName, QString::fromUtf8("我的家"));
-    // The copy on disk: 本地打开, and 打开 answered No (open the copy).
-    const QString folder = host.house("alice_0202");
-    ASSERT_TRUE(writeBytes(folder + "/alice_0202.osm", "<scene/>"));
-    click(aliceFlat, "本地打开");
-    ASSERT_EQ(host.opening.size(), 2);
-    EXPECT_EQ(host.opening.last().houseId, aliceFlat);
-    EXPECT_EQ(host.opening.last().fileName, "alice_0202.zip");
-    host.answers = {1};
-    click(aliceFlat, "打开");
-    ASSERT_EQ(host.opening.size(), 3);
-    EXPECT_EQ(host.opening.last().houseId, aliceFlat);
-    ASSERT_EQ(host.opened.size(), 2);
-    // Cancelled: nothing opens, no work is named.
-    host.answers = {2};
-    pageMovesTo("#?ClassID=" + aliceFlat + "&filename=alice_0202.zip&HousesName=again&HousesID=" + aliceFlat);
-    EXPECT_EQ(host.opening.size(), 3);
-}
-
 // A listed work whose package the service does not have (saved, never
-// uploaded): when this machine holds the house, its copy opens as 本地打开
+// uploaded): when this machine holds its copy, the copy opens as 本地打开
 // opens it and the user is told the service does not have it yet; once,
 // and only for the package the list asked for. The house's name holds a dot:
 // only the package's last extension goes.
@@ -675,12 +803,14 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     ASSERT_FALSE(held.isEmpty());
     dialog->backToHome();
     ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
-    const QString folder = host.house("AliceHouse.v2");
-    ASSERT_TRUE(writeBytes(folder + "/AliceHouse.v2.OSM", "<scene/>"));
-    ASSERT_TRUE(writeBytes(folder + "/wall.mesh", "mesh"));
-
+    QTemporaryDir own;
+    const QString scene = own.path() + "/AliceHouse.v2/AliceHouse.v2.OSM";
+    ASSERT_TRUE(writeBytes(scene, "<scene/>"));
+    host.keep(held, scene, false);
+    // Recorded, but the user fetches it anew into a folder of its own.
+    host.answers = {0};
     click(held, "打开");
-    ASSERT_EQ(host.queue.size(), 1) << "a package not named after its owner is fetched";
+    ASSERT_EQ(host.fetches.size(), 1);
     EXPECT_FALSE(dialog->openHeldCopy("alice_0101.zip")) << "another package";
     EXPECT_TRUE(host.opened.isEmpty());
     // The fetch found nothing; the copy here opens in its place.
@@ -688,10 +818,10 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     host.open = false;
     ASSERT_TRUE(dialog->openHeldCopy("AliceHouse.v2.zip"));
     ASSERT_EQ(host.opened.size(), 1);
-    EXPECT_EQ(host.opened[0], qMakePair(folder + "/AliceHouse.v2.OSM", QStringLiteral("AliceHouse.v2")));
-    EXPECT_TRUE(host.open);
-    EXPECT_EQ(host.sceneName, QString::fromUtf8("本机的家"));
-    EXPECT_EQ(host.opening.last().houseId, held);
+    EXPECT_EQ(host.opened[0].sceneFile, scene);
+    EXPECT_EQ(host.opened[0].work, Zel::ListedWork(held, "alice"));
+    EXPECT_EQ(host.opened[0].work.pictureName, "AliceHouse.v2.jpg");
+    EXPECT_EQ(host.opened[0].listedName, QString::fromUtf8("本机的家"));
     ASSERT_EQ(host.infos.size(), 1);
     EXPECT_TRUE(host.infos[0].contains("AliceHouse.v2.zip")) << host.infos[0].toStdString();
     EXPECT_TRUE(host.infos[0].contains(QString::fromUtf8("上传户型"))) << host.infos[0].toStdString();
@@ -699,9 +829,10 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     EXPECT_FALSE(dialog->openHeldCopy("AliceHouse.v2.zip"));
     EXPECT_EQ(host.opened.size(), 1);
 
-    // No copy here: nothing opens and nothing is said (the download tells).
+    // No copy here: nothing opens and nothing is said (the download tells),
+    // whatever the library holds under the package's name.
+    ASSERT_TRUE(writeBytes(host.house("alice_0202") + "/alice_0202.osm", "<scene/>"));
     host.infos.clear();
-    host.current = "AliceHouse.v2";
     click(aliceFlat, "打开");
     EXPECT_FALSE(dialog->openHeldCopy("alice_0202.zip"));
     EXPECT_EQ(host.opened.size(), 1);
@@ -722,7 +853,8 @@ TEST_F(HouseLibraryTest, TheSiteAndInformationLinksOpenTheirPages)
     EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("当前没有打开的户型。")});
     EXPECT_FALSE(reported.mid(untouched).join('\n').contains("hxshow")) << reported.join("\n").toStdString();
 
-    host.current = "alice_0101";
+    // A house that is no work is shown by its own name.
+    host.current = host.house("alice_0101") + "/alice_0101.osm";
     const int before = reported.size();
     ASSERT_TRUE(runScript("Array.from(document.querySelectorAll('a')).find(a => a.textContent == '当前户型信息').click(); true").toBool());
     const QString info = service.serverUrl() + "softapp/Works_x/hxshow?housename=alice_0101.zip&UserName=alice&PicID=";
@@ -763,6 +895,7 @@ TEST_F(HouseLibraryTest, HostileAddressesChangeNothingOnDisk)
     EXPECT_TRUE(QDir(chosen.path()).isEmpty());
     EXPECT_TRUE(host.queue.isEmpty());
     EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_TRUE(host.fetches.isEmpty());
     EXPECT_FALSE(host.uploader);
     EXPECT_EQ(host.screenshots, 0);
     EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();

@@ -46,7 +46,7 @@ struct SaveHost : Zel::SaveHouseHost {
     QString serverUrl() const override { return server; }
     QString userName() const override { return QStringLiteral("alice"); }
     QByteArray sessionToken() const override { return session; }
-    QString programFolder() const override { return program.path(); }
+    QString houseLibrary() const override { return program.path() + "/Module/House"; }
     QString listedHouseFileName() const override { return listed; }
     void reportError(const QString& text) override { errors << text; }
     void logLine(const QString& line) override { logs << line; }

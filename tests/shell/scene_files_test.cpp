@@ -127,23 +127,6 @@ TEST(SceneFileNames, PortableFileNamesArePlainNamesOtherSystemsTakeToo)
         EXPECT_EQ(Zel::isPortableFileName(c.name), c.plain) << c.name.toStdString();
 }
 
-TEST(SceneFileNames, SceneFilesAreKnownByTheirExtensionOnly)
-{
-    const struct {
-        const char* name;
-        const char* extension;
-    } cases[] = {
-        {"a.osm", ".osm"},     {"A.OSM", ".osm"},   {"b.scene", ".scene"}, {"b.Scene", ".scene"},
-        {"cosmos.jpg", ""},    {"osmfix.txt", ""},  {"Scene.png", ""},     {"a.osm.bak", ""},
-        {"noextension", ""},   {"house.osmx", ""},  {"scene", ""},
-    };
-    for (const auto& c : cases) {
-        const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(Zel::houseSceneExtension(name), QString::fromLatin1(c.extension)) << c.name;
-        EXPECT_EQ(Zel::isSceneFileName(name), *c.extension != 0) << c.name;
-    }
-}
-
 // The editor's settings land in a temporary folder, never the user's.
 class OpenDialogMemory : public ::testing::Test {
 protected:
@@ -369,6 +352,49 @@ TEST_F(HouseImportTest, TheHouseFolderHoldsThePackageAndTheSceneCopyAndTheOrigin
     // The original folder, byte for byte, and what the link points to.
     EXPECT_EQ(snapshot(source), before);
     EXPECT_EQ(readFile(outside + QStringLiteral("/secret.txt")), QByteArray("outside the folder"));
+}
+
+// The import knows a scene file as the whole program does, by its last
+// extension in any letter case (ZelPlatform::sceneFileExtension): the file
+// chosen gets the lower-case extension the engine reads it by, a file that
+// is none is refused, and every scene file of the folder (a backup too)
+// stays out of the package while names that merely hold "osm" or "scene"
+// go in.
+TEST(HouseImportNames, SceneFilesAreKnownByTheirExtensionOnly)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("cosmos"));
+    for (const char* name : {"A.OSM", "b.Scene", "a_bak.osm", "Cosmos.jpg", "MyScene.zip", "a.osm.bak", "house.osmx",
+                             "scene", "noextension"})
+        writeFile(source + QLatin1Char('/') + QString::fromLatin1(name), name);
+    const struct {
+        const char* chosen;
+        const char* target; // the scene copy's name, or null when refused
+    } cases[] = {
+        {"A.OSM", "house.osm"},    {"b.Scene", "house.scene"}, {"a_bak.osm", "house.osm"},
+        {"Cosmos.jpg", nullptr},   {"MyScene.zip", nullptr},   {"a.osm.bak", nullptr},
+        {"house.osmx", nullptr},   {"scene", nullptr},         {"noextension", nullptr},
+    };
+    const QString library = temp.filePath(QStringLiteral("Module/House"));
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const Zel::HouseImport result =
+            Zel::importHouseFolder(source + QLatin1Char('/') + QString::fromLatin1(c.chosen), QStringLiteral("demo"),
+                                   library, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        if (!c.target) {
+            EXPECT_EQ(result.status, Zel::HouseImport::Status::NotASceneFile);
+            continue;
+        }
+        ASSERT_TRUE(result.done()) << result.error.toStdString();
+        ++made;
+        EXPECT_EQ(QFileInfo(result.target).fileName(), QString::fromLatin1(c.target));
+        EXPECT_EQ(readFile(result.target), QByteArray(c.chosen));
+        EXPECT_EQ(result.members,
+                  (QStringList{"a.osm.bak", "Cosmos.jpg", "house.osmx", "MyScene.zip", "noextension", "scene"}));
+    }
+    EXPECT_EQ(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), made);
 }
 
 TEST_F(HouseImportTest, TwoImportsInTheSameSecondEachGetAFolderOfTheirOwn)

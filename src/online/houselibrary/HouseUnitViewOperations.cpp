@@ -6,6 +6,7 @@
 
 #include "HouseFolderPacker.h"
 #include "HouseLibraryHost.h"
+#include "HouseSceneFile.h"
 #include "PlainFileName.h"
 
 #include <QDir>
@@ -22,20 +23,12 @@ namespace {
 
 const QString kHouseFolder = QStringLiteral("/Module/House/");
 
-// The scene file of a house folder as a copy on disk is opened: the first
-// entry in name order (letter case ignored) whose name holds ".osm" or
-// ".scene", in any case; empty when there is none.
-QString sceneFileIn(const QString& folder)
+// The scene file of the house `house` in a folder on disk, by the program's
+// one rule (ZelPlatform::houseSceneFileIn); empty when there is none.
+QString sceneFileIn(const QString& folder, const QString& house)
 {
-    if (!QFileInfo(folder).isDir())
-        return QString();
-    for (const QString& entry :
-         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (entry.contains(QLatin1String(".osm"), Qt::CaseInsensitive)
-            || entry.contains(QLatin1String(".scene"), Qt::CaseInsensitive))
-            return entry;
-    }
-    return QString();
+    return QString::fromStdString(
+        ZelPlatform::houseSceneFileIn(QFile::encodeName(folder).toStdString(), house.toStdString()));
 }
 
 } // namespace
@@ -131,14 +124,7 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
                 m_host.removeLocalRes(file);
             break;
         case 1: {
-            QString scene;
-            for (const QString& file : files) {
-                // Names keep the letter case their package gave them.
-                if ((file.contains(QLatin1String("osm"), Qt::CaseInsensitive)
-                     || file.contains(QLatin1String("scene"), Qt::CaseInsensitive))
-                    && !file.contains(QLatin1String("_bak."), Qt::CaseInsensitive))
-                    scene = file;
-            }
+            const QString scene = sceneFileIn(folder, stem);
             if (scene.isEmpty()) {
                 m_host.inform(QStringLiteral("该户型文件损坏，请重新下载！"));
                 return false;
@@ -183,7 +169,7 @@ void HouseUnitView::openLocalHouse()
     const QString copy = localFolderOf(m_state.houseId, m_state.houseName);
     const QString folder = houseFolder(copy);
     const ListedHouse work{m_state.houseName + QStringLiteral(".zip"), m_state.houseId, m_state.displayName};
-    const QString scene = sceneFileIn(folder);
+    const QString scene = sceneFileIn(folder, m_state.houseName);
     if (!scene.isEmpty()) {
         m_host.openingWork(work);
         m_host.openLocalScene(folder + QLatin1Char('/') + scene, copy, m_state.displayName);
@@ -213,7 +199,7 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     if (!ZelPlatform::isPlainFileName(stem.toStdString()))
         return false;
     const QString folder = houseFolder(stem);
-    const QString scene = sceneFileIn(folder);
+    const QString scene = sceneFileIn(folder, stem);
     if (scene.isEmpty())
         return false;
     // Said first, over the scene as it is; then opened as 本地打开 opens it

@@ -338,12 +338,11 @@ TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
     EXPECT_TRUE(dialog->lastOpenedUrl().isEmpty());
     EXPECT_TRUE(host.sceneName.isEmpty());
 
-    // No: the copy on disk opens, its last scene file in name order that
-    // is not a backup.
+    // No: the copy on disk opens, its scene file named after the house.
     host.answers = {1};
     pageMovesTo(reported.last().mid(reported.last().indexOf('#')));
     ASSERT_EQ(host.opened.size(), 1);
-    EXPECT_EQ(host.opened[0], qMakePair(folder + "/b.scene", QStringLiteral("alice_0101")));
+    EXPECT_EQ(host.opened[0], qMakePair(folder + "/alice_0101.osm", QStringLiteral("alice_0101")));
     EXPECT_TRUE(host.open);
     EXPECT_TRUE(host.queue.isEmpty());
 
@@ -354,6 +353,35 @@ TEST_F(HouseLibraryTest, AnOwnHouseOnDiskAsksBeforeItIsFetchedAgain)
     EXPECT_EQ(host.removedRes, (QStringList{"alice_0101.osm", "b.scene", "c_bak.osm", "wall.mesh"}));
     EXPECT_EQ(host.queue.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(folder + "/wall.mesh"));
+}
+
+// A house whose name holds "osm" keeps pictures and a package named like
+// it, and a backup that sorts first: 打开 of the copy here and 本地打开 both
+// open the house's own scene file, chosen by its extension and the house's
+// name.
+TEST_F(HouseLibraryTest, AHouseNamedLikeItsPicturesOpensItsSceneFileAndNoPicture)
+{
+    const QString cosmos = service.addWork("alice", "alice_Cosmos", QString::fromUtf8("宇宙"));
+    ASSERT_FALSE(cosmos.isEmpty());
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
+    const QString folder = host.house("alice_Cosmos");
+    for (const QString& name : {QStringLiteral("a_bak.osm"), QStringLiteral("alice_Cosmos.jpg"),
+                                QStringLiteral("alice_Cosmos.osm"), QStringLiteral("alice_Cosmos.zip"),
+                                QString::fromUtf8(u8"alice_Cosmos_演示皮肤.jpg")})
+        ASSERT_TRUE(writeBytes(folder + "/" + name, "bytes"));
+
+    host.answers = {1};
+    click(cosmos, "打开");
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened[0], qMakePair(folder + "/alice_Cosmos.osm", QStringLiteral("alice_Cosmos")));
+    EXPECT_TRUE(host.queue.isEmpty());
+
+    host.open = false;
+    click(cosmos, "本地打开");
+    ASSERT_EQ(host.opened.size(), 2);
+    EXPECT_EQ(host.opened[1], qMakePair(folder + "/alice_Cosmos.osm", QStringLiteral("alice_Cosmos")));
+    EXPECT_TRUE(host.said().filter(QString::fromUtf8("损坏")).isEmpty()) << host.said().join(" | ").toStdString();
 }
 
 TEST_F(HouseLibraryTest, AnotherUsersHouseIsAlwaysFetched)

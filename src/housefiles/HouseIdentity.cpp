@@ -1,14 +1,14 @@
 #include "HouseIdentity.h"
 
 #include "HouseFileNames.h"
+#include "HouseSceneFile.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace Zel {
 
@@ -32,26 +32,6 @@ bool sameFolder(const QString& a, const QString& b)
 QString schemePictureIn(const QString& folder, const QString& house, const QString& scheme)
 {
     return folder + QLatin1Char('/') + house + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
-}
-
-// TODO(merge): the platform's one rule for a house's scene file.
-std::string chooseSceneFile(const std::vector<std::string>& names, const std::string& house)
-{
-    std::vector<std::string> taken;
-    for (const std::string& n : names) {
-        const auto dot = n.rfind('.');
-        if (dot == std::string::npos || n.empty() || n[0] == '.' || n.find("_bak.") != std::string::npos)
-            continue;
-        std::string ext = n.substr(dot + 1);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == "osm" || ext == "scene")
-            taken.push_back(n);
-    }
-    std::sort(taken.begin(), taken.end());
-    for (const std::string& n : taken)
-        if (n.substr(0, n.rfind('.')) == house)
-            return n;
-    return taken.empty() ? std::string() : taken.front();
 }
 
 } // namespace
@@ -101,13 +81,8 @@ QString freeLibraryName(const QString& library, const QString& name)
 
 QString houseSceneFileIn(const QString& folder, const QString& houseName)
 {
-    if (!QFileInfo(folder).isDir())
-        return QString();
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    std::vector<std::string> names;
-    for (const QString& file : files)
-        names.push_back(file.toStdString());
-    const std::string chosen = chooseSceneFile(names, houseName.toStdString());
+    const std::string chosen =
+        ZelPlatform::houseSceneFileIn(QFile::encodeName(folder).toStdString(), houseName.toStdString());
     return chosen.empty() ? QString() : folder + QLatin1Char('/') + QString::fromStdString(chosen);
 }
 

@@ -1,6 +1,7 @@
 #include "HouseImport.h"
 
 #include "FolderTree.h"
+#include "HouseSceneFile.h"
 #include "SceneFileNames.h"
 #include "ZelZipArchive.h"
 
@@ -39,7 +40,9 @@ void collectMembers(const QString& folder, const QString& prefix,
             collectMembers(entry.filePath(), shown + QLatin1Char('/'), members, result);
             continue;
         }
-        if (isSceneFileName(name)) {
+        // Scene files are no resources of the house: the chosen one is copied
+        // beside the package, the others (backups too) stay behind.
+        if (!ZelPlatform::sceneFileExtension(name.toStdString()).empty()) {
             if (prefix.isEmpty())
                 continue;
             result.notes << QStringLiteral("\"%1\" is left out: it is a scene file").arg(shown);
@@ -91,7 +94,7 @@ HouseImport importHouseFolder(const QString& scenePath, const QString& userName,
         return failed(result, HouseImport::Status::BadUserName,
                       QStringLiteral("the user name \"%1\" cannot stand in a folder name").arg(userName));
     const QFileInfo scene(scenePath);
-    const QString extension = houseSceneExtension(scene.fileName());
+    const QString extension = QString::fromStdString(ZelPlatform::sceneFileExtension(scene.fileName().toStdString()));
     if (extension.isEmpty() || !scene.isFile())
         return failed(result, HouseImport::Status::NotASceneFile,
                       QStringLiteral("\"%1\" is no .osm or .scene file").arg(scenePath));

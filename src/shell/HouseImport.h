@@ -3,10 +3,12 @@
 //
 // The house folder "<user>_<MMddhhmmss>" (with "_2", "_3", ... when
 // that name is taken) holds "house.zip", the package of every file of the
-// source folder except scene files, sub-folders under their relative path,
-// and the copy of the scene file "house.osm" or "house.scene". The folder is
-// claimed before anything is written, so two imports never share one, and
-// it is removed again when the import fails: no half-made house stays.
+// source folder except scene files (any ".osm" or ".scene", the program's
+// one rule: ZelPlatform::sceneFileExtension), sub-folders under their
+// relative path, and the copy of the scene file "house.osm" or
+// "house.scene". The folder is claimed before anything is written, so two
+// imports never share one, and it is removed again when the import fails:
+// no half-made house stays.
 #pragma once
 
 #include <QDateTime>

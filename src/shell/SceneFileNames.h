@@ -1,6 +1,6 @@
-// Names the scene commands derive from paths, and the check that a name
-// taken from outside (the signed-in user, a house of the service, an entry
-// of an imported folder) is a plain file name before it goes into a path.
+// The check that a name taken from outside (the signed-in user, a house of
+// the service, an entry of an imported folder) is a plain file name before
+// it goes into a path.
 #pragma once
 
 #include <QString>
@@ -13,13 +13,8 @@ namespace Zel {
 // and the house names go into folder names the service shares.
 bool isPortableFileName(const QString& name);
 
-// True when the file name ends in ".osm" or ".scene", in any letter case.
-// Only the extension counts: "cosmos.jpg" is no scene file.
-bool isSceneFileName(const QString& name);
-
-// The extension a scene file gets in a house folder: ".osm" or ".scene"
-// (lower case, which is how the engine tells the two formats apart);
-// empty when name is no scene file.
-QString houseSceneExtension(const QString& name);
+// Which file is a scene file, and which is a house's, is one rule of the
+// whole program: ZelPlatform::sceneFileExtension and isHouseSceneFileName
+// (src/platform/HouseSceneFile.h).
 
 } // namespace Zel

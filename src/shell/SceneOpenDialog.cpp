@@ -3,6 +3,7 @@
 #include "ShellSettings.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace Zel {
 
@@ -17,16 +18,25 @@ bool isSceneFilterText(const QString& filterText)
            || filterText.contains(QLatin1String(".osm"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The remembered folder while it is a folder on disk, else `otherwise`.
+QString rememberedFolder(const char* key, const QString& otherwise)
+{
+    const QString folder = ShellSettings::text(key);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : otherwise;
+}
+
+} // namespace
+
 OpenDialogStart openDialogStart(const QString& filterText, const QString& programFolder)
 {
     OpenDialogStart start;
     if (!isSceneFilterText(filterText)) {
-        start.folder = ShellSettings::text(ShellSettings::kOtherOpenFolder, programFolder);
+        start.folder = rememberedFolder(ShellSettings::kOtherOpenFolder, programFolder);
         return start;
     }
-    start.folder = ShellSettings::text(ShellSettings::kSceneOpenFolder, programFolder);
-    if (!start.folder.contains(QLatin1String("/Module/House")))
-        start.folder += QStringLiteral("/Module/House");
+    start.folder = rememberedFolder(ShellSettings::kSceneOpenFolder, programFolder + QStringLiteral("/Module/House"));
     start.selectedFilter = ShellSettings::text(ShellSettings::kSceneOpenFilter);
     return start;
 }

@@ -23,9 +23,11 @@ struct OpenDialogStart {
     QString selectedFilter;
 };
 
-// Where the dialog for filterText starts: the remembered folder (else
-// programFolder); a scene dialog starts inside "Module/House" of it and
-// preselects the remembered filter.
+// Where the dialog for filterText starts. A scene dialog: the folder of the
+// last scene file chosen in it while that folder is there, wherever it is,
+// else the program's house library (programFolder + "/Module/House"); it
+// preselects the remembered filter. Any other dialog: the folder of the
+// last file chosen in one while it is there, else programFolder.
 OpenDialogStart openDialogStart(const QString& filterText, const QString& programFolder);
 
 // Remembers the folder of the chosen file (and for a scene dialog the

@@ -184,14 +184,20 @@ TEST_F(LocalWorkRecordTest, AnEarlierVersionsFolderNamesAreReadAsTheScenesTheyHo
     writeFile(library() + "/Flat/Flat.jpg");
     writeFile(library() + "/demo_0101/DemoHouse.osm");
     writeFile(library() + "/demo_0101/DemoHouse.zip");
+    // A house whose pictures and package hold "osm" in their names, beside
+    // a backup that sorts first.
+    for (const char* name : {"a_bak.osm", "Cosmos.jpg", "Cosmos.zip", "Cosmos_s.jpg", "Cosmos.osm"})
+        writeFile(library() + "/Cosmos/" + name);
     writeFile(file(), R"({"works":[{"folder":"../../etc","id":"1","owner":"demo","made":true},)"
                       R"({"folder":"Flat","id":"2","owner":"demo","made":false},)"
                       R"({"folder":"demo_0101","id":"3","owner":"lin","made":true},)"
                       R"({"folder":"Gone","id":"4","owner":"demo","made":true},)"
+                      R"({"folder":"Cosmos","id":"7","owner":"demo","made":true},)"
                       R"({"folder":"x\\y","id":"5","owner":"demo","made":true}]})");
     {
         LocalWorkRecord read(file(), library());
-        ASSERT_EQ(read.entries().size(), 3);
+        ASSERT_EQ(read.entries().size(), 4);
+        EXPECT_EQ(read.houseOf({"7", "demo"}).sceneFile(), library() + "/Cosmos/Cosmos.osm");
         EXPECT_TRUE(read.houseOf({"1", "demo"}).isNull());
         EXPECT_EQ(read.houseOf({"2", "demo"}).sceneFile(), library() + "/Flat/Flat.osm");
         EXPECT_EQ(read.houseOf({"3", "lin"}).sceneFile(), library() + "/demo_0101/DemoHouse.osm");

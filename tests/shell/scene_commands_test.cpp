@@ -225,7 +225,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(storedRecentEntry(0), demo);
     EXPECT_EQ(editorSetting("oldDotsceneOpenPath"), programFolder + QStringLiteral("/Module/House/DemoHouse"));
     EXPECT_EQ(editorSetting("selectedDotsceneOpenFilter"), QStringLiteral("Osm File (*.osm *.scene)"));
-    EXPECT_EQ(w->sceneFiles()->state().programFolder, programFolder + QStringLiteral("/Module/House/DemoHouse"));
+    EXPECT_EQ(w->sceneFiles()->state().programFolder, programFolder);
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
@@ -355,6 +355,39 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     // Nothing was loaded.
     EXPECT_EQ(engine->getSceneState(), state);
     EXPECT_TRUE(engine->getIsInitialised());
+}
+
+// A house opened from a folder outside the library: the next open dialog
+// starts in that folder, and once it is gone, in the program's library.
+TEST_F(SceneCommandsTest, TheOpenDialogStartsInTheFolderOfTheLastSceneOpenedWhileItIsThere)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString outside = temp.filePath(QStringLiteral("plans"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString demoFolder = QFileInfo(demo).absolutePath();
+    for (const QString& name : QDir(demoFolder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(demoFolder + QLatin1Char('/') + name, outside + QLatin1Char('/') + name));
+    const QString scene = outside + QStringLiteral("/DemoHouse.osm");
+
+    script.answers << scene;
+    runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(sceneFile(), scene.toStdString());
+
+    // The next dialog, cancelled: it started where the house lies.
+    runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+    EXPECT_EQ(script.asked, 2);
+    EXPECT_EQ(script.folder, outside);
+    EXPECT_EQ(sceneFile(), scene.toStdString());
+
+    // The folder gone: the program's house library.
+    runAnswering([&] { w->action(QStringLiteral("closeSceneAction"))->trigger(); }, QMessageBox::No);
+    ASSERT_EQ(sceneFile(), "");
+    ASSERT_TRUE(QDir(outside).removeRecursively());
+    runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
+    EXPECT_EQ(script.asked, 3);
+    EXPECT_EQ(script.folder, programFolder + QStringLiteral("/Module/House"));
 }
 
 TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOriginal)

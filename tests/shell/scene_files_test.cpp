@@ -127,23 +127,6 @@ TEST(SceneFileNames, PortableFileNamesArePlainNamesOtherSystemsTakeToo)
         EXPECT_EQ(Zel::isPortableFileName(c.name), c.plain) << c.name.toStdString();
 }
 
-TEST(SceneFileNames, SceneFilesAreKnownByTheirExtensionOnly)
-{
-    const struct {
-        const char* name;
-        const char* extension;
-    } cases[] = {
-        {"a.osm", ".osm"},     {"A.OSM", ".osm"},   {"b.scene", ".scene"}, {"b.Scene", ".scene"},
-        {"cosmos.jpg", ""},    {"osmfix.txt", ""},  {"Scene.png", ""},     {"a.osm.bak", ""},
-        {"noextension", ""},   {"house.osmx", ""},  {"scene", ""},
-    };
-    for (const auto& c : cases) {
-        const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(Zel::houseSceneExtension(name), QString::fromLatin1(c.extension)) << c.name;
-        EXPECT_EQ(Zel::isSceneFileName(name), *c.extension != 0) << c.name;
-    }
-}
-
 // The editor's settings land in a temporary folder, never the user's.
 class OpenDialogMemory : public ::testing::Test {
 protected:
@@ -166,7 +149,10 @@ protected:
     QTemporaryDir settingsDir;
 };
 
-TEST_F(OpenDialogMemory, SceneDialogsStartInTheLastFolderOrItsHouseLibrary)
+// A scene dialog starts in the folder of the last scene chosen while that
+// folder is there, wherever it is; else in the program's house library. No
+// folder is made up by appending the library's path to another one.
+TEST_F(OpenDialogMemory, SceneDialogsStartInTheLastScenesFolderElseTheProgramsLibrary)
 {
     const QString scenes = Zel::openDialogFilterText(QStringLiteral("Osm File"), QStringLiteral("*.osm *.scene"));
     EXPECT_EQ(scenes, QStringLiteral("Osm File (*.osm *.scene)"));
@@ -174,32 +160,54 @@ TEST_F(OpenDialogMemory, SceneDialogsStartInTheLastFolderOrItsHouseLibrary)
     EXPECT_TRUE(Zel::isSceneFilterText(QStringLiteral("Scenes (*.XML)")));
     EXPECT_FALSE(Zel::isSceneFilterText(QStringLiteral("Pictures (*.png *.jpg)")));
 
-    // Nothing stored: the program folder's house library.
-    Zel::OpenDialogStart start = Zel::openDialogStart(scenes, QStringLiteral("/opt/q"));
-    EXPECT_EQ(start.folder, QStringLiteral("/opt/q/Module/House"));
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString program = disk.filePath(QStringLiteral("program"));
+    const QString library = program + QStringLiteral("/Module/House");
+    const QString villa = library + QStringLiteral("/villa");
+    const QString outside = disk.filePath(QStringLiteral("home/u/plans"));
+    for (const QString& folder : {villa, outside})
+        ASSERT_TRUE(QDir().mkpath(folder));
+
+    // Nothing stored: the program's house library.
+    Zel::OpenDialogStart start = Zel::openDialogStart(scenes, program);
+    EXPECT_EQ(start.folder, library);
     EXPECT_EQ(start.selectedFilter, QString());
 
     // A file chosen inside the library: the next dialog opens in its folder.
-    EXPECT_EQ(Zel::rememberOpenDialogChoice(scenes, QStringLiteral("/opt/q/Module/House/villa/villa.osm"), scenes),
-              QStringLiteral("/opt/q/Module/House/villa"));
-    EXPECT_EQ(stored("oldDotsceneOpenPath"), QStringLiteral("/opt/q/Module/House/villa"));
+    EXPECT_EQ(Zel::rememberOpenDialogChoice(scenes, villa + QStringLiteral("/villa.osm"), scenes), villa);
+    EXPECT_EQ(stored("oldDotsceneOpenPath"), villa);
     EXPECT_EQ(stored("selectedDotsceneOpenFilter"), scenes);
     EXPECT_EQ(stored("oldOpenPath"), QStringLiteral("<absent>"));
-    start = Zel::openDialogStart(scenes, QStringLiteral("/elsewhere"));
-    EXPECT_EQ(start.folder, QStringLiteral("/opt/q/Module/House/villa"));
+    start = Zel::openDialogStart(scenes, program);
+    EXPECT_EQ(start.folder, villa);
     EXPECT_EQ(start.selectedFilter, scenes);
 
-    // A file chosen elsewhere: the next dialog opens in that folder's library.
-    Zel::rememberOpenDialogChoice(scenes, QStringLiteral("/home/u/x.scene"), scenes);
-    EXPECT_EQ(Zel::openDialogStart(scenes, QStringLiteral("/opt/q")).folder, QStringLiteral("/home/u/Module/House"));
+    // A file chosen outside the library: the next dialog opens in that very
+    // folder, not in a "Module/House" below it that does not exist.
+    Zel::rememberOpenDialogChoice(scenes, outside + QStringLiteral("/x.scene"), scenes);
+    EXPECT_EQ(Zel::openDialogStart(scenes, program).folder, outside);
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/Module/House")));
 
-    // Other filters keep their own folder and leave the scene keys alone.
+    // That folder gone (or the stored text no folder at all): the program's
+    // library again.
+    ASSERT_TRUE(QDir(outside).removeRecursively());
+    EXPECT_EQ(Zel::openDialogStart(scenes, program).folder, library);
+    QSettings().setValue(QStringLiteral("ZelEditor/oldDotsceneOpenPath"), QString());
+    EXPECT_EQ(Zel::openDialogStart(scenes, program).folder, library);
+
+    // Other filters keep their own folder, the program folder by default,
+    // and leave the scene keys alone.
     const QString pictures = Zel::openDialogFilterText(QStringLiteral("Pictures"), QStringLiteral("*.png"));
-    EXPECT_EQ(Zel::openDialogStart(pictures, QStringLiteral("/opt/q")).folder, QStringLiteral("/opt/q"));
-    Zel::rememberOpenDialogChoice(pictures, QStringLiteral("/pics/wall.png"), pictures);
-    EXPECT_EQ(stored("oldOpenPath"), QStringLiteral("/pics"));
-    EXPECT_EQ(stored("oldDotsceneOpenPath"), QStringLiteral("/home/u"));
-    EXPECT_EQ(Zel::openDialogStart(pictures, QStringLiteral("/opt/q")).folder, QStringLiteral("/pics"));
+    EXPECT_EQ(Zel::openDialogStart(pictures, program).folder, program);
+    const QString pics = disk.filePath(QStringLiteral("pics"));
+    ASSERT_TRUE(QDir().mkpath(pics));
+    Zel::rememberOpenDialogChoice(pictures, pics + QStringLiteral("/wall.png"), pictures);
+    EXPECT_EQ(stored("oldOpenPath"), pics);
+    EXPECT_EQ(stored("oldDotsceneOpenPath"), QString());
+    EXPECT_EQ(Zel::openDialogStart(pictures, program).folder, pics);
+    ASSERT_TRUE(QDir(pics).removeRecursively());
+    EXPECT_EQ(Zel::openDialogStart(pictures, program).folder, program);
     // Everything lives in the one group.
     QSettings settings;
     EXPECT_EQ(settings.childGroups(), QStringList{QStringLiteral("ZelEditor")});
@@ -344,6 +352,49 @@ TEST_F(HouseImportTest, TheHouseFolderHoldsThePackageAndTheSceneCopyAndTheOrigin
     // The original folder, byte for byte, and what the link points to.
     EXPECT_EQ(snapshot(source), before);
     EXPECT_EQ(readFile(outside + QStringLiteral("/secret.txt")), QByteArray("outside the folder"));
+}
+
+// The import knows a scene file as the whole program does, by its last
+// extension in any letter case (ZelPlatform::sceneFileExtension): the file
+// chosen gets the lower-case extension the engine reads it by, a file that
+// is none is refused, and every scene file of the folder (a backup too)
+// stays out of the package while names that merely hold "osm" or "scene"
+// go in.
+TEST(HouseImportNames, SceneFilesAreKnownByTheirExtensionOnly)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString source = temp.filePath(QStringLiteral("cosmos"));
+    for (const char* name : {"A.OSM", "b.Scene", "a_bak.osm", "Cosmos.jpg", "MyScene.zip", "a.osm.bak", "house.osmx",
+                             "scene", "noextension"})
+        writeFile(source + QLatin1Char('/') + QString::fromLatin1(name), name);
+    const struct {
+        const char* chosen;
+        const char* target; // the scene copy's name, or null when refused
+    } cases[] = {
+        {"A.OSM", "house.osm"},    {"b.Scene", "house.scene"}, {"a_bak.osm", "house.osm"},
+        {"Cosmos.jpg", nullptr},   {"MyScene.zip", nullptr},   {"a.osm.bak", nullptr},
+        {"house.osmx", nullptr},   {"scene", nullptr},         {"noextension", nullptr},
+    };
+    const QString library = temp.filePath(QStringLiteral("Module/House"));
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const Zel::HouseImport result =
+            Zel::importHouseFolder(source + QLatin1Char('/') + QString::fromLatin1(c.chosen), QStringLiteral("demo"),
+                                   library, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        if (!c.target) {
+            EXPECT_EQ(result.status, Zel::HouseImport::Status::NotASceneFile);
+            continue;
+        }
+        ASSERT_TRUE(result.done()) << result.error.toStdString();
+        ++made;
+        EXPECT_EQ(QFileInfo(result.target).fileName(), QString::fromLatin1(c.target));
+        EXPECT_EQ(readFile(result.target), QByteArray(c.chosen));
+        EXPECT_EQ(result.members,
+                  (QStringList{"a.osm.bak", "Cosmos.jpg", "house.osmx", "MyScene.zip", "noextension", "scene"}));
+    }
+    EXPECT_EQ(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), made);
 }
 
 TEST_F(HouseImportTest, TwoImportsInTheSameSecondEachGetAFolderOfTheirOwn)

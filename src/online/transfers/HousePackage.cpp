@@ -1,5 +1,9 @@
 #include "HousePackage.h"
 
+#include "HouseFileNames.h"
+#include "HouseSceneFile.h"
+#include "InsidePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +13,7 @@
 #include <unzip.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zel {
@@ -113,29 +118,11 @@ MemberRead readCurrent(unzFile zip, const QString& target)
 
 } // namespace
 
-bool isHouseSceneFileName(const QString& name)
-{
-    return (name.contains(QLatin1String("osm"), Qt::CaseInsensitive)
-            || name.contains(QLatin1String("scene"), Qt::CaseInsensitive))
-        && !name.contains(QLatin1String("_bak."), Qt::CaseInsensitive);
-}
-
 bool isSafeMemberPath(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
-        return false;
-    if (path.size() >= 2 && path[1] == QLatin1Char(':'))
-        return false; // a drive letter
-    const QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part == QLatin1String(".."))
-            return false;
-        for (const QChar c : part) {
-            if (c.unicode() < 0x20)
-                return false;
-        }
-    }
-    return true;
+    const std::string bytes = path.toStdString();
+    return path.endsWith(QLatin1Char('/')) ? ZelPlatform::isFolderInsideFolder(bytes)
+                                           : ZelPlatform::isPathInsideFolder(bytes);
 }
 
 UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& folder)
@@ -156,10 +143,10 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
         Member member;
         member.name = decodeName(raw, info.flag);
         if (!isSafeMemberPath(member.name))
-            return failure(QStringLiteral("the member %1 would leave the house folder").arg(member.name));
+            return failure(QStringLiteral("the member %1 is no path inside the house folder").arg(member.name));
         if (isLink(info))
             return failure(QStringLiteral("the member %1 is a link").arg(member.name));
-        member.folder = member.name.endsWith(QLatin1Char('/')) || member.name.endsWith(QLatin1Char('\\'));
+        member.folder = member.name.endsWith(QLatin1Char('/'));
         members.push_back(member);
         rc = unzGoToNextFile(zip.get());
     }
@@ -181,8 +168,8 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
             return damage(QStringLiteral("damaged package: %1").arg(packagePath));
         // Names stay as the package has them: on a case-sensitive system a
         // name written otherwise is another file than the one the house's
-        // scene names.
-        const QString relative = QDir::cleanPath(QString(member.name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        // scene names. A checked name spells its path one way only.
+        const QString relative = member.folder ? member.name.chopped(1) : member.name;
         if (member.folder) {
             if (!QDir(staging.path()).mkpath(relative))
                 return failure(QStringLiteral("cannot make the folder %1").arg(relative));
@@ -197,12 +184,16 @@ UnpackedHouse unpackHousePackage(const QString& packagePath, const QString& fold
                 return failure(QStringLiteral("cannot unpack %1").arg(member.name));
             result.files.removeAll(relative);
             result.files.append(relative);
-            if (isHouseSceneFileName(relative))
-                result.sceneFile = relative;
         }
         rc = unzGoToNextFile(zip.get());
     }
     zip.reset();
+
+    std::vector<std::string> names;
+    for (const QString& file : result.files)
+        names.push_back(file.toStdString());
+    const std::string house = ZelPlatform::groupOfResourceName(QFileInfo(packagePath).fileName().toStdString());
+    result.sceneFile = QString::fromStdString(ZelPlatform::chooseHouseSceneFile(names, house));
 
     // Everything came out whole: move it in, replacing older copies.
     QDir().mkpath(folder);

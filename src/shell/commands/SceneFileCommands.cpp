@@ -230,7 +230,7 @@ std::string SceneFileCommands::openSceneDialog(const QString& caption, const std
                                           : QString();
     if (chosen.isEmpty())
         return std::string();
-    m_state.programFolder = rememberOpenDialogChoice(filterText, chosen, selected);
+    rememberOpenDialogChoice(filterText, chosen, selected);
     return chosen.toStdString();
 }
 

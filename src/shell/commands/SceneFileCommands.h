@@ -50,7 +50,9 @@ public:
         // while the add-my-work page could not be reached, or its listing
         // failed): the next save offers the page again.
         bool workUnlisted = false;
-        // Where the scene-file open dialog starts.
+        // The program's folder, whose "Module/House" the scene-file open
+        // dialog starts in when the folder of the last scene chosen in it
+        // is gone.
         QString programFolder;
         // The download pump applied the house skin of the open scene.
         bool houseSkinApplied = false;

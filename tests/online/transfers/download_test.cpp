@@ -361,6 +361,41 @@ TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
     EXPECT_TRUE(host.arrived.isEmpty());
 }
 
+// A house whose name holds "osm" or "scene" is packed with pictures and a
+// package named like it: the scene file that opens is the house's own, by
+// its extension, wherever it stands among the members.
+TEST_F(DownloadTest, AHouseNamedLikeItsPicturesOpensItsSceneFileAndNoPicture)
+{
+    const struct {
+        const char* house;
+        const char* scene;
+    } cases[] = {{"Blossom", "Blossom.osm"}, {"Cosmos", "Cosmos.osm"}, {"MyScene", "MyScene.scene"}};
+    for (const auto& c : cases) {
+        const QString house = QString::fromLatin1(c.house);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{QString::fromLatin1(c.scene), "<scene/>"},
+                                                         {house + ".jpg", "house picture"},
+                                                         {house + "_s.jpg", "scheme picture"},
+                                                         {house + QString::fromUtf8(u8"_演示皮肤.jpg"), "scheme picture"},
+                                                         {house + ".zip", "the house's package"},
+                                                         {house + "_bak.osm", "<old/>"}}));
+        serve("Pic/file/5/" + house + ".zip", readAll(scratch.path() + "/p.zip"));
+        host.openedHouses.clear();
+        host.saved.clear();
+        // The copy of this work here goes into a folder of its own.
+        dialog->houseTargetFolder = "copy_" + house;
+        dialog->houseDownload = true;
+        ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/5/" + house + ".zip"), "Module/House/",
+                                          Zel::TransferKind::House));
+        ASSERT_TRUE(finished()) << c.house;
+        ASSERT_EQ(host.openedHouses.size(), 1) << c.house;
+        EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/copy_" + house + "/" + c.scene)) << c.house;
+        EXPECT_EQ(host.openedHouses[0].second, "copy_" + house) << c.house;
+        EXPECT_EQ(host.saved, QStringList{house + ".zip"}) << c.house;
+        EXPECT_EQ(readAll(host.path("Module/House/copy_" + house + "/" + c.scene)), QByteArray("<scene/>")) << c.house;
+    }
+}
+
 // Names with dots in them lose only their last extension: the house
 // "alice_house.v2" in its folder of that name, its scene "a.v2.osm" with the
 // package "a.v2.zip".

@@ -109,14 +109,37 @@ TEST(HousePackage, UnflaggedNamesReadAsGb2312FirstAndElseAsUtf8)
     }
 }
 
-TEST(HousePackage, ALaterSceneMemberWinsAndBackupsNeverCount)
+// The scene file is the one the program's one rule chooses, for the house
+// the package is named after: by extension, never by a piece of a name, so a
+// house called "Cosmos" or "MyScene" never opens one of its pictures.
+TEST(HousePackage, TheSceneFileIsChosenByExtensionForTheHouseThePackageIsNamedAfter)
 {
-    QTemporaryDir dir;
-    const QString package = dir.path() + "/h.zip";
-    ASSERT_TRUE(writeZip(package, {{"a.scene", "1"}, {"b.osm", "2"}, {"c_bak.osm", "3"}, {"pic.jpg", "4"}}));
-    const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/out");
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.sceneFile, "b.osm");
+    struct Case {
+        const char* package;
+        QList<ZipMember> members;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"Blossom.zip",
+         {{"Blossom.osm", "<scene/>"}, {"Blossom.zip", "package"}, {"Blossom.jpg", "jpeg"},
+          {QString::fromUtf8(u8"Blossom_演示皮肤.jpg"), "jpeg"}},
+         "Blossom.osm"},
+        {"Cosmos.zip", {{"Cosmos.osm", "<scene/>"}, {"Cosmos.jpg", "jpeg"}, {"Cosmos_bak.osm", "<old/>"}}, "Cosmos.osm"},
+        {"MyScene.zip", {{"MyScene.scene", "<scene/>"}, {"MyScene.zip", "package"}, {"MyScene_s.jpg", "jpeg"}},
+         "MyScene.scene"},
+        {"h.zip", {{"a.scene", "1"}, {"b.osm", "2"}, {"c_bak.osm", "3"}, {"pic.jpg", "4"}}, "b.osm"},
+        {"DemoHouse.zip", {{"DemoHouse.osm", "1"}, {"x.osm", "2"}}, "DemoHouse.osm"},
+        {"Blossom.zip", {{"Blossom.jpg", "jpeg"}, {"Blossom_bak.osm", "<old/>"}, {"Sub/Blossom.osm", "<scene/>"}}, ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString package = dir.path() + "/" + c.package;
+        ASSERT_TRUE(writeZip(package, c.members)) << c.package;
+        const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, dir.path() + "/out");
+        ASSERT_TRUE(result.ok) << c.package << ": " << result.error.toStdString();
+        EXPECT_EQ(result.sceneFile, QString::fromUtf8(c.scene)) << c.package;
+        EXPECT_EQ(result.files.size(), c.members.size()) << c.package;
+    }
 }
 
 TEST(HousePackage, AnUnpackedMemberReplacesAnOlderCopy)
@@ -180,10 +203,67 @@ TEST(HousePackage, ADamagedPackageLeavesNoPartialFiles)
 
 TEST(HousePackage, SafeMemberPaths)
 {
-    for (const char* safe : {"a.osm", "tex/a.jpg", "a..b.jpg", "..a/b", "x/.../y"})
+    for (const char* safe : {"a.osm", "tex/a.jpg", "a..b.jpg", "..a/b", "x/.../y", "tex/", "tex/deep/"})
         EXPECT_TRUE(Zel::isSafeMemberPath(safe)) << safe;
-    for (const char* bad : {"", "/a", "\\a", "..", "../a", "a/../../b", "a\\..\\b", "C:a", "a\nb"})
+    for (const char* bad : {"", "/a", "\\a", "..", "../a", "a/../../b", "a\\..\\b", "C:a", "a\nb", "./a.osm",
+                            "Tex//a.jpg", "Tex\\a.jpg", "a/./b.jpg", "tex//", "Tex\\", "./"})
         EXPECT_FALSE(Zel::isSafeMemberPath(bad)) << bad;
+}
+
+// Every member is judged by the one rule for a path inside a folder
+// (InsidePath): one spelling per file, steps of plain names. A member that
+// rule refuses refuses the whole package, as a member that climbs out does:
+// nothing is written and the error names the member. A backslash is no
+// separator in a zip package; a name holding one is refused, not taken for a
+// folder.
+TEST(HousePackage, MembersAreTakenOrRefusedByTheOnePathRule)
+{
+    const struct {
+        QString member;
+        const char* writes; // the file it becomes, or null when refused
+    } cases[] = {
+        {"a.jpg", "a.jpg"},
+        {"Tex/a.jpg", "Tex/a.jpg"},
+        {"Tex/Deep/a.jpg", "Tex/Deep/a.jpg"},
+        {"a..b.jpg", "a..b.jpg"},
+        {"..a/b.jpg", "..a/b.jpg"},
+        {".hidden/a.jpg", ".hidden/a.jpg"},
+        {QString::fromUtf8(u8"木纹/地板.jpg"), u8"木纹/地板.jpg"},
+        {"./a.jpg", nullptr},
+        {"Tex//a.jpg", nullptr},
+        {"Tex\\a.jpg", nullptr},
+        {"a/./b.jpg", nullptr},
+        {"Tex/.", nullptr},
+        {"../a.jpg", nullptr},
+        {"Tex/../a.jpg", nullptr},
+        {"/a.jpg", nullptr},
+        {"C:a.jpg", nullptr},
+        {"a\tb.jpg", nullptr},
+        {"a\x7f.jpg", nullptr},
+        {QString(256, 'x'), nullptr},
+        {"Tex/" + QString(256, 'x'), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.member.toStdString();
+        QTemporaryDir dir;
+        const QString package = dir.path() + "/alice_h.zip";
+        ASSERT_TRUE(writeZip(package, {{"alice_h.osm", "<scene/>"}, {c.member, "bytes"}})) << shown;
+        const QString folder = dir.path() + "/Module/House/alice_h";
+        const Zel::UnpackedHouse result = Zel::unpackHousePackage(package, folder);
+        if (c.writes) {
+            const QString file = QString::fromUtf8(c.writes);
+            ASSERT_TRUE(result.ok) << shown << ": " << result.error.toStdString();
+            EXPECT_EQ(result.files, (QStringList{"alice_h.osm", file})) << shown;
+            EXPECT_EQ(readAll(folder + "/" + file), QByteArray("bytes")) << shown;
+            EXPECT_EQ(result.sceneFile, "alice_h.osm") << shown;
+        } else {
+            EXPECT_FALSE(result.ok) << shown;
+            EXPECT_FALSE(result.damaged) << shown;
+            EXPECT_TRUE(result.error.contains(c.member)) << shown << ": " << result.error.toStdString();
+            EXPECT_TRUE(result.sceneFile.isEmpty()) << shown;
+            EXPECT_EQ(filesBelow(dir.path()), QStringList{"alice_h.zip"}) << shown;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "HouseImport.h"
 
 #include "FolderTree.h"
+#include "HouseIdentity.h"
 #include "HouseSceneFile.h"
 #include "SceneFileNames.h"
 #include "ZelZipArchive.h"
@@ -107,7 +108,7 @@ HouseImport importHouseFolder(const QString& scenePath, const QString& userName,
     if (!QDir().mkpath(houseLibrary))
         return failed(result, HouseImport::Status::NoHouseFolder,
                       QStringLiteral("the house library \"%1\" cannot be created").arg(houseLibrary));
-    const QString base = userName + QLatin1Char('_') + when.toString(QStringLiteral("MMddhhmmss"));
+    const QString base = timeStampedHouseName(userName, when);
     result.houseFolder = claimFolder(houseLibrary, base, &result.houseName);
     if (result.houseFolder.isEmpty())
         return failed(result, HouseImport::Status::NoHouseFolder,

@@ -1,6 +1,7 @@
 #include "HttpDownload.h"
 
 #include "HouseFileNames.h"
+#include "HouseIdentity.h"
 #include "HousePackage.h"
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
@@ -27,13 +28,6 @@ namespace {
 const QString kTemporarySuffix = QStringLiteral("_tmp");
 // What the download reads from the reply at a time.
 constexpr int kChunkBytes = 256 * 1024;
-
-// The house a package name stands for: the name without its last extension
-// ("alice_house.v2.zip" holds the house "alice_house.v2").
-QString houseOfPackage(const QString& packageName)
-{
-    return QString::fromStdString(ZelPlatform::groupOfResourceName(packageName.toStdString()));
-}
 
 } // namespace
 
@@ -296,12 +290,10 @@ void HttpDownload::houseNotOnService()
 void HttpDownload::finishHouse()
 {
     const QString packageName = m_fileLabel->text();
-    const QString owner = packageName.section(QLatin1Char('_'), 0, 0);
+    // The folder the house library named for the work; none is never the
+    // folder of a house that is there: a new one of the download's naming.
     const QString target = std::exchange(houseTargetFolder, QString());
-    const QString folderName = ZelPlatform::isPlainFileName(target.toStdString()) ? target
-        : packageName.contains(QLatin1Char('_')) && owner == m_host->userName() ? houseOfPackage(packageName)
-                                                                               : QString();
-    decompressZip(packageName, folderName);
+    decompressZip(packageName, ZelPlatform::isPlainFileName(target.toStdString()) ? target : QString());
     hide();
     if (sceneFile.isEmpty()) {
         showBox(m_packageDamaged ? downloadFailureText(packageName, damagedFileReason())
@@ -310,19 +302,18 @@ void HttpDownload::finishHouse()
         return;
     }
     m_host->saveDownloaded(QString::fromStdString(ZelPlatform::housePackageOfScene(sceneFile.toStdString())));
-    sceneFile = m_host->programFolder() + QStringLiteral("/Module/House/") + houseFolder + QLatin1Char('/') + sceneFile;
+    sceneFile = libraryHouseFolder(houseLibraryFolder(m_host->programFolder()), houseFolder) + QLatin1Char('/') + sceneFile;
     m_host->openDownloadedHouse(sceneFile, houseFolder);
 }
 
 void HttpDownload::decompressZip(const QString& packageName, const QString& folderName)
 {
-    const QString houses = m_host->programFolder() + QStringLiteral("/Module/House/");
-    const QString package = houses + packageName;
-    if (folderName.isEmpty())
-        houseFolder = m_host->userName() + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("MMddhhmmss"));
-    else
-        houseFolder = folderName;
-    const UnpackedHouse unpacked = unpackHousePackage(package, houses + houseFolder);
+    const QString library = houseLibraryFolder(m_host->programFolder());
+    const QString package = libraryHouseFolder(library, packageName);
+    houseFolder = folderName.isEmpty()
+                      ? freeLibraryName(library, timeStampedHouseName(m_host->userName(), QDateTime::currentDateTime()))
+                      : folderName;
+    const UnpackedHouse unpacked = unpackHousePackage(package, libraryHouseFolder(library, houseFolder));
     sceneFile = unpacked.ok ? unpacked.sceneFile : QString();
     m_packageDamaged = unpacked.damaged;
     if (!unpacked.ok)

@@ -48,10 +48,10 @@ public:
     // House packages are queued and go before product files (set by the
     // house library; cleared when the last queued house has ended).
     bool houseDownload = false;
-    // The library folder the next house package goes into (the folder of
-    // the copy of its work here, which a fetch again reuses); empty: a
-    // package of the user's own name goes into a folder of that name, any
-    // other into one the download names. Used once.
+    // The library folder the next house package goes into (the folder the
+    // house library named for the work it fetches); empty: a new folder of
+    // the download's naming ("<user>_<MMddhhmmss>"), never one a house is
+    // in already. Used once.
     QString houseTargetFolder;
     // The scene file found in the last unpacked house package (full path
     // once opened), the name last sent to the file check, and the folder

@@ -437,7 +437,7 @@ void SceneFileCommands::importScene()
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
     if (path.isEmpty())
         return;
-    const QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House"));
+    const QString library = m_session.document().houseLibrary();
     const HouseImport imported =
         importHouseFolder(path, m_window.userName(), library, QDateTime::currentDateTime());
     for (const QString& note : imported.notes)

@@ -265,8 +265,8 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
 // own: each has its id, its picture in a folder of its own and only its
 // owner changes it. An upload under the id of another user's work is
 // refused and changes nothing; a picture sent without an id never
-// replaces the one another user's work goes by; a new work's folders start
-// empty whatever was sent under its id before it existed.
+// replaces the one another user's work goes by; nothing is taken under an
+// id before its work exists, and a new work's folders start empty.
 TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChangesIt)
 {
     auto idOf = [](const std::string& location) {
@@ -345,10 +345,13 @@ TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChange
               (QStringList{alices + "\t演示的家", bobs + "\t鲍勃的家", bobsSecond + "\t另一个家"}));
     EXPECT_EQ(stored("Pic/house/" + bobs + "/DemoHouse.jpg"), QByteArray("bob's room"));
 
-    // Files sent under an id before its work existed are not the new work's.
+    // Nothing is taken under an id before its work exists; files an earlier
+    // version kept under it are not the new work's.
     const QString next = QString::number(bobsSecond.toLongLong() + 1);
-    EXPECT_EQ(post("/home/UpHouseFile/" + next.toStdString(), "bob", "early.zip", "planted"), 200);
-    EXPECT_EQ(post("/home/UpPicList?id=" + next.toStdString() + "&fangjian=x", "bob", "early.jpg", "planted"), 200);
+    EXPECT_EQ(post("/home/UpHouseFile/" + next.toStdString(), "bob", "early.zip", "planted"), 404);
+    EXPECT_EQ(post("/home/UpPicList?id=" + next.toStdString() + "&fangjian=x", "bob", "early.jpg", "planted"), 404);
+    ASSERT_TRUE(writeFile(service.dataFolder() + "/UploadFiles/Pic/file/" + next + "/early.zip", "planted"));
+    ASSERT_TRUE(writeFile(service.dataFolder() + "/UploadFiles/Pic/list/" + next + "/early.jpg", "planted"));
     EXPECT_EQ(idOf(addWork("alice", "Later.jpg", "后来的家")), next);
     EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/file/" + next));
     EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/list/" + next));

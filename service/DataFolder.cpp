@@ -21,6 +21,11 @@ bool isPlainName(const std::string& name)
     return true;
 }
 
+bool isUnfinishedUploadName(const std::string& name)
+{
+    return name.rfind(".incoming-", 0) == 0;
+}
+
 namespace {
 
 bool splitPlain(const std::string& relative, std::vector<std::string>& parts)
@@ -30,7 +35,7 @@ bool splitPlain(const std::string& relative, std::vector<std::string>& parts)
         const std::size_t slash = relative.find('/', start);
         const std::string part =
             relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!isPlainName(part))
+        if (!isPlainName(part) || isUnfinishedUploadName(part))
             return false;
         parts.push_back(part);
         if (slash == std::string::npos)
@@ -56,14 +61,42 @@ DataFolder::DataFolder(fs::path root) : m_root(std::move(root)) {}
 
 bool DataFolder::prepare(std::string* error) const
 {
-    std::error_code ec;
-    fs::create_directories(filesRoot(), ec);
-    if (ec || !fs::is_directory(filesRoot())) {
-        if (error)
-            *error = "cannot create " + filesRoot().string() + ": " + ec.message();
-        return false;
+    for (const fs::path& folder : {filesRoot(), incomingRoot()}) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder)) {
+            if (error)
+                *error = "cannot create " + folder.string() + ": " + ec.message();
+            return false;
+        }
     }
     return true;
+}
+
+std::size_t DataFolder::removeUnfinishedUploads(std::string* error) const
+{
+    std::vector<fs::path> unfinished;
+    std::error_code listError;
+    for (fs::directory_iterator it(incomingRoot(), listError); !listError && it != fs::directory_iterator();
+         it.increment(listError))
+        unfinished.push_back(it->path());
+    // Earlier versions wrote them into UploadFiles itself; a link is never
+    // followed on the way.
+    std::error_code ec;
+    fs::recursive_directory_iterator it(filesRoot(), fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (isUnfinishedUploadName(it->path().filename().u8string()))
+            unfinished.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const fs::path& path : unfinished) {
+        std::error_code removeError;
+        if (fs::remove_all(path, removeError) > 0 && !removeError)
+            ++removed;
+        else if (removeError && error)
+            *error = "cannot remove " + path.string() + ": " + removeError.message();
+    }
+    return removed;
 }
 
 bool DataFolder::insideFiles(const fs::path& path) const
@@ -120,7 +153,7 @@ bool DataFolder::clearFolder(const std::vector<std::string>& folders, std::strin
 
 std::optional<std::string> DataFolder::findFile(const std::string& fileName) const
 {
-    if (!isPlainName(fileName))
+    if (!isPlainName(fileName) || isUnfinishedUploadName(fileName))
         return std::nullopt;
     std::vector<std::string> matches;
     std::error_code ec;
@@ -153,7 +186,8 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
 }
 
 bool DataFolder::store(const std::vector<std::string>& folders, const std::string& fileName,
-                       const std::function<bool(std::ostream&)>& fill, std::string* error) const
+                       const std::function<bool(std::ostream&)>& fill, std::string* error,
+                       const Placement& placement) const
 {
     fs::path folder = filesRoot();
     for (const std::string& part : folders) {
@@ -164,7 +198,7 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
         }
         folder /= fs::u8path(part);
     }
-    if (!isPlainName(fileName)) {
+    if (!isPlainName(fileName) || isUnfinishedUploadName(fileName)) {
         if (error)
             *error = "bad file name";
         return false;
@@ -175,11 +209,11 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
             *error = "cannot use folder";
         return false;
     }
-    // The content goes into a temporary file in the files' root, which
-    // always exists: the target's folders are made only once the content
-    // has come whole, so an upload that is refused or cut short leaves no
-    // folder behind.
-    const fs::path staged = filesRoot() / (".incoming-" + temporaryTag());
+    // The content goes into a temporary file in the incoming folder, which
+    // always exists and is never served: the target's folders are made only
+    // once the content has come whole, so an upload that is refused or cut
+    // short leaves no folder behind.
+    const fs::path staged = incomingRoot() / ("upload-" + temporaryTag());
     const auto placed = [this, &target](std::string* why) {
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
@@ -193,7 +227,7 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
     return writeThroughTemporary(staged, target, fill,
                                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                                      | fs::perms::others_read,
-                                 placed, error);
+                                 placed, error, placement);
 }
 
 bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::perms perms,
@@ -225,7 +259,8 @@ std::string temporaryTag()
 
 bool writeThroughTemporary(const fs::path& temp, const fs::path& target,
                            const std::function<bool(std::ostream&)>& fill, fs::perms perms,
-                           const std::function<bool(std::string*)>& beforeRename, std::string* error)
+                           const std::function<bool(std::string*)>& beforeRename, std::string* error,
+                           const Placement& placement)
 {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -246,19 +281,21 @@ bool writeThroughTemporary(const fs::path& temp, const fs::path& target,
             return false;
         }
     }
+    const Put put = [&](std::string* why) {
+        if (beforeRename && !beforeRename(why))
+            return false;
+        std::error_code ec;
+        fs::rename(temp, target, ec);
+        if (ec && why)
+            *why = "cannot rename into " + target.string();
+        return !ec;
+    };
+    if (placement ? placement(put, error) : put(error))
+        return true;
+    // Still there unless it was renamed and what came after failed.
     std::error_code ec;
-    if (beforeRename && !beforeRename(error)) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        if (error)
-            *error = "cannot rename into " + target.string();
-        return false;
-    }
-    return true;
+    fs::remove(temp, ec);
+    return false;
 }
 
 } // namespace ZelService

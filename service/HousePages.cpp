@@ -8,6 +8,7 @@
 #include "Pages.h"
 #include "ServiceDatabase.h"
 #include "Sessions.h"
+#include "WorkName.h"
 
 #include <httplib.h>
 
@@ -165,11 +166,12 @@ void houseInfo(ServiceDatabase& db, const DataFolder& data, const httplib::Reque
     sendPage(res, "户型信息 - " + house->name, body);
 }
 
-std::string options(const char* const* values, std::size_t count)
+// The choices of a list, `chosen` selected (the first one when none is).
+std::string options(const char* const* values, std::size_t count, const std::string& chosen = std::string())
 {
     std::string out;
     for (std::size_t i = 0; i < count; ++i)
-        out += std::string("<option>") + values[i] + "</option>";
+        out += std::string(chosen == values[i] ? "<option selected>" : "<option>") + values[i] + "</option>";
     return out;
 }
 
@@ -179,6 +181,86 @@ bool plainFile(const std::string& name, const char* extension)
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
         && name != "." && name != ".." && name.size() > ext.size()
         && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+// What the user is told of a work name the rule refuses (empty for a name
+// it takes).
+std::string workNameRefusal(ZelPlatform::WorkNameFault fault)
+{
+    switch (fault) {
+    case ZelPlatform::WorkNameFault::None:
+        return std::string();
+    case ZelPlatform::WorkNameFault::Empty:
+        return "户型名称不能为空。";
+    case ZelPlatform::WorkNameFault::TooLong:
+        return "户型名称最多" + std::to_string(ZelPlatform::kWorkNameMaxChars) + "个字。";
+    case ZelPlatform::WorkNameFault::BadCharacter:
+        return "户型名称含有不能使用的字符。";
+    }
+    return std::string();
+}
+
+// Text for a single-quoted script string: only letters the page writes.
+std::string scriptText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return out;
+}
+
+// The page checks the name by the same rule before the form goes (the
+// program holds a form that went until its house is saved, so a refusal
+// must come before): the same messages, in the same order. The service
+// checks it again when the form comes.
+std::string nameCheckScript()
+{
+    using ZelPlatform::WorkNameFault;
+    return "<script>document.getElementById('work').addEventListener('submit', function (e) {"
+           " var name = document.getElementById('name').value, why = '';"
+           " if (/[\\u0000-\\u001f\\u007f-\\u009f]/.test(name)) why = '"
+        + scriptText(workNameRefusal(WorkNameFault::BadCharacter))
+        + "';"
+          " else if (/^\\s*$/.test(name)) why = '"
+        + scriptText(workNameRefusal(WorkNameFault::Empty))
+        + "';"
+          " else if (Array.from(name).length > "
+        + std::to_string(ZelPlatform::kWorkNameMaxChars) + ") why = '"
+        + scriptText(workNameRefusal(WorkNameFault::TooLong))
+        + "';"
+          " if (why) { e.preventDefault(); e.stopImmediatePropagation();"
+          " document.getElementById('refused').textContent = why; document.getElementById('name').focus(); }"
+          "});</script>";
+}
+
+// What the form was sent with, shown again when it is refused.
+struct WorkForm {
+    std::string name, kind, style, colour, description;
+};
+
+// The add-my-work form for `user`'s house picture `picture` (the house
+// list's `listed` package), with why it was refused and what it was sent
+// with when it comes again.
+void sendWorkForm(httplib::Response& res, const std::string& user, const std::string& picture,
+                  const std::string& listed, const std::string& refusal = std::string(),
+                  const WorkForm& sent = WorkForm(), int status = 200)
+{
+    const std::string hidden = "<input type=\"hidden\" name=\"UserName\" value=\"" + htmlEscape(user)
+        + "\"><input type=\"hidden\" name=\"housepic\" value=\"" + htmlEscape(picture)
+        + "\"><input type=\"hidden\" name=\"housename\" value=\"" + htmlEscape(listed) + "\">";
+    const std::string body = "<form method=\"post\" id=\"work\" action=\"/softapp/works_x/AddMywork\">" + hidden
+        + "<p>户型名称 <input name=\"name\" id=\"name\" value=\"" + htmlEscape(sent.name) + "\" autofocus></p>"
+        + "<p class=\"refused\" id=\"refused\" style=\"color:#e51e28\">" + htmlEscape(refusal) + "</p>"
+        + "<p>户型类型 <select name=\"kind\">" + options(kKinds, std::size(kKinds), sent.kind) + "</select></p>"
+        + "<p>设计风格 <select name=\"style\">" + options(kStyles, std::size(kStyles), sent.style) + "</select></p>"
+        + "<p>设计颜色 <select name=\"colour\">" + options(kColours, std::size(kColours), sent.colour) + "</select></p>"
+        + "<p>设计说明<br><textarea name=\"description\" rows=\"4\" maxlength=\"500\" "
+          "style=\"width:95%;box-sizing:border-box\">"
+        + htmlEscape(sent.description)
+        + "</textarea></p>"
+          "<p><button type=\"submit\" id=\"save\">保存</button></p></form>"
+        + nameCheckScript();
+    sendPage(res, "保存户型", body, status);
 }
 
 void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Response& res)
@@ -195,26 +277,21 @@ void addWorkForm(ServiceDatabase& db, const httplib::Request& req, httplib::Resp
     // Only the signed-in user's own program (its session cookie) gets the form.
     if (sessionRefusal(db, req, *user))
         return sendPage(res, "保存户型", "<p class=\"sign-in\">请先登录后再保存作品。</p>", 403);
-    const std::string hidden = "<input type=\"hidden\" name=\"UserName\" value=\"" + htmlEscape(*user)
-        + "\"><input type=\"hidden\" name=\"housepic\" value=\"" + htmlEscape(*picture)
-        + "\"><input type=\"hidden\" name=\"housename\" value=\"" + htmlEscape(*listed) + "\">";
-    std::string body = "<form method=\"post\" action=\"/softapp/works_x/AddMywork\">" + hidden
-        + "<p>户型名称 <input name=\"name\" id=\"name\" required maxlength=\"100\" autofocus></p>"
-          "<p>户型类型 <select name=\"kind\">" + options(kKinds, std::size(kKinds)) + "</select></p>"
-          "<p>设计风格 <select name=\"style\">" + options(kStyles, std::size(kStyles)) + "</select></p>"
-          "<p>设计颜色 <select name=\"colour\">" + options(kColours, std::size(kColours)) + "</select></p>"
-          "<p>设计说明<br><textarea name=\"description\" rows=\"4\" maxlength=\"500\" style=\"width:95%;box-sizing:border-box\"></textarea></p>"
-          "<p><button type=\"submit\" id=\"save\">保存</button></p></form>";
-    sendPage(res, "保存户型", body);
+    sendWorkForm(res, *user, *picture, *listed);
 }
 
 // The form's answer: the work is recorded, then the page moves to an address
 // that tells the program to save the house under the given name.
 void addWork(ServiceDatabase& db, const DataFolder& data, const httplib::Request& req, httplib::Response& res)
 {
+    // The name is checked by the work name rule below, and its refusal
+    // said on the form.
     std::optional<std::string> fields[7];
-    const char* const keys[] = {"UserName", "housepic", "housename", "name", "kind", "style", "colour"};
+    const char* const keys[] = {"UserName", "housepic", "housename", nullptr, "kind", "style", "colour"};
+    fields[3] = req.get_param_value("name");
     for (int i = 0; i < 7; ++i) {
+        if (!keys[i])
+            continue;
         fields[i] = queryValue(req, res, keys[i]);
         if (!fields[i])
             return;
@@ -229,8 +306,14 @@ void addWork(ServiceDatabase& db, const DataFolder& data, const httplib::Request
         res.status = 403;
         return res.set_content(refused, "text/plain; charset=utf-8");
     }
-    if (fields[3]->empty())
-        return sendBadRequest(res, "the house needs a name");
+    // A name the rule refuses comes back on the form, with why; nothing is
+    // stored.
+    const ZelPlatform::WorkNameFault fault = ZelPlatform::workNameFault(*fields[3]);
+    if (fault != ZelPlatform::WorkNameFault::None) {
+        WorkForm sent{fault == ZelPlatform::WorkNameFault::BadCharacter ? std::string() : *fields[3], *fields[4],
+                      *fields[5], *fields[6], *description};
+        return sendWorkForm(res, user, picture, *fields[2], workNameRefusal(fault), sent, 400);
+    }
     if (!plainFile(picture, ".jpg"))
         return sendBadRequest(res, "housepic must be a plain .jpg file name");
     StoredHouse house;

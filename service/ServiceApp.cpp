@@ -7,6 +7,10 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -68,7 +72,8 @@ const char* refusedBody(const httplib::Request& req, const httplib::ContentReade
 
 std::optional<StoredHouse> workNamed(const ServiceDatabase& db, const std::string& id)
 {
-    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos)
+    // One spelling for each work: its id as the pages write it.
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos || id[0] == '0')
         return std::nullopt;
     return db.house(std::stoll(id));
 }
@@ -101,10 +106,34 @@ ServiceApp::ServiceApp(ServiceOptions options)
 {
 }
 
+ServiceApp::~ServiceApp()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
 bool ServiceApp::open(std::string* error)
 {
+    if (!m_data.prepare(error))
+        return false;
+    // One service for a data folder: what another one is still receiving is
+    // never taken for a leftover.
+    m_lockFd = ::open((m_data.root() / "service.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (error)
+            *error = "the data folder " + m_data.root().string() + " is served by another zel-service already";
+        return false;
+    }
     if (!openServiceData(m_data, m_db, error))
         return false;
+    // Uploads cut short by the end of an earlier run (a crash, a kill) are
+    // never served: they go before the first request.
+    std::string leftover;
+    const std::size_t removed = m_data.removeUnfinishedUploads(&leftover);
+    if (removed > 0 && m_options.logRequests)
+        std::fprintf(stderr, "zel-service: removed %zu unfinished upload(s)\n", removed);
+    if (!leftover.empty())
+        std::fprintf(stderr, "zel-service: %s\n", leftover.c_str());
     if (m_options.catalogueFolder.empty())
         return true;
     if (!std::filesystem::is_directory(m_options.catalogueFolder)) {
@@ -197,16 +226,22 @@ void ServiceApp::install(httplib::Server& server)
 
     // Uploads: the whole file is the body, its name the raw "filename"
     // header (UTF-8). Each kind lands where the downloads find it again. The
-    // body goes straight into a temporary file beside its target, which is
-    // renamed into place once the body is complete and within the size cap.
-    // True when the file was stored (the reply is then sent by the caller).
-    // `refusal`, when given, may refuse the upload for the user it comes
-    // from (a status and a text) before its body is read.
+    // body goes straight into a temporary file of the incoming folder, which
+    // is renamed into place once the body is complete and within the size
+    // cap. True when the file was stored (the reply is then sent by the
+    // caller).
+    //
+    // `check` says whether the user may store this upload: {0, ""} when so,
+    // else a status and a text. It is asked before the body is read, and
+    // again when the file is put in place, in the one transaction that
+    // renames it and writes what `record` records of it: no work made or
+    // changed while the body was on its way slips between the two.
     using Reader = httplib::ContentReader;
-    using Refusal = std::function<std::pair<int, std::string>(const std::string& user)>;
+    using Check = std::function<std::pair<int, std::string>(const std::string& user)>;
+    using Record = std::function<bool(std::string* error)>;
     auto upload = [this, fromProgram](const httplib::Request& req, httplib::Response& res, const Reader& reader,
                                       const std::vector<std::string>& folders, const std::string& fileName,
-                                      const Refusal& refusal) {
+                                      const Check& check, const Record& record) {
         // Only the program uploads, and only for a user of the service (the
         // raw "username" header, UTF-8) who signed in: the request carries a
         // session of that user. A refused body is never read.
@@ -224,8 +259,8 @@ void ServiceApp::install(httplib::Server& server)
             res.set_header(ZelSession::kRefusedHeader, "1");
             return false;
         }
-        if (refusal) {
-            const auto [status, why] = refusal(user);
+        if (check) {
+            const auto [status, why] = check(user);
             if (status != 0) {
                 reply(res, status, why);
                 return false;
@@ -245,30 +280,57 @@ void ServiceApp::install(httplib::Server& server)
                 return static_cast<bool>(out);
             });
         };
-        if (!m_data.store(folders, fileName, fill, &error)) {
-            if (tooLarge || res.status == 413) {
-                reply(res, 413, "Payload Too Large");
-                // The program names the limit to the user.
-                res.set_header("X-Upload-Limit", std::to_string(m_options.maxUploadBytes));
-            } else
-                reply(res, 400, "Bad Request: " + error);
-            return false;
+        std::pair<int, std::string> refusedWhenPlaced{0, std::string()};
+        bool placing = false;
+        bool putFailed = false;
+        const Placement placement = [&](const Put& put, std::string* why) {
+            placing = true;
+            return m_db.transaction(
+                [&](std::string* e) {
+                    if (check) {
+                        refusedWhenPlaced = check(user);
+                        if (refusedWhenPlaced.first != 0)
+                            return false;
+                    }
+                    if (!put(e)) {
+                        putFailed = true;
+                        return false;
+                    }
+                    return !record || record(e);
+                },
+                why);
+        };
+        if (m_data.store(folders, fileName, fill, &error, placement))
+            return true;
+        if (refusedWhenPlaced.first != 0) {
+            reply(res, refusedWhenPlaced.first, refusedWhenPlaced.second);
+        } else if (tooLarge || res.status == 413) {
+            reply(res, 413, "Payload Too Large");
+            // The program names the limit to the user.
+            res.set_header("X-Upload-Limit", std::to_string(m_options.maxUploadBytes));
+        } else if (placing && !putFailed) {
+            std::fprintf(stderr, "zel-service: an upload could not be recorded: %s\n", error.c_str());
+            reply(res, 500, "Internal Server Error: " + error);
+        } else {
+            reply(res, 400, "Bad Request: " + error);
         }
-        return true;
+        return false;
     };
-    // A work is changed by its owner only: an upload under the id of
-    // another user's work is refused. An id that names no work yet changes
-    // no work (a new work's folders start empty).
-    auto ownWork = [this](const std::string& id) -> Refusal {
+    // A file stored under a work's id belongs to that work: it is taken only
+    // while the work exists and is the uploader's.
+    auto ownWork = [this](const std::string& id) -> Check {
         return [this, id](const std::string& user) -> std::pair<int, std::string> {
-            if (const auto work = workNamed(m_db, id); work && work->owner != user)
+            const auto work = workNamed(m_db, id);
+            if (!work)
+                return {404, "Not Found: no such work"};
+            if (work->owner != user)
                 return {403, "Forbidden: the work " + id + " is another user's"};
             return {0, std::string()};
         };
     };
     auto stored = [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                           const std::vector<std::string>& folders, const Refusal& refusal) {
-        if (upload(req, res, reader, folders, req.get_header_value("filename"), refusal))
+                           const std::vector<std::string>& folders, const Check& check) {
+        if (upload(req, res, reader, folders, req.get_header_value("filename"), check, {}))
             reply(res, 200, "OK");
     };
     // A house id names one folder.
@@ -293,12 +355,9 @@ void ServiceApp::install(httplib::Server& server)
         picture.room = req.get_param_value("fangjian");
         picture.colour = req.get_param_value("yanse");
         picture.file = roomPictureName(m_db, id, req.get_header_value("filename"), picture.room, picture.colour);
-        if (!upload(req, res, reader, folders, picture.file, ownWork(id)))
-            return;
-        std::string error;
-        if (!m_db.recordRoomPicture(picture, &error))
-            return reply(res, 500, "Internal Server Error: " + error);
-        reply(res, 200, "OK");
+        const Record record = [this, &picture](std::string* e) { return m_db.recordRoomPicture(picture, e); };
+        if (upload(req, res, reader, folders, picture.file, ownWork(id), record))
+            reply(res, 200, "OK");
     });
     auto withId = [stored, idFolder, ownWork](std::vector<std::string> base) {
         return [stored, idFolder, ownWork, base](const httplib::Request& req, httplib::Response& res,
@@ -315,8 +374,8 @@ void ServiceApp::install(httplib::Server& server)
     // and recorded as its picture. Without an id (an earlier version of the
     // program) it goes into the shared folder, but never over the picture
     // another user's work goes by.
-    server.Post(R"(/+home/UpHousePic)", [this, upload, stored](const httplib::Request& req, httplib::Response& res,
-                                                             const Reader& reader) {
+    server.Post(R"(/+home/UpHousePic)", [this, upload, stored, idFolder, ownWork](
+                                            const httplib::Request& req, httplib::Response& res, const Reader& reader) {
         const std::string file = req.get_header_value("filename");
         if (!req.has_param("id")) {
             return stored(req, res, reader, {"Pic", "house"}, [this, file](const std::string& user) {
@@ -327,21 +386,15 @@ void ServiceApp::install(httplib::Server& server)
             });
         }
         const std::string id = req.get_param_value("id");
-        const auto work = workNamed(m_db, id);
-        if (!work)
-            return reply(res, 404, "Not Found: no such work");
-        const Refusal owner = [work](const std::string& user) {
-            if (work->owner != user)
-                return std::pair<int, std::string>(403, "Forbidden: the work " + std::to_string(work->id)
-                                                            + " is another user's");
-            return std::pair<int, std::string>(0, std::string());
+        const auto folders = idFolder(id, {"Pic", "house"});
+        if (folders.empty())
+            return reply(res, 400, "Bad Request: missing id");
+        const Record record = [this, id, file](std::string* e) {
+            const auto work = workNamed(m_db, id);
+            return work && m_db.setHousePicture(work->id, file, e);
         };
-        if (!upload(req, res, reader, {"Pic", "house", id}, file, owner))
-            return;
-        std::string error;
-        if (!m_db.setHousePicture(work->id, file, &error))
-            return reply(res, 500, "Internal Server Error: " + error);
-        reply(res, 200, "OK");
+        if (upload(req, res, reader, folders, file, ownWork(id), record))
+            reply(res, 200, "OK");
     });
     server.Post(R"(/+home/UpHouseFile/(.*))", [stored, idFolder, ownWork](const httplib::Request& req,
                                                                         httplib::Response& res, const Reader& reader) {

@@ -40,9 +40,14 @@ bool openServiceData(const DataFolder& data, ServiceDatabase& db, std::string* e
 class ServiceApp {
 public:
     explicit ServiceApp(ServiceOptions options);
+    ~ServiceApp();
+    ServiceApp(const ServiceApp&) = delete;
+    ServiceApp& operator=(const ServiceApp&) = delete;
 
-    // Prepares the data folder and its database and loads the demo
-    // catalogue into a new one; false with the reason.
+    // Prepares the data folder and its database, takes the folder for this
+    // service alone (another service on it: false), removes the uploads an
+    // earlier run left unfinished and loads the demo catalogue into a new
+    // folder; false with the reason.
     bool open(std::string* error);
 
     // Installs every request handler and the pages on `server`.
@@ -55,6 +60,8 @@ private:
     DataFolder m_data;
     ServiceDatabase m_db;
     UserStore m_users;
+    // Held open while the service runs: its lock keeps the folder ours.
+    int m_lockFd = -1;
 };
 
 } // namespace ZelService

@@ -220,9 +220,23 @@ bool ServiceDatabase::transaction(const std::function<bool(std::string*)>& work,
         setError(error, "the database is not open");
         return false;
     }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    if (m_transactionDepth > 0) {
+        const Depth inner(m_transactionDepth);
+        return work(error);
+    }
     if (!exec("BEGIN IMMEDIATE", error))
         return false;
-    if (work(error) && exec("COMMIT", error))
+    bool done = false;
+    {
+        const Depth outer(m_transactionDepth);
+        done = work(error);
+    }
+    if (done && exec("COMMIT", error))
         return true;
     exec("ROLLBACK", nullptr);
     return false;

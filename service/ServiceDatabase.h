@@ -123,7 +123,10 @@ public:
     bool loadClassNames(const std::map<std::string, std::string>& names, std::string* error);
     std::map<std::string, std::string> classNames() const;
 
-    // Runs `work` as one transaction: committed when it returns true.
+    // Runs `work` as one transaction: committed when it returns true. No
+    // other request changes the database meanwhile. Called inside another
+    // transaction's work (on its thread), it is part of that one: its work
+    // failing fails the whole.
     bool transaction(const std::function<bool(std::string*)>& work, std::string* error);
 
 private:
@@ -135,6 +138,8 @@ private:
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
     mutable std::recursive_mutex m_lock;
+    // Transactions open on the thread that holds m_lock (read under it).
+    int m_transactionDepth = 0;
 };
 
 } // namespace ZelService

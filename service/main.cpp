@@ -11,7 +11,9 @@
 //       Users, works, products and sessions live in FOLDER/service.db; an
 //       old FOLDER/users.txt is imported once. The first start on a folder
 //       loads the demo catalogue from DIR (default: service-catalogue beside
-//       the program) into it.
+//       the program) into it. An upload is written into FOLDER/incoming
+//       until it is whole; what an earlier run left unfinished is removed at
+//       start. One serve at a time on a FOLDER.
 //
 //   zel-service add-user --data FOLDER --user NAME [--kind CODE]
 //       Adds or replaces a user; the password is read from the first line of

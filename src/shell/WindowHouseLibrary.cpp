@@ -136,7 +136,9 @@ void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWor
     LocalWorkRecord::Entry entry;
     entry.sceneFile = copy.sceneFile();
     entry.work = work;
-    entry.listedName = listedName.isEmpty() && recorded ? recorded->listedName : listedName;
+    // The name the list gives now (empty when it gave none the program can
+    // show: the house then goes by its own name).
+    entry.listedName = listedName;
     entry.madeForWork = recorded && recorded->madeForWork;
     if (entry.work.pictureName.isEmpty() && recorded)
         entry.work.pictureName = recorded->work.pictureName;

@@ -265,8 +265,8 @@ TEST_F(ServicePagesTest, ASavedWorkAppearsInTheListWithCommandLinksTheProgramCan
 // own: each has its id, its picture in a folder of its own and only its
 // owner changes it. An upload under the id of another user's work is
 // refused and changes nothing; a picture sent without an id never
-// replaces the one another user's work goes by; a new work's folders start
-// empty whatever was sent under its id before it existed.
+// replaces the one another user's work goes by; nothing is taken under an
+// id before its work exists, and a new work's folders start empty.
 TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChangesIt)
 {
     auto idOf = [](const std::string& location) {
@@ -345,14 +345,98 @@ TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChange
               (QStringList{alices + "\t演示的家", bobs + "\t鲍勃的家", bobsSecond + "\t另一个家"}));
     EXPECT_EQ(stored("Pic/house/" + bobs + "/DemoHouse.jpg"), QByteArray("bob's room"));
 
-    // Files sent under an id before its work existed are not the new work's.
+    // Nothing is taken under an id before its work exists; files an earlier
+    // version kept under it are not the new work's.
     const QString next = QString::number(bobsSecond.toLongLong() + 1);
-    EXPECT_EQ(post("/home/UpHouseFile/" + next.toStdString(), "bob", "early.zip", "planted"), 200);
-    EXPECT_EQ(post("/home/UpPicList?id=" + next.toStdString() + "&fangjian=x", "bob", "early.jpg", "planted"), 200);
+    EXPECT_EQ(post("/home/UpHouseFile/" + next.toStdString(), "bob", "early.zip", "planted"), 404);
+    EXPECT_EQ(post("/home/UpPicList?id=" + next.toStdString() + "&fangjian=x", "bob", "early.jpg", "planted"), 404);
+    ASSERT_TRUE(writeFile(service.dataFolder() + "/UploadFiles/Pic/file/" + next + "/early.zip", "planted"));
+    ASSERT_TRUE(writeFile(service.dataFolder() + "/UploadFiles/Pic/list/" + next + "/early.jpg", "planted"));
     EXPECT_EQ(idOf(addWork("alice", "Later.jpg", "后来的家")), next);
     EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/file/" + next));
     EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/Pic/list/" + next));
     EXPECT_EQ(service.query("SELECT count(*) FROM room_pictures WHERE house_id = '" + next + "'"), QStringList{"0"});
+}
+
+// A work's name follows one rule (not empty or white space only, at most
+// 100 characters, no control characters): the form takes a name it allows
+// whole, quotes, "<" and "/" included, and answers one it refuses with the
+// form again saying why, storing nothing. Its input never cuts a name.
+TEST_F(ServicePagesTest, TheFormTakesAWorkNameWholeOrSaysWhyItDoesNot)
+{
+    std::string hundred, hundredAndOne;
+    for (int i = 0; i < 100; ++i)
+        hundred += "家";
+    hundredAndOne = hundred + "家";
+    const auto page = client->Get("/softapp/works_x/AddMywork?UserName=alice&housepic=alice_1.jpg&housename=", cookieOf("alice"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const QRegularExpression nameInput("<input[^>]*name=\"name\"[^>]*>");
+    const auto input = nameInput.match(QString::fromStdString(page->body));
+    ASSERT_TRUE(input.hasMatch()) << page->body;
+    EXPECT_FALSE(input.captured(0).contains("maxlength")) << input.captured(0).toStdString();
+
+    struct Refused {
+        const char* what;
+        std::string name;
+        const char* said;
+        bool shownAgain;
+    };
+    const Refused refused[] = {
+        {"empty", "", "户型名称不能为空。", true},
+        {"spaces only", "   ", "户型名称不能为空。", true},
+        {"ideographic spaces only", "\xE3\x80\x80\xE3\x80\x80", "户型名称不能为空。", true},
+        {"101 characters", hundredAndOne, "户型名称最多100个字。", true},
+        {"a control character", "a\x01b", "户型名称含有不能使用的字符。", false},
+        {"a new line", "a\nb", "户型名称含有不能使用的字符。", false},
+        {"bytes that are not UTF-8", "\xc9\xb3\xb7\xa2", "户型名称含有不能使用的字符。", false},
+    };
+    const QStringList before = service.query("SELECT id, name FROM houses");
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const httplib::Params form{{"UserName", "alice"}, {"housepic", "alice_1.jpg"}, {"housename", "alice_0.zip"},
+                                   {"name", r.name}, {"kind", "复式"}, {"style", "中式"}, {"colour", "白色"},
+                                   {"description", "<i>说明</i>"}};
+        const auto res = client->Post("/softapp/works_x/AddMywork", cookieOf("alice"), form);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_FALSE(res->has_header("Location"));
+        EXPECT_NE(res->body.find(r.said), std::string::npos) << res->body;
+        // The form again, with what was sent (escaped).
+        EXPECT_NE(res->body.find("<form"), std::string::npos);
+        EXPECT_NE(res->body.find("name=\"housename\" value=\"alice_0.zip\""), std::string::npos);
+        EXPECT_NE(res->body.find("<option selected>复式</option>"), std::string::npos);
+        EXPECT_NE(res->body.find("&lt;i&gt;说明&lt;/i&gt;"), std::string::npos);
+        if (r.shownAgain && !r.name.empty())
+            EXPECT_NE(res->body.find("value=\"" + r.name + "\""), std::string::npos);
+        EXPECT_EQ(res->body.find("<i>"), std::string::npos);
+    }
+    EXPECT_EQ(service.query("SELECT id, name FROM houses"), before);
+
+    // Names the rule takes are stored whole and listed escaped.
+    const std::string taken[] = {"Flat \"1\" & 'two'", "<b>bold</b>", "a/b", "../../x", hundred, "  家  "};
+    for (const std::string& name : taken) {
+        const std::string location = addWork("alice", "alice_2.jpg", name);
+        ASSERT_NE(location.find("#home/UpHousePic"), std::string::npos) << name;
+        EXPECT_EQ(QUrl::fromPercentEncoding(QByteArray::fromStdString(location.substr(location.find("&HousesName=") + 12))),
+                  QString::fromStdString(name));
+        EXPECT_EQ(service.query("SELECT name FROM houses ORDER BY id DESC LIMIT 1"), QStringList{QString::fromStdString(name)});
+    }
+    const auto list = get("/softapp/home_x/fam?UserName=alice");
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->body.find("<b>Flat &quot;1&quot; &amp; &#39;two&#39;</b>"), std::string::npos);
+    EXPECT_NE(list->body.find("<b>&lt;b&gt;bold&lt;/b&gt;</b>"), std::string::npos);
+    EXPECT_EQ(list->body.find("<b>bold</b>"), std::string::npos);
+    EXPECT_NE(list->body.find("<b>" + hundred + "</b>"), std::string::npos);
+    // No folder is named after a work's name.
+    EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/UploadFiles/a"));
+    EXPECT_FALSE(QFileInfo::exists(service.dataFolder() + "/x"));
+    const QString id = service.query("SELECT id FROM houses WHERE name = '<b>bold</b>'").value(0);
+    ASSERT_FALSE(id.isEmpty());
+    const auto info = get("/softapp/Works_x/hxshow?housename=alice_2.zip&UserName=alice&PicID=&HousesID=" + id.toStdString());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->body.find("<b>bold"), std::string::npos);
+    EXPECT_NE(info->body.find("<title>户型信息 - &lt;b&gt;bold&lt;/b&gt;</title>"), std::string::npos) << info->body;
 }
 
 // The add-my-work page acts only for the user whose session it is given:
@@ -659,7 +743,8 @@ TEST_F(ServicePagesTest, HostileQueryValuesAreEscapedOrRefusedAndChangeNothing)
                 continue;
             }
             EXPECT_TRUE(res->status == 200 || res->status == 404 || res->status == 400) << page << v.encoded;
-            EXPECT_EQ(res->body.find("<script>"), std::string::npos) << page << v.encoded;
+            // (The add-my-work page has a script of its own.)
+            EXPECT_EQ(res->body.find("<script>alert"), std::string::npos) << page << v.encoded;
             EXPECT_EQ(res->body.find("<img src=x"), std::string::npos) << page << v.encoded;
             EXPECT_EQ(res->body.find("'1'='1"), std::string::npos) << page << v.encoded;
         }

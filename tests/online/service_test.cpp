@@ -320,6 +320,11 @@ TEST_F(ServiceTest, DownloadsNeverLeaveTheFilesFolder)
 TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
 {
     const QByteArray package = randomBytes(300 * 1024, 3);
+    // Files of a work go into the folders of its id.
+    const QString house = service.addWork(QStringLiteral("alice"), QStringLiteral("房子"), QStringLiteral("house"));
+    const QString rooms = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0505"), QStringLiteral("rooms"));
+    const QString model = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0909"), QStringLiteral("model"));
+    ASSERT_FALSE(house.isEmpty() || rooms.isEmpty() || model.isEmpty());
     struct Case {
         QString path;
         Zel::QueryItems query;
@@ -328,11 +333,12 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
         QString stored;
     };
     const Case cases[] = {
-        {QStringLiteral("/home/UpHouseFile/77"), {}, "房子.zip", package, QStringLiteral("UploadFiles/Pic/file/77/房子.zip")},
+        {QStringLiteral("/home/UpHouseFile/") + house, {}, "房子.zip", package, QStringLiteral("UploadFiles/Pic/file/") + house + QStringLiteral("/房子.zip")},
         {QStringLiteral("/home/UpHousePic"), {}, "alice_0611.jpg", "jpeg", QStringLiteral("UploadFiles/Pic/house/alice_0611.jpg")},
-        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}, {QStringLiteral("yanse"), QStringLiteral("白")}},
-         "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/5/shot_客厅_白.jpg")},
-        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), QStringLiteral("9")}}, "model.zip", "max", QStringLiteral("UploadFiles/Max/9/model.zip")},
+        {QStringLiteral("/home/UpHousePic"), {{QStringLiteral("id"), house}}, "房子.jpg", "house jpeg", QStringLiteral("UploadFiles/Pic/house/") + house + QStringLiteral("/房子.jpg")},
+        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), rooms}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}, {QStringLiteral("yanse"), QStringLiteral("白")}},
+         "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/") + rooms + QStringLiteral("/alice_0505_客厅_白.jpg")},
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), model}}, "model.zip", "max", QStringLiteral("UploadFiles/Max/") + model + QStringLiteral("/model.zip")},
         {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
     };
     for (const Case& c : cases) {
@@ -381,7 +387,6 @@ TEST_F(ServiceTest, UploadsRefuseNamesThatLeaveTheFolder)
 // is refused and leaves no file (even with a valid session of alice's).
 TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
 {
-    const QSet<QString> before = filesBelow(service.dataFolder());
     struct Case {
         const char* what;
         bool marker;
@@ -399,12 +404,15 @@ TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
         QString path;
         Zel::QueryItems query;
     };
+    const QString work = service.addWork(QStringLiteral("a&b #c+d 中"), QStringLiteral("ab_0101"), QStringLiteral("ab"));
+    ASSERT_FALSE(work.isEmpty());
     const Upload uploads[] = {
         {QStringLiteral("/home/UpHousePic"), {}},
-        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), QStringLiteral("5")}}},
-        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), QStringLiteral("9")}}},
-        {QStringLiteral("/home/UpHouseFile/77"), {}},
+        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), work}}},
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), work}}},
+        {QStringLiteral("/home/UpHouseFile/") + work, {}},
     };
+    const QSet<QString> before = filesBelow(service.dataFolder());
     for (const Upload& u : uploads) {
         for (const Case& c : refused) {
             const SyncReply r = post(u.path, u.query, c.marker, "EVIL", "evil.zip", c.user, service.sessionOf("alice"));
@@ -421,6 +429,39 @@ TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
         EXPECT_EQ(r.status, 200) << u.path.toStdString() << ' ' << r.body.toStdString();
     }
     EXPECT_EQ(filesBelow(service.dataFolder()).size(), before.size() + 4);
+}
+
+// A file stored under a work's id needs that work: an id that names no
+// work (the next one, one written another way, one that is no number) is
+// refused for every kind of upload and stores nothing.
+TEST_F(ServiceTest, UploadsUnderAnIdThatNamesNoWorkAreRefused)
+{
+    const QString work = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0101"), QStringLiteral("mine"));
+    ASSERT_FALSE(work.isEmpty());
+    const QString next = QString::number(work.toLongLong() + 1);
+    const QSet<QString> before = filesBelow(service.dataFolder());
+    const QString ids[] = {next, QStringLiteral("0") + work, QStringLiteral("abc"), QStringLiteral("99999999999")};
+    for (const QString& id : ids) {
+        const std::pair<QString, Zel::QueryItems> uploads[] = {
+            {QStringLiteral("/home/UpHouseFile/") + id, {}},
+            {QStringLiteral("/home/UpHousePic"), {{QStringLiteral("id"), id}}},
+            {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), id}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}}},
+            {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), id}}},
+        };
+        for (const auto& [path, query] : uploads) {
+            const SyncReply r = post(path, query, true, "EARLY", "alice_0101.zip", "alice", service.sessionOf("alice"));
+            EXPECT_EQ(r.status, 404) << path.toStdString() << " id " << id.toStdString();
+            EXPECT_TRUE(r.body.startsWith("Not Found: ")) << r.body.toStdString();
+        }
+    }
+    EXPECT_EQ(filesBelow(service.dataFolder()), before);
+    EXPECT_EQ(service.query(QStringLiteral("SELECT count(*) FROM room_pictures")), QStringList{QStringLiteral("0")});
+
+    // The work's own id takes them.
+    const SyncReply r = post(QStringLiteral("/home/UpHouseFile/") + work, {}, true, "MINE", "alice_0101.zip", "alice",
+                             service.sessionOf("alice"));
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/file/") + work + QStringLiteral("/alice_0101.zip"))), QByteArray("MINE"));
 }
 
 // A sign-in answers as it always did ("true,<code>" or "false") and, only
@@ -591,6 +632,34 @@ TEST_F(ServiceTest, LogShowsNoQuery)
     ASSERT_TRUE(waitUntil([this] { return service.log().contains("checkuser"); }, zeltest::kPatientWaitMs)) << service.log().toStdString();
     EXPECT_FALSE(service.log().contains(QByteArray::fromStdString(credential)));
     EXPECT_FALSE(service.log().contains("username"));
+}
+
+// Uploads still coming in to one service are never taken for leftovers of
+// another: a second service on the same data folder does not start, and
+// leaves the first one's unfinished upload where it is.
+TEST(ServiceProcess, ASecondServiceOnTheSameDataFolderRefusesToStart)
+{
+    StandInService first;
+    QString error;
+    ASSERT_TRUE(first.start(&error)) << error.toStdString();
+    QFile unfinished(first.dataFolder() + QStringLiteral("/incoming/upload-1"));
+    ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
+    unfinished.write("still coming");
+    unfinished.close();
+
+    QProcess second;
+    second.start(standInProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), first.dataFolder(),
+                                    QStringLiteral("--catalogue"), QString()});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("served by another zel-service"));
+    EXPECT_TRUE(unfinished.exists());
+    EXPECT_TRUE(first.isRunning());
+
+    // Once the first has stopped, the folder is free again.
+    first.stop();
+    ASSERT_TRUE(first.start(&error)) << error.toStdString();
+    EXPECT_FALSE(unfinished.exists());
 }
 
 TEST(ServiceProcess, ReportsItsPortInAFileAndStopsOnTerm)

@@ -173,9 +173,10 @@ protected:
 
 // The house library's page asked for a picture of the living room.
 struct LivingRoomRequest : Zel::PanelContent {
+    QString workId; // the work on the service the picture is for
     Zel::HousePictureRequest housePictureRequest() const override
     {
-        return {QStringLiteral("7"), QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
+        return {workId, QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
     }
 };
 
@@ -313,7 +314,11 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     Zel::HttpUpload upload(&host, w);
     Zel::HttpUpload* placeholder = w->ui().httpUpload;
     w->setUploadWindow(&upload);
+    // The screenshot is for a work of the user's, listed with the house's
+    // package.
     LivingRoomRequest request;
+    request.workId = service.addWork(host.user, house, QString::fromUtf8("客厅的家"));
+    ASSERT_FALSE(request.workId.isEmpty());
     w->setPanelContent(&request);
     const unsigned shown = 0b0000000100110;   // scene tree, light list, recent skins
     arrangePanels(shown);
@@ -331,10 +336,10 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
     EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("上传完成！")});
-    // The picture is in the service's folder of house 7, under the scene's
-    // name (7 is no work of the service), the room and the colour.
-    const QByteArray stored = readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/7/") + house
-                                       + QString::fromUtf8("_客厅_米色.jpg"));
+    // The picture is in the service's folder of the work, under the name of
+    // its package, the room and the colour.
+    const QByteArray stored = readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/") + request.workId
+                                       + QLatin1Char('/') + house + QString::fromUtf8("_客厅_米色.jpg"));
     EXPECT_TRUE(stored.startsWith("\xff\xd8\xff")) << stored.size();
     EXPECT_EQ(stored, readFile(w->screenshotPath()));
     // The window is not yet the upload's host, which removes the picture once

@@ -1,5 +1,6 @@
 #include "HousePageCommand.h"
 
+#include "WorkName.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -47,7 +48,63 @@ QString workIdOf(const QString& u)
     return decoded(cut(u, from, end < 0 ? -1 : end - from));
 }
 
+// Control characters of a name as the log shows them.
+QString forLog(const QString& name)
+{
+    QString out;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
+
+ListedWorkName readListedWorkName(const QString& encoded)
+{
+    ListedWorkName name;
+    // The rule is asked of the bytes the page sent: UTF-8 that is not
+    // well-formed is refused, not shown with its bad bytes replaced.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(encoded.toUtf8());
+    const QString text = QString::fromUtf8(bytes);
+    name.logText = QLatin1Char('"') + forLog(text) + QLatin1Char('"');
+    if (bytes.isEmpty())
+        return name;
+    switch (ZelPlatform::workNameFault(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    case ZelPlatform::WorkNameFault::None:
+        name.title = text;
+        return name;
+    case ZelPlatform::WorkNameFault::Empty:
+        name.logText += QStringLiteral(", white space only");
+        break;
+    case ZelPlatform::WorkNameFault::TooLong:
+        name.logText += QStringLiteral(", %1 characters (at most %2)")
+                            .arg(text.toUcs4().size())
+                            .arg(ZelPlatform::kWorkNameMaxChars);
+        break;
+    case ZelPlatform::WorkNameFault::BadCharacter:
+        name.logText += QStringLiteral(", with a control character or bytes that are not UTF-8");
+        break;
+    }
+    name.refused = true;
+    return name;
+}
+
+ListedWorkName listedHouseName(const QString& u)
+{
+    const int name = u.indexOf(QLatin1String("&HousesName=")) + 12;
+    return readListedWorkName(cut(u, name, u.indexOf(QLatin1String("&HousesID=")) - name));
+}
+
+QString unshownWorkNameText()
+{
+    return QStringLiteral("服务器给出的作品名称无法显示（名称为空、超过%1个字或含有不能使用的字符）")
+        .arg(ZelPlatform::kWorkNameMaxChars);
+}
 
 HousePageCommand parseHousePageCommand(const QString& u)
 {
@@ -70,7 +127,8 @@ HousePageCommand parseHousePageCommand(const QString& u)
         c.houseName = decoded(cut(u, file, idx("&IsUP=") - file - 4));
         const int id = idx("ClassID=") + 8;
         c.houseId = decoded(cut(u, id, idx("&filename=") - id));
-        c.displayName = decoded(cut(u, idx("&HousesName=") + 12));
+        c.listedName = readListedWorkName(cut(u, idx("&HousesName=") + 12));
+        c.displayName = c.listedName.title;
     } else if (has("&delworks")) {
         c.kind = HouseCommand::DeleteLocal;
         const int name = idx("#?HousesName=") + 13;
@@ -110,8 +168,7 @@ ListedHouse parseListedHouse(const QString& u)
     h.fileName = QUrl::fromPercentEncoding(cut(u, file, u.indexOf(QLatin1String("&HousesName=")) - file).toUtf8());
     const int id = u.indexOf(QLatin1String("ClassID=")) + 8;
     h.houseId = QUrl::fromPercentEncoding(cut(u, id, u.indexOf(QLatin1String("&filename=")) - id).toUtf8());
-    const int name = u.indexOf(QLatin1String("&HousesName=")) + 12;
-    h.sceneName = QUrl::fromPercentEncoding(cut(u, name, u.indexOf(QLatin1String("&HousesID=")) - name).toUtf8());
+    h.sceneName = listedHouseName(u).title;
     return h;
 }
 

@@ -21,6 +21,27 @@ enum class HouseCommand {
     MySite,         // "&btn=mysite": the personal site in the desktop browser
 };
 
+// A work's name as a page address carries it (percent-encoded UTF-8). The
+// name is a title and nothing else; the program shows it only when it is a
+// work name by the rule the service takes names by (WorkName.h).
+struct ListedWorkName {
+    // The title the name gives: the name, or empty (never null) when the
+    // address gave none or one that is no work name.
+    QString title = QStringLiteral("");
+    // The address gave a name (not empty) that is no work name.
+    bool refused = false;
+    // For the log: the name given, control characters as \uXXXX, and when
+    // refused why.
+    QString logText;
+};
+ListedWorkName readListedWorkName(const QString& encoded);
+// The name a list address of an "open" command gives its work: between
+// "&HousesName=" and "&HousesID=".
+ListedWorkName listedHouseName(const QString& address);
+// What the user is told when the service reported a work name the program
+// cannot show (the caller adds what the title is instead).
+QString unshownWorkNameText();
+
 // What one page address asks for. Values are cut from the address as the
 // page builds it and then percent-decoded.
 struct HousePageCommand {
@@ -29,7 +50,10 @@ struct HousePageCommand {
     bool hasCommandMark = false;
     QString houseName;
     QString houseId;
+    // The work's name of an "&local" command (its title: empty when the
+    // name given is no work name, see listedName).
     QString displayName;
+    ListedWorkName listedName;
     QString room;
     QString colour;
     QString role;
@@ -41,7 +65,8 @@ HousePageCommand parseHousePageCommand(const QString& address);
 
 // What a list address of an "open" command names.
 struct ListedHouse {
-    // Package file name ("demo_0101.zip"), the house id and the name to show.
+    // Package file name ("demo_0101.zip"), the house id and the name to show
+    // (empty, not null, when the name given is no work name).
     QString fileName;
     QString houseId;
     QString sceneName;

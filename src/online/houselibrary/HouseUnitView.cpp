@@ -17,6 +17,18 @@ constexpr int kHeight = 435;
 
 const PageFrameLook kFrameLook = {QStringLiteral(":/hxlb.png"), QSize(kWidth, kHeight), 25, QRect(8, 0, 60, 25)};
 
+// The list named a work to open by a name the program cannot show: the
+// house opens titled with its own name, and the user is told why.
+void tellNameNotShown(HouseLibraryHost& host, const ListedWorkName& name, const QString& houseId)
+{
+    if (!name.refused)
+        return;
+    host.logLine(QStringLiteral("The house list gave the work %1 the name %2, which is no work name; the house is "
+                                "titled with its own name")
+                     .arg(houseId, name.logText));
+    host.inform(unshownWorkNameText() + QStringLiteral("，打开的户型以它自己的名称为标题。"));
+}
+
 } // namespace
 
 HouseUnitView::HouseUnitView(HouseLibraryHost& host, QWidget* parent)
@@ -72,9 +84,11 @@ void HouseUnitView::getHouseName(const QString& address)
         showHouseInfo();
         break;
     case HouseCommand::OpenListed:
+        tellNameNotShown(m_host, listedHouseName(address), parseListedHouse(address).houseId);
         openListedHouse(address);
         break;
     case HouseCommand::OpenLocal:
+        tellNameNotShown(m_host, command.listedName, command.houseId);
         m_state.houseName = command.houseName;
         m_state.houseId = command.houseId;
         m_state.displayName = command.displayName;

@@ -2,7 +2,6 @@
 
 #include "CMyWebBrowser.h"
 #include "ImageButton.h"
-#include "PlainFileName.h"
 #include "SaveHouseHost.h"
 #include "SaveHousePage.h"
 #include "ServiceSessionCookie.h"
@@ -189,19 +188,26 @@ void SaveHouseInfoView::setForUI(const QString& address)
                            .arg(address));
         return;
     }
-    // The name goes into the title only; a name the page did not give, or
-    // one that is no plain name, leaves the title as the save made it.
-    QString listed;
-    if (ZelPlatform::isPlainFileName(report.houseName.toStdString())) {
-        listed = report.houseName;
-        m_savedHouseName = listed;
-    } else {
-        m_host.logLine(QStringLiteral("The add-my-work page reported the house name \"%1\", which is not a plain "
-                                      "name; the title keeps \"%2\"")
-                           .arg(report.houseName, m_savedHouseName));
-    }
+    // The name is the house's title and nothing else (it never names a
+    // file). A name the page did not give, or one that is no work name,
+    // leaves the window's title as it is.
     m_listedWorkId = report.workId;
-    endRegistration(true, listed, QString());
+    if (!report.houseName.isEmpty()) {
+        m_savedHouseName = report.houseName;
+        endRegistration(true, report.houseName, QString());
+        return;
+    }
+    if (!report.listedName.refused) {
+        m_host.logLine(QStringLiteral("The add-my-work page listed the work without a name; the window's title "
+                                      "stays as it is"));
+        endRegistration(true, QString(), QString());
+        return;
+    }
+    m_host.logLine(QStringLiteral("The add-my-work page listed the work under the name %1, which is no work name; "
+                                  "the window's title stays as it is")
+                       .arg(report.listedName.logText));
+    endRegistration(true, QString(), QString());
+    m_host.reportError(unshownWorkNameText() + QStringLiteral("，作品已列出，窗口标题不变。"));
 }
 
 void SaveHouseInfoView::formHeld()

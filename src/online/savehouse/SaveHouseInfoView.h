@@ -107,8 +107,10 @@ signals:
     // The dialog went without a name: closed, the local dialog cancelled or
     // its name refused (said).
     void nameAbandoned();
-    // The held work was registered (listed: under listedName, empty when the
-    // page gave no plain name) or could not be (why, in the user's words).
+    // The held work was registered (listed: under listedName, the house's
+    // title from here; empty when the page gave no name or one that is no
+    // work name, which the user is told) or could not be (why, in the user's
+    // words).
     void registrationEnded(bool listed, const QString& listedName, const QString& why);
 
 public slots:

@@ -24,8 +24,10 @@ SaveHouseReport parseSaveHouseReport(const QString& address)
     report.workAdded = true;
     const QString marker = QStringLiteral("&HousesName=");
     const int at = address.indexOf(marker);
-    if (at >= 0)
-        report.houseName = QUrl::fromPercentEncoding(address.mid(at + marker.size()).toUtf8());
+    if (at >= 0) {
+        report.listedName = readListedWorkName(address.mid(at + marker.size()));
+        report.houseName = report.listedName.title;
+    }
     const QString idMarker = QStringLiteral("&HousesID=");
     const int idAt = address.indexOf(idMarker);
     if (idAt >= 0 && (at < 0 || idAt < at)) {

@@ -5,6 +5,8 @@
 // Plain text work, checked on its own.
 #pragma once
 
+#include "HousePageCommand.h"
+
 #include <QString>
 
 namespace Zel {
@@ -18,9 +20,11 @@ QString addWorkPageAddress(const QString& serverUrl, const QString& userName, co
 struct SaveHouseReport {
     // The address carries "#home/UpHousePic": the work was added.
     bool workAdded = false;
-    // The name after the first "&HousesName=", percent-decoded (empty when
-    // there is none).
+    // The name after the first "&HousesName=", percent-decoded, when it is a
+    // work name (empty when there is none, or it is no work name).
     QString houseName;
+    // That name as given, and whether it was refused.
+    ListedWorkName listedName;
     // The id of the work the page added: the digits after "&HousesID=" up
     // to the next "&" (empty when there are none, or anything else).
     QString workId;

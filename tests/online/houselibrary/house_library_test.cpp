@@ -792,6 +792,57 @@ TEST_F(HouseLibraryTest, ARoomPictureIsTakenOnlyOfTheOpenWork)
     ASSERT_TRUE(waitUntil([&] { return reported.mid(before).contains(info); }, zeltest::kPatientWaitMs)) << reported.join("\n").toStdString();
 }
 
+// The name a work is listed under becomes the opened house's title,
+// quotes and slashes included; a name the program cannot show (a service
+// that lists it) gives no title: the house keeps its own name, and the user
+// is told.
+TEST_F(HouseLibraryTest, AListedNameIsTheTitleOnlyWhenTheProgramCanShowIt)
+{
+    const QString quoted = QString::fromUtf8("\"阁楼\" <2>/../x");
+    const QString attic = service.addWork("alice", "alice_0404", quoted);
+    ASSERT_FALSE(attic.isEmpty());
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames().contains(quoted); }, zeltest::kPatientWaitMs)) << "the list was not reloaded";
+    click(attic, "打开");
+    ASSERT_FALSE(host.fetches.isEmpty());
+    EXPECT_EQ(host.fetches.last().listedName, quoted);
+    EXPECT_TRUE(host.infos.isEmpty()) << host.infos.join(" | ").toStdString();
+    ASSERT_TRUE(writeBytes(host.house("alice_0404") + "/alice_0404.osm", "<scene/>"));
+    host.keep(attic, host.house("alice_0404") + "/alice_0404.osm", true);
+    dialog->show();
+    click(attic, "本地打开");
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened.last().listedName, quoted);
+
+    QString hundredAndOne;
+    for (int i = 0; i < 101; ++i)
+        hundredAndOne += QString::fromUtf8("家");
+    const struct {
+        const char* what;
+        QString fragment;
+    } refused[] = {
+        {"a listed open, 101 characters", "#?ClassID=" + attic + "&filename=alice_0404.zip&HousesName="
+                                              + Zel::addressValue(hundredAndOne) + "&HousesID=" + attic},
+        {"a local open, a control character", "#?ClassID=" + attic + "&filename=alice_0404.zip&IsUP=1&local=1&HousesID="
+                                                  + attic + "&HousesName=a%01b"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        host.infos.clear();
+        host.logs.clear();
+        host.workOpen = Zel::ListedWork();
+        host.answers = {1}; // the copy on disk opens
+        const int before = host.opened.size();
+        dialog->show();
+        pageMovesTo(c.fragment);
+        ASSERT_EQ(host.opened.size(), before + 1);
+        EXPECT_EQ(host.opened.last().listedName, QString()) << "the title is not the house's own";
+        ASSERT_FALSE(host.infos.isEmpty());
+        EXPECT_TRUE(host.infos[0].startsWith(QString::fromUtf8("服务器给出的作品名称无法显示"))) << host.infos[0].toStdString();
+        EXPECT_TRUE(host.logs.join(' ').contains("which is no work name")) << host.logs.join(" | ").toStdString();
+    }
+}
+
 // A listed work whose package the service does not have (saved, never
 // uploaded): when this machine holds its copy, the copy opens as 本地打开
 // opens it and the user is told the service does not have it yet; once,

@@ -92,6 +92,61 @@ TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
     EXPECT_EQ(h.sceneName, QString::fromUtf8("我的家"));
 }
 
+// The name a work is listed under is its title when it is a work name
+// (quotes, "<" and "/" included); a name that is none gives no title and
+// is marked refused, with what the log says of it.
+TEST(HousePageCommand, AListedNameIsATitleOnlyByTheWorkNameRule)
+{
+    QString hundred, hundredAndOne;
+    for (int i = 0; i < 100; ++i)
+        hundred += QString::fromUtf8("家");
+    hundredAndOne = hundred + QString::fromUtf8("家");
+    const auto encoded = [](const QString& name) { return Zel::addressValue(name); };
+    struct Case {
+        const char* what;
+        QString encoded;
+        QString title;
+        bool refused;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("Flat%201"), QStringLiteral("Flat 1"), false, "\"Flat 1\""},
+        {"quotes and a slash", encoded(QStringLiteral("\"我的\" a/b")), QString::fromUtf8("\"我的\" a/b"), false, ""},
+        {"markup", encoded(QStringLiteral("<b>x</b>")), QStringLiteral("<b>x</b>"), false, ""},
+        {"dots and slashes", QStringLiteral("..%2F..%2Fevil"), QStringLiteral("../../evil"), false, ""},
+        {"100 characters", encoded(hundred), hundred, false, ""},
+        {"none given", QString(), QString(), false, ""},
+        {"101 characters", encoded(hundredAndOne), QString(), true, "101 characters (at most 100)"},
+        {"spaces only", QStringLiteral("%20%E3%80%80"), QString(), true, "white space only"},
+        {"a control character", QStringLiteral("a%01b"), QString(), true, "\"a\\u0001b\""},
+        {"bytes that are not UTF-8", QStringLiteral("%C9%B3%B7%A2"), QString(), true, "not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Zel::ListedWorkName name = Zel::readListedWorkName(c.encoded);
+        EXPECT_EQ(name.title, c.title);
+        EXPECT_FALSE(name.title.isNull()) << "an empty title must still replace an earlier one";
+        EXPECT_EQ(name.refused, c.refused);
+        EXPECT_TRUE(name.logText.contains(QString::fromUtf8(c.logged))) << name.logText.toStdString();
+
+        // The same name in a list address and in a local open.
+        const Zel::ListedHouse listed = Zel::parseListedHouse(
+            kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=") + c.encoded + QStringLiteral("&HousesID=42"));
+        EXPECT_EQ(listed.sceneName, c.title);
+        EXPECT_FALSE(listed.sceneName.isNull());
+        EXPECT_EQ(Zel::listedHouseName(kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=")
+                                       + c.encoded + QStringLiteral("&HousesID=42"))
+                      .refused,
+                  c.refused);
+        const Zel::HousePageCommand local = Zel::parseHousePageCommand(
+            kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&IsUP=1&local=1&HousesID=42&HousesName=") + c.encoded);
+        EXPECT_EQ(local.kind, HouseCommand::OpenLocal);
+        EXPECT_EQ(local.displayName, c.title);
+        EXPECT_EQ(local.listedName.refused, c.refused);
+    }
+    EXPECT_TRUE(Zel::unshownWorkNameText().contains(QStringLiteral("100")));
+}
+
 TEST(HousePageCommand, PersonalSitePathFollowsTheAccountCode)
 {
     EXPECT_EQ(Zel::personalSitePath(QStringLiteral("20")), QStringLiteral("designer/detail/"));

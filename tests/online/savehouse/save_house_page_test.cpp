@@ -40,12 +40,19 @@ TEST(SaveHousePage, OnlyTheUpHousePicMarkReportsAnAddedWork)
         {"http://h/x#home/UpHousePic&HousesID=&HousesName=Flat", true, "Flat", ""},
         {"http://h/x#home/UpHousePic&HousesName=Flat&HousesID=42", true, "Flat&HousesID=42", ""},
         {"http://h/x#home/UpHousePic&HousesID=7", true, "", "7"},
+        // The name is a title: quotes, markup and slashes are kept; a name
+        // that is no work name gives none.
+        {"http://h/x#home/UpHousePic&HousesID=8&HousesName=%22a%22%20%3Cb%3E%2F..%2Fc", true, "\"a\" <b>/../c", "8"},
+        {"http://h/x#home/UpHousePic&HousesID=9&HousesName=a%0Ab", true, "", "9"},
+        {"http://h/x#home/UpHousePic&HousesID=9&HousesName=%20%20", true, "", "9"},
     };
     for (const Case& c : cases) {
         const Zel::SaveHouseReport report = Zel::parseSaveHouseReport(QString::fromUtf8(c.address));
         EXPECT_EQ(report.workAdded, c.added) << c.address;
         EXPECT_EQ(report.houseName, QString::fromUtf8(c.name)) << c.address;
         EXPECT_EQ(report.workId, QString::fromUtf8(c.id)) << c.address;
+        EXPECT_EQ(report.listedName.refused, QByteArray(c.address).endsWith("%0Ab") || QByteArray(c.address).endsWith("%20%20"))
+            << c.address;
     }
 }
 

@@ -7,6 +7,7 @@
 // the page cannot be loaded, a local dialog asks for the name (a house
 // saved already keeps its own without asking).
 #include "CMyWebBrowser.h"
+#include "HousePageCommand.h"
 #include "PageScript.h"
 #include "SaveHouseHost.h"
 #include "SaveHouseInfoView.h"
@@ -253,16 +254,103 @@ TEST_F(SaveHouseTest, ClosingTheDialogBeforeTheFormIsSentNamesNothing)
     EXPECT_TRUE(works().isEmpty());
 }
 
-TEST_F(SaveHouseTest, AReportedNameThatIsNoPlainNameIsNeverTheListedName)
+// The name the work is listed under is the house's title and nothing else:
+// quotes, "<" and slashes are part of it.
+TEST_F(SaveHouseTest, AListedNameWithQuotesAndSlashesIsTheTitle)
 {
+    const QString name = QString::fromUtf8("我的 \"家\" <b>/../2");
     openPage(QStringLiteral("Old"));
-    ASSERT_TRUE(submit(QStringLiteral("../../evil")));
+    ASSERT_TRUE(submit(name));
     dialog->registerWork();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers->registered.count() > 0; }, 30000));
     EXPECT_TRUE(answers->registered.at(0).at(0).toBool());
-    EXPECT_EQ(answers->registered.at(0).at(1).toString(), QString());
-    EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
-    EXPECT_FALSE(host.logs.isEmpty());
+    EXPECT_EQ(answers->registered.at(0).at(1).toString(), name);
+    EXPECT_EQ(dialog->savedHouseName(), name);
+    EXPECT_EQ(works(), QStringList{name + QStringLiteral("\tOld.jpg\tOld.zip")});
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(" | ").toStdString();
+    // No folder or file is named after it.
+    EXPECT_EQ(QDir(host.program.path() + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Old")});
+}
+
+// A service that reports a name the program cannot show as a title: the
+// work counts as listed, the title stays as it is, the log says so as it
+// is and the user is told.
+TEST_F(SaveHouseTest, AListedNameThatIsNoWorkNameLeavesTheTitleAndTheUserIsTold)
+{
+    QString hundredAndOne;
+    for (int i = 0; i < 101; ++i)
+        hundredAndOne += QString::fromUtf8("家");
+    const QString reports[] = {Zel::addressValue(hundredAndOne), QStringLiteral("%20%E3%80%80"), QStringLiteral("a%01b")};
+    int round = 0;
+    for (const QString& encoded : reports) {
+        SCOPED_TRACE(encoded.toStdString());
+        openPage(QStringLiteral("Old"));
+        ASSERT_TRUE(submit(QStringLiteral("Flat %1").arg(round)));
+        dialog->registerWork();
+        ASSERT_TRUE(dialog->registering());
+        host.errors.clear();
+        host.logs.clear();
+        // The page's report, as a service that lists such a name would make it.
+        dialog->setForUI(service.serverUrl() + "softapp/works_x/AddMywork?UserName=alice&housepic=Old.jpg&housename="
+                         "&done=1#home/UpHousePic&HousesID=77&HousesName=" + encoded);
+        ASSERT_EQ(answers->registered.count(), round + 1);
+        EXPECT_TRUE(answers->registered.at(round).at(0).toBool());
+        EXPECT_EQ(answers->registered.at(round).at(1).toString(), QString());
+        EXPECT_EQ(dialog->listedWorkId(), QStringLiteral("77"));
+        EXPECT_EQ(dialog->savedHouseName(), QString::fromUtf8("未命名场景"));
+        ASSERT_EQ(host.errors.size(), 1);
+        EXPECT_TRUE(host.errors[0].startsWith(QString::fromUtf8("服务器给出的作品名称无法显示"))) << host.errors[0].toStdString();
+        EXPECT_TRUE(host.errors[0].contains(QString::fromUtf8("标题不变"))) << host.errors[0].toStdString();
+        const QString log = host.logs.join(' ');
+        EXPECT_TRUE(log.contains("no work name") && log.contains("title stays as it is")) << log.toStdString();
+        EXPECT_FALSE(log.contains(QString::fromUtf8("未命名场景"))) << log.toStdString();
+        // The page's own report of the work comes after and is passed over.
+        ASSERT_TRUE(pageMovedOn());
+        ++round;
+    }
+    EXPECT_EQ(answers->registered.count(), round);
+}
+
+// The page checks a name by the rule before its form goes (a form that went
+// is held until the house is saved): a name it refuses is said on the page
+// and names nothing; its field never cuts a name short.
+TEST_F(SaveHouseTest, ThePageSaysWhyItRefusesANameAndTakesAHundredCharactersWhole)
+{
+    openPage(QStringLiteral("Old"));
+    EXPECT_EQ(runScript("document.getElementById('name').maxLength").toInt(), -1) << "the field cuts names short";
+    QString hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += QString::fromUtf8("家");
+    struct Case {
+        const char* what;
+        QString script; // a JavaScript string
+        const char* said;
+    };
+    const Case cases[] = {
+        {"101 characters", "'" + hundred + QString::fromUtf8("家'"), "户型名称最多100个字。"},
+        {"empty", QStringLiteral("''"), "户型名称不能为空。"},
+        {"spaces only", QStringLiteral("'  \\u3000'"), "户型名称不能为空。"},
+        {"a control character", QStringLiteral("'a\\u0001b'"), "户型名称含有不能使用的字符。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runScript("document.getElementById('refused').textContent = ''; document.getElementById('name').value = "
+                  + c.script + "; document.getElementById('save').click(); true");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return runScript("document.getElementById('refused').textContent").toString() == QString::fromUtf8(c.said); },
+            zeltest::kPatientWaitMs))
+            << runScript("document.getElementById('refused').textContent").toString().toStdString();
+        EXPECT_EQ(answers->named.count(), 0);
+        EXPECT_FALSE(dialog->browser()->hasHeldForm());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // A hundred characters go whole.
+    ASSERT_TRUE(submit(hundred));
+    dialog->registerWork();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->registered.count() > 0; }, 30000));
+    EXPECT_EQ(answers->registered.at(0).at(1).toString(), hundred);
+    EXPECT_EQ(works(), QStringList{hundred + QStringLiteral("\tOld.jpg\tOld.zip")});
 }
 
 // A report the program did not ask for (the page moving there by itself)

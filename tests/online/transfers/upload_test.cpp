@@ -32,6 +32,9 @@ protected:
         host.session = service.sessionOf(host.user);
         ASSERT_FALSE(host.session.isEmpty()) << "alice could not sign in";
         dialog = std::make_unique<Zel::HttpUpload>(&host);
+        // A work of alice's: files stored under a work's id need the work.
+        work = service.addWork(host.user, QStringLiteral("alice_0101"), QStringLiteral("alice's"));
+        ASSERT_FALSE(work.isEmpty());
     }
     QString stored(const QString& relative) const { return service.dataFolder() + "/UploadFiles/" + relative; }
     bool ended() { return waitUntil([&] { return !dialog->isRunning(); }, 30000); }
@@ -39,6 +42,7 @@ protected:
     StandInService service;
     RecordingHost host;
     std::unique_ptr<Zel::HttpUpload> dialog;
+    QString work;
 };
 
 TEST_F(UploadTest, TheFileLandsByteIdenticalUnderItsUtf8NameWithoutWindowOrMessage)
@@ -46,10 +50,11 @@ TEST_F(UploadTest, TheFileLandsByteIdenticalUnderItsUtf8NameWithoutWindowOrMessa
     const QByteArray bytes = patternBytes(3 << 20, 11);
     ASSERT_TRUE(writeBytes(host.path("shot.jpg"), bytes));
     BoxAnswerer boxes;
-    dialog->upload(QStringLiteral("客厅 全景.jpg"), host.path("shot.jpg"), "/home/UpPicList?id=", "7&fangjian=1&yanse=2", false);
+    dialog->upload(QStringLiteral("客厅 全景.jpg"), host.path("shot.jpg"), "/home/UpPicList?id=", work + "&fangjian=1&yanse=2", false);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(ended());
-    EXPECT_EQ(readAll(stored(QStringLiteral("Pic/list/7/客厅 全景_1_2.jpg"))), bytes);
+    // Named after the work's package, in the room and colour asked for.
+    EXPECT_EQ(readAll(stored(QStringLiteral("Pic/list/") + work + QStringLiteral("/alice_0101_1_2.jpg"))), bytes);
     EXPECT_TRUE(QFileInfo::exists(host.path("shot.jpg"))) << "the local file was removed";
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(dialog->speedLabel()->text(), "0KB / S");
@@ -170,14 +175,14 @@ TEST_F(UploadTest, AFileLargerThanTheServiceTakesIsSaidToBeSoWithTheLimit)
         const QString local = host.path(QStringLiteral("户型1.zip"));
         ASSERT_TRUE(writeBytes(local, patternBytes(2 << 20, 5)));
         BoxAnswerer boxes;
-        dialog->upload(QStringLiteral("户型1.zip"), local, "/home/UpHouseFile/", "5", true);
+        dialog->upload(QStringLiteral("户型1.zip"), local, "/home/UpHouseFile/", work, true);
         ASSERT_TRUE(ended());
         ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("错误")});
         EXPECT_EQ(boxes.texts, QStringList{c.said});
         EXPECT_FALSE(dialog->isVisible());
     }
-    EXPECT_FALSE(QFileInfo::exists(stored(QStringLiteral("Pic/file/5/户型1.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(stored(QStringLiteral("Pic/file/") + work + QStringLiteral("/户型1.zip"))));
 }
 
 // Sizes as the messages give them.
@@ -195,12 +200,12 @@ TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)
 {
     ASSERT_TRUE(writeBytes(host.path("empty.max"), QByteArray()));
     BoxAnswerer boxes;
-    dialog->upload("empty.max", host.path("empty.max"), "/home/UpMax?id=", "12", true);
+    dialog->upload("empty.max", host.path("empty.max"), "/home/UpMax?id=", work, true);
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(ended());
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
-    EXPECT_EQ(readAll(stored("Max/12/empty.max")), QByteArray());
+    EXPECT_EQ(readAll(stored("Max/" + work + "/empty.max")), QByteArray());
     EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -270,9 +275,9 @@ TEST_F(UploadTest, OnlyThePackageMadeForTheUploadIsRemovedEvenAfterAnError)
         bool survives;
     };
     const Case cases[] = {
-        {"the user's own file named like a package", "/home/UpMax?id=", "5", false, true},
+        {"the user's own file named like a package", "/home/UpMax?id=", work, false, true},
         {"the user's own file, refused by the service", "/home/UpMax?id=", "", false, true},
-        {"the package made for the upload", "/home/UpHouseFile/", "5", true, false},
+        {"the package made for the upload", "/home/UpHouseFile/", work, true, false},
         {"the package made for the upload, refused", "/home/UpHouseFile/", "..", true, false},
     };
     BoxAnswerer boxes;
@@ -283,8 +288,8 @@ TEST_F(UploadTest, OnlyThePackageMadeForTheUploadIsRemovedEvenAfterAnError)
         ASSERT_TRUE(ended()) << c.what;
         EXPECT_EQ(QFileInfo::exists(local), c.survives) << c.what;
     }
-    EXPECT_EQ(readAll(stored("Max/5/house.zip")), QByteArray("package bytes"));
-    EXPECT_EQ(readAll(stored("Pic/file/5/house.zip")), QByteArray("package bytes"));
+    EXPECT_EQ(readAll(stored("Max/" + work + "/house.zip")), QByteArray("package bytes"));
+    EXPECT_EQ(readAll(stored("Pic/file/" + work + "/house.zip")), QByteArray("package bytes"));
 }
 
 TEST_F(UploadTest, AFileThatCannotBeReadIsAnErrorAndNothingIsSent)
@@ -304,9 +309,9 @@ TEST_F(UploadTest, TheScreenshotPictureGoesAfterItsUpload)
     ASSERT_TRUE(writeBytes(host.path("MyHouse.jpg"), "picture"));
     host.deleteThumb = true;
     host.sceneGroup = "MyHouse";
-    dialog->upload("MyHouse.jpg", host.path("MyHouse.jpg"), "/home/UpPicList?id=", "3", false);
+    dialog->upload("MyHouse.jpg", host.path("MyHouse.jpg"), "/home/UpPicList?id=", work, false);
     ASSERT_TRUE(ended());
-    EXPECT_EQ(readAll(stored("Pic/list/3/MyHouse.jpg")), QByteArray("picture"));
+    EXPECT_EQ(readAll(stored("Pic/list/" + work + "/MyHouse.jpg")), QByteArray("picture"));
     EXPECT_FALSE(QFileInfo::exists(host.path("MyHouse.jpg")));
     EXPECT_FALSE(host.deleteThumb);
 }

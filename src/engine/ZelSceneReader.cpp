@@ -543,6 +543,9 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     const std::string name = sceneName ? sceneName : "";
     if (!root)
         return refuse("Scene file refused: " + file + ": no document");
+    if (std::strcmp(root->Value(), kSceneRootElement) != 0)
+        return refuse("Scene file refused: " + file + ": not a scene file (its root element is <"
+                      + storedToUtf8(root->Value()) + ">, a scene file's is <" + kSceneRootElement + ">)");
     if (!nameFits(name, kLongNameStored) || isReservedGroupName(name)
         || (!name.empty() && !ZelPlatform::isPlainFileName(name)))
         return refuse("Scene file refused: " + file + ": the scene name \"" + name

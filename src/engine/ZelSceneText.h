@@ -42,6 +42,9 @@ bool parseInt(const char* text, int& out);
 double leadingReal(const std::string& text);
 
 // ---- The root element -------------------------------------------------------------
+// The root element of a scene, model or effect document: a document with
+// another root is none of them, whatever its file is called.
+constexpr const char* kSceneRootElement = "oe_scene";
 // The version attribute of a scene, model or effect document's root, spelt
 // as the files have always spelt it, and the version written.
 constexpr const char* kVersionAttribute = "verison";

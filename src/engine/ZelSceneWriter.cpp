@@ -151,7 +151,7 @@ public:
         SceneProbe& liveScene = m_scene;
         const ZelSceneInfo& info = m_owner.m_model.records;
 
-        m_out.open("oe_scene");
+        m_out.open(kSceneRootElement);
         m_out.word(kVersionAttribute, kSceneFileVersion);
         m_out.open("sceneManager");
         m_out.integer("type", 1);

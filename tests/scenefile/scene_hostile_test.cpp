@@ -104,6 +104,8 @@ std::vector<Hostile> hostileFiles()
         {"deep inside a declaration's text", "<?xml version=\"1.0\" >" + repeat("<a>", 100000) + "?>", "s.osm", "deeper"},
         {"deep behind an unknown node's open quote", "<1 '>" + repeat("<a>", 100000), "s.osm", "deeper"},
         {"end tags swallowed by references", "<r>" + repeat("<a>&#x</a>x;", 100000), "s.osm", "deeper"},
+        {"a web page saved as a scene file", "<html><head><title>Home</title></head><body><p>x</p></body></html>",
+         "s.osm", "not a scene file"},
         {"too many attributes", "<oe_scene " + [] { std::string s; for (int i = 0; i < 200; ++i) s += "a" + std::to_string(i) + "=\"1\" "; return s; }() + "/>", "s.osm", "attributes"},
     };
     return cases;
@@ -223,6 +225,11 @@ TEST(SceneFileHostile, TheCheckNamesTheKindOfProblem)
         {"zero bytes", "binary.osm", std::string("<oe_scene>\0\0\x01\x02", 14), SceneFileProblem::Damaged},
         {"word for a number", "word.osm", entityWith("", "<position x=\"abc\" />"), SceneFileProblem::Refused},
         {"another document", "other.scene", "<catalogue><item/></catalogue>", SceneFileProblem::NotAScene},
+        {"a web page saved as a scene file", "page.osm", "<html><body><p>x</p></body></html>", SceneFileProblem::NotAScene},
+        {"a web page with the version of a scene file", "versioned.scene", "<html verison=\"1.0\"><body/></html>",
+         SceneFileProblem::NotAScene},
+        {"a web page saved as a dotScene", "page.scene", "<html><body><p>x</p></body></html>",
+         SceneFileProblem::NotAScene},
         {"sound", "sound.osm", sound, SceneFileProblem::None},
     };
     for (const auto& c : cases) {

@@ -10,9 +10,6 @@
 #include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
 
-#include <OgreEntity.h>
-#include <OgreSceneManager.h>
-
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -67,18 +64,15 @@ SceneSaveResult failedSave(const QString& why, const QString& detail = QString()
     return result;
 }
 
-// The skins changed since the scheme was laid, recorded under its name.
+// The skins changed since the scheme was laid, recorded under its name;
+// an object the scene could not show keeps the scheme's records of it.
 void recordScheme(ZelCore::OgreEditorSystem& engine, const QString& schemeName)
 {
     ZelCore::CHouseSkin* skins = engine.getHouseSkin();
     if (!skins)
         return;
-    Ogre::SceneManager* scene = engine.getOgreSceneManager();
-    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
-    for (const auto& changed : skins->changedPics())
-        if (scene && scene->hasEntity(changed.first))
-            skins->entityToSkin(scene->getEntity(changed.first), records);
-    skins->writeSkinInfo(schemeName.toStdString().c_str(), std::move(records));
+    const std::string name = schemeName.toStdString();
+    skins->writeSkinInfo(name.c_str(), skins->recordShownSkins(name));
 }
 
 } // namespace

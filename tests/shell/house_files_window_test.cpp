@@ -1,8 +1,10 @@
-// A house whose files are not called what its records say, through the
-// signed-in main window's open and save commands, on copies of the demo
-// house in a house folder of their own: files renamed together open whole
-// and save under their own names, and a scene file with a name as long as
-// the system allows opens and saves in place.
+// A house whose files are not called what its records say, or whose
+// package is missing, through the signed-in main window's open and save
+// commands, on copies of the demo house in a house folder of their own:
+// files renamed together open whole and save under their own names, a
+// scene file with a name as long as the system allows opens and saves in
+// place, and a save made while the package is missing writes back the
+// floor and wall skins the house could not show.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
 
@@ -233,6 +235,74 @@ TEST_F(HouseFilesWindowTest, AHouseWhoseFilesWereRenamedTogetherOpensWholeAndSav
         }
         EXPECT_FALSE(QFileInfo::exists(file("DemoHouse.osm"))) << "the save wrote a file of another name";
     }
+}
+
+namespace {
+
+// The skin rows of the house's sub-entities in a scene file, as its bytes
+// have them.
+QStringList houseSkinRows(const QByteArray& scene)
+{
+    const int skins = scene.indexOf("<skins>");
+    const int end = scene.indexOf("</skins>");
+    QStringList rows;
+    if (skins < 0 || end < skins)
+        return rows;
+    const QRegularExpression row(QStringLiteral("<entity subidx=\"\\d+\" name=\"house_house\"[^>]*/>"));
+    auto it = row.globalMatch(QString::fromLatin1(scene.mid(skins, end - skins)));
+    while (it.hasNext())
+        rows << it.next().captured(0);
+    return rows;
+}
+
+} // namespace
+
+// The house's skin rows for its floor, walls, ceiling and skirting (the
+// program writes one per sub-entity on every save), the walls papered. The
+// house opened without its package, changed and saved, keeps every row as
+// it was read; with the package back, the walls show their paper again.
+TEST_F(HouseFilesWindowTest, ASaveWithoutThePackageKeepsTheHousesSkinRows)
+{
+    QByteArray scene = readFile(scenePath);
+    const QByteArray floor =
+        "<entity subidx=\"0\" name=\"house_house\" texture=\"DemoOakFloor.jpg\" uscroll=\"0.000000\" "
+        "vscroll=\"0.000000\" uscale=\"1.000000\" vscale=\"1.000000\" uvrotate=\"0.000000\" />";
+    ASSERT_TRUE(scene.contains(floor)) << "the demo house's skin is not the one this test expects";
+    const QByteArray rows = floor
+        + "\n            <entity subidx=\"1\" name=\"house_house\" texture=\"DemoWallPaper.jpg\" uscroll=\"0.250000\" "
+          "vscroll=\"0.000000\" uscale=\"2.000000\" vscale=\"3.000000\" uvrotate=\"90.000000\" />"
+          "\n            <entity subidx=\"2\" name=\"house_house\" texture=\"\" uscroll=\"0.000000\" "
+          "vscroll=\"0.000000\" uscale=\"1.000000\" vscale=\"1.000000\" uvrotate=\"0.000000\" />"
+          "\n            <entity subidx=\"3\" name=\"house_house\" texture=\"\" uscroll=\"0.000000\" "
+          "vscroll=\"0.000000\" uscale=\"1.000000\" vscale=\"1.000000\" uvrotate=\"0.000000\" />";
+    scene.replace(floor, rows);
+    const QByteArray oak = "<resource path=\"Module/Pic/\" name=\"DemoOakFloor.jpg\" />";
+    ASSERT_TRUE(scene.contains(oak));
+    scene.replace(oak, oak + "\n        <resource path=\"Module/Pic/\" name=\"DemoWallPaper.jpg\" />");
+    ASSERT_TRUE(writeFile(scenePath, scene));
+    const QStringList read = houseSkinRows(scene);
+    ASSERT_EQ(read.size(), 4);
+    const QByteArray package = readFile(file("DemoHouse.zip"));
+    ASSERT_TRUE(fs::remove(house / "DemoHouse.zip"));
+
+    const QStringList opened = openScene();
+    ASSERT_EQ(opened.size(), 1) << opened.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(meshOf("house_house"), "DemoHouse.mesh");
+    saveInPlace();
+    const QByteArray saved = readFile(scenePath);
+    EXPECT_EQ(houseSkinRows(saved).join(QLatin1Char('\n')).toStdString(), read.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(saved.contains("<resource path=\"Module/Pic/\" name=\"DemoWallPaper.jpg\" />"))
+        << "the wall paper left the scene's resources";
+    w->session()->close();
+
+    // The package back: the walls are papered as the skin says.
+    ASSERT_TRUE(writeFile(file("DemoHouse.zip"), package));
+    const QStringList again = openScene();
+    EXPECT_TRUE(again.isEmpty()) << again.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(meshOf("house_house"), "DemoHouse.mesh");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictureOf("house_house", 1) == "DemoWallPaper.jpg"; }, 20000))
+        << "the walls show " << pictureOf("house_house", 1);
+    EXPECT_EQ(pictureOf("house_house", 0), "DemoOakFloor.jpg");
 }
 
 // A copy of the demo house whose scene file has a name as long as a user

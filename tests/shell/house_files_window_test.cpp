@@ -3,10 +3,12 @@
 // commands, on copies of the demo house in a house folder of their own:
 // files renamed together open whole and save under their own names, a
 // scene file with a name as long as the system allows opens and saves in
-// place, and a save made while the package is missing writes back the
-// floor and wall skins the house could not show.
+// place, a save made while the package is missing writes back the floor
+// and wall skins the house could not show, and the 3D view shows no dark
+// hole below the furniture where the missing house's floor would be.
 #include "FolderFiles.h"
 #include "ShellWindowFixture.h"
+#include "ViewGallery.h"
 
 #include "CHouseSkin.h"
 #include "EditorSession.h"
@@ -303,6 +305,53 @@ TEST_F(HouseFilesWindowTest, ASaveWithoutThePackageKeepsTheHousesSkinRows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pictureOf("house_house", 1) == "DemoWallPaper.jpg"; }, 20000))
         << "the walls show " << pictureOf("house_house", 1);
     EXPECT_EQ(pictureOf("house_house", 0), "DemoOakFloor.jpg");
+}
+
+namespace {
+
+// The share of the pixels in the lowest third of the picture that are dark
+// (none of red, green and blue above 48).
+double darkShareOfBottom(const QImage& picture)
+{
+    const int top = picture.height() * 2 / 3;
+    long dark = 0, all = 0;
+    for (int y = top; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x, ++all) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) <= 48 && qGreen(p) <= 48 && qBlue(p) <= 48)
+                ++dark;
+        }
+    return all ? static_cast<double>(dark) / static_cast<double>(all) : 1.0;
+}
+
+} // namespace
+
+// Opened without its package, the house is not drawn and the camera looks
+// down past the furniture where its floor would be: the view shows the sky
+// going on down there, as it shows it all round, never a dark hole that the
+// same scene with its package does not have. The pictures go to the
+// gallery.
+TEST_F(HouseFilesWindowTest, AHouseWithoutItsPackageShowsNoDarkHoleBelowTheFurniture)
+{
+    ASSERT_TRUE(openScene().isEmpty());
+    ASSERT_EQ(meshOf("house_house"), "DemoHouse.mesh");
+    const QImage whole = zeltest::shownInGallery(w, QStringLiteral("house_with_its_package"));
+    w->session()->close();
+
+    ASSERT_TRUE(fs::remove(house / "DemoHouse.zip"));
+    ASSERT_EQ(openScene().size(), 1);
+    ASSERT_NE(meshOf("house_house"), "DemoHouse.mesh");
+    const QImage without = zeltest::shownInGallery(w, QStringLiteral("house_without_its_package"));
+    ASSERT_EQ(without.size(), whole.size());
+
+    const double withPackage = darkShareOfBottom(whole);
+    const double withoutPackage = darkShareOfBottom(without);
+    EXPECT_LT(withoutPackage, withPackage + 0.005)
+        << "dark in the lowest third: " << withoutPackage * 100 << "% without the package, " << withPackage * 100
+        << "% with it";
+    // What is dark there is the furniture's own (the legs of the table and
+    // chairs, the edges of the placeholder): a few per cent at most.
+    EXPECT_LT(withoutPackage, 0.05) << withoutPackage * 100 << "% of the lowest third is dark";
 }
 
 // A copy of the demo house whose scene file has a name as long as a user

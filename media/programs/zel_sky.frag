@@ -11,6 +11,8 @@ void main()
     float h = d.y;
     const vec3 zenith = vec3(0.18, 0.38, 0.78);
     const vec3 horizon = vec3(0.72, 0.83, 0.95);
+    // The dome has no bottom: the view's background (OgreEditorSystem.cpp,
+    // kBelowTheHorizon) is this grey too.
     const vec3 ground = vec3(0.55, 0.59, 0.64);
     vec3 sky = h >= 0.0 ? mix(horizon, zenith, pow(h, 0.55))
                         : mix(horizon, ground, clamp(-h * 4.0, 0.0, 1.0));

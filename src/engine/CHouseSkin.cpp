@@ -1,5 +1,6 @@
 #include "CHouseSkin.h"
 
+#include "PlaceholderLook.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneRecords.h"
 
@@ -78,6 +79,12 @@ Ogre::Entity* CHouseSkin::sceneEntity(const std::string& name) const
     return m_sceneMgr->getEntity(name);
 }
 
+Ogre::Entity* CHouseSkin::shownEntity(const std::string& name) const
+{
+    Ogre::Entity* entity = sceneEntity(name);
+    return showsPlaceholder(entity) ? nullptr : entity;
+}
+
 OwnedList<House>::iterator& CHouseSkin::getSkinInfo(const char* skinName)
 {
     m_skinIter = m_houseInfo.end();
@@ -138,6 +145,26 @@ void CHouseSkin::entityToSkin(Ogre::Entity* entity, OwnedList<FloorWallSkin>& re
     }
 }
 
+OwnedList<FloorWallSkin> CHouseSkin::recordShownSkins(const std::string& schemeName)
+{
+    OwnedList<FloorWallSkin> records;
+    // What the scene could not show keeps what the scheme had for it.
+    const auto scheme = std::find_if(m_houseInfo.begin(), m_houseInfo.end(),
+                                     [&](const House* h) { return schemeName == h->name; });
+    if (scheme != m_houseInfo.end()) {
+        for (const FloorWallSkin* rec : (*scheme)->skins) {
+            const bool standsIn = showsPlaceholder(sceneEntity(rec->name));
+            const bool unbuilt = !sceneEntity(rec->name) && m_sceneInfo && m_sceneInfo->findEntity(rec->name);
+            if (standsIn || unbuilt)
+                records.emplace_back(*rec);
+        }
+    }
+    for (const auto& changed : m_changedPics)
+        if (Ogre::Entity* entity = shownEntity(changed.first))
+            entityToSkin(entity, records);
+    return records;
+}
+
 std::vector<std::string> CHouseSkin::getSkinAlias() const
 {
     std::vector<std::string> names;
@@ -183,6 +210,10 @@ void CHouseSkin::changeSkinPic(const std::vector<FloorWallSkin*>& given)
     for (std::size_t i = 0; i < records.size();) {
         FloorWallSkin* rec = records[i];
         Ogre::Entity* entity = sceneEntity(rec->name);
+        if (showsPlaceholder(entity)) {
+            ++i;
+            continue;
+        }
         if (entity) {
             if (Ogre::SubEntity* sub = subEntityAt(entity, rec->subidx)) {
                 // Only a record with a picture gives a plain pass a unit.
@@ -217,7 +248,7 @@ void CHouseSkin::setSkin(std::string entityName)
                             [&](FloorWallSkin* r) { return entityName == r->name; });
     if (rec == skin->skins.end())
         return;
-    Ogre::Entity* entity = sceneEntity(entityName);
+    Ogre::Entity* entity = shownEntity(entityName);
     if (!entity)
         return;
     Ogre::SubEntity* sub = subEntityAt(entity, (*rec)->subidx);
@@ -240,7 +271,7 @@ void CHouseSkin::setImgSkin(std::string textureName)
     for (FloorWallSkin* rec : skin->skins) {
         if (textureName != rec->texture)
             continue;
-        Ogre::Entity* entity = sceneEntity(rec->name);
+        Ogre::Entity* entity = shownEntity(rec->name);
         Ogre::SubEntity* sub = subEntityAt(entity, rec->subidx);
         if (!sub)
             continue;

@@ -74,12 +74,21 @@ public:
     bool writeSkinInfo(const char* skinName, OwnedList<FloorWallSkin> records);
     // Appends one record per sub-entity from its current material.
     void entityToSkin(Ogre::Entity* entity, OwnedList<FloorWallSkin>& records);
+    // The records a save keeps under the scheme `schemeName`: of every
+    // object the scene knows but does not show with its own product (its
+    // placeholder stands in: its package did not load), the records the
+    // scheme has for it, as they were read; then, of every object whose
+    // finish a skin changed and that the scene shows, its sub-entities as
+    // they are now (entityToSkin).
+    OwnedList<FloorWallSkin> recordShownSkins(const std::string& schemeName);
     std::vector<std::string> getSkinAlias() const;
 
     bool replaceFloorWall(std::string skinName);
     // Lays the records (the current skin's when none are given) on the
     // scene. Records of the current skin whose object is gone are dropped
-    // from it; records the caller owns are only skipped.
+    // from it; records the caller owns are only skipped. An object that shows
+    // the placeholder in place of its product gets nothing and keeps its
+    // records (its sub-entities are the placeholder's, not the product's).
     void changeSkinPic(const std::vector<FloorWallSkin*>& records);
     void changeSkinPic(const OwnedList<FloorWallSkin>& records) { changeSkinPic(records.view()); }
     void setSkin(std::string entityName);
@@ -110,6 +119,9 @@ private:
     friend class TemporarySkin;
     House* currentSkin();
     Ogre::Entity* sceneEntity(const std::string& name) const;
+    // The object when the scene shows it with its own product; null when it
+    // is not there or shows the placeholder.
+    Ogre::Entity* shownEntity(const std::string& name) const;
 
     std::map<std::string, OwnedList<ChangedPic>> m_changedPics;
     std::string m_currentSkinName;

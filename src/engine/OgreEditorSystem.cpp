@@ -37,6 +37,14 @@ const char* const kDataLibrary = "ZelDataInterface.dll";
 
 const Ogre::ColourValue kAmbient(0.3372549f, 0.3372549f, 0.3372549f, 1.0f);
 
+// What the view shows where nothing is drawn. The sky dome has no bottom:
+// looking down past everything the scene holds (a house shown without its
+// floor, its package missing), the view sees through the dome's open
+// bottom to the viewport's background. It is the hazy grey the dome shows
+// below the horizon (media/programs/zel_sky.frag), so the sky goes on down
+// instead of ending in a black hole under the camera.
+const Ogre::ColourValue kBelowTheHorizon(0.55f, 0.59f, 0.64f, 1.0f);
+
 } // namespace
 
 OgreEditorSystem::OgreEditorSystem(Poterlistener* listener, SceneModel& model) : m_model(model)
@@ -286,6 +294,7 @@ bool OgreEditorSystem::createRenderWindow(unsigned long handle, int width, int h
         m_camera->setAspectRatio(height > 0 ? static_cast<Ogre::Real>(width) / static_cast<Ogre::Real>(height)
                                             : 1.0f);
         m_viewport = m_renderWindow->addViewport(m_camera, 0, 0, 0, 1, 1);
+        m_viewport->setBackgroundColour(kBelowTheHorizon);
 
         Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_ANISOTROPIC);
         Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(5);

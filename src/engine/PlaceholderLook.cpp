@@ -91,9 +91,14 @@ Ogre::Entity* createPlaceholderWithoutPicture(Ogre::SceneManager* scene, const s
     }
 }
 
+bool showsPlaceholder(const Ogre::Entity* entity)
+{
+    return entity && entity->getMesh() && entity->getMesh()->getName() == kDownloadPlaceholderMesh;
+}
+
 bool showPlaceholderPicture(Ogre::Entity* entity)
 {
-    if (!entity || !entity->getMesh() || entity->getMesh()->getName() != kDownloadPlaceholderMesh)
+    if (!showsPlaceholder(entity))
         return false;
     bool shown = false;
     for (std::size_t i = 0; i < entity->getNumSubEntities(); ++i) {

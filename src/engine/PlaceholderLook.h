@@ -30,4 +30,8 @@ Ogre::Entity* createPlaceholderWithoutPicture(Ogre::SceneManager* scene, const s
 // else is left as it is. True when it did.
 bool showPlaceholderPicture(Ogre::Entity* entity);
 
+// True when the object shows the placeholder in place of its product (the
+// product is on its way, or its package did not load).
+bool showsPlaceholder(const Ogre::Entity* entity);
+
 } // namespace ZelCore

@@ -98,6 +98,15 @@ std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, 
     }
     const std::string group = sceneNameOfPath(path);
     if (sceneReaderFor(path, root) == SceneReader::SceneFile) {
+        // A document of another kind kept under a scene file's name (a web
+        // page saved as .osm) holds nothing the reader looks for: read, it
+        // would be an empty scene in place of the open one.
+        if (std::strcmp(root->Value(), kSceneRootElement) != 0) {
+            fail(reason, "\"" + path + "\": not a scene file (its root element is <" + storedToUtf8(root->Value())
+                             + ">, a scene file's is <" + kSceneRootElement + ">)");
+            found = SceneFileProblem::NotAScene;
+            return nullptr;
+        }
         if (const TiXmlElement* group = entityHoldingEntities(root)) {
             const char* name = group->Attribute("name");
             const bool mergeGroup = name && std::strcmp(name, kMergeGroup) == 0;

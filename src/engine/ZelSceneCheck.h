@@ -55,9 +55,11 @@ enum class SceneFileProblem {
 // well-formed, nested too deep, refused by the scene reader, a house file
 // made to be merged (entity records inside another, as an exporter's
 // "Dummy01" group holds them: the scene reader reads the outer record only
-// and a save would drop the rest), or neither a scene file nor a dotScene
-// document (root "scene"). `problem`, when given, says which of these it
-// was.
+// and a save would drop the rest), or neither a scene file (root
+// "oe_scene") nor a dotScene document (root "scene"): a file the scene
+// reader would take by its name (.osm) whose root is another, such as a web
+// page saved under that name, is no scene either. `problem`, when given,
+// says which of these it was.
 std::unique_ptr<CheckedSceneFile> readCheckedSceneFile(const std::string& path, std::string* reason,
                                                        SceneFileProblem* problem = nullptr);
 

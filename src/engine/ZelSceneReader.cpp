@@ -125,9 +125,9 @@ public:
         return v;
     }
     // A file name: no folder in it (an empty or missing attribute stays empty).
-    std::string fileName(const char* attr) const
+    std::string fileName(const char* attr, std::size_t capacity = kLongNameStored) const
     {
-        std::string v = fitting(attr, kLongNameStored);
+        std::string v = fitting(attr, capacity);
         if (!v.empty() && !ZelPlatform::isPlainFileName(v))
             throw SceneFileError("attribute \"" + std::string(attr) + "\" of " + at(m_e)
                                  + " is not a plain file name: \"" + v + "\"");
@@ -191,7 +191,7 @@ public:
             } else {
                 res->noPath = true;
             }
-            const std::string name = in.fileName("name");
+            const std::string name = in.fileName("name", kFileNameStored);
             checkResourceName(name, r);
             setName(res->name, name);
             // A package named without a folder is the house's own, beside the
@@ -204,6 +204,43 @@ public:
                 res->meshNames.push_back(ci.fileName("mesh"));
             }
         }
+    }
+
+    // The house's package is the one its records name when that is beside
+    // the scene file; otherwise the one the house's rule names there, the
+    // scene file's name with ".zip" (a house whose files were renamed
+    // together, as a user keeps versions, keeps its house). When neither is
+    // there, the rule's is the one missing. The package the scene takes is
+    // the one it records, so a save writes that name. For a scene file
+    // only: a model file's packages are the products it brings.
+    void housePackageByRule(OwnedList<ZelSingleResource>& resources) const
+    {
+        const std::string file = m_owner.m_readInto ? m_owner.m_readInto->filePath : std::string();
+        if (file.empty())
+            return;
+        ZelSingleResource* house = nullptr;
+        for (ZelSingleResource* r : resources) {
+            if (!r->noPath || !isZipName(r->name))
+                continue;
+            if (r->present)
+                return;
+            if (!house)
+                house = r;
+        }
+        const std::string rule = housePackageOfScene(file);
+        if (!house || rule == house->name || !ZelPlatform::isPlainFileName(rule)
+            || isReservedGroupName(groupOfResourceName(rule)))
+            return;
+        for (const ZelSingleResource* r : resources)
+            if (rule == r->name)
+                return;
+        const std::string named = house->name;
+        if (!setName(house->name, rule))
+            return;
+        house->present = besideScene(rule);
+        SceneLog::normal("NORMAL:the house package \"" + named + "\" the scene names is not beside it; "
+                         + (house->present ? "the house's own, \"" + rule + "\", is taken"
+                                           : "its own, \"" + rule + "\", is not there either"));
     }
 
     void entities(const TiXmlElement* element, OwnedList<ZelEntityNode>& nodes,
@@ -475,7 +512,7 @@ private:
             const std::size_t dot = mesh.rfind('.');
             name = (dot == std::string::npos ? mesh : mesh.substr(0, dot)) + ".zip";
         }
-        if (!nameFits(name, kLongNameStored))
+        if (!nameFits(name, kFileNameStored))
             throw SceneFileError("product name made from the mesh of " + at(e) + " is too long");
         checkResourceName(name, e);
         ZelSingleResource* res = model.resources.emplace_back();
@@ -543,7 +580,10 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
     const std::string name = sceneName ? sceneName : "";
     if (!root)
         return refuse("Scene file refused: " + file + ": no document");
-    if (!nameFits(name, kLongNameStored) || isReservedGroupName(name)
+    if (std::strcmp(root->Value(), kSceneRootElement) != 0)
+        return refuse("Scene file refused: " + file + ": not a scene file (its root element is <"
+                      + storedToUtf8(root->Value()) + ">, a scene file's is <" + kSceneRootElement + ">)");
+    if (!nameFits(name, kFileNameStored) || isReservedGroupName(name)
         || (!name.empty() && !ZelPlatform::isPlainFileName(name)))
         return refuse("Scene file refused: " + file + ": the scene name \"" + name
                       + "\" cannot be used as the scene's resource group");
@@ -586,6 +626,7 @@ bool ZelFileAccess::parseXml(const char* path, const char* sceneName, TiXmlEleme
         }
         if (resGroup) {
             reader.resources(resGroup, staged.info.resources);
+            reader.housePackageByRule(staged.info.resources);
         } else {
             for (ZelSingleResource* r : m_model.records.resources)
                 staged.info.resources.push_back(std::make_unique<ZelSingleResource>(*r));

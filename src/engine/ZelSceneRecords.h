@@ -91,7 +91,7 @@ namespace ZelCore {
 
 // One product package, module or picture the scene needs.
 struct ZelSingleResource {
-    char name[kLongNameRoom] = {};   // file name with extension
+    char name[kFileNameRoom] = {};   // file name with extension
     char path[kLongNameRoom] = {};   // folder relative to the program folder, e.g. "Module/Mesh/"
     bool present = false;            // the file is on disk
     bool loaded = false;             // its models replaced the placeholders

@@ -42,6 +42,9 @@ bool parseInt(const char* text, int& out);
 double leadingReal(const std::string& text);
 
 // ---- The root element -------------------------------------------------------------
+// The root element of a scene, model or effect document: a document with
+// another root is none of them, whatever its file is called.
+constexpr const char* kSceneRootElement = "oe_scene";
 // The version attribute of a scene, model or effect document's root, spelt
 // as the files have always spelt it, and the version written.
 constexpr const char* kVersionAttribute = "verison";
@@ -56,15 +59,22 @@ constexpr std::size_t nameRoom(std::size_t storedCapacity)
 {
     return (storedCapacity - 1) * 3 / 2 + 1;
 }
-constexpr std::size_t kLongNameStored = 128;   // entities, meshes, resources, textures
+constexpr std::size_t kLongNameStored = 128;   // entities, meshes, textures
 constexpr std::size_t kShortNameStored = 32;   // skins, cameras, light nodes, animations
+// The name of a file the scene needs (a package, a picture): any name a
+// folder can hold (255 bytes). A house's package is named after its scene
+// file, so every scene file name the system allows has a package name that
+// fits.
+constexpr std::size_t kFileNameStored = 256;
 constexpr std::size_t kLongNameRoom = nameRoom(kLongNameStored);
 constexpr std::size_t kShortNameRoom = nameRoom(kShortNameStored);
+constexpr std::size_t kFileNameRoom = nameRoom(kFileNameStored);
 
 constexpr std::size_t storedCapacityOfRoom(std::size_t room)
 {
     return room == kLongNameRoom ? kLongNameStored
          : room == kShortNameRoom ? kShortNameStored
+         : room == kFileNameRoom ? kFileNameStored
          : room;
 }
 

@@ -151,7 +151,7 @@ public:
         SceneProbe& liveScene = m_scene;
         const ZelSceneInfo& info = m_owner.m_model.records;
 
-        m_out.open("oe_scene");
+        m_out.open(kSceneRootElement);
         m_out.word(kVersionAttribute, kSceneFileVersion);
         m_out.open("sceneManager");
         m_out.integer("type", 1);
@@ -500,7 +500,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     if (fileName.empty())
         return refuse("Scene not saved: \"" + target + "\" names no file");
     const std::string newScene = sceneNameOfPath(target);
-    if (isReservedGroupName(newScene) || !nameFits(newScene, kLongNameStored))
+    if (isReservedGroupName(newScene) || !nameFits(newScene, kFileNameStored))
         return refuse("Scene not saved: \"" + fileName
                       + "\" cannot be a scene name (it names a resource group of the program "
                         "or is too long)");
@@ -509,7 +509,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     const std::string housePackage = m_model.records.sceneName + ".zip";
     const std::string renamed = housePackageOfScene(target);
     ZelSingleResource* house = m_model.records.findResource(housePackage);
-    if (house && !nameFits(renamed, kLongNameStored))
+    if (house && !nameFits(renamed, kFileNameStored))
         return refuse("Scene not saved: the house package name \"" + renamed + "\" is too long");
     if (house)
         setName(house->name, renamed);

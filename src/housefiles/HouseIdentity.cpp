@@ -28,10 +28,23 @@ bool sameFolder(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// "<folder>/<house>_<scheme>.jpg".
+// The longest name a folder holds, in bytes as the disk spells it.
+constexpr int kLongestFileName = 255;
+
+// "<folder>/<house>_<scheme>.jpg". A house name so long that the picture's
+// name would pass the longest a folder holds is cut at its end until the
+// name fits (the scene file of such a house has a name the system allows;
+// its scheme pictures must have one too).
 QString schemePictureIn(const QString& folder, const QString& house, const QString& scheme)
 {
-    return folder + QLatin1Char('/') + house + QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    const QString tail = QLatin1Char('_') + scheme + QStringLiteral(".jpg");
+    QString head = house;
+    while (!head.isEmpty() && QFile::encodeName(head + tail).size() > kLongestFileName) {
+        head.chop(1);
+        if (!head.isEmpty() && QChar(head.back()).isHighSurrogate())
+            head.chop(1);
+    }
+    return folder + QLatin1Char('/') + head + tail;
 }
 
 } // namespace

@@ -15,10 +15,11 @@
 //   last extension, beside the scene file ("a.v2.osm" has "a.v2.zip").
 // - Its pictures are named as its package is, after the scene file:
 //   "<scene file base>.jpg" and, for each skin scheme,
-//   "<scene file base>_<scheme>.jpg", beside the scene file too. So the
-//   files of one house share one name in whatever folder they lie, also in
-//   a library folder of another name (a house copied there by hand, or
-//   made by a save as).
+//   "<scene file base>_<scheme>.jpg" (the base cut at its end when the
+//   name would pass the 255 bytes a folder entry holds), beside the scene
+//   file too. So the files of one house share one name in whatever folder
+//   they lie, also in a library folder of another name (a house copied
+//   there by hand, or made by a save as).
 // - The service knows the house's picture, and so its listed work and the
 //   packed house folder, by the name the house goes by: "<name>.jpg".
 #pragma once

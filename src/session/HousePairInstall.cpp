@@ -36,7 +36,20 @@ struct PairNames {
         extension = scene.suffix().isEmpty() ? QString() : QLatin1Char('.') + scene.suffix();
     }
     QString inFolder(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    QString installPrefix() const { return QLatin1Char('.') + base + QStringLiteral("-install-"); }
+    // ".<base>-install-", the base cut at its end when the folder's name
+    // (the prefix and six letters) would pass the 255 bytes a folder entry
+    // holds.
+    QString installPrefix() const
+    {
+        QString head = base;
+        const auto prefix = [&] { return QLatin1Char('.') + head + QStringLiteral("-install-"); };
+        while (!head.isEmpty() && QFile::encodeName(prefix()).size() + 6 > 255) {
+            head.chop(1);
+            if (!head.isEmpty() && QChar(head.back()).isHighSurrogate())
+                head.chop(1);
+        }
+        return prefix();
+    }
 
     QString folder;
     QString base;

@@ -7,31 +7,50 @@
 #include "HouseLeftovers.h"
 #include "OgreEditorSystem.h"
 #include "ScenePictureView.h"
+#include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
-
-#include <OgreEntity.h>
-#include <OgreSceneManager.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QSaveFile>
+#include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace Zel {
 
 namespace {
 
 // A file written whole beside its place; it takes the place on commit().
-std::unique_ptr<QSaveFile> stagedFile(const QString& path, const QByteArray& bytes, QString* error)
+// Its temporary file is named to fit the folder also beside a file whose
+// own name is as long as a name can be (ZelAtomicFile.h).
+std::unique_ptr<ZelCore::AtomicFile> stagedFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (file->open(QIODevice::WriteOnly) && file->write(bytes) == bytes.size())
-        return file;
-    *error = file->errorString();
-    return nullptr;
+    auto file = std::make_unique<ZelCore::AtomicFile>(QFile::encodeName(path).toStdString());
+    const int fd = file->create();
+    if (fd < 0) {
+        *error = QString::fromStdString(file->error());
+        return nullptr;
+    }
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return nullptr;
+        }
+        data += written;
+        left -= written;
+    }
+    return file;
 }
 
 // The user is told why in Chinese; the system's or the writer's own words,
@@ -45,18 +64,15 @@ SceneSaveResult failedSave(const QString& why, const QString& detail = QString()
     return result;
 }
 
-// The skins changed since the scheme was laid, recorded under its name.
+// The skins changed since the scheme was laid, recorded under its name;
+// an object the scene could not show keeps the scheme's records of it.
 void recordScheme(ZelCore::OgreEditorSystem& engine, const QString& schemeName)
 {
     ZelCore::CHouseSkin* skins = engine.getHouseSkin();
     if (!skins)
         return;
-    Ogre::SceneManager* scene = engine.getOgreSceneManager();
-    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
-    for (const auto& changed : skins->changedPics())
-        if (scene && scene->hasEntity(changed.first))
-            skins->entityToSkin(scene->getEntity(changed.first), records);
-    skins->writeSkinInfo(schemeName.toStdString().c_str(), std::move(records));
+    const std::string name = schemeName.toStdString();
+    skins->writeSkinInfo(name.c_str(), skins->recordShownSkins(name));
 }
 
 } // namespace
@@ -88,8 +104,9 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
             return failedSave(QString::fromUtf8("场景未保存：无法读取三维视图的画面。"));
     }
     QString why;
-    std::unique_ptr<QSaveFile> picture = stagedFile(result.picture, jpeg, &why);
-    std::unique_ptr<QSaveFile> schemePicture = picture ? stagedFile(result.schemePicture, jpeg, &why) : nullptr;
+    std::unique_ptr<ZelCore::AtomicFile> picture = stagedFile(result.picture, jpeg, &why);
+    std::unique_ptr<ZelCore::AtomicFile> schemePicture =
+        picture ? stagedFile(result.schemePicture, jpeg, &why) : nullptr;
     if (!picture || !schemePicture)
         return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。").arg(result.picture), why);
 
@@ -100,10 +117,11 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
         return failedSave(QString::fromUtf8("场景未保存：无法写入场景文件 %1。").arg(file()),
                           installError.isEmpty() ? lastWriteError() : installError);
     // The scene file is written: the pictures take their places.
-    for (QSaveFile* staged : {picture.get(), schemePicture.get()})
+    for (ZelCore::AtomicFile* staged : {picture.get(), schemePicture.get()})
         if (!staged->commit())
-            return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。").arg(staged->fileName()),
-                              staged->errorString());
+            return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。")
+                                  .arg(QFile::decodeName(QByteArray::fromStdString(staged->target()))),
+                              QString::fromStdString(staged->error()));
     result.saved = true;
     markSaved();
     return result;

@@ -307,13 +307,9 @@ QString SceneDocument::moveHouse(const HouseIdentity& target, QString* warning)
     // The skins the house shows now are recorded under the current scheme,
     // so the copy keeps them.
     if (ZelCore::CHouseSkin* skins = m_engine->getHouseSkin()) {
-        Ogre::SceneManager* scene = m_engine->getOgreSceneManager();
-        ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
-        for (const auto& changed : skins->changedPics())
-            if (scene && scene->hasEntity(changed.first))
-                skins->entityToSkin(scene->getEntity(changed.first), records);
         const std::string current = skins->getCurrentSkinName();
-        skins->writeSkinInfo(current.empty() ? "tempSkin" : current.c_str(), std::move(records));
+        const std::string scheme = current.empty() ? "tempSkin" : current;
+        skins->writeSkinInfo(scheme.c_str(), skins->recordShownSkins(scheme));
     }
     if (!m_houseMove) {
         ZelCore::logError("program error: the scene document has no house move operations; the house entities "

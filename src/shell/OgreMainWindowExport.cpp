@@ -30,18 +30,12 @@ void logLine(const QString& text, Ogre::LogMessageLevel level)
     ZelCore::logLine(text.toStdString(), level);
 }
 
-// The floor and wall skins changed in the open scene as they are now.
-ZelCore::OwnedList<ZelCore::FloorWallSkin> currentSkins(ZelCore::OgreEditorSystem& engine)
+// The floor and wall skins changed in the open scene as they are now (an
+// object the scene could not show keeps the records of the scheme).
+ZelCore::OwnedList<ZelCore::FloorWallSkin> currentSkins(ZelCore::OgreEditorSystem& engine, const std::string& scheme)
 {
-    ZelCore::OwnedList<ZelCore::FloorWallSkin> records;
     ZelCore::CHouseSkin* skins = engine.getHouseSkin();
-    Ogre::SceneManager* scene = engine.getOgreSceneManager();
-    if (!skins || !scene)
-        return records;
-    for (const auto& changed : skins->changedPics())
-        if (scene->hasEntity(changed.first))
-            skins->entityToSkin(scene->getEntity(changed.first), records);
-    return records;
+    return skins ? skins->recordShownSkins(scheme) : ZelCore::OwnedList<ZelCore::FloorWallSkin>();
 }
 
 // Writes the open scene as it stands into folder under the name of its own
@@ -57,7 +51,7 @@ QString writeSceneCopy(SceneDocument& document, ZelCore::OgreEditorSystem& engin
     ZelCore::CHouseSkin* skins = engine.getHouseSkin();
     std::unique_ptr<ZelCore::TemporarySkin> recorded;
     if (skins && !skins->changedPics().empty())
-        recorded = std::make_unique<ZelCore::TemporarySkin>(*skins, "tempSkin", currentSkins(engine));
+        recorded = std::make_unique<ZelCore::TemporarySkin>(*skins, "tempSkin", currentSkins(engine, "tempSkin"));
     if (!document.writeSceneFile(copy.toStdString())) {
         *why = document.lastWriteError();
         return QString();

@@ -30,6 +30,27 @@ std::string fileOf(const std::string& path)
 
 const char* const kTempMark = ".tmp";
 
+// The longest name a folder holds, in bytes, and the most the temporary
+// mark, a process id (of at most nine digits) and a number after its dot
+// add to a name.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kTempSuffixRoom = 4 + 9 + 1 + 10;
+
+// The part of the target's name its temporary file carries: the whole name,
+// or for a name so long that the temporary file's would pass the longest a
+// folder holds, its beginning, cut before a UTF-8 character that does not
+// fit whole.
+std::string tempBaseOf(const std::string& targetName)
+{
+    const std::size_t room = kLongestName - 1 - kTempSuffixRoom;
+    if (targetName.size() <= room)
+        return targetName;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(targetName[cut]) & 0xC0) == 0x80)
+        --cut;
+    return targetName.substr(0, cut);
+}
+
 bool allDigits(const std::string& text)
 {
     if (text.empty())
@@ -76,7 +97,7 @@ int AtomicFile::create()
         char suffix[64];
         std::snprintf(suffix, sizeof(suffix), "%s%ld.%u", kTempMark, static_cast<long>(::getpid()),
                       counter.fetch_add(1));
-        std::string candidate = folder + "/." + fileOf(m_target) + suffix;
+        std::string candidate = folder + "/." + tempBaseOf(fileOf(m_target)) + suffix;
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_tempPath = candidate;
@@ -153,7 +174,7 @@ bool saveFileAtomically(const std::string& path, const std::function<bool(std::F
 
 bool atomicFileLeftoverOf(const std::string& targetName, const std::string& name, long* pid)
 {
-    const std::string prefix = "." + targetName + kTempMark;
+    const std::string prefix = "." + tempBaseOf(targetName) + kTempMark;
     if (targetName.empty() || name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     const std::string rest = name.substr(prefix.size());

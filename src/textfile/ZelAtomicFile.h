@@ -5,8 +5,11 @@
 //
 // The temporary file is named "." + the target's file name + ".tmp" + the
 // writing process's id + "." + a number of the process's own
-// (".BigHouse.osm.tmp17318.0"). A program that ends in the middle of a
-// write leaves it behind; atomicFileLeftoverOf tells such a file apart.
+// (".BigHouse.osm.tmp17318.0"); of a target whose name is so long that this
+// would pass the longest name a folder holds (255 bytes), the temporary file
+// carries the beginning of the name only (its first 230 bytes at most). A
+// program that ends in the middle of a write leaves it behind;
+// atomicFileLeftoverOf tells such a file apart.
 #pragma once
 
 #include <cstdio>

@@ -487,12 +487,16 @@ TEST_F(Gizmo, MoveHeadsAreDrawnOverTheSceneOnlyWithTheMoveTool)
     // 3.3, where the head's cone is about 0.2 thick and the axis line has
     // ended) as the camera sees them from (0, 0, 30).
     scene()->getSceneNode("GridNode")->setVisible(false);
-    // Only the gizmo may light pixels: no sky behind it.
+    // Only the gizmo may light pixels: no sky behind it, and a black
+    // background where the sky was.
     scene()->setSkyDome(false, "");
     selectBoxAt(Ogre::Vector3::ZERO);
     putCamera(Ogre::Vector3(0, 0, 30));
     Ogre::Camera* camera = engine->getOgreCamera();
     Ogre::RenderWindow* window = engine->getOgreRenderWindow();
+    Ogre::Viewport* viewport = window->getViewport(0);
+    const Ogre::ColourValue background = viewport->getBackgroundColour();
+    viewport->setBackgroundColour(Ogre::ColourValue::Black);
     const auto toPixel = [&](const Ogre::Vector3& p) {
         const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * p);
         return std::make_pair(static_cast<int>((ndc.x + 1) / 2 * window->getWidth()),
@@ -523,6 +527,7 @@ TEST_F(Gizmo, MoveHeadsAreDrawnOverTheSceneOnlyWithTheMoveTool)
     op()->SetEditorTool(2);
     op()->Update();
     EXPECT_GT(litNearHead(), 0);
+    viewport->setBackgroundColour(background);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,3 +121,42 @@ TEST(HouseIdentity, NoHouseHasNoFiles)
 }
 
 } // namespace
+
+// A scene file may have any name the system allows; its scheme pictures'
+// names must fit a folder too (255 bytes as the disk spells them): the base
+// is cut at its end, at a whole character, and the scheme keeps its name.
+TEST(HouseIdentity, ASchemePictureOfAHouseWithALongNameFitsItsFolder)
+{
+    const QString library = QStringLiteral("/program/Module/House");
+    const QString rooms = QString::fromUtf8("房间").repeated(40);   // 240 bytes
+    const struct {
+        QString base;
+        QString scheme;
+    } cases[] = {
+        {QString(241, QLatin1Char('x')), QString::fromUtf8("演示皮肤")},
+        {QString(251, QLatin1Char('x')), QStringLiteral("tempSkin")},
+        {rooms + QStringLiteral("abc"), QString::fromUtf8("演示皮肤")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base.size());
+        const Zel::HouseIdentity house =
+            Zel::HouseIdentity::ofSceneFile(QStringLiteral("/own/Designs/") + c.base + QStringLiteral(".osm"), library);
+        const QString picture = house.schemePicture(c.scheme);
+        const QString name = QFileInfo(picture).fileName();
+        EXPECT_EQ(QFileInfo(picture).path(), QStringLiteral("/own/Designs"));
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
+        EXPECT_GT(QFile::encodeName(name).size(), 250) << "cut more than needed: " << name.toStdString();
+        const QString tail = QLatin1Char('_') + c.scheme + QStringLiteral(".jpg");
+        ASSERT_TRUE(name.endsWith(tail)) << name.toStdString();
+        EXPECT_TRUE(c.base.startsWith(name.left(name.size() - tail.size()))) << name.toStdString();
+        EXPECT_EQ(house.existingSchemePicture(c.scheme), picture);
+        // The house's other files keep the whole name.
+        EXPECT_EQ(house.pictureName(), c.base + QStringLiteral(".jpg"));
+        EXPECT_EQ(house.packageName(), c.base + QStringLiteral(".zip"));
+    }
+    // A name that fits is not cut.
+    const Zel::HouseIdentity fits =
+        Zel::HouseIdentity::ofSceneFile(QStringLiteral("/own/") + QString(200, QLatin1Char('y')) + QStringLiteral(".osm"), library);
+    EXPECT_EQ(QFileInfo(fits.schemePicture(QStringLiteral("tempSkin"))).fileName(),
+              QString(200, QLatin1Char('y')) + QStringLiteral("_tempSkin.jpg"));
+}

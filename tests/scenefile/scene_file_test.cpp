@@ -479,6 +479,98 @@ TEST(SceneFileRead, ResourcesKnowWhereTheyLieAndWhetherTheyArePresent)
     EXPECT_FALSE(info.resources[3]->loaded);
 }
 
+// A house whose files were renamed together (MyPlace.osm beside
+// MyPlace.zip) still records the package it was written with. The package
+// its records name is taken when it lies beside the scene file, else the one
+// the house's rule names there (the scene file's name with ".zip"); without
+// either, the rule's is the one missing. A save records the package taken.
+TEST(SceneFileRead, TheHousePackageIsTheOneRecordedWhenThereElseTheOneTheHousesRuleNames)
+{
+    const std::string scene = "<oe_scene verison=\"1.0\"><resourcesgroup>"
+                              "<resource path=\"\" name=\"DemoHouse.zip\"><entity name=\"house_house\" "
+                              "mesh=\"DemoHouse.mesh\" /></resource>"
+                              "<resource path=\"Module/Mesh/\" name=\"10001.zip\"><entity name=\"10001_2\" "
+                              "mesh=\"10001.mesh\" /></resource></resourcesgroup></oe_scene>";
+    const struct {
+        const char* what;
+        std::vector<std::string> beside;   // the packages beside MyPlace.osm
+        const char* taken;
+        bool present;
+    } cases[] = {
+        {"the recorded one there", {"DemoHouse.zip"}, "DemoHouse.zip", true},
+        {"both there", {"DemoHouse.zip", "MyPlace.zip"}, "DemoHouse.zip", true},
+        {"only the rule's there", {"MyPlace.zip"}, "MyPlace.zip", true},
+        {"neither there", {}, "MyPlace.zip", false},
+        {"only a package of another name there", {"Other.zip"}, "MyPlace.zip", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeBytes(dir.file("MyPlace.osm"), scene);
+        for (const std::string& package : c.beside)
+            writeBytes(dir.file(package), "a package");
+        Loader loader;
+        ASSERT_TRUE(loader.read(dir.file("MyPlace.osm"))) << loader.access.lastError();
+        const ZelSceneInfo& info = loader.access.records();
+        ASSERT_EQ(2u, info.resources.size());
+        EXPECT_STREQ(c.taken, info.resources[0]->name);
+        EXPECT_EQ(c.present, info.resources[0]->present);
+        EXPECT_TRUE(info.resources[0]->noPath);
+        EXPECT_EQ((std::vector<std::string>{"house_house"}), info.resources[0]->entityNames);
+        EXPECT_STREQ("10001.zip", info.resources[1]->name) << "a product keeps its name";
+
+        loader.scene.entities = {{"house_house", 1}, {"10001_2", 1}};
+        ASSERT_TRUE(loader.write(dir.file("MyPlace.osm"))) << loader.access.lastError();
+        const std::string saved = readBytes(dir.file("MyPlace.osm"));
+        EXPECT_NE(std::string::npos, saved.find(std::string("<resource path=\"\" name=\"") + c.taken + "\">"))
+            << saved;
+        ASSERT_TRUE(loader.read(dir.file("MyPlace.osm"))) << loader.access.lastError();
+        EXPECT_STREQ(c.taken, loader.access.records().resources[0]->name);
+    }
+
+    // A scene file not renamed keeps the package its records name.
+    TempDir dir;
+    writeBytes(dir.file("DemoHouse.osm"), scene);
+    Loader loader;
+    ASSERT_TRUE(loader.read(dir.file("DemoHouse.osm"))) << loader.access.lastError();
+    EXPECT_STREQ("DemoHouse.zip", loader.access.records().resources[0]->name);
+    EXPECT_FALSE(loader.access.records().resources[0]->present);
+}
+
+// A scene file may have any name the system allows (255 bytes): a house
+// whose scene file and package have names of 245 and 255 bytes is read,
+// saved under its own name and read again, its package named after it.
+TEST(SceneFileRead, ASceneFileWithTheLongestNameIsReadAndSaved)
+{
+    for (const std::size_t length : {std::size_t(210), std::size_t(245), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const std::string base = std::string(length - 4, 'L');
+        writeBytes(dir.file(base + ".osm"),
+                   "<oe_scene verison=\"1.0\"><resourcesgroup><resource path=\"\" name=\"DemoHouse.zip\">"
+                   "<entity name=\"house_house\" mesh=\"DemoHouse.mesh\" /></resource></resourcesgroup></oe_scene>");
+        writeBytes(dir.file(base + ".zip"), "a package");
+        Loader loader;
+        ASSERT_TRUE(loader.read(dir.file(base + ".osm"))) << loader.access.lastError();
+        EXPECT_EQ(base, loader.access.records().sceneName);
+        ASSERT_EQ(1u, loader.access.records().resources.size());
+        EXPECT_EQ(base + ".zip", std::string(loader.access.records().resources[0]->name));
+        EXPECT_TRUE(loader.access.records().resources[0]->present);
+
+        loader.scene.entities = {{"house_house", 1}};
+        ASSERT_TRUE(loader.write(dir.file(base + ".osm"))) << loader.access.lastError();
+        EXPECT_NE(std::string::npos, readBytes(dir.file(base + ".osm")).find("name=\"" + base + ".zip\""));
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(2u, files) << "only the scene file and its package are in the folder";
+
+        Loader again;
+        ASSERT_TRUE(again.read(dir.file(base + ".osm"))) << again.access.lastError();
+        EXPECT_EQ(base + ".zip", std::string(again.access.records().resources[0]->name));
+    }
+}
+
 TEST(SceneFileRead, VersionlessFileDerivesItsProductsFromTheObjects)
 {
     TempDir dir;

@@ -75,6 +75,8 @@ std::vector<Hostile> hostileFiles()
         {"light node name too long", scene("<lights><light name=\"" + std::string(32, 'l') + "\" /></lights>"), "s.osm", "longer"},
         {"Chinese skin name too long", scene("<skins><house name=\"" + longSkin + "\" /></skins>"), "s.osm", "longer"},
         {"camera name too long", scene("<cameras><camera name=\"" + std::string(40, 'c') + "\" /></cameras>"), "s.osm", "longer"},
+        {"resource name longer than a file name", scene("<resourcesgroup><resource path=\"Module/Mesh/\" name=\""
+         + std::string(252, 'r') + ".zip\" /></resourcesgroup>"), "s.osm", "longer"},
         {"resource name with a folder", scene("<resourcesgroup><resource path=\"Module/Mesh/\" name=\"a/b.zip\" /></resourcesgroup>"), "s.osm", "file name"},
         {"resource name with a backslash", scene("<resourcesgroup><resource name=\"a\\b.zip\" /></resourcesgroup>"), "s.osm", "file name"},
         {"resource name ..", scene("<resourcesgroup><resource name=\"..\" /></resourcesgroup>"), "s.osm", "file name"},
@@ -104,6 +106,8 @@ std::vector<Hostile> hostileFiles()
         {"deep inside a declaration's text", "<?xml version=\"1.0\" >" + repeat("<a>", 100000) + "?>", "s.osm", "deeper"},
         {"deep behind an unknown node's open quote", "<1 '>" + repeat("<a>", 100000), "s.osm", "deeper"},
         {"end tags swallowed by references", "<r>" + repeat("<a>&#x</a>x;", 100000), "s.osm", "deeper"},
+        {"a web page saved as a scene file", "<html><head><title>Home</title></head><body><p>x</p></body></html>",
+         "s.osm", "not a scene file"},
         {"too many attributes", "<oe_scene " + [] { std::string s; for (int i = 0; i < 200; ++i) s += "a" + std::to_string(i) + "=\"1\" "; return s; }() + "/>", "s.osm", "attributes"},
     };
     return cases;
@@ -223,6 +227,11 @@ TEST(SceneFileHostile, TheCheckNamesTheKindOfProblem)
         {"zero bytes", "binary.osm", std::string("<oe_scene>\0\0\x01\x02", 14), SceneFileProblem::Damaged},
         {"word for a number", "word.osm", entityWith("", "<position x=\"abc\" />"), SceneFileProblem::Refused},
         {"another document", "other.scene", "<catalogue><item/></catalogue>", SceneFileProblem::NotAScene},
+        {"a web page saved as a scene file", "page.osm", "<html><body><p>x</p></body></html>", SceneFileProblem::NotAScene},
+        {"a web page with the version of a scene file", "versioned.scene", "<html verison=\"1.0\"><body/></html>",
+         SceneFileProblem::NotAScene},
+        {"a web page saved as a dotScene", "page.scene", "<html><body><p>x</p></body></html>",
+         SceneFileProblem::NotAScene},
         {"sound", "sound.osm", sound, SceneFileProblem::None},
     };
     for (const auto& c : cases) {
@@ -338,6 +347,12 @@ TEST(SceneFileHostile, NamesAtTheirLimitsAndUnknownElementsAreAccepted)
     access.setHouseSkin(&skins);
     ASSERT_TRUE(access.readSceneFile(dir.file("ok.osm"))) << access.lastError();
     EXPECT_EQ(127u, std::strlen(access.records().entities.at(0)->entity->name));
+    // A file the scene needs may have any name a folder holds: 255 bytes.
+    writeBytes(dir.file("package.osm"), scene("<resourcesgroup><resource path=\"Module/Mesh/\" name=\""
+                                              + std::string(251, 'r') + ".zip\" /></resourcesgroup>"));
+    ASSERT_TRUE(access.readSceneFile(dir.file("package.osm"))) << access.lastError();
+    EXPECT_EQ(255u, std::strlen(access.records().resources.at(0)->name));
+    ASSERT_TRUE(access.readSceneFile(dir.file("ok.osm"))) << access.lastError();
     ASSERT_EQ(1u, skins.getHouseInfo().size());
     EXPECT_EQ(31u + 15u, std::strlen(skins.getHouseInfo()[0]->name)) << "15 characters of 3 bytes and one of 1";
 }

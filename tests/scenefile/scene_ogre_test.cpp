@@ -493,6 +493,68 @@ TEST_F(SkinScene, APlainColouredSurfaceKeepsItsPassWhenItsFinishIsReadAndLaid)
     EXPECT_EQ("v.jpg", textureOf(house, 1));
 }
 
+// The house shown by the placeholder (its package did not load): the
+// placeholder's one sub-entity is none of the house's. Laying the scheme,
+// and a picture of it arriving, leave the placeholder as it is and keep
+// every record; recording the scheme for a save keeps the house's records as
+// they were read, beside those of the objects the scene shows.
+TEST_F(SkinScene, AnObjectShownByThePlaceholderKeepsItsRecordsAndGetsNoneLaid)
+{
+    Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+    if (!meshes.resourceExists(kDownloadPlaceholderMesh, Ogre::RGN_DEFAULT))
+        meshes.getByName(meshOf(1), Ogre::RGN_DEFAULT)->clone(kDownloadPlaceholderMesh);
+    sm->destroyEntity(house);
+    sm->destroySceneNode("house_house");
+    Ogre::Entity* placeholder = sm->createEntity("house_house", kDownloadPlaceholderMesh);
+    placeholder->getSubEntity(0)->setMaterial(material("box", "box.jpg"));
+    sm->getRootSceneNode()->createChildSceneNode("house_house")->attachObject(placeholder);
+    Ogre::Entity* chair = object("chair_2", 2);
+    auto* node = new ZelEntityNode;
+    node->entity = std::make_unique<ZelEntityFix>();
+    setName(node->entity->name, "house_house");
+    info.entities.adopt(node);
+
+    skins.writeSkinInfo("S", owned({record("house_house", 0, "oak.jpg"), record("house_house", 1, "paper.jpg", 2, 3),
+                                    record("house_house", 3, ""), record("chair_2", 1, "cloth.jpg")}));
+    ASSERT_TRUE(skins.replaceFloorWall("S"));
+    EXPECT_EQ("box.jpg", textureOf(placeholder, 0)) << "the house's floor was laid on the placeholder";
+    EXPECT_EQ("cloth.jpg", textureOf(chair, 1));
+    EXPECT_EQ(0u, skins.changedPics().count("house_house"));
+    skins.setImgSkin("oak.jpg");
+    skins.setSkin("house_house");
+    EXPECT_EQ("box.jpg", textureOf(placeholder, 0));
+    ASSERT_EQ(4u, skins.getHouseInfo()[0]->skins.size()) << "a record of the house left the scheme";
+
+    const OwnedList<FloorWallSkin> kept = skins.recordShownSkins("S");
+    ASSERT_EQ(5u, kept.size());
+    const struct {
+        const char* name;
+        int subidx;
+        const char* texture;
+        float uscale, vscale;
+    } expected[] = {{"house_house", 0, "oak.jpg", 1, 1},  {"house_house", 1, "paper.jpg", 2, 3},
+                    {"house_house", 3, "", 1, 1},         {"chair_2", 0, "chair_2_0.jpg", 1, 1},
+                    {"chair_2", 1, "cloth.jpg", 1, 1}};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(expected[i].name, kept[i]->name);
+        EXPECT_EQ(expected[i].subidx, kept[i]->subidx);
+        EXPECT_STREQ(expected[i].texture, kept[i]->texture);
+        EXPECT_FLOAT_EQ(expected[i].uscale, kept[i]->uscale);
+        EXPECT_FLOAT_EQ(expected[i].vscale, kept[i]->vscale);
+    }
+    EXPECT_EQ(5u, skins.recordShownSkins("S").size()) << "recording changed the scheme";
+    EXPECT_EQ(2u, skins.recordShownSkins("T").size()) << "another scheme has no records of the house to keep";
+
+    // Not built at all, the house the records know still keeps its records;
+    // an object the user took away (gone from the scene and its records)
+    // keeps nothing.
+    sm->destroyEntity(placeholder);
+    EXPECT_EQ(5u, skins.recordShownSkins("S").size());
+    info.entities.clear();
+    EXPECT_EQ(2u, skins.recordShownSkins("S").size());
+}
+
 // ---- Scrambled pictures as textures ----------------------------------------------------------
 
 TEST_F(OgreScene, ScrambledPictureBecomesATextureOncePerScene)

@@ -518,6 +518,9 @@ TEST_F(SceneCommandsTest, AnImportAnsweredNoKeepsTheHouseUntilAFileThatOpensWasC
     const QByteArray good = readFile(source + QStringLiteral("/villa.osm"));
     writeFile(source + QStringLiteral("/truncated.osm"), good.left(good.size() / 2));
     writeFile(source + QStringLiteral("/catalogue.scene"), QByteArray("<catalogue><item/></catalogue>"));
+    const QByteArray page("<html><head><title>Home</title></head><body><p>x</p></body></html>");
+    writeFile(source + QStringLiteral("/page.osm"), page);
+    writeFile(source + QStringLiteral("/page.scene"), page);
     const QString library = programFolder + QStringLiteral("/Module/House");
     const struct {
         const char* what;
@@ -530,6 +533,10 @@ TEST_F(SceneCommandsTest, AnImportAnsweredNoKeepsTheHouseUntilAFileThatOpensWasC
          "文件已损坏，或不是文本格式的场景文件。"},
         {"no scene at all", source + QStringLiteral("/catalogue.scene"), "neither a scene file nor a dotScene document",
          "这不是场景文件。"},
+        {"a web page saved as a scene file", source + QStringLiteral("/page.osm"), "not a scene file",
+         "这不是场景文件。"},
+        {"a web page saved as a dotScene", source + QStringLiteral("/page.scene"),
+         "neither a scene file nor a dotScene document", "这不是场景文件。"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -683,6 +690,12 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         {"locked.osm", good, "Permission denied", "没有读取这个文件的权限，或读取时出错。", true},
         {"house.scene", QByteArray("<house><room/></house>"), "neither a scene file nor a dotScene document",
          "这不是场景文件。", false},
+        // A web page saved under a scene file's name holds nothing a scene
+        // reader looks for: read, it was an empty scene in place of the house.
+        {"page.osm", QByteArray("<html><head><title>Home</title></head><body><p>x</p></body></html>"),
+         "not a scene file", "这不是场景文件。", false},
+        {"page.scene", QByteArray("<html><head><title>Home</title></head><body><p>x</p></body></html>"),
+         "neither a scene file nor a dotScene document", "这不是场景文件。", false},
     };
 
     for (const auto& row : rows) {

@@ -154,3 +154,44 @@ TEST(AtomicFileLeftover, OnlyATemporaryFileOfThatTargetInItsExactFormIsOne)
     EXPECT_TRUE(ZelCore::atomicFileLeftoverOf("BigHouse.osm", name, &pid)) << name;
     EXPECT_EQ(pid, static_cast<long>(::getpid())) << name;
 }
+
+// A target whose name is as long as a folder allows (255 bytes) is written
+// through a temporary file whose name fits beside it: its beginning, cut
+// before a character that does not fit whole. The temporary file goes, the
+// target is written, and a leftover of such a write is told apart.
+TEST(SaveFileAtomically, ATargetWithTheLongestNameIsWrittenThroughATemporaryFileThatFits)
+{
+    // "房" is three bytes in UTF-8: in the second name the cut falls inside
+    // the first of them.
+    std::string rooms;
+    for (int i = 0; i < 7; ++i)
+        rooms += "\xE6\x88\xBF";
+    const std::string names[] = {std::string(251, 'L') + ".osm", std::string(228, 'L') + rooms + ".osm"};
+    for (const std::string& name : names) {
+        ASSERT_LE(name.size(), 255u);
+        SCOPED_TRACE(name.size());
+        Folder dir;
+        ZelCore::AtomicFile file(dir.file(name));
+        ASSERT_GE(file.create(), 0) << file.error();
+        const std::string temporary = std::filesystem::path(file.tempPath()).filename().string();
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_EQ(temporary.compare(0, 10, "." + name.substr(0, 9)), 0) << temporary;
+        // The cut leaves whole UTF-8 characters.
+        const std::size_t mark = temporary.rfind(".tmp");
+        ASSERT_NE(mark, std::string::npos);
+        const std::string kept = temporary.substr(1, mark - 1);
+        EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
+        EXPECT_TRUE(kept.size() == name.size() || (static_cast<unsigned char>(name[kept.size()]) & 0xC0) != 0x80)
+            << "the cut falls inside a character";
+        long pid = 0;
+        EXPECT_TRUE(ZelCore::atomicFileLeftoverOf(name, temporary, &pid)) << temporary;
+        EXPECT_EQ(pid, static_cast<long>(::getpid()));
+        EXPECT_FALSE(ZelCore::atomicFileLeftoverOf(name.substr(0, 200) + ".osm", temporary, nullptr));
+
+        std::string error;
+        ASSERT_TRUE(ZelCore::saveFileAtomically(
+            dir.file(name), [](std::FILE* fp) { return std::fputs("a scene", fp) >= 0; }, &error))
+            << error;
+        EXPECT_EQ("a scene", readBytes(dir.file(name)));
+    }
+}

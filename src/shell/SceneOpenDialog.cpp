@@ -1,5 +1,6 @@
 #include "SceneOpenDialog.h"
 
+#include "HouseIdentity.h"
 #include "ShellSettings.h"
 
 #include <QFileDialog>
@@ -36,7 +37,7 @@ OpenDialogStart openDialogStart(const QString& filterText, const QString& progra
         start.folder = rememberedFolder(ShellSettings::kOtherOpenFolder, programFolder);
         return start;
     }
-    start.folder = rememberedFolder(ShellSettings::kSceneOpenFolder, programFolder + QStringLiteral("/Module/House"));
+    start.folder = rememberedFolder(ShellSettings::kSceneOpenFolder, houseLibraryFolder(programFolder));
     start.selectedFilter = ShellSettings::text(ShellSettings::kSceneOpenFilter);
     return start;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,32 @@ TEST(HouseIdentity, NoHouseHasNoFiles)
     EXPECT_TRUE(none.picture().isEmpty());
     EXPECT_TRUE(none.schemePicture(QStringLiteral("tempSkin")).isEmpty());
 }
+
+// The name of a house the program makes for the user, and the folder it
+// gets: never one the library has already, be it a folder, a file or a link.
+TEST(HouseNames, ANewHouseGetsTheTimeStampedNameOfAFolderNoHouseHas)
+{
+    const QDateTime when(QDate(2026, 12, 17), QTime(9, 30, 5));
+    EXPECT_EQ(Zel::timeStampedHouseName(QStringLiteral("demo"), when), QStringLiteral("demo_1217093005"));
+    EXPECT_EQ(Zel::timeStampedHouseName(QString::fromUtf8("林"), QDateTime(QDate(2027, 1, 2), QTime(23, 4, 0))),
+              QString::fromUtf8("林_0102230400"));
+
+    QTemporaryDir library;
+    const QString base = QStringLiteral("demo_1217093005");
+    EXPECT_EQ(Zel::freeLibraryName(library.path(), base), base);
+    ASSERT_TRUE(QDir(library.path()).mkdir(base));
+    {
+        QFile file(library.path() + "/" + base + "_2");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(library.path() + "/gone", library.path() + "/" + base + "_3"));
+    EXPECT_EQ(Zel::freeLibraryName(library.path(), base), base + "_4");
+    EXPECT_EQ(Zel::libraryHouseFolder(library.path(), base), library.path() + "/" + base);
+    EXPECT_EQ(Zel::packageOfHouse(QStringLiteral("a.v2")), QStringLiteral("a.v2.zip"));
+    EXPECT_EQ(Zel::pictureOfHouse(QStringLiteral("a.v2")), QStringLiteral("a.v2.jpg"));
+    EXPECT_EQ(Zel::houseOfFileName(QStringLiteral("alice_house.v2.zip")), QStringLiteral("alice_house.v2"));
+}
+
 
 } // namespace
 

@@ -204,7 +204,7 @@ TEST_F(DownloadPumpTest, ProductsMissingOnDiskAreFetchedOneAtATimeAndPlacedWhere
     EXPECT_EQ(engine->getSceneLoader()->records().filePath, "");
 }
 
-TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolderAndOpened)
+TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoTheFolderNamedForItAndOpened)
 {
     // The demo house packed as the service keeps a work of the user "demo".
     const QString demoFolder = programFolder + "/Module/House/DemoHouse/";
@@ -231,8 +231,10 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session()));
     ASSERT_EQ(w->transfers()->pendingDownloadCount(), 0);
 
-    // The house library queues the package.
+    // The house library queues the package, into the folder it names for
+    // the work.
     dialog->houseDownload = true;
+    dialog->houseTargetFolder = QFileInfo(houseFolder).fileName();
     w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
     const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();
     QStringList boxes;
@@ -258,7 +260,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoItsOwnersFolder
     EXPECT_TRUE(w->transfers()->houseDownloadQueue().empty());
     EXPECT_FALSE(dialog->houseDownload);
     EXPECT_FALSE(dialog->isVisible());
-    // Unpacked into the owner's folder under the names the package gives
+    // Unpacked into the folder named for it under the names the package gives
     // them; the package itself is gone.
     EXPECT_EQ(dialog->houseFolder, "demo_pumphouse");
     EXPECT_EQ(QDir(houseFolder).entryList(QDir::Files, QDir::Name),
@@ -315,6 +317,8 @@ TEST_F(DownloadPumpTest, AHouseAskedForWhileAProductDownloadFailsIsStillFetchedA
     w->transfers()->installDownloads(0);
     ASSERT_TRUE(dialog->isRunning());
     dialog->houseDownload = true;
+    // Into the folder the house library names for the work.
+    dialog->houseTargetFolder = QFileInfo(houseFolder).fileName();
     w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
 
     const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();

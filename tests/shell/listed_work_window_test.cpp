@@ -8,7 +8,6 @@
 // leaves the one it was opened from as it was.
 #include "SaveWindowFixture.h"
 
-#include "HouseUnitView.h"
 #include "HttpUpload.h"
 #include "OperateObject.h"
 #include "TransferTestSupport.h"
@@ -17,96 +16,6 @@
 
 namespace {
 
-class ListedWorkWindowTest : public SaveWindowFixture {
-protected:
-    void TearDown() override
-    {
-        w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
-        SaveWindowFixture::TearDown();
-    }
-
-    // A copy of the demo house (scene file and package) in `folder`; its
-    // scene file.
-    QString copyDemoHouse(const QString& folder)
-    {
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* file : {"DemoHouse.osm", "DemoHouse.zip"})
-            EXPECT_TRUE(QFile::copy(house("DemoHouse") + "/" + file, folder + "/" + file)) << file;
-        return folder + "/DemoHouse.osm";
-    }
-
-    // Opens `scene` as 文件 → 打开 (Ctrl+O) opens it, the dialog answered with it.
-    void openWithDialog(const QString& scene)
-    {
-        w->sceneFiles()->openFileDialog = [scene](QWidget*, const QString&, const QString&, const QString&, QString*) {
-            return scene;
-        };
-        ASSERT_TRUE(runUntil([&] { w->sceneFiles()->openScene(); },
-                             [&] { return !w->session()->isLoading() && w->session()->document().file() == scene; }))
-            << boxes.join(" | ").toStdString();
-        ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-    }
-
-    // Ctrl+S in the 3D view; true once a box came or the page was offered.
-    bool ctrlS()
-    {
-        boxes.clear();
-        return runUntil([&] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); },
-                        [&] {
-                            return (!boxes.isEmpty() && !w->transfers()->uploadDialog()->isRunning())
-                                || dialog->isVisible();
-                        });
-    }
-
-    // The ids of `user`'s works on the service.
-    QStringList worksOf(const QString& user)
-    {
-        return service().query("SELECT h.id FROM houses h JOIN users u ON u.id = h.user_id WHERE u.name = '" + user
-                               + "' ORDER BY h.id");
-    }
-
-    // The house library shown at its list, listing the work `id`.
-    Zel::HouseUnitView* libraryListing(const QString& id)
-    {
-        auto* library = qobject_cast<Zel::HouseUnitView*>(w->panel(Zel::ShellPanel::HouseList));
-        if (!library) {
-            ADD_FAILURE() << "the house list panel is not the house library";
-            return nullptr;
-        }
-        library->show();
-        library->backToHome();
-        if (!QTest::qWaitFor([&] { return libraryScript(library, "document.querySelector('#house-" + id + "') !== null").toBool(); },
-                             30000)) {
-            ADD_FAILURE() << "the library does not list the work " << id.toStdString();
-            return nullptr;
-        }
-        return library;
-    }
-
-    QVariant libraryScript(Zel::HouseUnitView* library, const QString& script)
-    {
-        return runPageScript(library->browser(), script, 10000);
-    }
-
-    // Clicks the link `text` of the work `id` in the library; every box is
-    // kept and answered with its first button; true once `done`.
-    bool clickInLibrary(Zel::HouseUnitView* library, const QString& id, const QString& text,
-                        const std::function<bool()>& done)
-    {
-        boxes.clear();
-        const QString script = QStringLiteral("(function(){ const a = Array.from(document.querySelectorAll("
-                                              "'#house-%1 a')).find(a => a.textContent == '%2');"
-                                              " if (!a) return false; a.click(); return true; })()")
-                                   .arg(id, text);
-        return runUntil([&] { libraryScript(library, script); }, done);
-    }
-
-    bool sceneOpen(const QString& scene)
-    {
-        return w->session()->document().file() == scene && !w->session()->isLoading()
-            && engine->getSceneState() == SCENE_LOADED;
-    }
-};
 
 // lin keeps a copy of the demo house in a folder of his own named like the
 // library's house, and saves it as the work "LinWork". The work is that
@@ -115,7 +24,7 @@ protected:
 // there (no page, no second work, its own listing updated); the library's
 // DemoHouse is never opened or written. 上传户型 sends lin's files; 删除本地
 // keeps lin's folder and says why.
-TEST_F(ListedWorkWindowTest, AWorkMadeFromAHouseOfTheUsersOwnIsThatHouseWhereverItIsOpenedFrom)
+TEST_F(SaveWindowTest, AWorkMadeFromAHouseOfTheUsersOwnIsThatHouseWhereverItIsOpenedFrom)
 {
     const auto shippedBefore = fileBytesBelow(house("DemoHouse"));
     ASSERT_TRUE(useSessionOf(*w, QStringLiteral("lin"))) << "lin could not sign in";
@@ -219,7 +128,7 @@ TEST_F(ListedWorkWindowTest, AWorkMadeFromAHouseOfTheUsersOwnIsThatHouseWherever
 // here: a new house in a new folder of the library, named through the page;
 // the house it was opened from keeps every byte, the change only in the new
 // one.
-TEST_F(ListedWorkWindowTest, SaveAsOfAnOpenedHouseMakesANewHouseAndLeavesItAsItWas)
+TEST_F(SaveWindowTest, SaveAsOfAnOpenedHouseMakesANewHouseAndLeavesItAsItWas)
 {
     QTemporaryDir home;
     struct Case {

@@ -112,8 +112,6 @@ private:
 const QString kUnlistedNote = QString::fromUtf8(
     "户型已保存在本地，尚未登记为网上作品（无法连接服务器）。能连接服务器时再保存一次（Ctrl+S），即可登记。");
 
-class SaveWindowTest : public SaveWindowFixture {};
-
 // The house picture and the 3D view are drawn by the same camera with the
 // same vertical field of view at sizes of their own: the narrower of the two
 // shows the middle of the wider one. The common part of `view` as a picture

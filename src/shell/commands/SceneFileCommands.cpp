@@ -206,9 +206,9 @@ void SceneFileCommands::unloadImportedHouse()
     if (!engine.getAddEffect())
         return;
     const QFileInfo file(QString::fromStdString(m_session.document().records().filePath));
-    const QString base = file.completeBaseName();
-    engine.removeLocalRes((base + QStringLiteral(".zip")).toStdString());
-    engine.removeLocalRes((base + QLatin1Char('.') + file.suffix()).toStdString());
+    const HouseIdentity house = HouseIdentity::ofSceneFile(file.filePath(), m_session.document().houseLibrary());
+    engine.removeLocalRes(house.packageName().toStdString());
+    engine.removeLocalRes(file.fileName().toStdString());
     // Only the folder this window's import created is ever deleted, and only
     // while the scene being discarded is the one in it.
     const QString folder = m_state.importedHouseFolder;

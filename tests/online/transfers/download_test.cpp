@@ -341,11 +341,16 @@ TEST_F(DownloadTest, NamesThatLeaveTheTargetFolderAreNotDownloaded)
     EXPECT_TRUE(host.files().isEmpty());
 }
 
-TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
+// A house package goes into the folder the house library named for it; a
+// package named after its owner gets no folder of that name by its name
+// alone: without a folder named for it, it goes into a new one, and the
+// house already in a folder of the package's name stays as it was.
+TEST_F(DownloadTest, AHousePackageIsUnpackedIntoTheFolderNamedForItAndOpened)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"Scene.OSM", "<scene/>"}, {"Tex/A.JPG", "jpeg"}}));
     serve("Pic/file/7/alice_house1.zip", readAll(scratch.path() + "/p.zip"));
+    dialog->houseTargetFolder = "alice_house1";
     dialog->houseDownload = true;
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house1.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(finished());
@@ -359,6 +364,19 @@ TEST_F(DownloadTest, AnOwnHousePackageIsUnpackedIntoItsFolderAndOpened)
     EXPECT_EQ(host.openedHouses[0].second, "alice_house1");
     EXPECT_EQ(host.files(), (QStringList{"Module/House/alice_house1/Scene.OSM", "Module/House/alice_house1/Tex/A.JPG"}));
     EXPECT_TRUE(host.arrived.isEmpty());
+
+    // Again, with no folder named for it: the house in "alice_house1" is
+    // another house now, and stays.
+    ASSERT_TRUE(writeBytes(host.path("Module/House/alice_house1/Scene.OSM"), "<scene name=\"kept\"/>"));
+    host.openedHouses.clear();
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house1.zip"), "Module/House/", Zel::TransferKind::House));
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(dialog->houseFolder.startsWith("alice_")) << dialog->houseFolder.toStdString();
+    EXPECT_NE(dialog->houseFolder, "alice_house1");
+    ASSERT_EQ(host.openedHouses.size(), 1);
+    EXPECT_EQ(host.openedHouses[0].first, host.path("Module/House/" + dialog->houseFolder + "/Scene.OSM"));
+    EXPECT_EQ(readAll(host.path("Module/House/alice_house1/Scene.OSM")), QByteArray("<scene name=\"kept\"/>"));
 }
 
 // A house whose name holds "osm" or "scene" is packed with pictures and a
@@ -404,6 +422,7 @@ TEST_F(DownloadTest, AnOwnHouseWhoseNamesHoldDotsKeepsThemWhole)
     QTemporaryDir scratch;
     ASSERT_TRUE(writeZip(scratch.path() + "/p.zip", {{"a.v2.osm", "<scene/>"}}));
     serve("Pic/file/7/alice_house.v2.zip", readAll(scratch.path() + "/p.zip"));
+    dialog->houseTargetFolder = "alice_house.v2";
     dialog->houseDownload = true;
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/7/alice_house.v2.zip"), "Module/House/",
                                       Zel::TransferKind::House));

@@ -1,5 +1,6 @@
-// The bytes of files as the shell tests compare them before and after a
-// command: one file, or every file below a folder (hidden ones too).
+// The bytes of files as the shell tests write them and compare them before
+// and after a command: one file, or every file below a folder (hidden ones
+// too).
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +16,13 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes `bytes` as the whole file; false when it was not written whole.
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Every file below a folder with its bytes, by path.

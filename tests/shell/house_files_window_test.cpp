@@ -39,15 +39,10 @@ namespace {
 
 using zeltest::folderContents;
 using zeltest::readFile;
+using zeltest::writeFile;
 
 const char* const kMissingPackage = "找不到户型文件 %1，房屋模型未能载入。详细原因已写入日志。";
 const char* const kSaved = "成功保存当前场景!";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 class HouseFilesWindowTest : public ::testing::Test {
 protected:

@@ -39,16 +39,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using zeltest::readFile;
+using zeltest::writeFile;
 using zeltest::folderContents;
 
 const char* const kUnreadablePackage = "户型文件 %1 已损坏或无法读取，房屋模型未能载入。详细原因已写入日志。";
 const char* const kMissingPackage = "找不到户型文件 %1，房屋模型未能载入。详细原因已写入日志。";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // Cuts the part of `text` from the first `from` through the first `to`
 // after it; false when either is missing.

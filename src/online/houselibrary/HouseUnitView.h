@@ -114,6 +114,9 @@ private:
     // The copy recorded here of the user's work `houseId` (null when none,
     // or when the id is no plain name).
     HouseIdentity recordedCopy(const QString& houseId) const;
+    // The recorded copy of the work the last command named; when there is
+    // none the user is told so and the log says what was `done` (nothing).
+    HouseIdentity copyToActOn(const char* done);
     // Packs the folder of `copy` into zipPath; false (and said so) when not.
     bool packHouse(const HouseIdentity& copy, const QString& zipPath);
     void showHouseInfo();

@@ -211,19 +211,27 @@ HouseIdentity HouseUnitView::recordedCopy(const QString& houseId) const
     return m_host.workCopy(houseId);
 }
 
+HouseIdentity HouseUnitView::copyToActOn(const char* done)
+{
+    const HouseIdentity copy = recordedCopy(m_state.houseId);
+    if (copy.isNull()) {
+        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing %3")
+                           .arg(m_state.houseId.isEmpty() ? QStringLiteral("without an id") : m_state.houseId,
+                                m_state.houseName, QLatin1String(done)));
+        m_host.inform(QString::fromUtf8(kNoCopy));
+    }
+    return copy;
+}
+
 void HouseUnitView::deleteLocalHouse()
 {
     // Only the folder this machine holds for that one work is ever deleted:
     // never a house folder that was there before (a house of the user's
     // own, the demo house), nor one another work uses.
     const QString houseId = m_state.houseId;
-    const HouseIdentity copy = recordedCopy(houseId);
-    if (copy.isNull()) {
-        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing deleted")
-                           .arg(houseId.isEmpty() ? QStringLiteral("without an id") : houseId, m_state.houseName));
-        m_host.inform(QString::fromUtf8(kNoCopy));
+    const HouseIdentity copy = copyToActOn("deleted");
+    if (copy.isNull())
         return;
-    }
     const HouseIdentity open = m_host.openHouse();
     if (isOpenWork(houseId) || (!open.isNull() && open.folder() == copy.folder())) {
         m_host.inform(QStringLiteral("请先关闭场景再删除！"));
@@ -264,13 +272,9 @@ void HouseUnitView::deleteLocalHouse()
 
 bool HouseUnitView::packHouseFolder(const QString& zipPath)
 {
-    const HouseIdentity copy = recordedCopy(m_state.houseId);
-    if (copy.isNull()) {
-        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing packed")
-                           .arg(m_state.houseId, m_state.houseName));
-        m_host.inform(QString::fromUtf8(kNoCopy));
+    const HouseIdentity copy = copyToActOn("packed");
+    if (copy.isNull())
         return false;
-    }
     return packHouse(copy, zipPath);
 }
 
@@ -297,13 +301,9 @@ void HouseUnitView::uploadHousePackage()
 {
     if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
         return;
-    const HouseIdentity copy = recordedCopy(m_state.houseId);
-    if (copy.isNull()) {
-        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing uploaded")
-                           .arg(m_state.houseId, m_state.houseName));
-        m_host.inform(QString::fromUtf8(kNoCopy));
+    const HouseIdentity copy = copyToActOn("uploaded");
+    if (copy.isNull())
         return;
-    }
     // The package travels under the name the service lists the work's
     // package by; it is packed in a folder of its own, never beside a house.
     QTemporaryDir place(QDir::tempPath() + QStringLiteral("/tirnavel-upload-XXXXXX"));
@@ -334,13 +334,9 @@ void HouseUnitView::exportHousePackage()
 {
     if (!acceptName(QStringLiteral("house name"), m_state.houseName))
         return;
-    const HouseIdentity copy = recordedCopy(m_state.houseId);
-    if (copy.isNull()) {
-        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing exported")
-                           .arg(m_state.houseId, m_state.houseName));
-        m_host.inform(QString::fromUtf8(kNoCopy));
+    const HouseIdentity copy = copyToActOn("exported");
+    if (copy.isNull())
         return;
-    }
     const QString folder = m_host.chooseFolder();
     if (folder.isEmpty())
         return;

@@ -66,26 +66,6 @@ bool copyMaterialLook(const std::string& from, const Ogre::MaterialPtr& to)
     return true;
 }
 
-void setEffectRecordFrom(ZelEntityEffect& record, const OSM_Effect_Info& info)
-{
-    record.index = info.index;
-    record.type = info.type;
-    record.lighttype = info.lighttype;
-    record.blend = info.blend;
-    record.shininess = info.shininess;
-    record.coltex = info.coltex;
-    record.material = info.material;
-    record.emissive = info.emissive;
-    record.diffuse = info.diffuse;
-    record.ambient = info.ambient;
-    record.specular = info.specular;
-    record.brightness = info.brightness;
-    record.halo = info.halo;
-    record.anisotropy = info.anisotropy;
-    record.ssoft = info.ssoft;
-    record.slight = info.slight;
-}
-
 // Puts the scene effect record of (name, index) into the state of a
 // snapshot; without a snapshot the record is removed.
 void restoreEffectRecord(ZelSceneInfo& scene, const std::string& name, int index, const OSM_Effect_Info* info)
@@ -104,7 +84,7 @@ void restoreEffectRecord(ZelSceneInfo& scene, const std::string& name, int index
         record = scene.effects.emplace_back();
         record->name = name;
     }
-    setEffectRecordFrom(*record, *info);
+    copyEffectValues(*info, *record);
 }
 
 } // namespace

@@ -27,6 +27,10 @@ struct SubEntityLook {
     float ssoft = 0.0f;
     float slight = 0.0f;
 };
+// A new field: copy it in copyEffectLook (ZelSceneRecords.h) when the
+// effect record holds it too, set it in tests/scenefile/effect_copy_test.cpp,
+// then count it here.
+static_assert(fieldCount<SubEntityLook>() == 7, "every field of the stored look is copied by copyEffectLook");
 
 class SceneProbe {
 public:

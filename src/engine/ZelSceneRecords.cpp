@@ -39,7 +39,33 @@ void takeGivenColours(ZelEntityEffect* e, const Ogre::ColourValue& emissive,
         e->specular = specular;
 }
 
+// The values a record and a snapshot share, in either direction.
+template <class From, class To>
+void copySharedEffectValues(const From& from, To& to)
+{
+    copyEffectLook(from, to);
+    to.index = from.index;
+    to.material = from.material;
+    to.type = from.type;
+    to.blend = from.blend;
+    to.coltex = from.coltex;
+    to.emissive = from.emissive;
+    to.diffuse = from.diffuse;
+    to.ambient = from.ambient;
+    to.specular = from.specular;
+}
+
 } // namespace
+
+void copyEffectValues(const OSM_Effect_Info& from, ZelEntityEffect& to)
+{
+    copySharedEffectValues(from, to);
+}
+
+void copyEffectValues(const ZelEntityEffect& from, OSM_Effect_Info& to)
+{
+    copySharedEffectValues(from, to);
+}
 
 ZelSceneInfo::~ZelSceneInfo()
 {
@@ -203,22 +229,7 @@ bool ZelSceneInfo::getEffectInfo(std::string name, int index, OSM_Effect_Info* i
     for (ZelEntityEffect* e : effects) {
         if (e->name != name || e->index != index)
             continue;
-        info->index = e->index;
-        info->type = e->type;
-        info->lighttype = e->lighttype;
-        info->blend = e->blend;
-        info->shininess = e->shininess;
-        info->coltex = e->coltex;
-        info->material = e->material;
-        info->emissive = e->emissive;
-        info->diffuse = e->diffuse;
-        info->ambient = e->ambient;
-        info->specular = e->specular;
-        info->brightness = e->brightness;
-        info->halo = e->halo;
-        info->anisotropy = e->anisotropy;
-        info->ssoft = e->ssoft;
-        info->slight = e->slight;
+        copyEffectValues(*e, *info);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 // so that every name that fits the stored format fits (ZelSceneText.h).
 #pragma once
 
+#include "FieldCount.h"
 #include "OwnedList.h"
 #include "ProductKind.h"
 #include "ZelSceneText.h"
@@ -67,6 +68,9 @@ struct OSM_Effect_Info {
     float ssoft = 0.0f;
     float slight = 0.0f;
 };
+// A new field: copy it in ZelCore::copyEffectValues (below), set it in
+// tests/scenefile/effect_copy_test.cpp, then count it here.
+static_assert(fieldCount<OSM_Effect_Info>() == 16, "every field of the effect snapshot is copied by copyEffectValues");
 
 // Undo snapshot of one light's state.
 struct OSM_Light_Info {
@@ -172,6 +176,37 @@ struct ZelEntityEffect {
     Ogre::ColourValue ambient = Ogre::ColourValue::ZERO;
     Ogre::ColourValue specular = Ogre::ColourValue::ZERO;
 };
+// A new field: copy it in copyEffectValues (below), set it in
+// tests/scenefile/effect_copy_test.cpp, then count it here.
+static_assert(fieldCount<ZelEntityEffect>() == 18, "every field of the effect record is copied by copyEffectValues");
+
+// Copies of an effect's values. These are the only places that name the
+// values one by one: an undo putting a sub-entity's effect back, the
+// snapshot taken of a record, a merged house keeping its old effects and the
+// writer's stored look all copy through them.
+//
+// The look a sub-entity is drawn with: glow, light type, filtering,
+// shininess, brightness and the two shadow values. From and To are any of
+// ZelEntityEffect, OSM_Effect_Info and the writer's SubEntityLook
+// (ZelSceneProbe.h).
+template <class From, class To>
+void copyEffectLook(const From& from, To& to)
+{
+    to.halo = from.halo;
+    to.lighttype = from.lighttype;
+    to.anisotropy = from.anisotropy;
+    to.shininess = from.shininess;
+    to.brightness = from.brightness;
+    to.ssoft = from.ssoft;
+    to.slight = from.slight;
+}
+
+// Every value of an effect between a record and an undo snapshot: the look,
+// the sub-entity index, the material, the effect kind, the blend, the
+// colour-texture mode and the four colours. A record's entity name and
+// clone flag are its own (a snapshot holds neither): they stay as they were.
+void copyEffectValues(const OSM_Effect_Info& from, ZelEntityEffect& to);
+void copyEffectValues(const ZelEntityEffect& from, OSM_Effect_Info& to);
 
 // One light. Every field starts at zero.
 struct ZelLight {

@@ -110,20 +110,6 @@ const char* lightTypeName(int type)
 // afterwards (undo snapshots read them).
 using GlowSeen = std::vector<std::pair<ZelEntityEffect*, bool>>;
 
-// The look an effect record holds, as it was read or last saved.
-SubEntityLook recordedLook(const ZelEntityEffect& fx)
-{
-    SubEntityLook look;
-    look.halo = fx.halo;
-    look.lighttype = fx.lighttype;
-    look.anisotropy = fx.anisotropy;
-    look.shininess = fx.shininess;
-    look.brightness = fx.brightness;
-    look.ssoft = fx.ssoft;
-    look.slight = fx.slight;
-    return look;
-}
-
 void recordGlowAsWritten(const GlowSeen& seen)
 {
     for (const auto& record : seen)
@@ -282,7 +268,7 @@ public:
             if (scene.subEntityLook(fx->name, fx->index, look))
                 m_glowSeen.emplace_back(fx, look.halo);
             else
-                look = recordedLook(*fx);
+                copyEffectLook(*fx, look);
             m_out.word("halo", yesNo(look.halo));
             m_out.integer("lighttype", look.lighttype);
             m_out.integer("coltex", fx->coltex);

@@ -8,25 +8,10 @@ ZelCore::ZelEntityEffect savedEffect(const std::string& entity, const std::strin
                                      const OSM_Effect_Info& snapshot)
 {
     ZelCore::ZelEntityEffect record;
+    ZelCore::copyEffectValues(snapshot, record);
     record.name = entity;
     record.material = material;
     record.index = index;
-    record.type = snapshot.type;
-    record.lighttype = snapshot.lighttype;
-    record.coltex = snapshot.coltex;
-    record.blend = snapshot.blend;
-    record.shininess = snapshot.shininess;
-    record.emissive = snapshot.emissive;
-    record.diffuse = snapshot.diffuse;
-    record.ambient = snapshot.ambient;
-    record.specular = snapshot.specular;
-    // The rest of the look goes along too: without it the surface came back
-    // at full brightness, and a saved copy of the house kept it so.
-    record.brightness = snapshot.brightness;
-    record.halo = snapshot.halo;
-    record.anisotropy = snapshot.anisotropy;
-    record.ssoft = snapshot.ssoft;
-    record.slight = snapshot.slight;
     return record;
 }
 

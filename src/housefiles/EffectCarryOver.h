@@ -20,10 +20,11 @@ using EffectList = std::vector<ZelCore::ZelEntityEffect>;
 using SavedEffects = std::map<std::string, EffectList>;
 
 // The record kept for sub-entity `index` of a removed house entity: its
-// material, and from the scene's snapshot of it (the defaults of a fresh
-// snapshot when the scene recorded none) the effect kind, light type,
-// colour-texture mode, blend, shininess and the four colours. Halo,
-// anisotropy, brightness and the shadow values are those of a new record.
+// material and index, and every other value from the scene's snapshot of
+// it (the defaults of a fresh snapshot when the scene recorded none): the
+// effect kind, light type, colour-texture mode, blend, shininess, the four
+// colours, and the rest of the look (glow, filtering, brightness and the
+// shadow values; without them a surface came back at full brightness).
 ZelCore::ZelEntityEffect savedEffect(const std::string& entity, const std::string& material, int index,
                                      const OSM_Effect_Info& snapshot);
 

@@ -231,6 +231,25 @@ TEST_F(PlanScene, WallLineSnapsToRoomEdgesAndCutsTheRoom)
                  {{203, 100}, {203, 300}, {100, 300}, {100, 100}, {203, 100}}, 1e-9);
 }
 
+TEST_F(PlanScene, WallCornerLinesUpWithTheRoomItLastSnappedTo)
+{
+    drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    scene->setItemType(Zel::DiagramWall);
+    scene->setMode(DiagramScene::DrawWall);
+    // Starts on the left edge at (100, 203).
+    click(*scene, {102, 203});
+    // Over the right edge: the room becomes the one the wall goes along.
+    moveTo(*scene, {298, 150});
+    // Clicked 15 pixels inside the right edge, off any edge: the corner
+    // (285.13, 203) takes x 300 from the room's corners at x 300. Its own
+    // corners (x 100, y 203) would have left it where it was.
+    click(*scene, {285, 210});
+    DiagramItems* wall = scene->currentItem();
+    rightClick(*scene, {285, 210});
+    ASSERT_NE(wall, nullptr);
+    expectPoints(wall->points(), {{100, 203}, {300, 203}}, 1e-9);
+}
+
 TEST_F(PlanScene, UniqueNamesPerKind)
 {
     scene->setItemType(Zel::DiagramDoor);

@@ -22,6 +22,21 @@ bool within(double a, double b, double tolerance)
     return Ogre::Math::RealEqual(static_cast<float>(a), static_cast<float>(b), static_cast<float>(tolerance));
 }
 
+// A clicked corner lines up with the corners given: for each of them in
+// order, an x within the alignment tolerance of the corner's takes the
+// corner's x, or else a y within it takes the corner's y.
+template <class Corners>
+QPointF alignedToCorners(QPointF point, const Corners& corners)
+{
+    for (const QPointF& corner : corners) {
+        if (within(corner.x(), point.x(), DiagramScene::kAlignTolerance))
+            point.setX(corner.x());
+        else if (within(corner.y(), point.y(), DiagramScene::kAlignTolerance))
+            point.setY(corner.y());
+    }
+    return point;
+}
+
 } // namespace
 
 void DiagramScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -175,13 +190,10 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                            QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable, true);
                 m_currentPolygon.push_back(m_startPoint);
             } else if (m_rubber) {
-                QPointF v = m_rubber->line().p2();
-                for (const QPointF& q : m_currentPolygon) {
-                    if (within(q.x(), v.x(), kAlignTolerance))
-                        v.setX(q.x());
-                    else if (within(q.y(), v.y(), kAlignTolerance))
-                        v.setY(q.y());
-                }
+                // A room is drawn on its own: its corner lines up with the
+                // corners of the same room drawn so far, so that it closes
+                // square.
+                const QPointF v = alignedToCorners(m_rubber->line().p2(), m_currentPolygon);
                 addSegment(QLineF(m_startPoint, v), kSegmentPenWidth, {}, false);
                 m_startPoint = v;
                 m_currentPolygon.push_back(v);
@@ -202,14 +214,14 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             } else if (m_rubber) {
                 if (m_mode == DrawWallFree)
                     m_hoverPoint = m_rubber->line().p2();
-                if (m_hoveredRoom) {
-                    for (const QPointF& q : m_hoveredRoom->mapToScene(m_hoveredRoom->getPolygon())) {
-                        if (within(q.x(), m_hoverPoint.x(), kAlignTolerance))
-                            m_hoverPoint.setX(q.x());
-                        else if (within(q.y(), m_hoverPoint.y(), kAlignTolerance))
-                            m_hoverPoint.setY(q.y());
-                    }
-                }
+                // A wall line is drawn along rooms (while the cursor moves it
+                // snaps to their edges): its corner lines up with the corners
+                // of the room whose edge the cursor last snapped to, not with
+                // the wall's own. Without such a room it stays where the
+                // cursor put it.
+                if (m_hoveredRoom)
+                    m_hoverPoint = alignedToCorners(m_hoverPoint,
+                                                    m_hoveredRoom->mapToScene(m_hoveredRoom->getPolygon()));
                 addSegment(QLineF(m_startPoint, m_hoverPoint), kSegmentPenWidth, {}, false);
                 m_startPoint = m_hoverPoint;
                 m_currentPolygon.push_back(m_startPoint);

@@ -119,7 +119,7 @@ void ProductDetailWebView::showProduct(Ogre::Entity* entity, int subIndex)
 
 void ProductDetailWebView::setForUI(const QString& address)
 {
-    m_shop.replaceWithLink(address);
+    m_shop.replaceSelectedProducts(address);
 }
 
 void ProductDetailWebView::keyPressEvent(QKeyEvent* event)

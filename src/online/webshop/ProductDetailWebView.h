@@ -56,7 +56,7 @@ public:
 
 public slots:
     // A loaded page address of the service: a replace link goes to the shop
-    // (WebViewer::replaceWithLink).
+    // (WebViewer::replaceSelectedProducts).
     void setForUI(const QString& address);
 
 protected:

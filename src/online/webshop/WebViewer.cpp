@@ -75,10 +75,10 @@ void WebViewer::backToHome()
 
 void WebViewer::getProductName(const QString& address)
 {
-    replaceWithLink(address);
+    replaceSelectedProducts(address);
 }
 
-void WebViewer::replaceWithLink(const QString& address)
+void WebViewer::replaceSelectedProducts(const QString& address)
 {
     const QString link = replaceLinkOf(address);
     if (link.isEmpty() || link.contains(QLatin1String(".osm")))

@@ -40,7 +40,7 @@ public:
     // that is not a placeholder, at its place, scale and turn, as one undo
     // step (OperateObject::replaceSelected; nothing unless the product is a
     // model). With nothing selected the user is told so and nothing changes.
-    void replaceWithLink(const QString& address);
+    void replaceSelectedProducts(const QString& address);
 
     // A drag of a link from this dialog is under way in the 3D view.
     bool dragFromWeb() const { return m_dragFromWeb; }
@@ -56,7 +56,7 @@ public:
 public slots:
     // Shows the page (the window shows the dialog).
     void openNet();
-    // A loaded page address of the service (replaceWithLink).
+    // A loaded page address of the service (replaceSelectedProducts).
     void getProductName(const QString& address);
     // The shop's home page again, for the current server and user.
     void backToHome();

@@ -1,5 +1,6 @@
 // The stand-alone viewer: shows the design exported into its own program
 // file and lets the user walk through it.
+#include "MessageBoxes.h"
 #include "ViewerPackage.h"
 #include "ViewerSession.h"
 
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     if (!session.start(program, options, &why)) {
         std::fprintf(stderr, "%s\n", why.toUtf8().constData());
         if (options.frameFile.isEmpty())
-            QMessageBox::critical(nullptr, QString::fromUtf8("错误"), why);
+            showCriticalError(why);
         return 1;
     }
     int result = 0;

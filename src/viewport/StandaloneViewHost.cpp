@@ -2,7 +2,8 @@
 
 #include "OgreWidget.h"
 
-#include <QMessageBox>
+#include "MessageBoxes.h"
+
 #include <QString>
 
 namespace Zel {
@@ -29,12 +30,12 @@ void StandaloneViewHost::runCommand(KeyCommand command)
 
 void StandaloneViewHost::showInfo(const QString& text)
 {
-    QMessageBox::information(nullptr, QString::fromUtf8("信息"), text);
+    showTitledInfo(QStringLiteral("信息"), text);
 }
 
 void StandaloneViewHost::showMessage(const QString& text, int)
 {
-    QMessageBox::information(nullptr, QString::fromUtf8("信息"), text);
+    showTitledInfo(QStringLiteral("信息"), text);
 }
 
 } // namespace Zel

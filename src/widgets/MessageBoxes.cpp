@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -99,6 +100,37 @@ int showQuestion(const QString& text, int kind)
     if (answer == QMessageBox::Ok || answer == QMessageBox::Yes)
         return 0;
     if (answer == QMessageBox::No)
+        return 1;
+    return 2;
+}
+
+void showTitledInfo(const QString& title, const QString& text, QWidget* parent)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+bool askYesNo(const QString& title, const QString& text)
+{
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void showCriticalError(const QString& text)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("错误"), text);
+}
+
+int askSaveDiscardCancel(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorvane(Beta1.0)"), text, QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return 0;
+    if (box.clickedButton() == discard)
         return 1;
     return 2;
 }

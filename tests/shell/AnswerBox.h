@@ -14,7 +14,10 @@ namespace zeltest {
 
 struct Seen {
     QString title;
+    QString text;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
     bool onTop = false;
     bool found = false;
 };
@@ -33,7 +36,10 @@ inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardBu
         poll.stop();
         seen.found = true;
         seen.title = box->windowTitle();
+        seen.text = box->text();
         seen.buttons = box->standardButtons();
+        seen.icon = box->icon();
+        seen.parent = box->parentWidget();
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (answer == QMessageBox::NoButton)
             box->reject();

@@ -1,5 +1,6 @@
 #include "DiagramScene.h"
 
+#include "MessageBoxes.h"
 #include "PlanGeometry.h"
 #include "PolygonPartition.h"
 #include "HouseGeneration.h"
@@ -12,7 +13,6 @@
 #include <QGraphicsView>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainterPath>
 #include <QSettings>
 
@@ -53,10 +53,7 @@ DiagramScene::DiagramScene(ZelCore::OgreEditorSystem* engine, QMenu*, QObject* p
             *value = v;
         return ok;
     };
-    confirm = [](const QString& question) {
-        return QMessageBox::question(nullptr, QString(), question, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    };
+    confirm = [](const QString& question) { return askYesNo(QString(), question); };
 }
 
 DiagramScene::~DiagramScene() = default;

@@ -3,6 +3,7 @@
 #include "HouseFileNames.h"
 #include "HouseIdentity.h"
 #include "HousePackage.h"
+#include "MessageBoxes.h"
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
 #include "ServiceReplies.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -232,10 +232,8 @@ void HttpDownload::httpFinished()
             failureCleanup();
             return;
         }
-        const auto answer = QMessageBox::question(nullptr, QStringLiteral("下载"),
-                                                  QStringLiteral("要转到 %1 下载吗？").arg(target.toString()),
-                                                  QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && m_file) {
+        const bool go = askYesNo(QStringLiteral("下载"), QStringLiteral("要转到 %1 下载吗？").arg(target.toString()));
+        if (go && m_file) {
             m_url = target;
             if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 sendGet();
@@ -417,8 +415,7 @@ void HttpDownload::showBox(const QString& text)
     // no longer shows it as under way (no bar, no speed) beside the box.
     hide();
     resetProgress();
-    QMessageBox box(QMessageBox::Information, QStringLiteral("下载"), text, QMessageBox::Ok);
-    box.exec();
+    showTitledInfo(QStringLiteral("下载"), text);
 }
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 
 #include "ImageButton.h"
 #include "DialogPictures.h"
+#include "MessageBoxes.h"
 #include "OperateObject.h"
 #include "ProductPictures.h"
 #include "SceneSession.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -374,7 +374,7 @@ void EntityViewWidget::listcurrentRow(int) {}
 
 void EntityViewWidget::searchProduct()
 {
-    QMessageBox::information(this, QString::fromUtf8("提示"), QString::fromUtf8("请选择查询条件"), QMessageBox::Ok);
+    showTitledInfo(QString::fromUtf8("提示"), QString::fromUtf8("请选择查询条件"), this);
 }
 
 void EntityViewWidget::mousePressEvent(QMouseEvent* event)

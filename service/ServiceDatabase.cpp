@@ -338,13 +338,6 @@ bool ServiceDatabase::addSession(const std::string& userName, const std::string&
         error);
 }
 
-int ServiceDatabase::sessionCount(const std::string& userName) const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    Statement s(m_db, "SELECT count(*) FROM sessions s JOIN users u ON u.id = s.user_id WHERE u.name = ?");
-    return s.ok() && s.bind(1, userName).step() == SQLITE_ROW ? static_cast<int>(s.integer(0)) : 0;
-}
-
 std::optional<std::string> ServiceDatabase::sessionUser(const std::string& tokenDigest) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -418,22 +411,6 @@ bool ServiceDatabase::setHousePicture(std::int64_t id, const std::string& pictur
         [&](std::string* e) {
             Statement s(m_db, "UPDATE houses SET picture = ? WHERE id = ?");
             if (s.bind(1, picture).bind(2, id).run())
-                return true;
-            setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
-            return false;
-        },
-        error);
-}
-
-bool ServiceDatabase::updateHouse(const StoredHouse& house, std::string* error)
-{
-    return transaction(
-        [&](std::string* e) {
-            Statement s(m_db, "UPDATE houses SET name = ?, picture = ?, kind = ?, style = ?, colour = ?,"
-                              " description = ? WHERE id = ?");
-            s.bind(1, house.name).bind(2, house.picture).bind(3, house.kind).bind(4, house.style);
-            s.bind(5, house.colour).bind(6, house.description).bind(7, house.id);
-            if (s.run())
                 return true;
             setError(e, std::string("database: ") + sqlite3_errmsg(m_db));
             return false;

@@ -87,7 +87,6 @@ public:
     // the token it was given (never the token). A user's earlier sessions
     // stay valid when the user signs in again.
     bool addSession(const std::string& userName, const std::string& tokenDigest, std::string* error);
-    int sessionCount(const std::string& userName) const;
     // The user whose session has the token of that digest, if any.
     std::optional<std::string> sessionUser(const std::string& tokenDigest) const;
 
@@ -99,9 +98,6 @@ public:
     // The works of any user whose picture is called `picture`.
     std::vector<StoredHouse> housesWithPicture(const std::string& picture) const;
     bool setHousePicture(std::int64_t id, const std::string& picture, std::string* error);
-    // The name, picture and details the user gave at the last save of the
-    // house `house.id` (its owner and package stay).
-    bool updateHouse(const StoredHouse& house, std::string* error);
 
     // Room pictures: each upload is recorded; a picture uploaded again (the
     // same house and file) keeps its row with the time of the last upload.

@@ -18,8 +18,6 @@ public:
     // apart, inside a square of the given size centred on the origin.
     void createGrid(int size, int spacing);
 
-    Ogre::SceneNode* getGridNode() const { return m_gridNode; }
-
 private:
     Ogre::SceneManager* m_sceneMgr = nullptr;
     Ogre::SceneNode* m_gridNode = nullptr;

@@ -58,9 +58,7 @@ public:
     RayCollision& operator=(const RayCollision&) = delete;
 
     void setHeightOffset(float offset) { m_heightOffset = offset; }
-    float getHeightOffset() const { return m_heightOffset; }
     void setCamera(Ogre::Camera* camera) { m_camera = camera; }
-    Ogre::Camera* getCamera() const { return m_camera; }
 
     // Nearest front-facing triangle along the ray among the entities that
     // match the mask. On a hit: the face normal, the world point, the entity,
@@ -99,7 +97,6 @@ public:
     // world triangles of every candidate anew (off; also used for mirrored
     // nodes). Both give the same hits.
     void setCacheMeshes(bool on) { m_cacheMeshes = on; }
-    bool getCacheMeshes() const { return m_cacheMeshes; }
 
 private:
     // A mesh's triangles in its own space, as long as the mesh stays loaded.

@@ -142,12 +142,16 @@ public:
     void setIsInitEffect(bool on) { m_isInitEffect = on; }
     bool getAddEffect() const { return m_addEffect; }
     void setAddEffect(bool on) { m_addEffect = on; }
+    // The signed-in user's name, set at every sign-in. Nothing reads it; the
+    // getter stays because the engine's documented accessors name it.
     std::string getCurrentUserName() const { return m_currentUserName; }
     void setCurrentUserName(const std::string& name) { m_currentUserName = name; }
     std::string getCurrentScene() const { return m_currentScene; }
     void setCurrentScene(const std::string& name) { m_currentScene = name; }
 
     Ogre::Root* getOgreRoot() const { return m_root.get(); }
+    // Nothing calls it; it stays because the engine's documented accessors
+    // name it.
     Ogre::RenderSystem* getOgreRenderSystem() const { return m_renderSystem; }
     Ogre::RenderWindow* getOgreRenderWindow() const { return m_renderWindow; }
     Ogre::SceneManager* getOgreSceneManager() const { return m_sceneMgr; }

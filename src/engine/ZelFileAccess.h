@@ -82,15 +82,10 @@ public:
 
     // ---- The model it works over (SceneModel.h) ------------------------------------
     SceneModel& model() { return m_model; }
-    const SceneModel& model() const { return m_model; }
     // The scene's records: what the file says and the editor changes.
     ZelSceneInfo& records() { return m_model.records; }
     const ZelSceneInfo& records() const { return m_model.records; }
     std::map<std::string, std::vector<std::string>>& sharedMaterials() { return m_model.sharedMaterials; }
-    const std::map<std::string, std::vector<std::string>>& sharedMaterials() const
-    {
-        return m_model.sharedMaterials;
-    }
     std::uint32_t fileContent() const { return m_model.fileContent; }
     void setFileContent(std::uint32_t bits) { m_model.fileContent |= bits; }
     const std::vector<std::string>& selectedNames() const { return m_model.selectedNames; }
@@ -108,7 +103,6 @@ public:
     }
     SceneEffects* sceneEffects() const { return m_effects.get(); }
     void setSceneMgr(Ogre::SceneManager* manager);
-    Ogre::SceneManager* getSceneMgr() const { return m_sceneMgr; }
     // The camera the scene is seen through; a save records where it stands.
     void setCamera(Ogre::Camera* cam)
     {
@@ -125,7 +119,6 @@ public:
     // ---- What reading needs of the engine ----------------------------------------
     // The skins that a file's "skins" element fills and the writer stores.
     void setHouseSkin(CHouseSkin* skins) { m_houseSkin = skins; }
-    CHouseSkin* getHouseSkin() const { return m_houseSkin; }
     // Whether a product or picture file is on disk: (name, known) -> present;
     // by default true only when known (the engine's local-resource map is
     // hooked in by the engine).

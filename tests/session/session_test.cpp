@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,20 +47,33 @@ QCoreApplication& app()
     return *instance;
 }
 
-// A view that writes down each call with the thread it came on.
+// A view that writes down each call with the thread it came on, and counts
+// how often the session asked whether a frame is under way.
 class RecordingView : public Zel::SceneLoadView
 {
 public:
     bool inFrame = false;
-    bool isInFrame() const override { return inFrame; }
+    bool isInFrame() const override
+    {
+        ++frameQuestions;
+        return inFrame;
+    }
     void beginSceneLoad() override { note("begin"); }
     void enterLoadThread() override { note("enter"); }
     void leaveLoadThread() override { note("leave"); }
     void endSceneLoad() override { note("end"); }
     void sceneReplaced() override { note("replaced"); }
 
+    // The calls so far (a load started by mistake may still be adding to them).
+    std::vector<std::string> callsSoFar() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return calls;
+    }
+
     std::vector<std::string> calls;
     std::vector<bool> onGuiThread;
+    mutable std::atomic<int> frameQuestions{0};
 
 private:
     void note(const char* what)
@@ -67,7 +82,7 @@ private:
         calls.push_back(what);
         onGuiThread.push_back(QThread::currentThread() == app().thread());
     }
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
 };
 
 class SessionTest : public ::testing::Test
@@ -212,11 +227,15 @@ TEST_F(SessionTest, TheViewIsBorrowedInOrderAndOnTheRightThreads)
 {
     RecordingView view;
     session->setLoadView(&view);
-    // A frame under way: the load waits for it to end.
+    // A frame under way: the load waits for it to end. The session asks
+    // again and again; by its second question it has found the frame
+    // under way once and come back (a load that did not wait has begun by
+    // then).
     view.inFrame = true;
     ASSERT_TRUE(session->open(QStringLiteral("/q/Module/House/Villa/Villa.osm")));
-    QTest::qWait(50);
-    EXPECT_TRUE(view.calls.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameQuestions >= 2 || !view.callsSoFar().empty(); },
+                                zeltest::kPatientWaitMs));
+    EXPECT_EQ(view.callsSoFar(), std::vector<std::string>{});
     EXPECT_EQ(session->engine().getSceneState(), SCENE_LOAD_REQUESTED);
     view.inFrame = false;
     ASSERT_TRUE(waitUntilLoaded());
@@ -239,8 +258,13 @@ TEST_F(SessionTest, WaitingAtShutdownEndsARequestOrARunningLoad)
     session->waitForLoad();
     EXPECT_FALSE(session->isLoading());
     EXPECT_TRUE(session->engine().getIsInitialised());
-    QTest::qWait(20);
-    EXPECT_TRUE(view.calls.empty());
+    // open() asked the event loop for the start with a zero-time single
+    // shot; one asked for now comes after it: once it has run, the start
+    // has had its turn (and has begun by then, were it still to come).
+    bool startHadItsTurn = false;
+    QTimer::singleShot(0, session.get(), [&] { startHadItsTurn = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startHadItsTurn; }, zeltest::kPatientWaitMs));
+    EXPECT_EQ(view.callsSoFar(), std::vector<std::string>{});
     session->setLoadView(nullptr);
 }
 

@@ -72,8 +72,7 @@ public:
 
     DiagramItems* host() const { return m_host; }
     void setHost(DiagramItems* host) { m_host = host; }
-    QLineF attachedEdge() const { return m_attachedEdge; }
-    bool visibleFlag() const { return m_visible; }
+    // Off: the item paints nothing (set when it is deleted).
     void setVisibleFlag(bool on) { m_visible = on; }
     bool revealBuilt = false;
 
@@ -100,6 +99,8 @@ private:
     QPolygonF openingOutline() const;
 
     DiagramScene* m_scene = nullptr;
+    // The room or wall edge a door or window was last placed on. Nothing
+    // reads it; it stays because the plan item's documented fields name it.
     QLineF m_attachedEdge;
     DiagramItems* m_host = nullptr;
     QPen m_pen;

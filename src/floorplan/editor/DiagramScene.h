@@ -84,7 +84,6 @@ public:
 
     const std::vector<std::unique_ptr<RoomRecord>>& records() const { return m_records; }
     RoomRecord* recordOf(const DiagramItems* item) const;
-    const std::vector<QPointF>& currentRoomPolygon() const { return m_currentPolygon; }
     bool drawingInProgress() const { return m_rubber != nullptr; }
     QGraphicsTextItem* lengthLabel() const { return m_lengthLabel; }
     QGraphicsLineItem* guideLine() const { return m_guideLine; }

@@ -64,6 +64,7 @@ SaveHouseInfoView::SaveHouseInfoView(SaveHouseHost& host, QWidget* parent, Qt::W
         pageUnreachable(QStringLiteral("the page %1 did not load").arg(address));
     });
     m_pageTimer = new QTimer(this);
+    m_pageTimer->setObjectName(QStringLiteral("addWorkPageTimer"));
     m_pageTimer->setSingleShot(true);
     connect(m_pageTimer, &QTimer::timeout, this, [this] {
         pageUnreachable(QStringLiteral("the page %1 did not load within %2 ms").arg(m_pageAddress).arg(pageTimeoutMs));

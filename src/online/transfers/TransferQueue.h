@@ -48,14 +48,6 @@ public:
     // no running request has that key. A failure drops only its own
     // request: the houses that wait stay.
     std::optional<TransferRequest> ended(const QString& key);
-    // The running request, given up: its transfer ended without a report
-    // that matches it.
-    std::optional<TransferRequest> abandon()
-    {
-        std::optional<TransferRequest> request = std::move(m_active);
-        m_active.reset();
-        return request;
-    }
 
 private:
     std::list<QString> m_houses;

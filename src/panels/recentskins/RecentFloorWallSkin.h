@@ -50,6 +50,8 @@ signals:
 
 public slots:
     void DoubleClick(QListWidgetItem* item);
+    // Does nothing and nothing connects it; it stays because the panel's
+    // documented slots name it.
     void deleteClick() {}
 
 protected:

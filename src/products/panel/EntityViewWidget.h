@@ -96,6 +96,9 @@ public:
 public slots:
     void selectionChanged(QListWidgetItem* item, bool showInfo);
     void selectionChanged(QListWidgetItem* item);
+    // These three do nothing and nothing connects them (the panel has no
+    // filter box and no tree); they stay because the panel's documented
+    // slots name them.
     void filterBoxTextChanged();
     void ProductTreeSelChanged();
     void treeItemClicked(QTreeWidgetItem* item, int column);
@@ -104,6 +107,8 @@ public slots:
     void listcurrentRow(int row);
     void clickAction(QAction* action);
     void initMenu();
+    // Says "请选择查询条件": the panel keeps no search conditions. Nothing
+    // calls it; it stays because the panel's documented slots name it.
     void searchProduct();
 
 protected:

@@ -534,6 +534,17 @@ TEST(SaveHouseWithoutPage, ADialogClosedBeforeThePageFailedAsksNothing)
     dialog.pageTimeoutMs = 1000;
     dialog.loadAddWorkPage(QStringLiteral("Old"));
     dialog.show();
+    // The silent service never ends the page: what would ask is the page's
+    // time-out.
+    auto* pageTime = dialog.findChild<QTimer*>(QStringLiteral("addWorkPageTimer"));
+    ASSERT_NE(pageTime, nullptr);
+    ASSERT_TRUE(pageTime->isActive());
+    QSignalSpy timedOut(pageTime, &QTimer::timeout);
+    bool timeOutHandled = false;
+    QObject::connect(pageTime, &QTimer::timeout, [&] {
+        // After what the time-out queued (the local dialog) has had its turn.
+        QTimer::singleShot(0, &dialog, [&] { timeOutHandled = true; });
+    });
     dialog.closeButton()->click();
     bool asked = false;
     QTimer poll;
@@ -544,8 +555,11 @@ TEST(SaveHouseWithoutPage, ADialogClosedBeforeThePageFailedAsksNothing)
         }
     });
     poll.start(20);
-    // Well past the page's time.
-    QTest::qWaitFor([&] { return asked; }, zeltest::kPatientWaitMs);
+    // Over once the close has stopped the page's time-out, or, were it
+    // left running, once it has run out and been handled.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return asked || timeOutHandled || (!pageTime->isActive() && timedOut.isEmpty()); },
+        zeltest::kPatientWaitMs));
     EXPECT_FALSE(asked);
     EXPECT_EQ(answers.named.count(), 0);
     EXPECT_EQ(answers.abandoned.count(), 1);

@@ -7,6 +7,7 @@
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "ScreenshotFile.h"
+#include "ScreenshotPicture.h"
 #include "TiledScreenshot.h"
 #include "SceneSession.h"
 #include "EngineLog.h"
@@ -57,8 +58,7 @@ QString OgreMainWindow::screenshotPath() const
 {
     const SceneSession* scene = session();
     const std::string group = scene ? scene->document().records().sceneName : std::string();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
-           + QStringLiteral(".jpg");
+    return screenshotPicturePath(QCoreApplication::applicationDirPath(), QString::fromStdString(group));
 }
 
 void OgreMainWindow::saveScreenshot()

@@ -111,7 +111,7 @@ bool openLargeScene()
         node->attachObject(entity);
         loader->records().addEntity(entity);
     }
-    g_window->sceneFiles()->setSceneOpen(true);
+    g_window->sceneSaves()->setSceneOpen(true);
     g_window->view()->renderFrame();
     // No frame runs on its own from here.
     g_window->frameTimer()->stop();

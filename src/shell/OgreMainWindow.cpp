@@ -125,6 +125,11 @@ SceneFileCommands* OgreMainWindow::sceneFiles() const
     return m_parts ? m_parts->sceneFiles.get() : nullptr;
 }
 
+SceneSaveCommands* OgreMainWindow::sceneSaves() const
+{
+    return m_parts && m_parts->sceneFiles ? &m_parts->sceneFiles->saves() : nullptr;
+}
+
 EditCommands* OgreMainWindow::editCommands() const
 {
     return m_parts ? m_parts->editing.get() : nullptr;
@@ -250,7 +255,7 @@ bool OgreMainWindow::mayQuit()
             // listed); a save that fails or is given up keeps the program.
             // (The commands that run the quit go with the window: it runs
             // from the window's own turn of the event loop.)
-            if (!files->saveThen([this] { QTimer::singleShot(0, this, [this] { quitOnceSent(); }); }))
+            if (!files->saves().saveThen([this] { QTimer::singleShot(0, this, [this] { quitOnceSent(); }); }))
                 return false;
             if (!uploadRunning())
                 return true;

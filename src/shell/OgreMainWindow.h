@@ -56,6 +56,7 @@ class PlanDesignCommands;
 class PlanToolbox;
 class SaveHouseInfoView;
 class SceneFileCommands;
+class SceneSaveCommands;
 class SceneSession;
 class TransferCommands;
 class WindowHouseLibrary;
@@ -97,6 +98,7 @@ public:
     ZelCore::OgreEditorSystem* engine() const;
     EventHandlingOgreWidget* view() const override;
     SceneFileCommands* sceneFiles() const;
+    SceneSaveCommands* sceneSaves() const;
     EditCommands* editCommands() const;
     CameraCommands* cameraCommands() const;
     TransferCommands* transfers() const;

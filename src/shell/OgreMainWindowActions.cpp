@@ -49,7 +49,7 @@ void OgreMainWindow::connectPlanActions()
 QObject* OgreMainWindow::receiverOf(const char* slot) const
 {
     const QByteArray signature = QMetaObject::normalizedSignature(slot);
-    QObject* const candidates[] = {const_cast<OgreMainWindow*>(this), sceneFiles(), editCommands(),
+    QObject* const candidates[] = {const_cast<OgreMainWindow*>(this), sceneFiles(), sceneSaves(), editCommands(),
                                    cameraCommands()};
     for (QObject* object : candidates)
         if (object && object->metaObject()->indexOfSlot(signature.constData()) >= 0)

@@ -122,7 +122,7 @@ void OgreMainWindow::createPanels()
         });
     }
     // A house named on the add-my-work page is listed once it is saved.
-    connect(sceneFiles(), &SceneFileCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
+    connect(sceneSaves(), &SceneSaveCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
         if (saved)
             houseLibrary->backToHome();
     });
@@ -135,10 +135,10 @@ void OgreMainWindow::createPanels()
     // The dialog names the house and lists the saved work; the scene
     // commands save it.
     SaveHouseInfoView* saveHouse = m_parts->saveHouse.get();
-    SceneFileCommands* files = sceneFiles();
-    connect(saveHouse, &SaveHouseInfoView::nameChosen, files, &SceneFileCommands::saveNamedHouse);
-    connect(saveHouse, &SaveHouseInfoView::nameAbandoned, files, &SceneFileCommands::houseNameAbandoned);
-    connect(saveHouse, &SaveHouseInfoView::registrationEnded, files, &SceneFileCommands::workRegistrationEnded);
+    SceneSaveCommands* saves = sceneSaves();
+    connect(saveHouse, &SaveHouseInfoView::nameChosen, saves, &SceneSaveCommands::saveNamedHouse);
+    connect(saveHouse, &SaveHouseInfoView::nameAbandoned, saves, &SceneSaveCommands::houseNameAbandoned);
+    connect(saveHouse, &SaveHouseInfoView::registrationEnded, saves, &SceneSaveCommands::workRegistrationEnded);
     m_parts->logView = std::make_unique<ZelLogView>(this);
     placePanel(ShellPanel::Log, m_parts->logView.get());
 }
@@ -440,19 +440,19 @@ void OgreMainWindow::showStatus(const QString& text)
 
 void OgreMainWindow::runToolButtonCommand(ToolButton::Id id)
 {
-    SceneFileCommands* files = sceneFiles();
+    SceneSaveCommands* saves = sceneSaves();
     EditCommands* edit = editCommands();
-    if (!files || !edit)
+    if (!saves || !edit)
         return;
     switch (id) {
     case ToolButton::SaveScene:
-        files->saveScene(true);
+        saves->saveScene(true);
         break;
     case ToolButton::SaveSceneAs:
-        files->saveAsScene();
+        saves->saveAsScene();
         break;
     case ToolButton::SaveSkins:
-        files->saveSkin(true);
+        saves->saveSkin(true);
         break;
     case ToolButton::Undo:
         edit->undoOperate();

@@ -14,18 +14,19 @@ namespace Zel {
 void WindowViewHost::runCommand(KeyCommand command)
 {
     SceneFileCommands* files = m_window.sceneFiles();
+    SceneSaveCommands* saves = m_window.sceneSaves();
     EditCommands* edit = m_window.editCommands();
     CameraCommands* camera = m_window.cameraCommands();
     switch (command) {
     // ---- Scene files ----
     case KeyCommand::OpenScene: if (files) files->openScene(); break;
     case KeyCommand::CloseScene: if (files) files->closeScene(); break;
-    case KeyCommand::SaveSkin: if (files) files->saveSkin(true); break;
-    case KeyCommand::SaveScene: if (files) files->saveScene(true); break;
-    case KeyCommand::SaveCustomScene: if (files) files->saveCustomScene(); break;
-    case KeyCommand::SaveAsScene: if (files) files->saveAsScene(); break;
-    case KeyCommand::SaveAsModel: if (files) files->saveAsModel(); break;
-    case KeyCommand::SaveSingleEffect: if (files) files->saveSingleEffect(); break;
+    case KeyCommand::SaveSkin: if (saves) saves->saveSkin(true); break;
+    case KeyCommand::SaveScene: if (saves) saves->saveScene(true); break;
+    case KeyCommand::SaveCustomScene: if (saves) saves->saveCustomScene(); break;
+    case KeyCommand::SaveAsScene: if (saves) saves->saveAsScene(); break;
+    case KeyCommand::SaveAsModel: if (saves) saves->saveAsModel(); break;
+    case KeyCommand::SaveSingleEffect: if (saves) saves->saveSingleEffect(); break;
     case KeyCommand::Quit: {
         // The quit command tears the 3D view down: it runs once the view's
         // key handler has returned, never under it; a true result closes the

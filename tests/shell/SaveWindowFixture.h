@@ -60,7 +60,7 @@ protected:
         program = QCoreApplication::applicationDirPath();
         dialog = w->saveHouseDialog();
         ASSERT_NE(dialog, nullptr);
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
         boxes.clear();
     }
@@ -77,12 +77,12 @@ protected:
         answerLocal = nullptr;
         if (w) {
             w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
-            w->sceneFiles()->skinNameDialog = Zel::runSkinNameDialog;
-            w->sceneFiles()->saveFileDialog = Zel::runSaveFileDialog;
+            w->sceneSaves()->skinNameDialog = Zel::runSkinNameDialog;
+            w->sceneSaves()->saveFileDialog = Zel::runSaveFileDialog;
             dialog->hide();
             if (w->session()->isLoading())
                 zeltest::waitForSceneLoaded(*w->session(), w->view());
-            w->sceneFiles()->setSceneOpen(true);
+            w->sceneSaves()->setSceneOpen(true);
             w->session()->close();
         }
         for (const QString& folder : made)

@@ -706,7 +706,8 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 // open, and the window stays usable.
 TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
 {
-    QObject* const receivers[] = {w, w->sceneFiles(), w->editCommands(), w->cameraCommands(), w->planCommands()};
+    QObject* const receivers[] = {w, w->sceneFiles(), w->sceneSaves(), w->editCommands(), w->cameraCommands(),
+                                  w->planCommands()};
     const QDir houses(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House")));
     const std::string housesBefore = houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     int slotCount = 0;

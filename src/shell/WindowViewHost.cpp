@@ -6,6 +6,10 @@
 #include "MessageBoxes.h"
 #include "OgreMainWindow.h"
 #include "SceneFileCommands.h"
+#include "ScreenshotCommands.h"
+#include "WindowCommandHost.h"
+#include "WindowScreenModes.h"
+#include "WindowToolButtons.h"
 
 #include <QAction>
 
@@ -57,11 +61,14 @@ void WindowViewHost::runCommand(KeyCommand command)
         break;
     }
     // ---- The window ----
-    case KeyCommand::HideToolWindows: m_window.hideToolWindows(true); break;
-    case KeyCommand::ShowToolWindows: m_window.hideToolWindows(false); break;
-    case KeyCommand::ToggleToolPanel: m_window.toggleToolPanel(); break;
-    case KeyCommand::ToggleSuperFullScreen: m_window.toggleSuperFullScreen(); break;
-    case KeyCommand::Screenshot: m_window.readyPrintScreen(); break;
+    case KeyCommand::HideToolWindows: m_window.toolButtons().hideToolWindows(true); break;
+    case KeyCommand::ShowToolWindows: m_window.toolButtons().hideToolWindows(false); break;
+    case KeyCommand::ToggleToolPanel: m_window.toolButtons().toggleToolPanel(); break;
+    case KeyCommand::ToggleSuperFullScreen: m_window.screenModes().toggleSuperFullScreen(); break;
+    case KeyCommand::Screenshot:
+        if (ScreenshotCommands* screenshots = m_window.screenshots())
+            screenshots->readyPrintScreen();
+        break;
     // ---- The view's own commands, which the view never hands on ----
     case KeyCommand::Resources:
     case KeyCommand::DeleteViewPoints:
@@ -92,11 +99,11 @@ void WindowViewHost::setPaintMode(PaintMode mode)
         edit->setPaintMode(mode);
 }
 
-bool WindowViewHost::superFullScreen() const { return m_window.superFullScreen(); }
-void WindowViewHost::rememberLock(bool locked) { m_window.rememberLock(locked); }
-void WindowViewHost::rememberMultiSelect(bool on) { m_window.rememberMultiSelect(on); }
+bool WindowViewHost::superFullScreen() const { return m_window.screenModes().superFullScreen(); }
+void WindowViewHost::rememberLock(bool locked) { m_window.toolButtons().rememberLock(locked); }
+void WindowViewHost::rememberMultiSelect(bool on) { m_window.toolButtons().rememberMultiSelect(on); }
 
 void WindowViewHost::showInfo(const QString& text) { showInfoMessage(text); }
-void WindowViewHost::showMessage(const QString& text, int kind) { m_window.showMessage(text, kind); }
+void WindowViewHost::showMessage(const QString& text, int kind) { m_window.commandHost().showMessage(text, kind); }
 
 } // namespace Zel

@@ -55,7 +55,7 @@ protected:
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
-        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+        ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("demo"))) << "demo could not sign in";
         engine = w->engine();
         program = QCoreApplication::applicationDirPath();
         dialog = w->saveHouseDialog();
@@ -73,7 +73,7 @@ protected:
             EXPECT_TRUE(service().restart(&error)) << error.toStdString();
         }
         if (w)
-            w->setUserName(QStringLiteral("demo"));
+            w->account().setUserName(QStringLiteral("demo"));
         answerLocal = nullptr;
         if (w) {
             w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;

@@ -116,7 +116,7 @@ protected:
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
-        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+        ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("demo"))) << "demo could not sign in";
         engine = w->engine();
         dialog = w->saveHouseDialog();
         ASSERT_NE(dialog, nullptr);

@@ -180,7 +180,7 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
                              << dialog->browser()->currentAddress().toString().toStdString() << " asked "
                              << dialog->pageAddress().toStdString() << " visible " << dialog->isVisible()
                              << " page " << dialog->browser()->view()->page()->url().toString().toStdString()
-                             << " fps " << w->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
+                             << " fps " << w->frameStats()->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
     EXPECT_FALSE(dialog->saveAsMode);
     EXPECT_TRUE(dialog->pageAddress().contains("&housepic=SaveTrial.jpg&")) << dialog->pageAddress().toStdString();
     ASSERT_TRUE(submitName(QString::fromUtf8("我的家"))) << boxes.join(" | ").toStdString();
@@ -371,7 +371,7 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         if (c.failure == Failure::Refused)
             service().stop();
         else
-            w->setUserName(QStringLiteral("nobody"));   // the page answers 404 for a user it does not know
+            w->account().setUserName(QStringLiteral("nobody"));   // the page answers 404 for a user it does not know
         boxes.clear();
         localLabels.clear();
         QString suggested;
@@ -414,7 +414,7 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         EXPECT_TRUE(w->windowTitle().endsWith(target)) << w->windowTitle().toStdString();
         QString error;
         ASSERT_TRUE(service().restart(&error)) << error.toStdString();
-        w->setUserName(QStringLiteral("demo"));
+        w->account().setUserName(QStringLiteral("demo"));
         EXPECT_TRUE(service().query("SELECT name FROM houses WHERE picture = '" + target + ".jpg'").isEmpty())
             << "the work is not listed";
         if (c.generated)
@@ -888,7 +888,7 @@ TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUse
         }
     } putBack{keep.path(), shipped};
 
-    ASSERT_TRUE(useSessionOf(*w, QStringLiteral("lin"))) << "lin could not sign in";
+    ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("lin"))) << "lin could not sign in";
     QTemporaryDir first, second;
     auto saveAsWork = [&](const QString& folder, const QString& name) {
         openCopy(QStringLiteral("DemoHouse"), folder);

@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(QFileInfo(demo).isFile()) << "the demo library is missing";
         for (const QString& file : w->recentFiles()->files())
             w->recentFiles()->remove(file);
-        w->updateRecentFileMenu();
+        w->commandHost().updateRecentFileMenu();
         w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
                                    QString* selected) {
             ++script.asked;
@@ -214,7 +214,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_FALSE(engine->getIsInitialised());
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
-    EXPECT_TRUE(w->isLoadingShown());
+    EXPECT_TRUE((w->loadingOverlay() && !w->loadingOverlay()->isHidden()));
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
     EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     // The title names the scene that is open.
@@ -229,7 +229,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    EXPECT_FALSE(w->isLoadingShown());
+    EXPECT_FALSE((w->loadingOverlay() && !w->loadingOverlay()->isHidden()));
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
     // Close through its action: the scene changed (through a panel: no step
@@ -338,7 +338,7 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     w->recentFiles()->add(demo);
     w->recentFiles()->add(gone);
     w->recentFiles()->save();
-    w->updateRecentFileMenu();
+    w->commandHost().updateRecentFileMenu();
     ASSERT_EQ(recentMenuEntries(), (QStringList{gone, demo}));
     ASSERT_TRUE(QFile::remove(gone));
     const SCENESTATE state = engine->getSceneState();
@@ -761,7 +761,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     // A recent entry that became a broken file: refused before any question.
     const QString broken = temp.filePath(QStringLiteral("truncated.osm"));
     w->recentFiles()->add(broken);
-    w->updateRecentFileMenu();
+    w->commandHost().updateRecentFileMenu();
     const QStringList boxes = runAnswering([&] { w->sceneFiles()->openRecentFile(broken); }, QMessageBox::Cancel);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(broken));

@@ -39,6 +39,8 @@
 #include "BenchMedian.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
+#include "WindowCommandHost.h"
+#include "WindowShellServices.h"
 #include "OgreWidget.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
@@ -90,7 +92,7 @@ bool openLargeScene()
         if (!QFile::copy(program + QStringLiteral("/Module/House/DemoHouse/") + file, g_house + "/" + file))
             return false;
     g_window = new Zel::OgreMainWindow;
-    g_window->setUserName(QStringLiteral("bench"));
+    g_window->account().setUserName(QStringLiteral("bench"));
     if (!g_window->init())
         return false;
     g_window->showStartWindow();
@@ -111,7 +113,7 @@ bool openLargeScene()
         node->attachObject(entity);
         loader->records().addEntity(entity);
     }
-    g_window->sceneFiles()->setSceneOpen(true);
+    g_window->sceneSaves()->setSceneOpen(true);
     g_window->view()->renderFrame();
     // No frame runs on its own from here.
     g_window->frameTimer()->stop();
@@ -178,7 +180,7 @@ void BM_SaveSceneInPlace(benchmark::State& state)
         request.schemeName = QStringLiteral("tempSkin");
         const Zel::SceneSaveResult saved = g_window->session()->document().save(request);
         if (saved.saved)
-            g_window->houseSaved(saved.picture, saved.schemePicture);
+            g_window->commandHost().houseSaved(saved.picture, saved.schemePicture);
         return saved.saved;
     });
 }

@@ -8,6 +8,7 @@
 #include "OgreEditorSystem.h"
 #include "SceneSession.h"
 #include "OgreMainWindow.h"
+#include "WindowShellServices.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 #include "ZelLogView.h"
@@ -98,7 +99,7 @@ void BM_MainWindowToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto window = std::make_unique<Zel::OgreMainWindow>();
-        window->setUserName(QStringLiteral("bench"));
+        window->account().setUserName(QStringLiteral("bench"));
         if (!window->init()) {
             state.SkipWithError("the main window did not start");
             return;

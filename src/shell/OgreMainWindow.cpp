@@ -1,105 +1,100 @@
-// Construction, start-up and shutdown of the main window; its title, the
-// online service's address and the signed-in user.
+// Construction, start-up and teardown of the main window, and the parts it
+// made.
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 #include "OgreMainWindowText.h"
 
-#include "CameraCommands.h"
 #include "DiagramScene.h"
-#include "EditCommands.h"
-#include "EntityViewWidget.h"
 #include "GraphicsSettingsWidget.h"
 #include "HttpUpload.h"
-#include "LoadingOverlay.h"
-#include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
-#include "OnlineRequest.h"
-#include "QuitQuestion.h"
-#include "WindowPanels.h"
-#include "SceneFileCommands.h"
-#include "SceneSession.h"
-#include "TransferCommands.h"
 #include "ViewKeyboardReturn.h"
-#include "WindowViewHost.h"
-#include "ZelLogView.h"
 #include "ZelLogin.h"
 #include "ZelPlatform.h"
 #include "ZelPorter.h"
 
 #include <OgreLogManager.h>
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGraphicsView>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QMenu>
-#include <QProgressDialog>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
-#include <QWidgetAction>
 
 #include <filesystem>
-#include <limits>
 #include <memory>
-#include <utility>
 
 namespace Zel {
 
-namespace {
-
-// How long a quit after a save waits for the house picture's upload.
-constexpr int kQuitUploadWaitMs = 10000;
-
-} // namespace
+OgreMainWindow::Hosts::Hosts(OgreMainWindow& window)
+    : account(window)
+    , menus(window, window.m_ui)
+    , commands(window, menus, panels, account)
+    , toolButtons(window)
+    , screenModes(window)
+    , programCommands(window)
+    , quit(commands,
+           QuitCommand::Links{[&window] { return window.session(); }, [&window] { return window.sceneFiles(); },
+                              [&window]() -> HttpUpload* {
+                                  TransferCommands* transfers = window.transfers();
+                                  return transfers ? transfers->uploadDialog() : nullptr;
+                              },
+                              [&window] {
+                                  if (window.closeWindow(false))
+                                      window.close();
+                              }})
+    , viewHost(window)
+    , frames([&window] { return window.view(); })
+{
+}
 
 OgreMainWindow::OgreMainWindow()
     : QMainWindow(nullptr)
     , m_parts(std::make_unique<Parts>())
 {
-    m_panels = std::make_unique<WindowPanels>();
-    m_panelContent = m_panels.get();
-    m_viewHost = std::make_unique<WindowViewHost>(*this);
-    m_parts->frameTimer = std::make_unique<QTimer>();
-    connect(m_parts->frameTimer.get(), &QTimer::timeout, this, &OgreMainWindow::timerLoop);
-    m_parts->frameTimer->setInterval(1);
+    m_hosts = std::make_unique<Hosts>(*this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
 
-    m_graphicsSettings = new GraphicsSettingsWidget(this);
-    m_parts->recentFiles = std::make_unique<RecentFiles>(m_graphicsSettings->store());
+    m_children.graphicsSettings = new GraphicsSettingsWidget(this);
+    m_parts->recentFiles = std::make_unique<RecentFiles>(m_children.graphicsSettings->store());
     m_porter = std::make_unique<ZelPorter>(*this);
-    m_login = std::make_unique<ZelLogin>(this);
+    m_login = std::make_unique<ZelLogin>(&m_hosts->account);
     m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
     m_parts->session = std::make_unique<SceneSession>(m_porter.get());
     SceneSession* session = m_parts->session.get();
-    connect(session, &SceneSession::loadRequested, this, &OgreMainWindow::showLoading);
-    connect(session, &SceneSession::loadStarted, this, &OgreMainWindow::onLoadStarted);
-    connect(session, &SceneSession::sceneLoaded, this, &OgreMainWindow::onSceneLoaded);
-    connect(session, &SceneSession::titleChanged, this, &OgreMainWindow::setSceneTitle);
-    m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, *this, m_parts->recentFiles.get());
-    m_parts->editing = std::make_unique<EditCommands>(*session, *this);
-    m_parts->camera = std::make_unique<CameraCommands>(*session, *this);
-    m_parts->transfers = std::make_unique<TransferCommands>(*session, *this, *this, *m_parts->sceneFiles);
-
-    m_exportProgress = std::make_unique<QProgressDialog>();
-    QProgressDialog* progress = m_exportProgress.get();
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setWindowTitle(QString::fromUtf8("导出场景"));
-    progress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
-    // Shown by the export itself, never by the dialog's own timer.
-    progress->setMinimumDuration(std::numeric_limits<int>::max());
-    progress->setRange(0, 100);
-    progress->setCancelButton(nullptr);
-    progress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    // The dialog arms its own show timer when it is made; stop it.
-    progress->reset();
-    progress->setValue(1);
-    progress->hide();
-
-    readServerUrl();
+    // The loading overlay is up from the request to the loaded scene; the
+    // shadows keep updating from the load until every download of the
+    // scene is in.
+    connect(session, &SceneSession::loadRequested, this, [this] {
+        if (LoadingOverlay* overlay = loadingOverlay())
+            overlay->show();
+    });
+    connect(session, &SceneSession::loadStarted, this, [this] {
+        m_hosts->commands.setShadowUpdate(true);
+        if (LoadingOverlay* overlay = loadingOverlay())
+            overlay->show();
+    });
+    connect(session, &SceneSession::sceneLoaded, this, [this] {
+        if (LoadingOverlay* overlay = loadingOverlay())
+            overlay->hide();
+        m_hosts->commands.setShadowUpdate(true);
+        if (TransferCommands* t = transfers())
+            t->setDownloadsPending(true);
+    });
+    connect(session, &SceneSession::titleChanged, this, [this](const QString& name) {
+        setWindowTitle(QString::fromLatin1(kWindowTitle) + QStringLiteral("        ") + name);
+    });
+    WindowCommandHost& commands = m_hosts->commands;
+    m_parts->sceneFiles = std::make_unique<SceneFileCommands>(*session, commands, m_parts->recentFiles.get());
+    m_parts->editing = std::make_unique<EditCommands>(*session, commands);
+    m_parts->camera = std::make_unique<CameraCommands>(*session, commands);
+    m_parts->transfers =
+        std::make_unique<TransferCommands>(*session, commands, m_hosts->account, *m_parts->sceneFiles);
+    m_parts->screenshots = std::make_unique<ScreenshotCommands>(
+        *session, commands, *m_parts->transfers, [this](bool hide) { m_hosts->toolButtons.hideToolWindows(hide); });
+    m_parts->exporter = std::make_unique<ExportCommands>(*session, commands);
 }
 
 // The members go in reverse order of their declaration (see the header).
@@ -125,6 +120,11 @@ SceneFileCommands* OgreMainWindow::sceneFiles() const
     return m_parts ? m_parts->sceneFiles.get() : nullptr;
 }
 
+SceneSaveCommands* OgreMainWindow::sceneSaves() const
+{
+    return m_parts && m_parts->sceneFiles ? &m_parts->sceneFiles->saves() : nullptr;
+}
+
 EditCommands* OgreMainWindow::editCommands() const
 {
     return m_parts ? m_parts->editing.get() : nullptr;
@@ -140,9 +140,24 @@ TransferCommands* OgreMainWindow::transfers() const
     return m_parts ? m_parts->transfers.get() : nullptr;
 }
 
+ScreenshotCommands* OgreMainWindow::screenshots() const
+{
+    return m_parts ? m_parts->screenshots.get() : nullptr;
+}
+
+ExportCommands* OgreMainWindow::exporter() const
+{
+    return m_parts ? m_parts->exporter.get() : nullptr;
+}
+
 WindowHouseLibrary* OgreMainWindow::houseLibraryHost() const
 {
     return m_parts ? m_parts->houseLibraryHost.get() : nullptr;
+}
+
+RecentFiles* OgreMainWindow::recentFiles() const
+{
+    return m_parts ? m_parts->recentFiles.get() : nullptr;
 }
 
 ZelLogView* OgreMainWindow::logView() const
@@ -160,35 +175,86 @@ LoadingOverlay* OgreMainWindow::loadingOverlay() const
     return m_parts ? m_parts->loadingOverlay.data() : nullptr;
 }
 
+CustomerServiceView* OgreMainWindow::customerService() const
+{
+    return m_parts ? m_parts->customerService.get() : nullptr;
+}
+
+SaveHouseInfoView* OgreMainWindow::saveHouseDialog() const
+{
+    return m_parts ? m_parts->saveHouse.get() : nullptr;
+}
+
 QTimer* OgreMainWindow::frameTimer() const
 {
-    return m_parts ? m_parts->frameTimer.get() : nullptr;
+    return m_hosts->frames.timer();
 }
 
-QSize OgreMainWindow::screenSize() const
+FrameTimer& OgreMainWindow::frames() const
 {
-    return QSize(m_screenWidth, m_screenHeight);
+    return m_hosts->frames;
 }
 
-void OgreMainWindow::setScreenSize(const QSize& size)
+WindowShellServices& OgreMainWindow::account() const
 {
-    m_screenWidth = size.width();
-    m_screenHeight = size.height();
+    return m_hosts->account;
+}
+
+WindowCommandHost& OgreMainWindow::commandHost() const
+{
+    return m_hosts->commands;
+}
+
+WindowToolButtons& OgreMainWindow::toolButtons() const
+{
+    return m_hosts->toolButtons;
+}
+
+WindowScreenModes& OgreMainWindow::screenModes() const
+{
+    return m_hosts->screenModes;
+}
+
+ProgramCommands& OgreMainWindow::programCommands() const
+{
+    return m_hosts->programCommands;
+}
+
+FrameStatsLabels* OgreMainWindow::frameStats() const
+{
+    return m_hosts->frameStats.get();
+}
+
+ZelLogin* OgreMainWindow::login() const
+{
+    return m_login.get();
+}
+
+QAction* OgreMainWindow::action(const QString& member) const
+{
+    return m_ui.actions.value(member);
+}
+
+QMenu* OgreMainWindow::menu(const QString& member) const
+{
+    return m_ui.menus.value(member);
+}
+
+QWidget* OgreMainWindow::panel(ShellPanel which) const
+{
+    return m_ui.panels[static_cast<int>(which)];
 }
 
 bool OgreMainWindow::init()
 {
     sceneFiles()->setProgramFolder(QCoreApplication::applicationDirPath());
-    if (isFullScreen()) {
-        m_screenWidth = width();
-        m_screenHeight = height() - 60;
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_screenWidth = screen->availableGeometry().width();
-        m_screenHeight = screen->availableGeometry().height();
-    }
+    if (isFullScreen())
+        m_screenSize = QSize(width(), height() - 60);
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_screenSize = screen->availableGeometry().size();
     createPanels();
-    createActions();
-    createMenus();
+    m_hosts->menus.createActions();
+    m_hosts->menus.createMenus();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
@@ -237,76 +303,20 @@ void OgreMainWindow::scanLocalLibrary(const QString& folder)
     }
 }
 
-bool OgreMainWindow::mayQuit()
-{
-    SceneSession* s = session();
-    SceneFileCommands* files = sceneFiles();
-    // A scene that changed since it was saved: save it first, or leave it.
-    if (s && files && viewIdle() && !s->isLoading() && files->sceneNeedsSaving()) {
-        switch (askSaveBeforeQuit(this)) {
-        case QuitAnswer::Save:
-            // Quits once the scene is saved: now, or once the house named
-            // in the save-house dialog first is saved (and its work
-            // listed); a save that fails or is given up keeps the program.
-            // (The commands that run the quit go with the window: it runs
-            // from the window's own turn of the event loop.)
-            if (!files->saveThen([this] { QTimer::singleShot(0, this, [this] { quitOnceSent(); }); }))
-                return false;
-            if (!uploadRunning())
-                return true;
-            // Saved now, with its house picture still on its way.
-            QTimer::singleShot(0, this, [this] { quitOnceSent(); });
-            return false;
-        case QuitAnswer::Discard:
-            return true;
-        case QuitAnswer::Cancel:
-            return false;
-        }
-    }
-    return showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) == 0;
-}
-
-bool OgreMainWindow::uploadRunning() const
-{
-    const HttpUpload* upload = m_parts && m_parts->transfers ? m_parts->transfers->uploadDialog() : nullptr;
-    return upload && upload->isRunning();
-}
-
-void OgreMainWindow::quitOnceSent()
-{
-    // The house picture a save just sent to the service goes first (for a
-    // few seconds at most): quitting would cut it off.
-    if (uploadRunning()) {
-        HttpUpload* upload = m_parts->transfers->uploadDialog();
-        auto quit = std::make_shared<bool>(false);
-        const auto once = [this, quit] {
-            if (std::exchange(*quit, true))
-                return;
-            if (closeWindow(false))
-                close();
-        };
-        connect(upload, &HttpUpload::ended, this, once, Qt::QueuedConnection);
-        QTimer::singleShot(kQuitUploadWaitMs, this, once);
-        return;
-    }
-    if (closeWindow(false))
-        close();
-}
-
 bool OgreMainWindow::closeWindow(bool ask)
 {
-    if (ask && !mayQuit())
+    if (ask && !m_hosts->quit.mayQuit())
         return false;
-    if (m_graphicsSettings) {
-        if (m_parts->recentFiles)
-            m_parts->recentFiles->save();
-        m_graphicsSettings->store().sync();
+    if (GraphicsSettingsWidget* settings = m_children.graphicsSettings) {
+        if (RecentFiles* recent = recentFiles())
+            recent->save();
+        settings->store().sync();
     }
     if (!m_parts)
         return true;
     // No frame runs from here; a scene load still running finishes before
     // anything goes.
-    m_parts->frameTimer.reset();
+    m_hosts->frames.release();
     if (m_parts->productPanel)
         m_parts->productPanel->stopThumbnailWork(false);
     m_parts->session->waitForLoad();
@@ -341,60 +351,6 @@ void OgreMainWindow::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
-}
-
-bool OgreMainWindow::viewIdle() const
-{
-    return view() && !view()->isBusy();
-}
-
-void OgreMainWindow::setSceneTitle(const QString& name)
-{
-    setWindowTitle(QString::fromLatin1(kWindowTitle) + QStringLiteral("        ") + name);
-}
-
-void OgreMainWindow::readServerUrl()
-{
-    m_serverUrl = Zel::readServerUrl(QCoreApplication::applicationDirPath());
-}
-
-void OgreMainWindow::setUserName(const QString& name)
-{
-    m_userName = name;
-    if (ZelCore::OgreEditorSystem* e = engine())
-        e->setCurrentUserName(name.toStdString());
-}
-
-int OgreMainWindow::showMessage(const QString& text, int kind)
-{
-    return showQuestion(text, kind);
-}
-
-void OgreMainWindow::setPanelContent(PanelContent* content)
-{
-    m_panelContent = content ? content : m_panels.get();
-}
-
-void OgreMainWindow::relogin()
-{
-    if (!m_login)
-        return;
-    if (m_login->exec() != QDialog::Accepted) {
-        // Ends the program: the close handler tears down without asking,
-        // because the engine no longer reports a scene.
-        if (ZelCore::OgreEditorSystem* e = engine())
-            e->setIsInitialised(false);
-        QApplication::closeAllWindows();
-        return;
-    }
-    // Both pages load again for the user now signed in.
-    m_panelContent->webProductsBackToHome();
-    m_panelContent->houseListBackToHome();
-}
-
-RecentFiles* OgreMainWindow::recentFiles() const
-{
-    return m_parts->recentFiles.get();
 }
 
 } // namespace Zel

@@ -1,7 +1,6 @@
 // The main window's layout: the floating panels placed from the screen size,
 // the central area with the 3D view over the 2D plan view, the floating tool
-// buttons, the frame-stats panel, the transfer windows and the full-screen
-// modes.
+// buttons, the frame-stats panel and the transfer windows.
 #include "OgreMainWindow.h"
 #include "OgreMainWindowParts.h"
 
@@ -51,7 +50,7 @@ namespace Zel {
 void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
 {
     m_ui.panels[static_cast<int>(which)] = panel;
-    const PanelPlace p = panelPlace(which, m_screenWidth, m_screenHeight);
+    const PanelPlace p = panelPlace(which, m_screenSize.width(), m_screenSize.height());
     if (p.title)
         panel->setWindowTitle(QString::fromUtf8(p.title));
     if (!p.geometry.isNull())
@@ -61,10 +60,11 @@ void OgreMainWindow::placePanel(ShellPanel which, QWidget* panel)
 void OgreMainWindow::createPanels()
 {
     // The main panels (mainPanels) go with the teardown; the others with the window.
-    placePanel(ShellPanel::GraphicsSettings, m_graphicsSettings);
+    WindowPanels& panels = m_hosts->panels;
+    placePanel(ShellPanel::GraphicsSettings, m_children.graphicsSettings);
     // The scene tree: a floating panel, kept hidden; its question is the window's.
     auto* sceneTree = new SceneViewWidget(
-        *session(), [this](const QString& text) { return showMessage(text, 1) == 0; }, this);
+        *session(), [this](const QString& text) { return m_hosts->commands.showMessage(text, 1) == 0; }, this);
     sceneTree->setWindowFlags(Qt::Tool);
     sceneTree->setObjectName(QStringLiteral("sceneView"));
     m_parts->mainPanels[1].reset(sceneTree);
@@ -73,14 +73,14 @@ void OgreMainWindow::createPanels()
     ObjectViewWidget* lights = m_parts->lightList.get();
     lights->setObjectName(QStringLiteral("objectView"));
     placePanel(ShellPanel::LightList, lights);
-    m_panels->setLightList(lights);
+    panels.setLightList(lights);
     createPropertyPanels();
     // The shopping list: the scene's products priced by the service.
-    m_parts->shoppingListHost = std::make_unique<WindowShoppingList>(*this);
+    m_parts->shoppingListHost = std::make_unique<WindowShoppingList>(m_hosts->account);
     auto* shoppingList = new CSpreadSheet(*session(), *m_parts->shoppingListHost, this);
     shoppingList->setObjectName(QStringLiteral("spreadSheet"));
     m_parts->mainPanels[3].reset(shoppingList);
-    m_panels->setShoppingList(shoppingList);
+    panels.setShoppingList(shoppingList);
     placePanel(ShellPanel::ShoppingList, shoppingList);
     // The product panel: the user's own folders and the catalogue products.
     m_parts->productPanel = std::make_unique<EntityViewWidget>(*session(), this);
@@ -88,7 +88,7 @@ void OgreMainWindow::createPanels()
     products->setObjectName(QStringLiteral("entityView"));
     products->setWindowFlags(Qt::Tool);
     placePanel(ShellPanel::ProductPanel, products);
-    m_panels->setProductPanel(products);
+    panels.setProductPanel(products);
     products->initPanel();
     products->initMenu();
     auto* skins = new RecentFloorWallSkin(*session(), this);
@@ -96,14 +96,15 @@ void OgreMainWindow::createPanels()
     m_parts->mainPanels[0].reset(skins);
     placePanel(ShellPanel::RecentSkins, skins);
     skins->setupView();
-    connect(skins, &RecentFloorWallSkin::statusMessage, this, &OgreMainWindow::showStatus);
-    m_panels->setRecentSkins(skins);
+    connect(skins, &RecentFloorWallSkin::statusMessage, this,
+            [this](const QString& text) { m_hosts->commands.showStatus(text); });
+    panels.setRecentSkins(skins);
     // The house library: the user's houses on the service's list page.
     m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
     auto* houseLibrary = new HouseUnitView(*m_parts->houseLibraryHost, this);
     houseLibrary->setObjectName(QStringLiteral("houseUnitView"));
     m_parts->mainPanels[2].reset(houseLibrary);
-    m_panels->setHouseLibrary(houseLibrary);
+    panels.setHouseLibrary(houseLibrary);
     placePanel(ShellPanel::HouseList, houseLibrary);
     // A saved house is a new or changed work on the service: the list
     // shows it without the user going home.
@@ -122,7 +123,7 @@ void OgreMainWindow::createPanels()
         });
     }
     // A house named on the add-my-work page is listed once it is saved.
-    connect(sceneFiles(), &SceneFileCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
+    connect(sceneSaves(), &SceneSaveCommands::houseSaveEnded, houseLibrary, [houseLibrary](bool saved) {
         if (saved)
             houseLibrary->backToHome();
     });
@@ -135,10 +136,10 @@ void OgreMainWindow::createPanels()
     // The dialog names the house and lists the saved work; the scene
     // commands save it.
     SaveHouseInfoView* saveHouse = m_parts->saveHouse.get();
-    SceneFileCommands* files = sceneFiles();
-    connect(saveHouse, &SaveHouseInfoView::nameChosen, files, &SceneFileCommands::saveNamedHouse);
-    connect(saveHouse, &SaveHouseInfoView::nameAbandoned, files, &SceneFileCommands::houseNameAbandoned);
-    connect(saveHouse, &SaveHouseInfoView::registrationEnded, files, &SceneFileCommands::workRegistrationEnded);
+    SceneSaveCommands* saves = sceneSaves();
+    connect(saveHouse, &SaveHouseInfoView::nameChosen, saves, &SceneSaveCommands::saveNamedHouse);
+    connect(saveHouse, &SaveHouseInfoView::nameAbandoned, saves, &SceneSaveCommands::houseNameAbandoned);
+    connect(saveHouse, &SaveHouseInfoView::registrationEnded, saves, &SceneSaveCommands::workRegistrationEnded);
     m_parts->logView = std::make_unique<ZelLogView>(this);
     placePanel(ShellPanel::Log, m_parts->logView.get());
 }
@@ -147,19 +148,20 @@ void OgreMainWindow::createWebPanels()
 {
     // The web shop, the product detail page that hands its replace links to
     // the shop, and the customer-service page whose address is a setting.
-    m_parts->webShop = std::make_unique<WebViewer>(*this, *session(), this);
+    m_parts->webShop = std::make_unique<WebViewer>(m_hosts->account, *session(), this);
     WebViewer* shop = m_parts->webShop.get();
     shop->setObjectName(QStringLiteral("webViewer"));
     placePanel(ShellPanel::WebProducts, shop);
-    m_panels->setWebShop(shop);
+    m_hosts->panels.setWebShop(shop);
 
-    m_parts->productDetail = std::make_unique<ProductDetailWebView>(*shop, *this, *session(), this);
+    m_parts->productDetail = std::make_unique<ProductDetailWebView>(*shop, m_hosts->account, *session(), this);
     ProductDetailWebView* detail = m_parts->productDetail.get();
     detail->setObjectName(QStringLiteral("productDetailView"));
     placePanel(ShellPanel::ProductDetail, detail);
-    m_panels->setProductDetail(detail);
+    m_hosts->panels.setProductDetail(detail);
 
-    m_parts->customerService = std::make_unique<CustomerServiceView>([this] { return customerServiceUrl(); }, this);
+    m_parts->customerService =
+        std::make_unique<CustomerServiceView>([this] { return m_hosts->programCommands.customerServiceUrl(); }, this);
     m_parts->customerService->setObjectName(QStringLiteral("customerServiceView"));
     placePanel(ShellPanel::CustomerService, m_parts->customerService.get());
 }
@@ -173,7 +175,7 @@ void OgreMainWindow::createPropertyPanels()
     properties->setObjectName(QStringLiteral("propertiesView"));
     properties->setCameraSpeeds(m_parts->cameraSpeeds.get());
     placePanel(ShellPanel::Properties, properties);
-    m_panels->setPropertiesView(properties);
+    m_hosts->panels.setPropertiesView(properties);
     // The light list's property set is the property panel's light page.
     if (ObjectViewWidget* lights = m_parts->lightList.get()) {
         properties->setLightPropertyManager(lights->lightPropertyManager());
@@ -196,15 +198,15 @@ void OgreMainWindow::createPropertyPanels()
     EffectCopyView* palette = m_parts->copyPalette.get();
     palette->setObjectName(QStringLiteral("effectCopyView"));
     placePanel(ShellPanel::MaterialCopy, palette);
-    m_panels->setCopyPalette(palette);
+    m_hosts->panels.setCopyPalette(palette);
     connect(palette, &EffectCopyView::paintModeRequested, editCommands(), &EditCommands::setPaintMode);
 
     // A scene that goes takes the pages and the copies of its objects along.
     for (auto signal : {&SceneSession::loadRequested, &SceneSession::sceneClosed})
         connect(scene, signal, this, [this] {
-            m_panels->clearProperties();
-            m_panels->clearCopies();
-            m_panels->resetLightTree();
+            m_hosts->panels.clearProperties();
+            m_hosts->panels.clearCopies();
+            m_hosts->panels.resetLightTree();
         });
 }
 
@@ -248,7 +250,7 @@ void OgreMainWindow::createViews()
     editCommands()->attachColourSliders(m_ui.hueSlider, m_ui.saturationSlider, m_ui.brightnessSlider);
 
     // The view's keys and clicks run this window's commands.
-    m_parts->view = std::make_unique<EventHandlingOgreWidget>(*session(), m_viewHost.get(), m_ui.centralArea);
+    m_parts->view = std::make_unique<EventHandlingOgreWidget>(*session(), &m_hosts->viewHost, m_ui.centralArea);
     EventHandlingOgreWidget* view3d = m_parts->view.get();
     if (ObjectViewWidget* lights = m_parts->lightList.get())
         lights->setView(view3d);
@@ -279,12 +281,12 @@ void OgreMainWindow::createViews()
     m_ui.planView->hide();
     m_ui.planToolbox->hide();
 
-    hideToolWindows(false);
+    m_hosts->toolButtons.hideToolWindows(false);
     setCentralWidget(m_ui.centralArea);
     // The status bar is there from the start: a message that comes or goes
     // never changes the 3D view's size.
     auto* statusLine = new StatusLine(this);
-    statusLine->setMessageStrip(statusMessageGeometry(m_screenWidth, m_screenHeight));
+    statusLine->setMessageStrip(statusMessageGeometry(m_screenSize.width(), m_screenSize.height()));
     setStatusBar(statusLine);
 
     // OGRE needs the view's native window to exist with a real size: the
@@ -309,14 +311,14 @@ void OgreMainWindow::hidePanels()
 void OgreMainWindow::createToolButtons()
 {
     initShellResources();
-    for (const ToolButtonPlace& place : toolButtonPlaces(m_screenWidth, m_screenHeight)) {
+    for (const ToolButtonPlace& place : toolButtonPlaces(m_screenSize.width(), m_screenSize.height())) {
         QString pictures[3];
         for (int state = 0; state < 3; ++state)
             pictures[state] = place.pictureNumber
                 ? QStringLiteral(":/button/%1-%2.png").arg(place.pictureNumber).arg(state + 1)
                 : QStringLiteral(":/kefu.png");
         auto* button = new QImageButtonP(pictures[0], pictures[1], pictures[2], this);
-        button->setHost(this);
+        button->setHost(&m_hosts->toolButtons);
         m_ui.toolButtons.insert(place.id, button);
         button->setVisible(true);
         button->setUp(place.geometry, place.edge, place.id);
@@ -327,15 +329,10 @@ void OgreMainWindow::createStatsAndTransferWindows()
 {
     const QString fps = QStringLiteral(":/button/fps.png");
     m_ui.statsPanel = new QImageButtonP(fps, fps, fps, this);
-    m_ui.statsPanel->setHost(this);
-    m_ui.statsPanel->setUp(statsPanelGeometry(m_screenWidth, m_screenHeight), QImageButtonP::Bottom,
+    m_ui.statsPanel->setHost(&m_hosts->toolButtons);
+    m_ui.statsPanel->setUp(statsPanelGeometry(m_screenSize.width(), m_screenSize.height()), QImageButtonP::Bottom,
                            ToolButton::StatsPanel);
-    m_fpsLabel = new QLabel(QStringLiteral("FPS : "), m_ui.statsPanel);
-    m_fpsLabel->setGeometry(10, 0, 90, 20);
-    m_trianglesLabel = new QLabel(QStringLiteral("Triangles : %1").arg(0), m_ui.statsPanel);
-    m_trianglesLabel->setGeometry(100, 0, 90, 20);
-    for (QLabel* label : {m_fpsLabel, m_trianglesLabel})
-        label->setStyleSheet(QStringLiteral("color: white;"));
+    m_hosts->frameStats = std::make_unique<FrameStatsLabels>(m_ui.statsPanel);
     m_ui.statsPanel->show();
 
     // The transfer windows are the download pump's; they stand at the lower
@@ -343,10 +340,12 @@ void OgreMainWindow::createStatsAndTransferWindows()
     // the places' sizes.
     m_ui.httpDownload = transfers()->downloadDialog();
     m_ui.httpUpload = transfers()->uploadDialog();
-    m_ui.httpDownload->setGeometry(downloadWindowGeometry(m_screenWidth, m_screenHeight));
-    m_ui.httpUpload->setGeometry(uploadWindowGeometry(m_screenWidth, m_screenHeight));
+    m_ui.httpDownload->setGeometry(downloadWindowGeometry(m_screenSize.width(), m_screenSize.height()));
+    m_ui.httpUpload->setGeometry(uploadWindowGeometry(m_screenSize.width(), m_screenSize.height()));
     m_ui.httpDownload->hide();
     m_ui.httpUpload->hide();
+    // The screenshot the house library asks for goes through it.
+    screenshots()->setUploadWindow(m_ui.httpUpload);
 }
 
 void OgreMainWindow::showStartWindow()
@@ -362,204 +361,6 @@ void OgreMainWindow::showStartWindow()
         if (!isFullScreen() && width() < area.width() && height() < area.height())
             setGeometry(area);
     }
-}
-
-void OgreMainWindow::activateView()
-{
-    if (EventHandlingOgreWidget* v = view())
-        v->activateWindow();
-}
-
-void OgreMainWindow::hideToolWindows(bool hide)
-{
-    for (QImageButtonP* button : qAsConst(m_ui.toolButtons))
-        button->setVisible(!hide);
-    activateView();
-}
-
-void OgreMainWindow::toggleToolPanel()
-{
-    if (m_ui.statsPanel)
-        m_ui.statsPanel->setVisible(m_ui.statsPanel->isHidden());
-    activateView();
-}
-
-void OgreMainWindow::refreshShadows()
-{
-    if (engine())
-        if (IZelEffectManager* effects = engine()->getEffectsManager())
-            effects->refreshShadows(0);
-}
-
-void OgreMainWindow::toggleSuperFullScreen()
-{
-    refreshShadows();
-    if (!m_ui.superFullScreen) {
-        if (!isFullScreen())
-            showFullScreen();
-        m_ui.superFullScreen = isFullScreen() || windowState().testFlag(Qt::WindowFullScreen);
-        menuBar()->hide();
-    } else {
-        showNormal();
-        m_ui.superFullScreen = false;
-        setWindowState(Qt::WindowMaximized);
-        menuBar()->show();
-    }
-}
-
-void OgreMainWindow::toggleFullScreen()
-{
-    // Plain full screen on and off, menu bar kept; the panel-free mode is
-    // toggleSuperFullScreen.
-    if (m_ui.superFullScreen)
-        return;
-    if (windowState().testFlag(Qt::WindowFullScreen))
-        setWindowState(Qt::WindowMaximized);
-    else
-        setWindowState(Qt::WindowFullScreen);
-}
-
-// Floating buttons.
-
-QString OgreMainWindow::currentToolTip(ToolButton::Id id) const
-{
-    const EditCommands* edit = editCommands();
-    if (!edit)
-        return QString();
-    if (id == ToolButton::Undo)
-        return edit->undoToolTip();
-    if (id == ToolButton::Redo)
-        return edit->redoToolTip();
-    return QString();
-}
-
-void OgreMainWindow::showStatus(const QString& text)
-{
-    statusBar()->showMessage(text, 10000);
-}
-
-void OgreMainWindow::runToolButtonCommand(ToolButton::Id id)
-{
-    SceneFileCommands* files = sceneFiles();
-    EditCommands* edit = editCommands();
-    if (!files || !edit)
-        return;
-    switch (id) {
-    case ToolButton::SaveScene:
-        files->saveScene(true);
-        break;
-    case ToolButton::SaveSceneAs:
-        files->saveAsScene();
-        break;
-    case ToolButton::SaveSkins:
-        files->saveSkin(true);
-        break;
-    case ToolButton::Undo:
-        edit->undoOperate();
-        break;
-    case ToolButton::Redo:
-        edit->redoOperate();
-        break;
-    case ToolButton::Select:
-        edit->setToolSelect();
-        break;
-    case ToolButton::Move:
-        edit->setToolMove();
-        break;
-    case ToolButton::Rotate:
-        edit->setToolRotate();
-        break;
-    case ToolButton::MaterialPick:
-        edit->startMaterialCopy();
-        break;
-    case ToolButton::FullScreen:
-        toggleSuperFullScreen();
-        break;
-    case ToolButton::NextViewpoint:
-        cameraCommands()->showNextViewPoint();
-        break;
-    case ToolButton::HouseList:
-        edit->toggleHouseUnitView();
-        break;
-    case ToolButton::PriceList:
-        edit->showPriceList();
-        break;
-    case ToolButton::WebProducts:
-        edit->toggleWebViewer();
-        break;
-    case ToolButton::RecentSkins:
-        edit->toggleRecentSkins();
-        break;
-    case ToolButton::CustomerService:
-        openCustomerService();
-        break;
-    case ToolButton::StatsPanel:
-        break;
-    }
-}
-
-void OgreMainWindow::rememberLock(bool locked)
-{
-    m_ui.resumeLock = locked;
-}
-
-void OgreMainWindow::rememberMultiSelect(bool on)
-{
-    m_ui.resumeMultiSelect = on;
-}
-
-void OgreMainWindow::restoreViewEditingState()
-{
-    ZelCore::OperateObject* controller = session() ? session()->controller() : nullptr;
-    if (m_ui.resumeMultiSelect) {
-        if (controller)
-            controller->selection().setMultiSelect(true);
-        m_ui.resumeMultiSelect = false;
-    }
-    if (m_ui.resumeLock) {
-        if (controller)
-            controller->setIsLockObject(true);
-        if (EventHandlingOgreWidget* v = view())
-            v->setCursor(Qt::ClosedHandCursor);
-        m_ui.resumeLock = false;
-    }
-}
-
-void OgreMainWindow::endMaterialCopy()
-{
-    if (EditCommands* edit = editCommands())
-        edit->endMaterialCopy();
-    else
-        setCopyCursor(false);
-}
-
-void OgreMainWindow::setCopyCursor(bool on)
-{
-    if (on) {
-        const QCursor copyCursor(QPixmap(QStringLiteral(":/copy.png")), -1, -1);
-        setCursor(copyCursor);
-        QApplication::setOverrideCursor(copyCursor);
-        return;
-    }
-    setCursor(Qt::ArrowCursor);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
-
-void OgreMainWindow::centreOnScreen(QWidget* widget, int width, int height)
-{
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, m_screenWidth, m_screenHeight);
-    // The rectangle's right and bottom are inclusive.
-    const int centreX = (area.left() + area.right()) / 2;
-    const int centreY = (area.top() + area.bottom()) / 2;
-    widget->resize(width, height);
-    widget->move(centreX - widget->width() / 2, centreY - widget->height() / 2);
-}
-
-QWidget* OgreMainWindow::panel(ShellPanel which) const
-{
-    return m_ui.panels[static_cast<int>(which)];
 }
 
 } // namespace Zel

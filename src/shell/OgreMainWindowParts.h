@@ -1,8 +1,9 @@
-// The parts of the main window that its teardown (closeWindow) releases, in
-// reverse order of declaration: the frame timer first (no frame runs any
-// more), the view-mode box and colour sliders, the product panel, the main
-// panels, the log window, the command objects, the scene session with the
-// engine, and last the 3D view.
+// The parts of the main window. Parts: what its teardown (closeWindow)
+// releases, in reverse order of declaration: the frame timer's timer first
+// (no frame runs any more), the view-mode box and colour sliders, the
+// product panel, the main panels, the log window, the command objects, the
+// scene session with the engine, and last the 3D view. Hosts: what the
+// parts and the 3D view hold on to, which lives as long as the window.
 #pragma once
 
 #include "CameraCommands.h"
@@ -10,29 +11,40 @@
 #include "EditCommands.h"
 #include "EffectCopyView.h"
 #include "EntityViewWidget.h"
+#include "ExportCommands.h"
+#include "FrameStatsLabels.h"
+#include "FrameTimer.h"
 #include "LoadingOverlay.h"
 #include "ObjectViewWidget.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
 #include "ProductDetailWebView.h"
+#include "ProgramCommands.h"
 #include "PropertiesView.h"
+#include "QuitCommand.h"
 #include "RecentFiles.h"
+#include "SaveHouseInfoView.h"
 #include "SceneFileCommands.h"
 #include "SceneSession.h"
+#include "ScreenshotCommands.h"
 #include "TransferCommands.h"
 #include "ViewCameraSpeeds.h"
 #include "WebViewer.h"
-#include "SaveHouseInfoView.h"
-#include "LocalWorkRecord.h"
+#include "WindowCommandHost.h"
 #include "WindowHouseLibrary.h"
+#include "WindowMenus.h"
+#include "WindowPanels.h"
 #include "WindowSaveHouse.h"
+#include "WindowScreenModes.h"
+#include "WindowShellServices.h"
 #include "WindowShoppingList.h"
+#include "WindowToolButtons.h"
+#include "WindowViewHost.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <QWidgetAction>
 
 #include "CommandShortcuts.h"
@@ -53,10 +65,9 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<EditCommands> editing;
     std::unique_ptr<CameraCommands> camera;
     std::unique_ptr<TransferCommands> transfers;
+    std::unique_ptr<ScreenshotCommands> screenshots;
+    std::unique_ptr<ExportCommands> exporter;
     std::unique_ptr<ZelLogView> logView;
-    // Which house here is the copy of which listed work (made when first
-    // asked for).
-    std::unique_ptr<LocalWorkRecord> workRecord;
     // What the house library asks of the window; it outlives the library.
     std::unique_ptr<WindowHouseLibrary> houseLibraryHost;
     // What the save-house dialog asks of the window; it outlives the dialog.
@@ -81,9 +92,31 @@ struct OgreMainWindow::Parts {
     std::unique_ptr<QMenu> colourMenu;
     std::unique_ptr<QWidgetAction> sliderActions[3];
     std::unique_ptr<QComboBox> viewModeBox;
-    std::unique_ptr<QTimer> frameTimer;
     // The menu commands' keys outside the 3D view (the shortcuts are the window's).
     std::unique_ptr<CommandShortcuts> commandShortcuts;
+};
+
+struct OgreMainWindow::Hosts {
+    explicit Hosts(OgreMainWindow& window);
+
+    // The service, the user and the session token (the sign-in dialog and
+    // the online panels hold on to it).
+    WindowShellServices account;
+    // What the panels show, forwarded to the panels the layout makes.
+    WindowPanels panels;
+    WindowMenus menus;
+    // What the commands ask of the window.
+    WindowCommandHost commands;
+    WindowToolButtons toolButtons;
+    WindowScreenModes screenModes;
+    ProgramCommands programCommands;
+    QuitCommand quit;
+    // The 3D view's host.
+    WindowViewHost viewHost;
+    // The frame timer: its timer goes with the teardown.
+    FrameTimer frames;
+    // The labels of the frame-stats panel (made with the panel).
+    std::unique_ptr<FrameStatsLabels> frameStats;
 };
 
 } // namespace Zel

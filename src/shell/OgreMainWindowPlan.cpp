@@ -29,10 +29,10 @@ void OgreMainWindow::createPlanScene()
     auto* scene = new DiagramScene(engine(), menu(QStringLiteral("fileMenu")), this);
     scene->setBackgroundBrush(planPicture(PlanToolbox::startBackground()));
     // The question box answers 0 for Yes.
-    scene->confirm = [this](const QString& question) { return showMessage(question, 1) == 0; };
+    scene->confirm = [this](const QString& question) { return m_hosts->commands.showMessage(question, 1) == 0; };
     m_ui.diagramScene = scene;
-    m_planToolbox = new PlanToolbox(scene, this);
-    m_ui.planToolbox = m_planToolbox->toolBox();
+    m_children.planToolbox = new PlanToolbox(scene, this);
+    m_ui.planToolbox = m_children.planToolbox->toolBox();
     PlanDesignCommands::Host host;
     host.showPlan = [this](bool on) {
         if (m_ui.planView)
@@ -45,7 +45,7 @@ void OgreMainWindow::createPlanScene()
             a->setChecked(on);
     };
     host.planShown = [this] { return m_ui.planView && !m_ui.planView->isHidden(); };
-    host.hideToolWindows = [this](bool hide) { hideToolWindows(hide); };
+    host.hideToolWindows = [this](bool hide) { m_hosts->toolButtons.hideToolWindows(hide); };
     host.enableGenerate = [this](bool on) {
         if (QAction* a = action(QStringLiteral("generateHouseAction")))
             a->setEnabled(on);
@@ -66,8 +66,8 @@ void OgreMainWindow::createPlanScene()
         // A house named in the save-house dialog first is saved before the
         // plan is built: the generation runs again then.
         return files && files->closeForGeneratedHouse([this] {
-            if (m_planCommands)
-                m_planCommands->generateH();
+            if (m_children.planCommands)
+                m_children.planCommands->generateH();
         });
     };
     // The generated house is the user's work from here: leaving it asks
@@ -76,17 +76,17 @@ void OgreMainWindow::createPlanScene()
         if (SceneSession* s = session())
             s->document().houseGenerated();
     };
-    host.tellUser = [this](const QString& text) { showMessage(text, 0); };
-    m_planCommands = new PlanDesignCommands(scene, host, this);
-    connectPlanActions();
+    host.tellUser = [this](const QString& text) { m_hosts->commands.showMessage(text, 0); };
+    m_children.planCommands = new PlanDesignCommands(scene, host, this);
+    m_hosts->menus.connectPlanActions(m_children.planCommands);
     // A scene opened, imported or closed shows its own 3D view; the plan
     // drawn for the scene before goes with it.
     if (SceneFileCommands* files = sceneFiles())
         connect(files, &SceneFileCommands::sceneReplaced, this, [this] {
-            if (m_planToolbox)
-                m_planToolbox->startOver();
-            if (m_planCommands)
-                m_planCommands->sceneReplaced();
+            if (m_children.planToolbox)
+                m_children.planToolbox->startOver();
+            if (m_children.planCommands)
+                m_children.planCommands->sceneReplaced();
         });
 }
 

@@ -59,11 +59,6 @@ struct ShellUi {
     // Floating tool buttons by id, and the frame-stats panel.
     QHash<int, QImageButtonP*> toolButtons;
     QImageButtonP* statsPanel = nullptr;
-
-    bool superFullScreen = false;
-    // The lock and multi-selection to give back to the 3D view.
-    bool resumeLock = false;
-    bool resumeMultiSelect = false;
 };
 
 } // namespace Zel

@@ -1,9 +1,13 @@
 #include "WindowFrameServices.h"
 
 #include "EntityViewWidget.h"
+#include "FrameStatsLabels.h"
 #include "LoadingOverlay.h"
 #include "OgreMainWindow.h"
+#include "SceneFileCommands.h"
+#include "ScreenshotCommands.h"
 #include "TransferCommands.h"
+#include "WindowCommandHost.h"
 #include "ZelLogView.h"
 
 #include <QSize>
@@ -47,8 +51,13 @@ void WindowFrameServices::installDownloads(float time)
         t->installDownloads(time);
 }
 
-void WindowFrameServices::showFrameStats(float fps, int triangles) { m_window.showFrameStats(fps, triangles); }
-void WindowFrameServices::setShadowUpdate(bool on) { m_window.setShadowUpdate(on); }
+void WindowFrameServices::showFrameStats(float fps, int triangles)
+{
+    if (FrameStatsLabels* stats = m_window.frameStats())
+        stats->showStats(fps, triangles);
+}
+
+void WindowFrameServices::setShadowUpdate(bool on) { m_window.commandHost().setShadowUpdate(on); }
 
 bool WindowFrameServices::downloadsPending() const
 {
@@ -68,6 +77,17 @@ bool WindowFrameServices::downloadsDone() const
     return !t || t->downloadsDone();
 }
 
-void WindowFrameServices::runDeferredJobs() { m_window.runDeferredJobs(); }
+void WindowFrameServices::runDeferredJobs()
+{
+    if (m_runningJobs)
+        return;
+    m_runningJobs = true;
+    ScreenshotCommands* screenshots = m_window.screenshots();
+    if (screenshots && screenshots->screenshotPending())
+        screenshots->saveScreenshot();
+    if (SceneFileCommands* files = m_window.sceneFiles())
+        files->runPendingMerge();
+    m_runningJobs = false;
+}
 
 } // namespace Zel

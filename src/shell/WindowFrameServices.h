@@ -1,7 +1,7 @@
 // The main window's services to the 3D view's frame: the product panel's
 // thumbnails, the log window, the loading overlay, the transfers' download
-// pump and flags, the status bar's frame statistics, shadow updating and
-// the jobs the commands left for after the frame.
+// pump and flags, the frame statistics, shadow updating and the jobs the
+// commands left for after the frame (the screenshot, then the merge).
 #pragma once
 
 #include "ViewFrameServices.h"
@@ -30,6 +30,10 @@ public:
 
 private:
     OgreMainWindow& m_window;
+    // A round of jobs after the frame is under way: a job that opens a
+    // dialog lets the event loop run, and no second round starts from
+    // inside it.
+    bool m_runningJobs = false;
 };
 
 } // namespace Zel

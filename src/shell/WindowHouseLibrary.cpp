@@ -8,8 +8,11 @@
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
 #include "SceneFileCommands.h"
+#include "ScreenshotCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
+#include "WindowCommandHost.h"
+#include "WindowShellServices.h"
 #include "ZelLogView.h"
 
 #include <OgreArchiveManager.h>
@@ -35,12 +38,12 @@ WindowHouseLibrary::~WindowHouseLibrary() = default;
 
 QString WindowHouseLibrary::serverUrl() const
 {
-    return m_window.serverUrl();
+    return m_window.account().serverUrl();
 }
 
 QString WindowHouseLibrary::userName() const
 {
-    return m_window.userName();
+    return m_window.account().userName();
 }
 
 QString WindowHouseLibrary::houseLibrary() const
@@ -91,19 +94,19 @@ bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
 
 HouseIdentity WindowHouseLibrary::workCopy(const QString& houseId) const
 {
-    return m_window.workRecord().houseOf({houseId, userName()});
+    return m_window.commandHost().workRecord().houseOf({houseId, userName()});
 }
 
 bool WindowHouseLibrary::workCopyMadeForWork(const QString& houseId) const
 {
-    const LocalWorkRecord::Entry* entry = m_window.workRecord().entryOf({houseId, userName()});
+    const LocalWorkRecord::Entry* entry = m_window.commandHost().workRecord().entryOf({houseId, userName()});
     return entry && entry->madeForWork;
 }
 
 QString WindowHouseLibrary::workCopyKept(const QString& houseId) const
 {
     const ListedWork work{houseId, userName()};
-    const LocalWorkRecord& record = m_window.workRecord();
+    const LocalWorkRecord& record = m_window.commandHost().workRecord();
     const QString folder = record.houseOf(work).folder();
     switch (record.mayDelete(work)) {
     case LocalWorkRecord::Deletion::Allowed:
@@ -121,7 +124,7 @@ QString WindowHouseLibrary::workCopyKept(const QString& houseId) const
 void WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
 {
     QString error;
-    if (!m_window.workRecord().forget({houseId, userName()}, &error))
+    if (!m_window.commandHost().workRecord().forget({houseId, userName()}, &error))
         logLine(QStringLiteral("The record of the work %1 could not be written: %2").arg(houseId, error));
 }
 
@@ -132,7 +135,7 @@ void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWor
         logLine(QStringLiteral("program error: the house library has no scene commands to open a work with"));
         return;
     }
-    const LocalWorkRecord::Entry* recorded = m_window.workRecord().entryOf(work);
+    const LocalWorkRecord::Entry* recorded = m_window.commandHost().workRecord().entryOf(work);
     LocalWorkRecord::Entry entry;
     entry.sceneFile = copy.sceneFile();
     entry.work = work;
@@ -239,7 +242,8 @@ void WindowHouseLibrary::requestScreenshot()
 {
     if (TransferCommands* transfers = m_window.transfers())
         transfers->setDeleteUploadedThumb(true);
-    m_window.readyPrintScreen();
+    if (ScreenshotCommands* screenshots = m_window.screenshots())
+        screenshots->readyPrintScreen();
 }
 
 void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
@@ -249,7 +253,7 @@ void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
 
 int WindowHouseLibrary::ask(const QString& text, int kind)
 {
-    return m_window.showMessage(text, kind);
+    return m_window.commandHost().showMessage(text, kind);
 }
 
 void WindowHouseLibrary::inform(const QString& text)
@@ -264,12 +268,12 @@ void WindowHouseLibrary::reportError(const QString& text)
 
 QString WindowHouseLibrary::chooseFolder()
 {
-    return folderDialog(m_window.dialogParent());
+    return folderDialog(m_window.commandHost().dialogParent());
 }
 
 QString WindowHouseLibrary::chooseFile()
 {
-    return fileDialog(m_window.dialogParent());
+    return fileDialog(m_window.commandHost().dialogParent());
 }
 
 void WindowHouseLibrary::logLine(const QString& line)

@@ -3,6 +3,7 @@
 #include "HouseUnitView.h"
 #include "MessageBoxes.h"
 #include "OgreMainWindow.h"
+#include "WindowShellServices.h"
 #include "SceneSession.h"
 #include "SceneFileNames.h"
 #include "ZelLogView.h"
@@ -11,9 +12,9 @@
 
 namespace Zel {
 
-QString WindowSaveHouse::serverUrl() const { return m_window.serverUrl(); }
-QString WindowSaveHouse::userName() const { return m_window.userName(); }
-QByteArray WindowSaveHouse::sessionToken() const { return m_window.sessionToken(); }
+QString WindowSaveHouse::serverUrl() const { return m_window.account().serverUrl(); }
+QString WindowSaveHouse::userName() const { return m_window.account().userName(); }
+QByteArray WindowSaveHouse::sessionToken() const { return m_window.account().sessionToken(); }
 QString WindowSaveHouse::houseLibrary() const
 {
     const SceneSession* session = m_window.session();

@@ -1,7 +1,7 @@
 // What the shopping list asks of the main window: the service's address.
 #pragma once
 
-#include "OgreMainWindow.h"
+#include "ShellServices.h"
 #include "ShoppingListHost.h"
 
 namespace Zel {
@@ -9,11 +9,11 @@ namespace Zel {
 class WindowShoppingList : public ShoppingListHost
 {
 public:
-    explicit WindowShoppingList(const OgreMainWindow& window) : m_window(window) {}
-    QString serverUrl() const override { return m_window.serverUrl(); }
+    explicit WindowShoppingList(const ShellServices& account) : m_account(account) {}
+    QString serverUrl() const override { return m_account.serverUrl(); }
 
 private:
-    const OgreMainWindow& m_window;
+    const ShellServices& m_account;
 };
 
 } // namespace Zel

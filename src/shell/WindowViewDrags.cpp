@@ -2,6 +2,7 @@
 
 #include "EntityViewWidget.h"
 #include "OgreMainWindow.h"
+#include "WindowCommandHost.h"
 #include "PanelContent.h"
 #include "WebViewer.h"
 
@@ -24,7 +25,7 @@ bool isPartOf(const QObject* source, const QWidget* panel)
 
 DragSource WindowViewDrags::dragSource(const QObject* source) const
 {
-    if (source && m_window.panelContent().isLightDrag(source))
+    if (source && m_window.commandHost().panelContent().isLightDrag(source))
         return DragSource::LightList;
     EntityViewWidget* products = m_window.productPanel();
     if (source && products && source == static_cast<const QObject*>(products->listWidget()))

@@ -6,6 +6,10 @@
 #include "MessageBoxes.h"
 #include "OgreMainWindow.h"
 #include "SceneFileCommands.h"
+#include "ScreenshotCommands.h"
+#include "WindowCommandHost.h"
+#include "WindowScreenModes.h"
+#include "WindowToolButtons.h"
 
 #include <QAction>
 
@@ -14,18 +18,19 @@ namespace Zel {
 void WindowViewHost::runCommand(KeyCommand command)
 {
     SceneFileCommands* files = m_window.sceneFiles();
+    SceneSaveCommands* saves = m_window.sceneSaves();
     EditCommands* edit = m_window.editCommands();
     CameraCommands* camera = m_window.cameraCommands();
     switch (command) {
     // ---- Scene files ----
     case KeyCommand::OpenScene: if (files) files->openScene(); break;
     case KeyCommand::CloseScene: if (files) files->closeScene(); break;
-    case KeyCommand::SaveSkin: if (files) files->saveSkin(true); break;
-    case KeyCommand::SaveScene: if (files) files->saveScene(true); break;
-    case KeyCommand::SaveCustomScene: if (files) files->saveCustomScene(); break;
-    case KeyCommand::SaveAsScene: if (files) files->saveAsScene(); break;
-    case KeyCommand::SaveAsModel: if (files) files->saveAsModel(); break;
-    case KeyCommand::SaveSingleEffect: if (files) files->saveSingleEffect(); break;
+    case KeyCommand::SaveSkin: if (saves) saves->saveSkin(true); break;
+    case KeyCommand::SaveScene: if (saves) saves->saveScene(true); break;
+    case KeyCommand::SaveCustomScene: if (saves) saves->saveCustomScene(); break;
+    case KeyCommand::SaveAsScene: if (saves) saves->saveAsScene(); break;
+    case KeyCommand::SaveAsModel: if (saves) saves->saveAsModel(); break;
+    case KeyCommand::SaveSingleEffect: if (saves) saves->saveSingleEffect(); break;
     case KeyCommand::Quit: {
         // The quit command tears the 3D view down: it runs once the view's
         // key handler has returned, never under it; a true result closes the
@@ -56,11 +61,14 @@ void WindowViewHost::runCommand(KeyCommand command)
         break;
     }
     // ---- The window ----
-    case KeyCommand::HideToolWindows: m_window.hideToolWindows(true); break;
-    case KeyCommand::ShowToolWindows: m_window.hideToolWindows(false); break;
-    case KeyCommand::ToggleToolPanel: m_window.toggleToolPanel(); break;
-    case KeyCommand::ToggleSuperFullScreen: m_window.toggleSuperFullScreen(); break;
-    case KeyCommand::Screenshot: m_window.readyPrintScreen(); break;
+    case KeyCommand::HideToolWindows: m_window.toolButtons().hideToolWindows(true); break;
+    case KeyCommand::ShowToolWindows: m_window.toolButtons().hideToolWindows(false); break;
+    case KeyCommand::ToggleToolPanel: m_window.toolButtons().toggleToolPanel(); break;
+    case KeyCommand::ToggleSuperFullScreen: m_window.screenModes().toggleSuperFullScreen(); break;
+    case KeyCommand::Screenshot:
+        if (ScreenshotCommands* screenshots = m_window.screenshots())
+            screenshots->readyPrintScreen();
+        break;
     // ---- The view's own commands, which the view never hands on ----
     case KeyCommand::Resources:
     case KeyCommand::DeleteViewPoints:
@@ -91,11 +99,11 @@ void WindowViewHost::setPaintMode(PaintMode mode)
         edit->setPaintMode(mode);
 }
 
-bool WindowViewHost::superFullScreen() const { return m_window.superFullScreen(); }
-void WindowViewHost::rememberLock(bool locked) { m_window.rememberLock(locked); }
-void WindowViewHost::rememberMultiSelect(bool on) { m_window.rememberMultiSelect(on); }
+bool WindowViewHost::superFullScreen() const { return m_window.screenModes().superFullScreen(); }
+void WindowViewHost::rememberLock(bool locked) { m_window.toolButtons().rememberLock(locked); }
+void WindowViewHost::rememberMultiSelect(bool on) { m_window.toolButtons().rememberMultiSelect(on); }
 
 void WindowViewHost::showInfo(const QString& text) { showInfoMessage(text); }
-void WindowViewHost::showMessage(const QString& text, int kind) { m_window.showMessage(text, kind); }
+void WindowViewHost::showMessage(const QString& text, int kind) { m_window.commandHost().showMessage(text, kind); }
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 
 #include "EditCommands.h"
 #include "OgreMainWindow.h"
+#include "WindowCommandHost.h"
 #include "PanelContent.h"
 
 #include <QWidget>
@@ -10,21 +11,21 @@ namespace Zel {
 
 void WindowViewPanels::fillLightTree(const std::vector<ZelCore::ZelLight*>& lights)
 {
-    m_window.panelContent().fillLightTree(lights);
+    m_window.commandHost().panelContent().fillLightTree(lights);
 }
 
 void WindowViewPanels::addLightItem(const QString& name, bool bold, bool on)
 {
-    m_window.panelContent().addLightItem(name, bold, on);
+    m_window.commandHost().panelContent().addLightItem(name, bold, on);
 }
 
-void WindowViewPanels::deleteLightItem(const QString& name) { m_window.panelContent().removeLightItem(name); }
+void WindowViewPanels::deleteLightItem(const QString& name) { m_window.commandHost().panelContent().removeLightItem(name); }
 
-void WindowViewPanels::fillSkins(const std::vector<std::string>& skins) { m_window.panelContent().fillSkins(skins); }
+void WindowViewPanels::fillSkins(const std::vector<std::string>& skins) { m_window.commandHost().panelContent().fillSkins(skins); }
 
 void WindowViewPanels::showLightProperties(Ogre::Light* light)
 {
-    m_window.panelContent().showLightProperties(light);
+    m_window.commandHost().panelContent().showLightProperties(light);
 }
 
 void WindowViewPanels::undoStepTaken(bool redo, const Operate* step)
@@ -35,29 +36,29 @@ void WindowViewPanels::undoStepTaken(bool redo, const Operate* step)
 
 void WindowViewPanels::buildObjectPage(Ogre::Entity* entity, int subIndex)
 {
-    m_window.panelContent().buildObjectPage(entity, subIndex);
+    m_window.commandHost().panelContent().buildObjectPage(entity, subIndex);
 }
 
-void WindowViewPanels::clearProperties() { m_window.panelContent().clearProperties(); }
+void WindowViewPanels::clearProperties() { m_window.commandHost().panelContent().clearProperties(); }
 
 void WindowViewPanels::showProduct(Ogre::Entity* entity, int subIndex)
 {
-    m_window.panelContent().showProduct(entity, subIndex);
+    m_window.commandHost().panelContent().showProduct(entity, subIndex);
 }
 
 void WindowViewPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
 {
-    m_window.panelContent().addMaterialToPalette(record);
+    m_window.commandHost().panelContent().addMaterialToPalette(record);
 }
 
 void WindowViewPanels::removeFromPalette(const QString& entityName)
 {
-    m_window.panelContent().removeFromPalette(entityName);
+    m_window.commandHost().panelContent().removeFromPalette(entityName);
 }
 
 bool WindowViewPanels::paletteCurrent(QString& entityName, int& subIndex) const
 {
-    return m_window.panelContent().paletteCurrent(entityName, subIndex);
+    return m_window.commandHost().panelContent().paletteCurrent(entityName, subIndex);
 }
 
 bool WindowViewPanels::propertiesShown() const

@@ -1,6 +1,7 @@
 #include "ChineseLanguage.h"
 #include "OgreMainWindow.h"
 #include "OgreWidget.h"
+#include "WindowCommandHost.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "ShellResources.h"
@@ -57,9 +58,8 @@ int main(int argc, char** argv)
     splash->show();
     QCoreApplication::processEvents();
     if (!window->init()) {
-        window->showMessage(window->view() ? window->view()->startError()
-                                           : QString::fromUtf8("三维视图无法启动。"),
-                            0);
+        window->commandHost().showMessage(
+            window->view() ? window->view()->startError() : QString::fromUtf8("三维视图无法启动。"), 0);
         window->closeWindow(false);
         return 1;
     }

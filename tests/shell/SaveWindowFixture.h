@@ -55,12 +55,12 @@ protected:
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
-        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+        ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("demo"))) << "demo could not sign in";
         engine = w->engine();
         program = QCoreApplication::applicationDirPath();
         dialog = w->saveHouseDialog();
         ASSERT_NE(dialog, nullptr);
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
         boxes.clear();
     }
@@ -73,16 +73,16 @@ protected:
             EXPECT_TRUE(service().restart(&error)) << error.toStdString();
         }
         if (w)
-            w->setUserName(QStringLiteral("demo"));
+            w->account().setUserName(QStringLiteral("demo"));
         answerLocal = nullptr;
         if (w) {
             w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
-            w->sceneFiles()->skinNameDialog = Zel::runSkinNameDialog;
-            w->sceneFiles()->saveFileDialog = Zel::runSaveFileDialog;
+            w->sceneSaves()->skinNameDialog = Zel::runSkinNameDialog;
+            w->sceneSaves()->saveFileDialog = Zel::runSaveFileDialog;
             dialog->hide();
             if (w->session()->isLoading())
                 zeltest::waitForSceneLoaded(*w->session(), w->view());
-            w->sceneFiles()->setSceneOpen(true);
+            w->sceneSaves()->setSceneOpen(true);
             w->session()->close();
         }
         for (const QString& folder : made)

@@ -4,6 +4,16 @@
 #pragma once
 
 #include "OgreMainWindow.h"
+// The window's parts the tests reach through its accessors.
+#include "ExportCommands.h"
+#include "FrameStatsLabels.h"
+#include "FrameTimer.h"
+#include "ProgramCommands.h"
+#include "ScreenshotCommands.h"
+#include "WindowCommandHost.h"
+#include "WindowScreenModes.h"
+#include "WindowShellServices.h"
+#include "WindowToolButtons.h"
 #include "OgreWidget.h"
 #include "ViewTestSupport.h"
 #include "ZelLogView.h"
@@ -87,7 +97,7 @@ private:
         if (file.open(QIODevice::ReadOnly))
             m_settings = file.readAll();
         m_window = std::make_unique<Zel::OgreMainWindow>();
-        m_window->setUserName(QStringLiteral("demo"));
+        m_window->account().setUserName(QStringLiteral("demo"));
         if (!m_window->init()) {
             m_error = m_window->view() ? m_window->view()->startError() : QStringLiteral("no 3D view");
             return;

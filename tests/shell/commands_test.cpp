@@ -174,7 +174,7 @@ TEST_F(CommandsTest, OpeningAFileNamesTheSceneAndPutsItFirstInTheRecentList)
     EXPECT_EQ(session->sceneName(), QStringLiteral("Villa"));
     EXPECT_EQ(titles, QStringList{QStringLiteral("Villa")});
     EXPECT_EQ(files->state().sceneSource, Zel::SceneSource::Opened);
-    EXPECT_FALSE(files->state().sceneOpen);
+    EXPECT_FALSE(files->saves().state().sceneOpen);
     EXPECT_EQ(recent->files(), (QStringList{dialogAnswer, QStringLiteral("/q/earlier.osm")}));
     EXPECT_EQ(window.recentMenuUpdates, 1);
     // Stored as well.
@@ -198,7 +198,7 @@ TEST_F(CommandsTest, TheSaveQuestionDecidesWhetherAnUnsavedSceneIsReplaced)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         pretendSceneFileLoaded();
-        files->setSceneOpen(false);
+        files->saves().setSceneOpen(false);
         // Changed through a panel since it was opened.
         session->document().panelEdited();
         window.questions.clear();

@@ -235,7 +235,7 @@ TEST_F(DownloadPumpTest, AQueuedHousePackageIsFetchedUnpackedIntoTheFolderNamedF
     // the work.
     dialog->houseDownload = true;
     dialog->houseTargetFolder = QFileInfo(houseFolder).fileName();
-    w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
+    w->transfers()->houseDownloadQueue().push_back(w->account().serverUrl() + remote);
     const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();
     QStringList boxes;
     bool opened = false;
@@ -319,7 +319,7 @@ TEST_F(DownloadPumpTest, AHouseAskedForWhileAProductDownloadFailsIsStillFetchedA
     dialog->houseDownload = true;
     // Into the folder the house library names for the work.
     dialog->houseTargetFolder = QFileInfo(houseFolder).fileName();
-    w->transfers()->houseDownloadQueue().push_back(w->serverUrl() + remote);
+    w->transfers()->houseDownloadQueue().push_back(w->account().serverUrl() + remote);
 
     const std::string houseScene = (houseFolder + "/DemoHouse.osm").toStdString();
     QStringList boxes;

@@ -106,13 +106,13 @@ public:
         engine = w->engine();
         ASSERT_NE(engine, nullptr);
         openDemoHouse();
-        w->setPanelContent(&panels);
+        w->commandHost().setPanelContent(&panels);
     }
 
     void TearDown() override
     {
         if (w)
-            w->setPanelContent(nullptr);
+            w->commandHost().setPanelContent(nullptr);
     }
 
     // The demo house asked of the scene session, as the open command asks;
@@ -436,9 +436,9 @@ TEST_F(EditCommandsTest, PanelTogglesShowAHiddenPanelAndHideAShownOne)
         {ShellPanel::RecentSkins, [this] { w->editCommands()->toggleRecentSkins(); }},
         {ShellPanel::HouseList, [this] { w->editCommands()->toggleHouseUnitView(); }},
         // The floating buttons reach the same toggles.
-        {ShellPanel::WebProducts, [this] { w->runToolButtonCommand(Zel::ToolButton::WebProducts); }},
-        {ShellPanel::RecentSkins, [this] { w->runToolButtonCommand(Zel::ToolButton::RecentSkins); }},
-        {ShellPanel::HouseList, [this] { w->runToolButtonCommand(Zel::ToolButton::HouseList); }},
+        {ShellPanel::WebProducts, [this] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts); }},
+        {ShellPanel::RecentSkins, [this] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::RecentSkins); }},
+        {ShellPanel::HouseList, [this] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::HouseList); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(panel(c.panel)->objectName().toStdString());
@@ -473,7 +473,7 @@ TEST_F(EditCommandsTest, ShoppingListIsSizedFromTheScreenAndCentred)
     list->hide();
     panels.calls.clear();
     engine->setInitScene(false);
-    w->runToolButtonCommand(Zel::ToolButton::PriceList);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::PriceList);
     engine->setInitScene(true);
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(panels.calls.empty());
@@ -494,9 +494,9 @@ TEST_F(EditCommandsTest, UndoAndRedoStepTheControllersUndoList)
     action("redoAction")->trigger();
     EXPECT_FALSE(scene()->hasEntity(name));
     // The floating buttons: undo (4), redo (5).
-    w->runToolButtonCommand(Zel::ToolButton::Undo);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::Undo);
     EXPECT_TRUE(scene()->hasEntity(name));
-    w->runToolButtonCommand(Zel::ToolButton::Redo);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::Redo);
     EXPECT_FALSE(scene()->hasEntity(name));
 }
 
@@ -555,10 +555,10 @@ TEST_F(EditCommandsTest, ShadowSwitchFlipsTheControllersFlagAndTheScenesUpdating
     const bool before = ctl()->getIsUpdateShadow();
     ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "setShadow"));
     EXPECT_EQ(ctl()->getIsUpdateShadow(), !before);
-    EXPECT_EQ(w->shadowUpdate(), !before);
+    EXPECT_EQ(w->commandHost().shadowUpdate(), !before);
     ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "setShadow"));
     EXPECT_EQ(ctl()->getIsUpdateShadow(), before);
-    EXPECT_EQ(w->shadowUpdate(), before);
+    EXPECT_EQ(w->commandHost().shadowUpdate(), before);
 }
 
 // Switching the camera mode from the box and back to the free camera puts
@@ -589,7 +589,7 @@ TEST_F(EditCommandsTest, NextViewPointReturnsToTheFreeCameraAndMovesToTheFirstVi
     w->ui().viewModeBox->setCurrentIndex(2);
     ASSERT_EQ(w->view()->m_currentView, 2);
     w->view()->m_viewpointCursor = 0;
-    w->runToolButtonCommand(Zel::ToolButton::NextViewpoint);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::NextViewpoint);
     EXPECT_EQ(w->view()->m_currentView, 0);
     EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(record->animation->keys.front().translate), 1e-3f);
@@ -739,7 +739,7 @@ TEST_F(EditCommandsTest, ColourSlidersRecolourOnlyWhileArmed)
 TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
 {
     panel(ShellPanel::MaterialCopy)->hide();
-    w->runToolButtonCommand(Zel::ToolButton::MaterialPick);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::MaterialPick);
     EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::Pick);
     EXPECT_TRUE(shown(ShellPanel::MaterialCopy));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -752,13 +752,13 @@ TEST_F(EditCommandsTest, MaterialCopyButtonStartsThePickModeWithTheCopyCursor)
     EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
     // The view's clicks read the same mode.
     EXPECT_EQ(w->view()->host().paintMode(), Zel::PaintMode::Pick);
-    w->endMaterialCopy();
+    w->commandHost().endMaterialCopy();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheView)
 {
-    w->setPanelContent(nullptr);
+    w->commandHost().setPanelContent(nullptr);
     auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
     auto* palette = qobject_cast<Zel::EffectCopyView*>(panel(ShellPanel::MaterialCopy));
     ASSERT_NE(properties, nullptr);
@@ -795,14 +795,14 @@ TEST_F(EditCommandsTest, TheWindowsPanelsShowThePagesAndTheCopyPaletteServesTheV
     openDemoHouse();
     EXPECT_EQ(palette->copyCount(), 0);
     EXPECT_EQ(w->editCommands()->state().paintMode, Zel::PaintMode::None);
-    w->endMaterialCopy();
+    w->commandHost().endMaterialCopy();
 }
 
 // An undo or redo changes the object the property panel shows: the page
 // shows it as it is afterwards.
 TEST_F(EditCommandsTest, UndoAndRedoBringTheObjectPageUpToDate)
 {
-    w->setPanelContent(nullptr);
+    w->commandHost().setPanelContent(nullptr);
     auto* properties = qobject_cast<Zel::PropertiesView*>(panel(ShellPanel::Properties));
     ASSERT_NE(properties, nullptr);
     ASSERT_TRUE(scene()->hasEntity("20003_2"));
@@ -847,9 +847,9 @@ TEST_F(EditCommandsTest, FrameStatisticsRoundTheRateToOneDecimal)
         {1234567.0f, 7, "FPS : 1234567.0", "Triangles : 7"},
     };
     for (const auto& c : cases) {
-        w->showFrameStats(c.fps, c.triangles);
-        EXPECT_EQ(w->fpsLabel()->text(), QString::fromLatin1(c.fpsText));
-        EXPECT_EQ(w->trianglesLabel()->text(), QString::fromLatin1(c.trianglesText));
+        w->frameStats()->showStats(c.fps, c.triangles);
+        EXPECT_EQ(w->frameStats()->fpsLabel()->text(), QString::fromLatin1(c.fpsText));
+        EXPECT_EQ(w->frameStats()->trianglesLabel()->text(), QString::fromLatin1(c.trianglesText));
     }
 }
 
@@ -872,7 +872,7 @@ TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
         w->view()->renderFrame();
     };
     lookAtTheFloor();
-    const QString text = w->trianglesLabel()->text();
+    const QString text = w->frameStats()->trianglesLabel()->text();
     ASSERT_TRUE(text.startsWith(QStringLiteral("Triangles : "))) << text.toStdString();
     const unsigned long shown = text.mid(12).toULong();
     EXPECT_GT(shown, 100u) << "the label counts the compositor's quad, not the scene";
@@ -882,19 +882,19 @@ TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
     ASSERT_TRUE(w->view()->m_ssao && w->view()->m_ssao->isEnabled());
     lookAtTheFloor();
     lookAtTheFloor();
-    EXPECT_GT(w->trianglesLabel()->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
+    EXPECT_GT(w->frameStats()->trianglesLabel()->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
     QTest::keyClick(w->view(), Qt::Key_J);
     ASSERT_FALSE(w->view()->m_ssao->isEnabled());
 
     house->setVisible(false);
     lookAtTheFloor();
-    EXPECT_LT(w->trianglesLabel()->text().mid(12).toULong(), shown) << "the hidden house is still counted";
+    EXPECT_LT(w->frameStats()->trianglesLabel()->text().mid(12).toULong(), shown) << "the hidden house is still counted";
     house->setVisible(true);
 }
 
 TEST_F(EditCommandsTest, SigningInAgainReloadsBothServicePages)
 {
-    const int answered = zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(w, "relogin")); },
+    const int answered = zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(&w->programCommands(), "relogin")); },
                                                [](QWidget* modal) {
                                                    if (auto* dialog = qobject_cast<QDialog*>(modal))
                                                        dialog->accept();
@@ -910,7 +910,7 @@ TEST_F(EditCommandsTest, SigningInAgainReloadsBothServicePages)
 TEST_F(EditCommandsTest, RefusingTheSignInClosesEveryWindow)
 {
     int questions = 0;
-    zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(w, "relogin")); },
+    zeltest::answerModals([&] { ASSERT_TRUE(QMetaObject::invokeMethod(&w->programCommands(), "relogin")); },
                           [&](QWidget* modal) {
                               if (qobject_cast<QMessageBox*>(modal))
                                   ++questions;

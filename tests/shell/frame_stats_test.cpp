@@ -10,8 +10,8 @@ TEST(FrameStats, FiguresAreSeparateAndWhole)
     zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
     ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
     Zel::OgreMainWindow* w = shell.window();
-    QLabel* fps = w->fpsLabel();
-    QLabel* triangles = w->trianglesLabel();
+    QLabel* fps = w->frameStats()->fpsLabel();
+    QLabel* triangles = w->frameStats()->trianglesLabel();
     ASSERT_TRUE(fps && triangles);
     const struct {
         float rate;
@@ -24,7 +24,7 @@ TEST(FrameStats, FiguresAreSeparateAndWhole)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fpsText);
-        w->showFrameStats(row.rate, row.count);
+        w->frameStats()->showStats(row.rate, row.count);
         ASSERT_EQ(fps->text(), QLatin1String(row.fpsText));
         // Nothing of either text is cut, and the two do not run together.
         EXPECT_GE(fps->width(), fps->sizeHint().width());

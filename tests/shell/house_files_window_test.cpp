@@ -102,7 +102,7 @@ protected:
     // on the way, each answered with OK.
     QStringList openScene()
     {
-        w->sceneFiles()->setSceneOpen(true);   // no save question about an earlier scene
+        w->sceneSaves()->setSceneOpen(true);   // no save question about an earlier scene
         QSignalSpy loaded(w->session(), &Zel::SceneSession::sceneLoaded);
         const QStringList texts = zeltest::answerBoxesWith(
             [&] {
@@ -119,9 +119,9 @@ protected:
     // the boxes the save showed.
     QStringList saveInPlace()
     {
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         w->session()->document().panelEdited();
-        const QStringList told = zeltest::answerBoxesWith([&] { w->sceneFiles()->saveScene(); }, QMessageBox::Ok);
+        const QStringList told = zeltest::answerBoxesWith([&] { w->sceneSaves()->saveScene(); }, QMessageBox::Ok);
         EXPECT_FALSE(told.isEmpty());
         if (!told.isEmpty())
             EXPECT_TRUE(told.back().startsWith(QString::fromUtf8(kSaved))) << told.join(QLatin1Char('\n')).toStdString();

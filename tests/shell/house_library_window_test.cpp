@@ -59,7 +59,7 @@ protected:
     Zel::OgreMainWindow* signedInWindow()
     {
         Zel::OgreMainWindow* w = zeltest::signedInWindow();
-        if (w && !useSessionOf(*w, QStringLiteral("demo"))) {
+        if (w && !useSessionOf(w->account(), QStringLiteral("demo"))) {
             ADD_FAILURE() << "demo could not sign in";
             return nullptr;
         }
@@ -159,7 +159,7 @@ protected:
         copy.sceneFile = scene;
         copy.work = {id, QStringLiteral("demo")};
         QString error;
-        ASSERT_TRUE(w.workRecord().record(copy, &error)) << error.toStdString();
+        ASSERT_TRUE(w.commandHost().workRecord().record(copy, &error)) << error.toStdString();
     }
 
     QString houseFolder;

@@ -109,7 +109,7 @@ protected:
     // on the way, each answered with OK.
     QStringList openCopy()
     {
-        w->sceneFiles()->setSceneOpen(true);   // no save question about an earlier scene
+        w->sceneSaves()->setSceneOpen(true);   // no save question about an earlier scene
         QSignalSpy loaded(w->session(), &Zel::SceneSession::sceneLoaded);
         const QStringList texts = zeltest::answerBoxesWith(
             [&] {
@@ -292,9 +292,9 @@ TEST_F(HousePackageWindowTest, AHouseKeptOutsideTheLibrarySavesInPlaceAndKeepsWh
     const QStringList opened = openCopy();
     ASSERT_EQ(opened.size(), 1) << opened.join(QLatin1Char('\n')).toStdString();
     // Saved as a house that is saved already: in place, without naming it.
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     w->session()->document().panelEdited();
-    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneFiles()->saveScene(); }, QMessageBox::Ok);
+    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneSaves()->saveScene(); }, QMessageBox::Ok);
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.back().startsWith(QString::fromUtf8("成功保存当前场景!"))) << told.join(QLatin1Char('\n')).toStdString();
 
@@ -447,9 +447,9 @@ TEST_F(HousePackageWindowTest, LeftoversOfSavesCutShortGoOnOpenAndOnSaveUnlessTh
     EXPECT_EQ(readFile(houseFile("DemoHouse.zip")), package);
 
     ASSERT_NO_FATAL_FAILURE(leave());
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     w->session()->document().panelEdited();
-    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneFiles()->saveScene(); }, QMessageBox::Ok);
+    const QStringList told = zeltest::answerBoxesWith([&] { w->sceneSaves()->saveScene(); }, QMessageBox::Ok);
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.back().startsWith(QString::fromUtf8("成功保存当前场景!"))) << told.join(QLatin1Char('\n')).toStdString();
     expectSwept("save");

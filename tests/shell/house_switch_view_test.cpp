@@ -100,7 +100,7 @@ TEST(HouseSwitchView, EachHouseOfTheSamePackageNamesShowsItsOwnPictures)
     std::vector<QImage> pictures;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.galleryName.toStdString());
-        w->sceneFiles()->setSceneOpen(true);   // no save question about the house before
+        w->sceneSaves()->setSceneOpen(true);   // no save question about the house before
         if (step.scene != demo)
             w->sceneFiles()->openDownloadedHouse(step.scene, step.folder);
         else

@@ -113,7 +113,7 @@ TEST_F(LightPanelsWindow, TheRecentSkinsShowTheSchemesNameWhole)
     ASSERT_NE(skins, nullptr);
     const bool wasShown = skins->isVisible();
     if (!wasShown)
-        w->runToolButtonCommand(Zel::ToolButton::RecentSkins);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::RecentSkins);
     ASSERT_TRUE(skins->isVisible());
     QListWidget* list = skins->list();
     ASSERT_EQ(list->count(), 1);
@@ -145,7 +145,7 @@ TEST_F(LightPanelsWindow, TheRecentSkinsShowTheSchemesNameWhole)
     EXPECT_NEAR(rows.second - rows.first, expected.second - expected.first, 1) << "the name is cut";
     EXPECT_LT(rows.second, cell.top() + list->gridSize().height()) << "the name runs out of its cell";
     if (!wasShown)
-        w->runToolButtonCommand(Zel::ToolButton::RecentSkins);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::RecentSkins);
 }
 
 TEST_F(LightPanelsWindow, AClickedLightShowsItsSetOnThePropertyPanelsLightPage)
@@ -163,7 +163,7 @@ TEST_F(LightPanelsWindow, AClickedLightShowsItsSetOnThePropertyPanelsLightPage)
     EXPECT_FLOAT_EQ(scene()->getLight("light_3")->getAttenuationRange(), 8.0f);
     EXPECT_FLOAT_EQ(scene()->getLight("light_3")->getAttenuationLinear(), float(4.5 / 8.0));
     // Another page takes the light page's rows away.
-    w->panelContent().clearProperties();
+    w->commandHost().panelContent().clearProperties();
     EXPECT_EQ(lights->propertyOfKey(QStringLiteral("LightRange")), nullptr);
 }
 
@@ -198,7 +198,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     properties->propertyOfKey(QStringLiteral("LightRange"))->setValue(12.0);
     const std::size_t records = ctl()->undoList().records().size();
     const QString step = QString::fromUtf8("灯光属性 light_3");
-    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
+    EXPECT_EQ(w->toolButtons().currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
 
     // Each way of taking a step back or forth: the tool button, the view's
     // Control+Z and the menu.
@@ -215,7 +215,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
         };
     };
     const Step steps[] = {
-        {"undo button", [this] { w->runToolButtonCommand(Zel::ToolButton::Undo); }, 8.0, "已撤销："},
+        {"undo button", [this] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::Undo); }, 8.0, "已撤销："},
         {"Ctrl+Z", viewKey(Qt::Key_Z), original, "已撤销："},
         {"redo menu", [this] { w->action(QStringLiteral("redoAction"))->trigger(); }, 8.0, "已恢复："},
         {"Ctrl+Y", viewKey(Qt::Key_Y), 12.0, "已恢复："},
@@ -236,7 +236,7 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     ASSERT_EQ(properties->getPageType(), Zel::PropertiesView::CameraPage);
     ASSERT_NE(properties->propertyOfKey(QStringLiteral("FOV")), nullptr);
     properties->propertyOfKey(QStringLiteral("FOV"))->setValue(50.0);
-    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
+    EXPECT_EQ(w->toolButtons().currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作：") + step);
     Zel::QImageButtonP* undoButton = w->ui().toolButtons.value(4);
     ASSERT_NE(undoButton, nullptr);
     QEvent enter(QEvent::Enter);
@@ -246,9 +246,9 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
     QCoreApplication::sendEvent(undoButton, &leave);
     // Nothing left to undo: the tooltip and the status bar say so.
     while (ctl()->undoList().nextUndoRecord())
-        w->runToolButtonCommand(Zel::ToolButton::Undo);
-    EXPECT_EQ(w->currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
-    w->runToolButtonCommand(Zel::ToolButton::Undo);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::Undo);
+    EXPECT_EQ(w->toolButtons().currentToolTip(Zel::ToolButton::Undo), QString::fromUtf8("撤销动作（没有可撤销的操作）"));
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::Undo);
     EXPECT_EQ(w->statusBar()->currentMessage(), QString::fromUtf8("没有可撤销的操作"));
 }
 

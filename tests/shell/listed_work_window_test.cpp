@@ -27,7 +27,7 @@ namespace {
 TEST_F(SaveWindowTest, AWorkMadeFromAHouseOfTheUsersOwnIsThatHouseWhereverItIsOpenedFrom)
 {
     const auto shippedBefore = fileBytesBelow(house("DemoHouse"));
-    ASSERT_TRUE(useSessionOf(*w, QStringLiteral("lin"))) << "lin could not sign in";
+    ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("lin"))) << "lin could not sign in";
     QTemporaryDir home;
     const QString folder = home.path() + QString::fromUtf8("/Documents/My Designs/DemoHouse");
     const QString scene = copyDemoHouse(folder);

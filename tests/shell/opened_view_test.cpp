@@ -92,7 +92,7 @@ TEST(OpenedView, AHouseWhoseFileRecordsNoCameraOpensWithTheHouseInView)
     ZelCore::setCameraPosition(camera, node ? node->convertWorldToLocalPosition(away) : away);
     ZelCore::setCameraDirection(camera, Ogre::Vector3(1, 0.2f, 1));
 
-    w->sceneFiles()->setSceneOpen(true);   // no save question about the scene before
+    w->sceneSaves()->setSceneOpen(true);   // no save question about the scene before
     w->sceneFiles()->openDownloadedHouse(QString::fromStdString(house.sceneFile),
                                          QString::fromStdString(house.folder.filename().string()));
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));

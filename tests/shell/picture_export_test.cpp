@@ -81,17 +81,21 @@ protected:
         ASSERT_TRUE(QFile::exists(scenePath())) << "the demo library is missing";
         if (engine->getSceneLoader()->records().filePath != scenePath().toStdString())
             openCopy();
-        w->saveFileDialog = [this](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+        const Zel::SaveFileDialog dialog = [this](QWidget*, const QString& caption, const QString& start,
+                                                  const QString& filter) {
             asked << caption + QLatin1Char('|') + start + QLatin1Char('|') + filter;
             return answer;
         };
+        w->screenshots()->setSaveFileDialog(dialog);
+        w->exporter()->setSaveFileDialog(dialog);
         shell->takeLog();
     }
     void TearDown() override
     {
         if (w) {
-            w->saveFileDialog = Zel::runSaveFileDialog;
-            w->setPanelContent(nullptr);
+            w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
+            w->exporter()->setSaveFileDialog(Zel::runSaveFileDialog);
+            w->commandHost().setPanelContent(nullptr);
             w->transfers()->setDeleteUploadedThumb(false);
         }
     }
@@ -158,7 +162,7 @@ protected:
     bool takeScreenshot()
     {
         w->action(QStringLiteral("printScreenAction"))->trigger();
-        return QTest::qWaitFor([&] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs);
+        return QTest::qWaitFor([&] { return !w->screenshots()->screenshotPending(); }, zeltest::kPatientWaitMs);
     }
 
     static zeltest::ShellWindow* shell;
@@ -201,10 +205,10 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
 
     w->action(QStringLiteral("printScreenAction"))->trigger();
     // The request hides everything at once and leaves the picture to the frame.
-    EXPECT_TRUE(w->screenshotPending());
+    EXPECT_TRUE(w->screenshots()->screenshotPending());
     EXPECT_EQ(panelBits(), 0u);
     EXPECT_FALSE(anyToolButtonShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->screenshots()->screenshotPending(); }, zeltest::kPatientWaitMs));
 
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("截图保存|.|截图保存 (*.png)")});
     const QByteArray bytes = readFile(answer);
@@ -224,8 +228,8 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
 
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
-    EXPECT_FALSE(QFileInfo::exists(w->screenshotPath())) << "the temporary picture stayed";
-    EXPECT_EQ(w->screenshotPath(),
+    EXPECT_FALSE(QFileInfo::exists(w->screenshots()->screenshotPath())) << "the temporary picture stayed";
+    EXPECT_EQ(w->screenshots()->screenshotPath(),
               QCoreApplication::applicationDirPath() + QLatin1Char('/') + house + QStringLiteral(".jpg"));
 
     // Cancelled: nothing saved, the temporary picture gone all the same.
@@ -235,7 +239,7 @@ TEST_F(PictureExportTest, ScreenshotIsTheViewWithEveryPanelBackAsItWas)
     ASSERT_TRUE(takeScreenshot());
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(panelBits(), 0b1000000000100u);
-    EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
+    EXPECT_FALSE(QFileInfo::exists(w->screenshots()->screenshotPath()));
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
     arrangePanels(0);
 }
@@ -287,10 +291,10 @@ TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)
     const unsigned shown = 0b0100000010001;   // product panel, graphics settings, product detail
     arrangePanels(shown);
     // A folder where the picture would go.
-    ASSERT_TRUE(QDir().mkpath(w->screenshotPath()));
+    ASSERT_TRUE(QDir().mkpath(w->screenshots()->screenshotPath()));
     answer = tmp.filePath(QStringLiteral("never.png"));
     const bool taken = takeScreenshot();
-    QDir().rmdir(w->screenshotPath());
+    QDir().rmdir(w->screenshots()->screenshotPath());
     ASSERT_TRUE(taken);
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
@@ -312,14 +316,14 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     host.session = service.sessionOf(host.user);
     ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
     Zel::HttpUpload upload(&host, w);
-    Zel::HttpUpload* placeholder = w->ui().httpUpload;
-    w->setUploadWindow(&upload);
+    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
+    w->screenshots()->setUploadWindow(&upload);
     // The screenshot is for a work of the user's, listed with the house's
     // package.
     LivingRoomRequest request;
     request.workId = service.addWork(host.user, house, QString::fromUtf8("客厅的家"));
     ASSERT_FALSE(request.workId.isEmpty());
-    w->setPanelContent(&request);
+    w->commandHost().setPanelContent(&request);
     const unsigned shown = 0b0000000100110;   // scene tree, light list, recent skins
     arrangePanels(shown);
 
@@ -328,7 +332,7 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     answer = tmp.filePath(QStringLiteral("never.png"));
     const bool taken = takeScreenshot();
     const bool ended = taken && QTest::qWaitFor([&] { return !upload.isRunning() && !boxes.texts.isEmpty(); }, 30000);
-    w->setUploadWindow(placeholder);
+    w->screenshots()->setUploadWindow(placeholder);
     ASSERT_TRUE(taken);
     ASSERT_TRUE(ended) << "the upload did not end";
 
@@ -341,19 +345,19 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     const QByteArray stored = readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/") + request.workId
                                        + QLatin1Char('/') + house + QString::fromUtf8("_客厅_米色.jpg"));
     EXPECT_TRUE(stored.startsWith("\xff\xd8\xff")) << stored.size();
-    EXPECT_EQ(stored, readFile(w->screenshotPath()));
+    EXPECT_EQ(stored, readFile(w->screenshots()->screenshotPath()));
     // The window is not yet the upload's host, which removes the picture once
     // it is sent: this test does.
-    QFile::remove(w->screenshotPath());
+    QFile::remove(w->screenshots()->screenshotPath());
 
     // With the service gone the upload fails; the panels are back all the same.
     service.stop();
     arrangePanels(shown);
-    w->setUploadWindow(&upload);
+    w->screenshots()->setUploadWindow(&upload);
     w->transfers()->setDeleteUploadedThumb(true);
     const bool takenAgain = takeScreenshot();
     const bool failed = takenAgain && QTest::qWaitFor([&] { return !upload.isRunning(); }, 30000);
-    w->setUploadWindow(placeholder);
+    w->screenshots()->setUploadWindow(placeholder);
     ASSERT_TRUE(takenAgain);
     ASSERT_TRUE(failed);
     // The user is told which picture did not go and why.
@@ -362,7 +366,7 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     EXPECT_FALSE(upload.isVisible());
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
-    QFile::remove(w->screenshotPath());
+    QFile::remove(w->screenshots()->screenshotPath());
 }
 
 TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
@@ -377,13 +381,13 @@ TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)
     ASSERT_FALSE(before.contains("tempSkin"));
     answer = tmp.filePath(QStringLiteral("Villa.exe"));
 
-    const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
+    const QStringList boxes = runAnswering([&] { w->exporter()->exportSceneToExe(); });
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8("成功导出!")});
     // The export is a Linux program: the filter names it, and asks for no
     // extension of Windows.
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("导出场景|.|Linux 可执行程序 (*)")});
-    EXPECT_FALSE(w->exportProgress()->isVisible());
-    EXPECT_EQ(w->exportProgress()->value(), 100);
+    EXPECT_FALSE(w->exporter()->progress()->isVisible());
+    EXPECT_EQ(w->exporter()->progress()->value(), 100);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Villa.exe")});
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(answer).constData(), &st), 0);
@@ -433,11 +437,11 @@ TEST_F(PictureExportTest, AnExportAfterAnEditThenNotSavingLeavesTheSceneFileAsIt
     ASSERT_TRUE(w->session()->document().isModified());
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    w->exportWorkPlace = work.path();
+    w->exporter()->setWorkPlace(work.path());
     answer = tmp.filePath(QStringLiteral("Edited.exe"));
 
-    EXPECT_EQ(runAnswering([&] { w->exportSceneToExe(); }), QStringList{QString::fromUtf8("成功导出!")});
-    w->exportWorkPlace.clear();
+    EXPECT_EQ(runAnswering([&] { w->exporter()->exportSceneToExe(); }), QStringList{QString::fromUtf8("成功导出!")});
+    w->exporter()->setWorkPlace(QString());
     EXPECT_EQ(folderContents(folder), houseBefore);
     EXPECT_TRUE(w->session()->document().isModified()) << "the export counted as a save";
     // What the export wrote for itself is gone.
@@ -483,7 +487,7 @@ TEST_F(PictureExportTest, AnExportThatCannotWriteAPartStopsAndNamesIt)
         QString logged;
     };
     const Case cases[] = {
-        {"no place for the export's own folder", [&] { w->exportWorkPlace = notAFolder; },
+        {"no place for the export's own folder", [&] { w->exporter()->setWorkPlace(notAFolder); },
          outFolder + QStringLiteral("/NoPlace.exe"),
          QString::fromUtf8("无法写入，请于管理员联系！\n出错的部分：临时文件夹 ") + notAFolder, notAFolder},
         {"the program's folder missing", [] {}, tmp.filePath(QStringLiteral("nowhere/Missing.exe")),
@@ -499,15 +503,15 @@ TEST_F(PictureExportTest, AnExportThatCannotWriteAPartStopsAndNamesIt)
         c.arrange();
         answer = c.target;
         shell->takeLog();
-        const QStringList boxes = runAnswering([&] { w->exportSceneToExe(); });
-        w->exportWorkPlace.clear();
+        const QStringList boxes = runAnswering([&] { w->exporter()->exportSceneToExe(); });
+        w->exporter()->setWorkPlace(QString());
         if (!QFile::exists(package)) {
             QFile restore(package);
             ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
             restore.write(kept);
         }
         EXPECT_EQ(boxes, QStringList{c.message});
-        EXPECT_FALSE(w->exportProgress()->isVisible());
+        EXPECT_FALSE(w->exporter()->progress()->isVisible());
         EXPECT_FALSE(QFileInfo::exists(c.target));
         EXPECT_TRUE(QDir(outFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         const QStringList log = shell->takeLog();
@@ -520,21 +524,21 @@ TEST_F(PictureExportTest, ExportRefusalsLeaveNoProgram)
 {
     // Cancelled: nothing written, nothing said.
     answer.clear();
-    EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
+    EXPECT_TRUE(runAnswering([&] { w->exporter()->exportSceneToExe(); }).isEmpty());
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // While the view is busy, nothing at all.
     answer = tmp.filePath(QStringLiteral("Busy.exe"));
     w->view()->setBusy(true);
-    EXPECT_TRUE(runAnswering([&] { w->exportSceneToExe(); }).isEmpty());
+    EXPECT_TRUE(runAnswering([&] { w->exporter()->exportSceneToExe(); }).isEmpty());
     w->view()->setBusy(false);
     EXPECT_EQ(asked.size(), 1);
 
     // No scene file: said so before any dialog.
     ASSERT_TRUE(w->session()->close());
     asked.clear();
-    EXPECT_EQ(runAnswering([&] { w->exportSceneToExe(); }), QStringList{QString::fromUtf8("未打开任何场景！")});
+    EXPECT_EQ(runAnswering([&] { w->exporter()->exportSceneToExe(); }), QStringList{QString::fromUtf8("未打开任何场景！")});
     EXPECT_TRUE(asked.isEmpty());
     openCopy();
 }

@@ -280,7 +280,7 @@ TEST_P(PlanLeaveSwitch, AnotherSceneOverThePlanShowsIts3DViewAndDropsTheOldDrawi
 
     if (w->recentFiles())
         w->recentFiles()->remove(demo);
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     zeltest::answerBoxesWith([&] { w->sceneFiles()->closeScene(); }, QMessageBox::No);
 }
 

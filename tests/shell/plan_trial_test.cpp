@@ -307,7 +307,7 @@ TEST_P(PlanEditorQuit, CtrlQOverThePlanAsksTheQuitQuestion)
     const QString demo = folder + QStringLiteral("/DemoHouse.osm");
     w->sceneFiles()->onSceneOpened(demo, QStringLiteral("PlanQuit"));
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     if (c.changed)
         w->session()->controller()->removeSelectObj({"20005_2"});
     ASSERT_EQ(w->sceneFiles()->sceneNeedsSaving(), c.changed);

@@ -116,7 +116,7 @@ protected:
         zeltest::ShellWindow& shell = zeltest::ShellWindow::get();
         ASSERT_TRUE(shell.startError().isEmpty()) << shell.startError().toStdString();
         w = shell.window();
-        ASSERT_TRUE(useSessionOf(*w, QStringLiteral("demo"))) << "demo could not sign in";
+        ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("demo"))) << "demo could not sign in";
         engine = w->engine();
         dialog = w->saveHouseDialog();
         ASSERT_NE(dialog, nullptr);
@@ -237,7 +237,7 @@ TEST_P(SaveContinuationTest, TheAskedActionGoesOnOnlyOnceTheSaveSucceeded)
     w->action(QStringLiteral("openSceneAction"))->trigger();
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
     ASSERT_EQ(w->session()->document().file(), scene);
-    ASSERT_FALSE(w->sceneFiles()->state().sceneOpen);
+    ASSERT_FALSE(w->sceneSaves()->state().sceneOpen);
     const QByteArray before = fileBytesBelow(folder).at("DemoHouse.osm");
     w->session()->controller()->removeSelectObj({"20005_2"});
     ASSERT_TRUE(w->session()->document().isModified());
@@ -262,7 +262,7 @@ TEST_P(SaveContinuationTest, TheAskedActionGoesOnOnlyOnceTheSaveSucceeded)
         [&] { QTest::keyClick(w->view(), Qt::Key_O, Qt::ControlModifier); },
     };
     const std::function<void()> enter = entries[static_cast<int>(c.entry)];
-    QSignalSpy ended(w->sceneFiles(), &Zel::SceneFileCommands::houseSaveEnded);
+    QSignalSpy ended(w->sceneSaves(), &Zel::SceneSaveCommands::houseSaveEnded);
     const bool local = c.outcome == Outcome::SavedLocally || c.outcome == Outcome::LocalCancelled;
 
     runAnswering(

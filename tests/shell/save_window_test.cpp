@@ -180,7 +180,7 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
                              << dialog->browser()->currentAddress().toString().toStdString() << " asked "
                              << dialog->pageAddress().toStdString() << " visible " << dialog->isVisible()
                              << " page " << dialog->browser()->view()->page()->url().toString().toStdString()
-                             << " fps " << w->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
+                             << " fps " << w->frameStats()->fpsLabel()->text().toStdString() << " frames " << w->view()->framesRendered();
     EXPECT_FALSE(dialog->saveAsMode);
     EXPECT_TRUE(dialog->pageAddress().contains("&housepic=SaveTrial.jpg&")) << dialog->pageAddress().toStdString();
     ASSERT_TRUE(submitName(QString::fromUtf8("我的家"))) << boxes.join(" | ").toStdString();
@@ -228,7 +228,7 @@ TEST_F(SaveWindowTest, CtrlSSavesTheChangedHouseThroughThePageAndReopensIt)
     EXPECT_EQ(readAll(uploaded), readAll(ownPicture));
     EXPECT_EQ(service().query("SELECT name, picture FROM houses WHERE name = '我的家'"),
               QStringList{QString::fromUtf8("我的家\tSaveTrial.jpg")});
-    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->sceneSaves()->state().sceneOpen);
     EXPECT_TRUE(w->windowTitle().endsWith(QString::fromUtf8("我的家"))) << w->windowTitle().toStdString();
     EXPECT_EQ(QDir(house("SaveTrial")).entryList(QDir::Files | QDir::Hidden).size(), 4)
         << QDir(house("SaveTrial")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
@@ -262,11 +262,11 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     openCopy(QStringLiteral("SaveRefused"));
     auto before = fileBytesBelow(house("SaveRefused"));
     const std::function<void()> commands[] = {
-        [&] { w->sceneFiles()->saveScene(true); },   [&] { w->sceneFiles()->saveAsScene(); },
-        [&] { w->sceneFiles()->saveCustomScene(); }, [&] { w->sceneFiles()->saveSkin(true); },
-        [&] { w->sceneFiles()->saveAsModel(); },     [&] { w->sceneFiles()->saveSingleEffect(); },
+        [&] { w->sceneSaves()->saveScene(true); },   [&] { w->sceneSaves()->saveAsScene(); },
+        [&] { w->sceneSaves()->saveCustomScene(); }, [&] { w->sceneSaves()->saveSkin(true); },
+        [&] { w->sceneSaves()->saveAsModel(); },     [&] { w->sceneSaves()->saveSingleEffect(); },
     };
-    w->sceneFiles()->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) {
+    w->sceneSaves()->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) {
         return QStringLiteral("/tmp/never.osm");
     };
     for (const auto& command : commands) {
@@ -286,15 +286,15 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     const quint64 frames = w->view()->framesRendered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() > frames + 5; }, zeltest::kPatientWaitMs));
     EXPECT_EQ(fileBytesBelow(house("SaveRefused")), before);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
 
     // A scheme name longer than its field is refused, never cut.
-    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+    w->sceneSaves()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
         return QString::fromUtf8("一二三四五六七八九十一二三四五六");   // 32 bytes in GB2312
     };
     boxes.clear();
-    ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveSkin(true); }, [&] { return !boxes.isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveSkin(true); }, [&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(told(QString::fromUtf8("皮肤方案名称"))) << boxes.join(" | ").toStdString();
 
     // A read-only house folder and a full disk: the save says why; the
@@ -312,13 +312,13 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         else
             ASSERT_TRUE(disk.makeReadOnly());
         before = fileBytesBelow(house(name));
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         boxes.clear();
-        ASSERT_TRUE(runUntil([&] { w->sceneFiles()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
+        ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes.size(), 1);
         EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
         EXPECT_EQ(fileBytesBelow(house(name)), before);
-        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "a failed save leaves the scene unsaved";
+        EXPECT_FALSE(w->sceneSaves()->state().sceneOpen) << "a failed save leaves the scene unsaved";
         w->session()->close();
     }
 }
@@ -351,7 +351,7 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         std::map<QString, QByteArray> before;
         if (c.generated) {
             w->session()->close();
-            w->sceneFiles()->setSceneOpen(false);
+            w->sceneSaves()->setSceneOpen(false);
             w->planCommands()->manualCreate();
             Zel::DiagramItems* room = plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}});
             ASSERT_NE(room, nullptr);
@@ -371,7 +371,7 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         if (c.failure == Failure::Refused)
             service().stop();
         else
-            w->setUserName(QStringLiteral("nobody"));   // the page answers 404 for a user it does not know
+            w->account().setUserName(QStringLiteral("nobody"));   // the page answers 404 for a user it does not know
         boxes.clear();
         localLabels.clear();
         QString suggested;
@@ -409,19 +409,19 @@ TEST_F(SaveWindowTest, WithoutTheAddWorkPageCtrlSSavesTheHouseLocallyUnderTheTyp
         // The picture is named after the scene file, as the package is.
         EXPECT_TRUE(QFileInfo(house(target) + (c.generated ? "/MyHouse.jpg" : "/DemoHouse.jpg")).isFile());
         EXPECT_EQ(engine->getCurrentScene(), target.toStdString());
-        EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_TRUE(w->sceneSaves()->state().sceneOpen);
         EXPECT_FALSE(w->session()->document().isModified());
         EXPECT_TRUE(w->windowTitle().endsWith(target)) << w->windowTitle().toStdString();
         QString error;
         ASSERT_TRUE(service().restart(&error)) << error.toStdString();
-        w->setUserName(QStringLiteral("demo"));
+        w->account().setUserName(QStringLiteral("demo"));
         EXPECT_TRUE(service().query("SELECT name FROM houses WHERE picture = '" + target + ".jpg'").isEmpty())
             << "the work is not listed";
         if (c.generated)
             clearPlan(plan);
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         w->session()->close();
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
     }
 }
 
@@ -448,7 +448,7 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
         EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
         EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
         EXPECT_FALSE(QFileInfo::exists(program + "/Module/逃出"));
-        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     }
 
     boxes.clear();
@@ -465,7 +465,7 @@ TEST_F(SaveWindowTest, TheLocalSaveRefusesANameThatIsNoPlainFileNameAndACancelWr
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_EQ(fileBytesBelow(house("LocalRefused")), before);
     EXPECT_EQ(QDir(program + "/Module/House").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), library);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     EXPECT_TRUE(w->session()->document().isModified());
 }
 
@@ -497,7 +497,7 @@ TEST_F(SaveWindowTest, AFailedSaveRegistersNoWorkOnTheService)
     EXPECT_FALSE(QFileInfo::exists(service().dataFolder() + "/UploadFiles/Pic/house/SaveNotListed.jpg"));
     EXPECT_FALSE(dialog->browser()->hasHeldForm());
     EXPECT_EQ(w->windowTitle(), title);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     EXPECT_TRUE(w->session()->document().isModified());
     w->session()->close();
 }
@@ -560,7 +560,7 @@ TEST_F(SaveWindowTest, AHouseSavedWhileTheServiceWasDownIsOfferedForListingOnceI
 TEST_F(SaveWindowTest, ASavedHouseIsSavedInPlaceWithTheServiceStopped)
 {
     openCopy(QStringLiteral("OfflineInPlace"));
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     w->session()->controller()->removeSelectObj({"20005_2"});
     service().stop();
     int asked = 0;
@@ -575,7 +575,7 @@ TEST_F(SaveWindowTest, ASavedHouseIsSavedInPlaceWithTheServiceStopped)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(readScene(house("OfflineInPlace") + "/DemoHouse.osm")->records().findEntity("20005_2"), nullptr);
     EXPECT_FALSE(w->session()->document().isModified());
-    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->sceneSaves()->state().sceneOpen);
 }
 
 TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
@@ -596,7 +596,7 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(earlier));
     EXPECT_EQ(recent->picturePath(QString::fromUtf8("演示皮肤")), earlier);
     // The scheme under a name the user gives.
-    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+    w->sceneSaves()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
         return QString::fromUtf8("晨光");
     };
@@ -622,7 +622,7 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     w->session()->controller()->selectObjects({"20002_2"});
     QTemporaryDir out;
     const QString module = out.filePath("chair.osm");
-    w->sceneFiles()->saveFileDialog = [&](QWidget*, const QString& caption, const QString&, const QString& filter) {
+    w->sceneSaves()->saveFileDialog = [&](QWidget*, const QString& caption, const QString&, const QString& filter) {
         EXPECT_EQ(caption, QString::fromUtf8("模块保存"));
         EXPECT_EQ(filter, QString::fromUtf8("模块文件 (*.osm)"));
         return module;
@@ -653,7 +653,7 @@ TEST_F(SaveWindowTest, ASkinSchemeAModuleAndAnEffectAreSavedAndReadBack)
     // Nothing selected: no effect file, nothing said.
     w->session()->controller()->selection().clear();
     boxes.clear();
-    w->sceneFiles()->saveSingleEffect();
+    w->sceneSaves()->saveSingleEffect();
     EXPECT_TRUE(boxes.isEmpty());
 }
 
@@ -664,7 +664,7 @@ TEST_F(SaveWindowTest, TheViewLooksAsBeforeOnceASchemeIsSaved)
 {
     openCopy(QStringLiteral("SaveLooks"));
     const QImage before = settledView();
-    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+    w->sceneSaves()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
         return QString::fromUtf8("午后");
     };
@@ -719,7 +719,7 @@ TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
     const int marks = clearlyChanged(plain, marked);
     ASSERT_GT(marks, 300) << "the selection shows no marks to leave out";
 
-    w->sceneFiles()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
+    w->sceneSaves()->skinNameDialog = [](QWidget*, const QStringList&, bool* ok) {
         *ok = true;
         return QString::fromUtf8("无标记");
     };
@@ -888,12 +888,12 @@ TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUse
         }
     } putBack{keep.path(), shipped};
 
-    ASSERT_TRUE(useSessionOf(*w, QStringLiteral("lin"))) << "lin could not sign in";
+    ASSERT_TRUE(useSessionOf(w->account(), QStringLiteral("lin"))) << "lin could not sign in";
     QTemporaryDir first, second;
     auto saveAsWork = [&](const QString& folder, const QString& name) {
         openCopy(QStringLiteral("DemoHouse"), folder);
         // Opened as the open dialog opens a house file: not saved here yet.
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         w->session()->controller()->removeSelectObj({"20005_2"});
         boxes.clear();
         QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
@@ -1214,7 +1214,7 @@ TEST_F(SaveWindowTest, GeneratingAPlanAsksToSaveTheOpenHouseAndBuildsIntoAFreshS
 TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
 {
     openCopy(QStringLiteral("PlanSavedHouse"));
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     w->session()->controller()->removeSelectObj({"20005_2"});
     ASSERT_TRUE(w->session()->document().isModified());
     const QImage seen = settledView();
@@ -1238,6 +1238,6 @@ TEST_F(SaveWindowTest, GeneratingAPlanAfterSavingTheOpenHouseWritesItFirst)
     Ogre::SceneManager* sm = engine->getOgreSceneManager();
     EXPECT_TRUE(sm->hasEntity(room->getName().toStdString() + "_0"));
     EXPECT_FALSE(sm->hasEntity("20002_2"));
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen) << "the generated house is no saved house";
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen) << "the generated house is no saved house";
     clearPlan(plan);
 }

@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(QFileInfo(demo).isFile()) << "the demo library is missing";
         for (const QString& file : w->recentFiles()->files())
             w->recentFiles()->remove(file);
-        w->updateRecentFileMenu();
+        w->commandHost().updateRecentFileMenu();
         w->sceneFiles()->openFileDialog = [this](QWidget*, const QString&, const QString& folder, const QString& filter,
                                    QString* selected) {
             ++script.asked;
@@ -175,7 +175,7 @@ protected:
     // The demo house open and changed since it was opened.
     void openChangedDemo()
     {
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         script.answers << demo;
         runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
         ASSERT_TRUE(loaded());
@@ -197,7 +197,7 @@ protected:
 TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
 {
     // No scene file is loaded: no question, whatever sceneOpen says.
-    w->sceneFiles()->setSceneOpen(false);
+    w->sceneSaves()->setSceneOpen(false);
     w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
     script.answers << demo;
 
@@ -214,9 +214,9 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_FALSE(engine->getIsInitialised());
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
-    EXPECT_TRUE(w->isLoadingShown());
+    EXPECT_TRUE((w->loadingOverlay() && !w->loadingOverlay()->isHidden()));
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     // The title names the scene that is open.
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
@@ -229,7 +229,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(sceneFile(), demo.toStdString());
-    EXPECT_FALSE(w->isLoadingShown());
+    EXPECT_FALSE((w->loadingOverlay() && !w->loadingOverlay()->isHidden()));
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 
     // Close through its action: the scene changed (through a panel: no step
@@ -265,7 +265,7 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     EXPECT_EQ(engine->getFilePath(), demo.toStdString());
     EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(w->recentFiles()->files(), QStringList{demo});
     EXPECT_EQ(storedRecentEntry(0), demo);
@@ -324,7 +324,7 @@ TEST_F(SceneCommandsTest, EveryCommandIsRefusedWhileASceneLoads)
     EXPECT_EQ(sceneFile(), demo.toStdString());
     w->recentFiles()->remove(other);
     QFile::remove(other);
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     w->sceneFiles()->closeScene();
     EXPECT_EQ(sceneFile(), "");
 }
@@ -338,7 +338,7 @@ TEST_F(SceneCommandsTest, ARecentFileThatIsGoneIsReportedAndDropped)
     w->recentFiles()->add(demo);
     w->recentFiles()->add(gone);
     w->recentFiles()->save();
-    w->updateRecentFileMenu();
+    w->commandHost().updateRecentFileMenu();
     ASSERT_EQ(recentMenuEntries(), (QStringList{gone, demo}));
     ASSERT_TRUE(QFile::remove(gone));
     const SCENESTATE state = engine->getSceneState();
@@ -405,7 +405,7 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     const QMap<QString, QByteArray> before = folderContents(source);
 
     w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     script.answers << source + QStringLiteral("/villa.osm");
     const QStringList boxes =
         runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::Cancel);
@@ -436,7 +436,7 @@ TEST_F(SceneCommandsTest, ImportingAForeignFolderMakesANewHouseAndLeavesTheOrigi
     // An imported house has no name of its own until it is saved.
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        未命名场景"));
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Imported);
-    EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
     EXPECT_TRUE(engine->getAddEffect());
     EXPECT_TRUE(w->recentFiles()->files().isEmpty());
 
@@ -479,7 +479,7 @@ TEST_F(SceneCommandsTest, AnImportedFileThatSaysUtf8ButHoldsGb2312OpensWithItsNa
     writeFile(source + QStringLiteral("/villa.osm"), scene);
 
     w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     script.answers << source + QStringLiteral("/villa.osm");
     const QStringList boxes =
         runAnswering([&] { w->action(QStringLiteral("importSceneAction"))->trigger(); }, QMessageBox::Cancel);
@@ -594,7 +594,7 @@ TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
     script.answers << demo;
     w->sceneFiles()->openScene();
     ASSERT_TRUE(loaded());
-    ASSERT_FALSE(w->sceneFiles()->state().sceneOpen);
+    ASSERT_FALSE(w->sceneSaves()->state().sceneOpen);
     w->session()->document().panelEdited();
 
     // Cancel (here: Escape): the window stays, the scene too.
@@ -620,7 +620,7 @@ TEST_F(SceneCommandsTest, ClosingTheWindowAsksToSaveAnUnsavedSceneFirst)
 TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
 {
     w->sceneFiles()->setSceneSource(Zel::SceneSource::None);
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     const SCENESTATE state = engine->getSceneState();
     // A name that is no plain file name never becomes a library folder.
     for (const char* bad : {"../../escape", "a/b", ""}) {
@@ -640,7 +640,7 @@ TEST_F(SceneCommandsTest, TheHouseLibraryHandsOverAFetchedHouse)
     // title names the house that was handed over.
     EXPECT_TRUE(w->recentFiles()->files().isEmpty());
     EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::None);
-    EXPECT_TRUE(w->sceneFiles()->state().sceneOpen);
+    EXPECT_TRUE(w->sceneSaves()->state().sceneOpen);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Quorvane(Beta1.0)        DemoHouse"));
     EXPECT_EQ(script.asked, 0);
     ASSERT_TRUE(loaded());
@@ -701,12 +701,12 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The demo house open and changed, the recent list holding it.
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         script.answers << demo;
         runAnswering([&] { w->sceneFiles()->openScene(); }, QMessageBox::No);
         ASSERT_TRUE(loaded());
         ASSERT_EQ(sceneFile(), demo.toStdString());
-        w->sceneFiles()->setSceneOpen(false);
+        w->sceneSaves()->setSceneOpen(false);
         w->session()->document().panelEdited();
         w->sceneFiles()->setSceneSource(Zel::SceneSource::Opened);
         const QStringList recent = w->recentFiles()->files();
@@ -748,7 +748,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
         EXPECT_EQ(sceneFile(), demo.toStdString());
         EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
         EXPECT_EQ(engine->getCurrentScene(), "DemoHouse");
-        EXPECT_FALSE(w->sceneFiles()->state().sceneOpen);
+        EXPECT_FALSE(w->sceneSaves()->state().sceneOpen);
         EXPECT_TRUE(w->session()->document().isModified());
         EXPECT_EQ(w->sceneFiles()->state().sceneSource, Zel::SceneSource::Opened);
         EXPECT_EQ(w->recentFiles()->files(), recent);
@@ -761,7 +761,7 @@ TEST_F(SceneCommandsTest, AFileThatCannotBeOpenedLeavesTheOpenSceneAsItWas)
     // A recent entry that became a broken file: refused before any question.
     const QString broken = temp.filePath(QStringLiteral("truncated.osm"));
     w->recentFiles()->add(broken);
-    w->updateRecentFileMenu();
+    w->commandHost().updateRecentFileMenu();
     const QStringList boxes = runAnswering([&] { w->sceneFiles()->openRecentFile(broken); }, QMessageBox::Cancel);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(broken));
@@ -809,7 +809,7 @@ TEST_F(SceneCommandsTest, AnOpenReadsItsFileOnceAndLoadsWhatWasChecked)
         return objects;
     };
     // The objects of the house as an open of the untouched file builds it.
-    w->sceneFiles()->setSceneOpen(false);
+    w->sceneSaves()->setSceneOpen(false);
     w->session()->close();
     script.answers << demo;
     w->sceneFiles()->openScene();
@@ -817,7 +817,7 @@ TEST_F(SceneCommandsTest, AnOpenReadsItsFileOnceAndLoadsWhatWasChecked)
     const int named = objectCount();
     ASSERT_GT(named, 3);
 
-    w->sceneFiles()->setSceneOpen(false);
+    w->sceneSaves()->setSceneOpen(false);
     w->session()->close();
     script.answers << copy;
     w->sceneFiles()->openScene();

@@ -59,7 +59,7 @@ protected:
             ASSERT_TRUE(QFile::copy(program + "/Module/House/DemoHouse/" + file, folder + "/" + file)) << file;
         scene = folder + QStringLiteral("/DemoHouse.osm");
         // Opened as the house library opens a house of the user's.
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         w->sceneFiles()->onSceneOpened(scene, QStringLiteral("DocumentTrial"));
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
         ASSERT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
@@ -212,7 +212,7 @@ TEST_F(SceneDocumentWindowTest, AHouseOpenedByHandAndLeftAsItIsAsksNoSaveQuestio
                                    QString::fromUtf8("Cancel")))
                     .isEmpty());
     ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
-    ASSERT_FALSE(w->sceneFiles()->state().sceneOpen);
+    ASSERT_FALSE(w->sceneSaves()->state().sceneOpen);
     // Ctrl+O again at once, the dialog cancelled: no save question.
     w->sceneFiles()->openFileDialog = [](QWidget*, const QString&, const QString&, const QString&, QString*) {
         return QString();

@@ -95,7 +95,7 @@ protected:
     // Opens the copy as the open command does, answering its dialog.
     void openCopy()
     {
-        w->sceneFiles()->setSceneOpen(true);   // no save question about an earlier scene
+        w->sceneSaves()->setSceneOpen(true);   // no save question about an earlier scene
         answers << scenePath;
         w->sceneFiles()->openScene();
         ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
@@ -219,7 +219,7 @@ TEST_F(SceneMergeWindowTest, CancelledWithoutSavingAnything)
 TEST_F(SceneMergeWindowTest, RefusedWhileASceneLoads)
 {
     openCopy();
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     answers << scenePath;
     w->sceneFiles()->openScene();
     ASSERT_TRUE(w->session()->isLoading());
@@ -313,7 +313,7 @@ TEST_F(SceneMergeWindowTest, TheOwnFormTakesThePackageBesideTheMergeFile)
     // Saved (文件 → 保存文件 on a house saved in the library): the package and the
     // scene file are in place together, the old package kept as the backup,
     // and nothing of the install is left behind.
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     EXPECT_EQ(runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok),
               QStringList{QString::fromUtf8("成功保存当前场景!")});
     EXPECT_FALSE(w->session()->document().isModified());
@@ -461,7 +461,7 @@ TEST_F(SceneMergeWindowTest, AnInstallThatFailsLeavesTheOldPair)
             }
             return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
         });
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         const QStringList said =
             runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok);
         ASSERT_EQ(said.size(), 1);
@@ -482,7 +482,7 @@ TEST_F(SceneMergeWindowTest, AnInstallThatFailsLeavesTheOldPair)
         // that failed names the house again through the page; here the
         // house stays the one saved in the library.)
         w->session()->document().setFileMove({});
-        w->sceneFiles()->setSceneOpen(true);
+        w->sceneSaves()->setSceneOpen(true);
         EXPECT_EQ(runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok),
                   QStringList{QString::fromUtf8("成功保存当前场景!")});
         EXPECT_EQ(newPackage, readFile(houseFile("DemoHouse.zip")));
@@ -529,7 +529,7 @@ TEST_F(SceneMergeWindowTest, ASaveCutShortBetweenItsMovesIsFinishedWhenTheHouseO
         }
         return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
     });
-    w->sceneFiles()->setSceneOpen(true);
+    w->sceneSaves()->setSceneOpen(true);
     runAnswering([&] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }, QMessageBox::Ok);
     w->session()->document().setFileMove({});
     ASSERT_TRUE(fs::exists(endedHouse)) << "the save never reached the scene file's move";

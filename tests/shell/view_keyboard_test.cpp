@@ -200,7 +200,7 @@ TEST_F(ViewKeyboardTest, OverThePlanEditorTheKeysWorkAfterAMessageBox)
     bool pressed = false;
     zeltest::answerModals([&] {
                               page.hide();
-                              w->showMessage(QString::fromUtf8("成功保存当前场景!"), 0);
+                              w->commandHost().showMessage(QString::fromUtf8("成功保存当前场景!"), 0);
                           },
                           [&](QWidget* modal) {
                               if (pressed)
@@ -251,7 +251,7 @@ TEST_F(ViewKeyboardTest, AfterADialogClosesTheWalkKeysWorkWithoutAClick)
              QTest::keyPress(view, Qt::Key_T, Qt::ControlModifier);
              QTest::keyRelease(view, Qt::Key_T, Qt::ControlModifier);
              QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
-             waitFor([this] { return !w->screenshotPending(); }, zeltest::kPatientWaitMs);
+             waitFor([this] { return !w->screenshots()->screenshotPending(); }, zeltest::kPatientWaitMs);
          }},
     };
     for (const auto& c : cases) {
@@ -282,10 +282,10 @@ TEST_F(ViewKeyboardTest, AfterADialogClosesTheWalkKeysWorkWithoutAClick)
 TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
 {
     int asked = 0;
-    w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
+    w->screenshots()->setSaveFileDialog([&](QWidget*, const QString&, const QString&, const QString&) {
         ++asked;
         return QString();   // the user cancels the save dialog
-    };
+    });
     for (bool controlFirst : {false, true}) {
         SCOPED_TRACE(controlFirst ? "Control let go first" : "T let go first");
         view->switchView(0);
@@ -298,14 +298,14 @@ TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
             QTest::keyRelease(view, Qt::Key_T, Qt::ControlModifier);
             QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
         }
-        EXPECT_TRUE(w->screenshotPending()) << "no screenshot asked for";
+        EXPECT_TRUE(w->screenshots()->screenshotPending()) << "no screenshot asked for";
         // The screenshot is taken after the next frame; by then a view
         // switch the keys had asked for would have happened too.
-        EXPECT_TRUE(waitFor([this] { return !w->screenshotPending(); }));
+        EXPECT_TRUE(waitFor([this] { return !w->screenshots()->screenshotPending(); }));
         EXPECT_EQ(view->m_currentView, 0) << "the top view came up";
     }
     EXPECT_EQ(asked, 2) << "each screenshot asks where to save it";
-    w->saveFileDialog = Zel::runSaveFileDialog;
+    w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
 }
 
 // The arrow keys walk and turn as W, S, A and D do: each moves the camera
@@ -471,7 +471,8 @@ TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
         ++openAsked;
         return QString();   // the user cancels
     };
-    w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    w->screenshots()->setSaveFileDialog(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
     const auto tool = [ctl] { return ctl->GetEditorTool(); };
     const auto page = [this] { return w->editCommands()->state().propertyPage; };
     const auto shown = [this](Zel::ShellPanel which) {
@@ -517,13 +518,13 @@ TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
         {K::Collision, [&] { collision = view->m_collision; }, [&] { return view->m_collision != collision; },
          "collision"},
         {K::OpenScene, [&] { openAsked = 0; }, [&] { return openAsked == 1; }, "open dialog"},
-        {K::Screenshot, [] {}, [&] { return w->screenshotPending(); }, "screenshot"},
+        {K::Screenshot, [] {}, [&] { return w->screenshots()->screenshotPending(); }, "screenshot"},
         {K::ShowToolWindows, [] {}, [&] { return toolButtonsShown(); }, "tool windows shown"},
         {K::HideToolWindows, [] {}, [&] { return !toolButtonsShown(); }, "tool windows hidden"},
         {K::ToggleToolPanel, [&] { statsHidden = stats->isHidden(); },
          [&] { return stats->isHidden() != statsHidden; }, "tool panel"},
-        {K::ToggleSuperFullScreen, [&] { superFull = w->superFullScreen(); },
-         [&] { return w->superFullScreen() != superFull; }, "super full screen"},
+        {K::ToggleSuperFullScreen, [&] { superFull = w->screenModes().superFullScreen(); },
+         [&] { return w->screenModes().superFullScreen() != superFull; }, "super full screen"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -534,7 +535,7 @@ TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
     }
     // Back as it was: the screenshot taken (and its save cancelled), super
     // full screen left, the tool panel, collision, the tool and the panels.
-    EXPECT_TRUE(waitFor([this] { return !w->screenshotPending(); }));
+    EXPECT_TRUE(waitFor([this] { return !w->screenshots()->screenshotPending(); }));
     host.runCommand(K::ToggleSuperFullScreen);
     host.runCommand(K::ToggleToolPanel);
     host.runCommand(K::Collision);
@@ -543,5 +544,5 @@ TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
     hide(Zel::ShellPanel::LightList);
     hide(Zel::ShellPanel::Properties);
     w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
-    w->saveFileDialog = Zel::runSaveFileDialog;
+    w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
 }

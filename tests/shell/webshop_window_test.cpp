@@ -225,8 +225,8 @@ TEST_F(WebShopWindowTest, AProductDraggedFromTheShopIsFetchedPlacedWhereDroppedA
 {
     // The floating button shows the shop with the service's products.
     if (shop->isVisible())
-        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
-    w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     EXPECT_EQ(shop->windowTitle(), QString::fromUtf8("网络产品列表"));
     EXPECT_EQ(shop->homeUrl(), service().serverUrl() + "softapp/home_x/index?UserName=demo");
@@ -309,7 +309,7 @@ TEST_F(WebShopWindowTest, AReplaceLinkOnADetailPagePlacesTheProductItNamesAndWit
 {
     ASSERT_NO_FATAL_FAILURE(openDemoHouse());
     if (!shop->isVisible())
-        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     ASSERT_TRUE(reloadShopHome());
     const QString sofa = QStringLiteral("20003.zip");
@@ -384,7 +384,7 @@ TEST_F(WebShopWindowTest, AReplaceLinkOnADetailPagePlacesTheProductItNamesAndWit
 TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTellsTheUser)
 {
     if (!shop->isVisible())
-        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     const QString ghost = QCoreApplication::applicationDirPath() + "/Module/Mesh/ghost01.zip";
     ASSERT_FALSE(QFile::exists(ghost));
@@ -419,7 +419,7 @@ TEST_F(WebShopWindowTest, AProductTheServiceCannotGiveLeavesTheSceneAsItWasAndTe
 TEST_F(WebShopWindowTest, AProductDraggedWhileTheServiceIsDownIsNamedInTheMessage)
 {
     if (!shop->isVisible())
-        w->runToolButtonCommand(Zel::ToolButton::WebProducts);
+        w->toolButtons().runToolButtonCommand(Zel::ToolButton::WebProducts);
     ASSERT_TRUE(shop->isVisible());
     ASSERT_TRUE(reloadShopHome());
     // A product no other test of the program has placed: the engine does not
@@ -504,9 +504,9 @@ TEST_F(WebShopWindowTest, EveryPagePanelShowsItsOwnFailurePageAndLoadsAgainWhenR
          [&] { w->editCommands()->setProperties(); }, [&] { return detail->detailUrl(); }},
         {"customer service", customerService, customerService->browser(),
          customerService->loadGuard(), QString::fromUtf8("在线客服"),
-         [&] { w->runToolButtonCommand(Zel::ToolButton::CustomerService); }, [&] { return w->customerServiceUrl(); }},
+         [&] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::CustomerService); }, [&] { return w->programCommands().customerServiceUrl(); }},
         {"shopping list", shoppingList, shoppingList->browser(), shoppingList->loadGuard(), QString::fromUtf8("物品清单"),
-         [&] { w->runToolButtonCommand(Zel::ToolButton::PriceList); }, [&] { return shoppingList->requestedAddress(); }},
+         [&] { w->toolButtons().runToolButtonCommand(Zel::ToolButton::PriceList); }, [&] { return shoppingList->requestedAddress(); }},
     };
     struct Retry {
         const char* how;
@@ -595,22 +595,22 @@ TEST_F(WebShopWindowTest, TheCustomerServiceButtonLoadsTheConfiguredPage)
     // (the one serInfo.ini names, not the build's default server).
     const QString page = service().serverUrl() + "duihua.aspx";
     ASSERT_FALSE(w->graphicsSettings()->store().contains(QStringLiteral("CustomerService/url")));
-    EXPECT_EQ(w->customerServiceUrl(), page);
-    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
+    EXPECT_EQ(w->programCommands().customerServiceUrl(), page);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::CustomerService);
     EXPECT_TRUE(customerService->isVisible());
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
     EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("在线客服"));
 
     const QString other = service().serverUrl() + "member/reg";
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), other);
-    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::CustomerService);
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), other); }, 60000));
     EXPECT_EQ(runScript(customerService->browser(), "document.title").toString(), QString::fromUtf8("注册账号"));
 
     // A setting that is no web address opens nothing.
     w->graphicsSettings()->store().setValue(QStringLiteral("CustomerService/url"), QStringLiteral("file:///etc/passwd"));
-    EXPECT_TRUE(w->customerServiceUrl().isEmpty());
-    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
+    EXPECT_TRUE(w->programCommands().customerServiceUrl().isEmpty());
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::CustomerService);
     EXPECT_EQ(customerService->browser()->currentAddress().toString(), other);
     customerService->hide();
 }
@@ -625,8 +625,8 @@ TEST_F(WebShopWindowTest, TheBrowserSpeaksChinese)
 {
     auto* customerService = qobject_cast<Zel::CustomerServiceView*>(w->panel(ShellPanel::CustomerService));
     ASSERT_NE(customerService, nullptr);
-    w->runToolButtonCommand(Zel::ToolButton::CustomerService);
-    const QString page = w->customerServiceUrl();
+    w->toolButtons().runToolButtonCommand(Zel::ToolButton::CustomerService);
+    const QString page = w->programCommands().customerServiceUrl();
     ASSERT_TRUE(waitUntil([&] { return pageShows(customerService->browser(), page); }, 60000));
     const QString message = runScript(customerService->browser(),
                                       "(function(){ const i = document.createElement('input'); i.required = true;"

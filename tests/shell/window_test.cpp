@@ -156,11 +156,11 @@ TEST_F(MainWindowTest, PanelsButtonsAndWindowsSitWhereTheScreenSizeSays)
     EXPECT_EQ(w->view()->height(), w->centralWidget()->height());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Quorvane(Beta1.0)"));
     // The export progress stays hidden until an export runs.
-    ASSERT_NE(w->exportProgress(), nullptr);
-    EXPECT_EQ(w->exportProgress()->windowTitle(), QStringLiteral("导出场景"));
-    EXPECT_EQ(w->exportProgress()->labelText(), QStringLiteral("正在导出，请稍候..."));
-    EXPECT_EQ(w->exportProgress()->value(), 1);
-    EXPECT_FALSE(w->exportProgress()->isVisible());
+    ASSERT_NE(w->exporter()->progress(), nullptr);
+    EXPECT_EQ(w->exporter()->progress()->windowTitle(), QStringLiteral("导出场景"));
+    EXPECT_EQ(w->exporter()->progress()->labelText(), QStringLiteral("正在导出，请稍候..."));
+    EXPECT_EQ(w->exporter()->progress()->value(), 1);
+    EXPECT_FALSE(w->exporter()->progress()->isVisible());
 }
 
 TEST_F(MainWindowTest, TheViewModeBoxAndColourSlidersAreReadyButPlacedNowhere)
@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.what)});
             EXPECT_FALSE(w->sceneFiles()->mergePending());
             EXPECT_EQ(w->sceneFiles()->mergeDialog(), nullptr);
-            EXPECT_FALSE(w->exportProgress()->isVisible());
+            EXPECT_FALSE(w->exporter()->progress()->isVisible());
             break;
         }
         case Effect::AsksSceneFile: {
@@ -360,21 +360,21 @@ TEST_F(MainWindowTest, AllFortySixActionsHaveTheirTextStateMenuAndCommand)
             // and its save dialog cancelled: everything comes back.
             w->productPanel()->show();
             a->trigger();
-            EXPECT_TRUE(w->screenshotPending());
+            EXPECT_TRUE(w->screenshots()->screenshotPending());
             EXPECT_FALSE(w->productPanel()->isVisible());
             EXPECT_FALSE(w->ui().toolButtons.value(1)->isVisible());
             int asked = 0;
-            w->saveFileDialog = [&](QWidget*, const QString&, const QString&, const QString&) {
+            w->screenshots()->setSaveFileDialog([&](QWidget*, const QString&, const QString&, const QString&) {
                 ++asked;
                 return QString();
-            };
-            w->saveScreenshot();
-            w->saveFileDialog = Zel::runSaveFileDialog;
+            });
+            w->screenshots()->saveScreenshot();
+            w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
             EXPECT_EQ(asked, 1);
-            EXPECT_FALSE(w->screenshotPending());
+            EXPECT_FALSE(w->screenshots()->screenshotPending());
             EXPECT_TRUE(w->productPanel()->isVisible());
             EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
-            EXPECT_FALSE(QFileInfo::exists(w->screenshotPath()));
+            EXPECT_FALSE(QFileInfo::exists(w->screenshots()->screenshotPath()));
             w->productPanel()->hide();
             break;
         }
@@ -544,30 +544,30 @@ TEST_F(MainWindowTest, TheTenMenusHoldTheirEntriesInOrderWithTheirStyle)
 
 TEST_F(MainWindowTest, SuperFullScreenTwiceGivesAMaximisedWindowWithItsMenuBar)
 {
-    w->toggleSuperFullScreen();
+    w->screenModes().toggleSuperFullScreen();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowState().testFlag(Qt::WindowFullScreen); }, zeltest::kPatientWaitMs)) << "waited for: w->windowState().testFlag(Qt::WindowFullScreen)";
-    EXPECT_TRUE(w->ui().superFullScreen);
+    EXPECT_TRUE(w->screenModes().superFullScreen());
     EXPECT_FALSE(w->menuBar()->isVisible());
-    w->toggleSuperFullScreen();
+    w->screenModes().toggleSuperFullScreen();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowState().testFlag(Qt::WindowMaximized); }, zeltest::kPatientWaitMs)) << "waited for: w->windowState().testFlag(Qt::WindowMaximized)";
-    EXPECT_FALSE(w->ui().superFullScreen);
+    EXPECT_FALSE(w->screenModes().superFullScreen());
     EXPECT_TRUE(w->menuBar()->isVisible());
     EXPECT_FALSE(w->windowState().testFlag(Qt::WindowFullScreen));
 }
 
 TEST_F(MainWindowTest, ToolWindowsHideTogetherAndTheStatsPanelAlone)
 {
-    w->hideToolWindows(true);
+    w->toolButtons().hideToolWindows(true);
     for (Zel::QImageButtonP* b : w->ui().toolButtons)
         EXPECT_FALSE(b->isVisible()) << b->id();
     EXPECT_TRUE(w->ui().statsPanel->isVisible());
-    w->hideToolWindows(false);
+    w->toolButtons().hideToolWindows(false);
     for (Zel::QImageButtonP* b : w->ui().toolButtons)
         EXPECT_TRUE(b->isVisible()) << b->id();
-    w->toggleToolPanel();
+    w->toolButtons().toggleToolPanel();
     EXPECT_FALSE(w->ui().statsPanel->isVisible());
     EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
-    w->toggleToolPanel();
+    w->toolButtons().toggleToolPanel();
     EXPECT_TRUE(w->ui().statsPanel->isVisible());
 }
 
@@ -581,12 +581,12 @@ TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
     for (const char* address : refused) {
         SCOPED_TRACE(address);
         w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QString::fromLatin1(address));
-        w->showHelp();
+        w->programCommands().showHelp();
         EXPECT_TRUE(catcher.urls.isEmpty());
         EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("not an http or https address")).isEmpty());
     }
     w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
-    w->showHelp();
+    w->programCommands().showHelp();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first(), QUrl(QStringLiteral("http://help.example.org/q")));
     w->graphicsSettings()->store().remove(QStringLiteral("Help"));
@@ -598,15 +598,15 @@ TEST_F(MainWindowTest, AHelpAddressThatIsNoWebAddressIsNotOpened)
 // the sign-in window's links do.
 TEST_F(MainWindowTest, HelpWithoutADesktopBrowserGivesTheAddress)
 {
-    const Zel::BrowserOpener saved = w->desktopBrowser;
+    const Zel::BrowserOpener saved = w->programCommands().desktopBrowser();
     QList<QUrl> asked;
-    w->desktopBrowser = [&](const QUrl& address) {
+    w->programCommands().setDesktopBrowser([&](const QUrl& address) {
         asked << address;
         return false;
-    };
+    });
     w->graphicsSettings()->store().setValue(QStringLiteral("Help/url"), QStringLiteral("http://help.example.org/q"));
     QStringList texts;
-    const int answered = zeltest::answerModals([&] { w->showHelp(); }, [&](QWidget* modal) {
+    const int answered = zeltest::answerModals([&] { w->programCommands().showHelp(); }, [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box)
             texts << box->text();
@@ -616,7 +616,7 @@ TEST_F(MainWindowTest, HelpWithoutADesktopBrowserGivesTheAddress)
             modal->close();
     });
     w->graphicsSettings()->store().remove(QStringLiteral("Help"));
-    w->desktopBrowser = saved;
+    w->programCommands().setDesktopBrowser(saved);
     ASSERT_EQ(asked, QList<QUrl>{QUrl(QStringLiteral("http://help.example.org/q"))});
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(texts, QStringList{QString::fromUtf8("无法打开浏览器，请在浏览器中打开：http://help.example.org/q")});
@@ -628,7 +628,7 @@ TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakChinese)
 {
     // The question box's Yes and No.
     QStringList buttons;
-    zeltest::answerModals([&] { w->showMessage(QStringLiteral("继续吗？"), 1); }, [&](QWidget* modal) {
+    zeltest::answerModals([&] { w->commandHost().showMessage(QStringLiteral("继续吗？"), 1); }, [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             modal->close();
@@ -706,7 +706,17 @@ TEST_F(MainWindowTest, AScreenshotOfTheWholeWindowIsSavedForALook)
 // open, and the window stays usable.
 TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
 {
-    QObject* const receivers[] = {w, w->sceneFiles(), w->editCommands(), w->cameraCommands(), w->planCommands()};
+    QObject* const receivers[] = {w,
+                                  w->sceneFiles(),
+                                  w->sceneSaves(),
+                                  w->editCommands(),
+                                  w->cameraCommands(),
+                                  w->planCommands(),
+                                  w->screenshots(),
+                                  w->exporter(),
+                                  &w->programCommands(),
+                                  &w->screenModes(),
+                                  &w->frames()};
     const QDir houses(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Module/House")));
     const std::string housesBefore = houses.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     int slotCount = 0;
@@ -767,10 +777,11 @@ TEST_F(MainWindowTest, EverySlotRunsWithNoSceneOpen)
     EXPECT_GE(slotCount, 45);
     // A screenshot requested on the way that no frame has taken yet is taken
     // here, its dialog cancelled: the tool buttons come back.
-    if (w->screenshotPending()) {
-        w->saveFileDialog = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
-        w->saveScreenshot();
-        w->saveFileDialog = Zel::runSaveFileDialog;
+    if (w->screenshots()->screenshotPending()) {
+        w->screenshots()->setSaveFileDialog(
+            [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        w->screenshots()->saveScreenshot();
+        w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
     }
     EXPECT_TRUE(w->ui().toolButtons.value(1)->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->windowState().testFlag(Qt::WindowFullScreen); }, zeltest::kPatientWaitMs)) << "waited for: !w->windowState().testFlag(Qt::WindowFullScreen)";
@@ -909,9 +920,11 @@ TEST_F(MainWindowTest, TheTeardownStopsTheFramesAndDeletesTheMainParts)
     EXPECT_EQ(w->sceneFiles(), nullptr);
     EXPECT_EQ(w->editCommands(), nullptr);
     EXPECT_EQ(w->cameraCommands(), nullptr);
-    for (const char* slot : {"showLogDlg", "toggleLogMessages", "searchLog", "toggleSuperFullScreen",
-                             "toggleSuperFullScreen", "timerLoop"})
-        EXPECT_TRUE(QMetaObject::invokeMethod(w, slot)) << slot;
+    for (const char* slot : {"showLogDlg", "toggleLogMessages", "searchLog"})
+        EXPECT_TRUE(QMetaObject::invokeMethod(&w->programCommands(), slot)) << slot;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(QMetaObject::invokeMethod(&w->screenModes(), "toggleSuperFullScreen"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&w->frames(), "tick"));
     for (const char* name : {"openSceneAction", "selectAction", "recordViewPointAction"})
         w->action(QString::fromLatin1(name))->trigger();
     QFile::remove(scene);

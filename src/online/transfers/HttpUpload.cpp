@@ -2,6 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
+#include "ScreenshotPicture.h"
 #include "SessionNames.h"
 #include "TransferFailure.h"
 #include "TransferHost.h"
@@ -144,7 +145,7 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     else if (m_show)
         showInfoMessage(QStringLiteral("上传完成！"));
     if (m_host->takeDeleteUploadedThumb())
-        QFile::remove(m_host->programFolder() + QLatin1Char('/') + m_host->sceneGroupName() + QStringLiteral(".jpg"));
+        QFile::remove(screenshotPicturePath(m_host->programFolder(), m_host->sceneGroupName()));
 }
 
 } // namespace Zel

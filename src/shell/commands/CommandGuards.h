@@ -1,5 +1,6 @@
 // Guards shared by the command classes: a command runs only while the 3D view
-// is there and not busy with a load or a save.
+// is there and not busy with a load or a save, and a scene is replaced only
+// once the question for a scene that needs saving was answered.
 #pragma once
 
 class QObject;
@@ -7,6 +8,8 @@ class QObject;
 namespace Zel {
 
 class CommandWindow;
+class SceneDocument;
+class SceneSession;
 
 // The window has its view and the view is not busy.
 bool viewIdle(const CommandWindow& window);
@@ -14,5 +17,13 @@ bool viewIdle(const CommandWindow& window);
 // viewIdle(); when the view is busy, a check action that toggled itself
 // before its command ran (the sender) is put back.
 bool commandIdle(const CommandWindow& window, QObject* sender);
+
+// A scene load is requested or still running (or the 3D view is busy):
+// the command is refused and says so in the log.
+bool refuseWhileLoading(const CommandWindow& window, const SceneSession& session, const char* command);
+
+// A scene file is open (or a house generated from the plan that has no file
+// yet) and changed since it was opened or last saved.
+bool sceneNeedsSaving(const SceneDocument& document);
 
 } // namespace Zel

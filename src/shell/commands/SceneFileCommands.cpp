@@ -1,6 +1,7 @@
 #include "SceneFileCommands.h"
 
 #include "CombineScene.h"
+#include "CommandGuards.h"
 #include "CommandWindow.h"
 #include "FolderTree.h"
 #include "HousePairInstall.h"
@@ -13,6 +14,7 @@
 #include "SceneFileNames.h"
 #include "SceneFileProblemText.h"
 #include "SceneLoadProblemText.h"
+#include "WorkCopyRecord.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
 #include "ZelSceneCheck.h"
@@ -34,6 +36,7 @@ SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& windo
     , m_session(session)
     , m_window(window)
     , m_recentFiles(recentFiles)
+    , m_saves(session, window)
 {
     m_state.programFolder = QCoreApplication::applicationDirPath();
     connect(&m_session, &SceneSession::sceneLoaded, this, &SceneFileCommands::tellLoadProblems);
@@ -54,23 +57,9 @@ void SceneFileCommands::tellLoadProblems()
 
 SceneFileCommands::~SceneFileCommands() = default;
 
-bool SceneFileCommands::refuseWhileLoading(const char* command) const
-{
-    EventHandlingOgreWidget* view = m_window.view();
-    const bool loading = (view && view->isBusy()) || m_session.isLoading();
-    if (loading)
-        logLine(QStringLiteral("A scene is loading: %1 is refused until it is done").arg(QLatin1String(command)),
-                LogWarning);
-    return loading;
-}
-
 bool SceneFileCommands::sceneNeedsSaving() const
 {
-    // A scene read from a file, or a house generated from the plan that
-    // has no file yet; an empty scene has nothing to save.
-    const SceneDocument& document = m_session.document();
-    const bool sceneFileLoaded = !document.records().filePath.empty();
-    return (sceneFileLoaded || document.isGeneratedHouse()) && document.isModified();
+    return Zel::sceneNeedsSaving(m_session.document());
 }
 
 bool SceneFileCommands::passSaveQuestion(bool* discardLater, std::function<void()> retry)
@@ -86,7 +75,7 @@ bool SceneFileCommands::askSaveAndReset(bool* discardLater, std::function<void()
     case 0:
         // Saved now, the command goes on; a house named first asks again
         // once it is saved, when nothing is left to ask.
-        return saveThen(std::move(retry));
+        return m_saves.saveThen(std::move(retry));
     case 1:
         if (discardLater)
             *discardLater = true;
@@ -100,7 +89,7 @@ bool SceneFileCommands::askSaveAndReset(bool* discardLater, std::function<void()
 
 bool SceneFileCommands::closeForGeneratedHouse(std::function<void()> retry)
 {
-    if (refuseWhileLoading("generating a house from the plan"))
+    if (refuseWhileLoading(m_window, m_session, "generating a house from the plan"))
         return false;
     if (sceneNeedsSaving()) {
         switch (m_window.showMessage(QString::fromUtf8("当前场景未保存！需要保存吗？"), 2)) {
@@ -108,7 +97,7 @@ bool SceneFileCommands::closeForGeneratedHouse(std::function<void()> retry)
             // Written now, before the scene goes; a save that failed (said
             // so) keeps the scene open, and a house still to be named runs
             // the generation again once it is saved.
-            if (!saveThen(std::move(retry)))
+            if (!m_saves.saveThen(std::move(retry)))
                 return false;
             break;
         case 1:
@@ -121,7 +110,7 @@ bool SceneFileCommands::closeForGeneratedHouse(std::function<void()> retry)
         return false;
     resetSceneUi();
     // The generated house is saved as a new house of its own.
-    setSceneOpen(false);
+    m_saves.setSceneOpen(false);
     return true;
 }
 
@@ -190,7 +179,7 @@ bool SceneFileCommands::createEmptyScene()
     // The light list is refilled by the next load.
     if ((view && view->isBusy()) || !m_session.close())
         return false;
-    m_state.workUnlisted = false;
+    m_saves.forgetListing();
     // The house folder of an imported scene discarded unsaved goes once the
     // scene no longer uses its package.
     const QString folder = std::exchange(m_state.discardedHouseFolder, QString());
@@ -267,7 +256,7 @@ void SceneFileCommands::prepareSceneSwitch()
     if (std::exchange(m_state.discardWhenNextOpens, false))
         discardScene();
     // Whether the next scene's work is listed is not known here.
-    m_state.workUnlisted = false;
+    m_saves.forgetListing();
     m_window.updateRecentFileMenu();
     resetSceneUi();
     // The material copy palette is emptied with its panel's subsystem.
@@ -280,7 +269,8 @@ void SceneFileCommands::openScene()
     // chosen file has passed its check: a file that cannot be opened leaves
     // the scene as it was.
     bool discard = false;
-    if (refuseWhileLoading("opening a scene file") || !passSaveQuestion(&discard, [this] { openScene(); }))
+    if (refuseWhileLoading(m_window, m_session, "opening a scene file")
+        || !passSaveQuestion(&discard, [this] { openScene(); }))
         return;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
@@ -289,7 +279,7 @@ void SceneFileCommands::openScene()
     if (path.isEmpty() || !acceptSceneFile(path))
         return;
     // A file opened by hand is no house of the library saved here yet.
-    setSceneOpen(false);
+    m_saves.setSceneOpen(false);
     if (discard)
         discardScene();
     if (m_recentFiles) {
@@ -304,7 +294,7 @@ void SceneFileCommands::openScene()
 
 void SceneFileCommands::openRecentFile(QString path)
 {
-    if (path.isEmpty() || refuseWhileLoading("opening a recent file"))
+    if (path.isEmpty() || refuseWhileLoading(m_window, m_session, "opening a recent file"))
         return;
     if (!QFileInfo(path).isFile()) {
         // Gone since it was listed: say so and drop it.
@@ -331,7 +321,7 @@ void SceneFileCommands::openRecentFile(QString path)
 
 bool SceneFileCommands::acceptHouseFile(const QString& path, const QString& name)
 {
-    if (refuseWhileLoading("opening a house of the house library"))
+    if (refuseWhileLoading(m_window, m_session, "opening a house of the house library"))
         return false;
     // The name becomes a folder of the house library: one plain name only.
     if (!isPortableFileName(name)) {
@@ -368,13 +358,14 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
 
 void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
 {
-    if (refuseWhileLoading("opening a work of the house library") || !acceptSceneFile(copy.sceneFile))
+    if (refuseWhileLoading(m_window, m_session, "opening a work of the house library")
+        || !acceptSceneFile(copy.sceneFile))
         return;
     if (m_recentFiles) {
         m_recentFiles->add(copy.sceneFile);
         m_recentFiles->save();
     }
-    recordWorkCopy(copy);
+    recordWorkCopy(m_window.workRecord(), copy);
     prepareSceneSwitch();
     m_session.open(copy.sceneFile, SceneSession::Naming::Named, std::move(m_checkedScene));
     // The work of another user the list showed is known by the copy the
@@ -383,16 +374,7 @@ void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
     document.setWork(copy.work);
     if (!copy.listedName.isEmpty())
         document.setListedName(copy.listedName);
-    setSceneOpen(true);
-}
-
-void SceneFileCommands::recordWorkCopy(const LocalWorkRecord::Entry& copy)
-{
-    QString error;
-    if (!m_window.workRecord().record(copy, &error))
-        logLine(QStringLiteral("The copy \"%1\" of the work %2 could not be recorded: %3")
-                    .arg(copy.sceneFile, copy.work.id, error),
-                LogWarning);
+    m_saves.setSceneOpen(true);
 }
 
 void SceneFileCommands::takeRecordedWork()
@@ -406,12 +388,13 @@ void SceneFileCommands::takeRecordedWork()
     document.setWork(entry->work);
     if (!entry->listedName.isEmpty())
         document.setListedName(entry->listedName);
-    setSceneOpen(true);
+    m_saves.setSceneOpen(true);
 }
 
 void SceneFileCommands::closeScene()
 {
-    if (refuseWhileLoading("closing the scene") || !passSaveQuestion(nullptr, [this] { closeScene(); }))
+    if (refuseWhileLoading(m_window, m_session, "closing the scene")
+        || !passSaveQuestion(nullptr, [this] { closeScene(); }))
         return;
     if (createEmptyScene())
         emit sceneReplaced();
@@ -419,7 +402,7 @@ void SceneFileCommands::closeScene()
 
 void SceneFileCommands::showOpenView()
 {
-    if (refuseWhileLoading("the save question"))
+    if (refuseWhileLoading(m_window, m_session, "the save question"))
         return;
     passSaveQuestion();
 }
@@ -431,7 +414,8 @@ void SceneFileCommands::importScene()
     // checked there. A cancelled dialog, a folder that cannot be copied or a
     // scene that cannot be opened leaves the open house as it was.
     bool discard = false;
-    if (refuseWhileLoading("importing a scene") || !passSaveQuestion(&discard, [this] { importScene(); }))
+    if (refuseWhileLoading(m_window, m_session, "importing a scene")
+        || !passSaveQuestion(&discard, [this] { importScene(); }))
         return;
     const QString path = QString::fromStdString(
         openSceneDialog(QStringLiteral("Open"), {std::string("Osm File"), std::string("*.osm *.scene")}));
@@ -458,7 +442,7 @@ void SceneFileCommands::importScene()
     // An imported house has no name of its own until it is saved.
     m_session.open(imported.target, SceneSession::Naming::Untitled, std::move(m_checkedScene));
     m_state.importedHouseFolder = imported.houseFolder;
-    setSceneOpen(false);
+    m_saves.setSceneOpen(false);
     m_session.engine().setAddEffect(true);
     m_state.sceneSource = SceneSource::Imported;
 }

@@ -1,14 +1,16 @@
 // The commands that replace or write the scene: open a scene file, open a
 // recent file, import a foreign scene as a new house, close the scene, the
-// hand-over of a house the online house library fetched, and the save
-// commands. None of them parses a scene: opening goes through the scene
-// session, which loads on its thread and gives the scene back by signal.
+// hand-over of a house the online house library fetched, the scene merge,
+// and the save question before a scene is replaced. The save commands are
+// their part SceneSaveCommands (saves()). None of them parses a scene:
+// opening goes through the scene session, which loads on its thread and
+// gives the scene back by signal.
 #pragma once
 
 #include "EditorModes.h"
 #include "LocalWorkRecord.h"
-#include "SaveFileDialog.h"
 #include "SceneOpenDialog.h"
+#include "SceneSaveCommands.h"
 #include "SceneSession.h"
 
 #include <QObject>
@@ -28,28 +30,19 @@ class CommandWindow;
 class RecentFiles;
 struct HouseImport;
 
-// Asks for a skin scheme's name: parent, the house's scheme names (the
-// first preselected, the text editable) and the OK. The name chosen.
-using SkinNameDialog = std::function<QString(QWidget* parent, const QStringList& schemes, bool* ok)>;
-QString runSkinNameDialog(QWidget* parent, const QStringList& schemes, bool* ok);
-
 class SceneFileCommands : public QObject
 {
     Q_OBJECT
 public:
     // What the commands keep about the open scene.
     struct State {
-        // How the open scene came about.
+        // How the open scene came about. Its one reader is the 3D view's
+        // Ctrl+S, which runs saveCustomScene for a house built from the
+        // drawn plan and saveScene for any other scene. Both start the same
+        // save, which goes by what the open scene is, so nothing else
+        // depends on it; it stays because the key's documented behaviour
+        // names the command it runs by this state.
         SceneSource sceneSource = SceneSource::None;
-        // The open scene is a house of the library saved (or opened from
-        // the library) in this window: a save writes it in place. Otherwise
-        // a save first names it through the save-house dialog. Whether it
-        // changed since it was saved is the scene document's.
-        bool sceneOpen = false;
-        // The saved house's work is not listed on the service (it was saved
-        // while the add-my-work page could not be reached, or its listing
-        // failed): the next save offers the page again.
-        bool workUnlisted = false;
         // The program's folder, whose "Module/House" the scene-file open
         // dialog starts in when the folder of the last scene chosen in it
         // is gone.
@@ -75,15 +68,11 @@ public:
 
     const State& state() const { return m_state; }
     void setSceneSource(SceneSource source) { m_state.sceneSource = source; }
-    // A house opened from or saved in the library, or not; either way its
-    // listing is not known to be missing.
-    void setSceneOpen(bool open)
-    {
-        m_state.sceneOpen = open;
-        m_state.workUnlisted = false;
-    }
     void setProgramFolder(const QString& folder) { m_state.programFolder = folder; }
     void setHouseSkinApplied(bool on) { m_state.houseSkinApplied = on; }
+
+    // The save commands, with what they keep about the open house.
+    SceneSaveCommands& saves() { return m_saves; }
 
     // A merge was prepared (combineScene); the frame runs it with
     // runPendingMerge. The dialog of the merge requested last (null before
@@ -93,18 +82,8 @@ public:
     // The frame's merge job: runs the requested merge with its dialog shown.
     void runPendingMerge();
 
-    // A scene load is requested or still running (or the 3D view is busy):
-    // the command is refused and says so in the log.
-    bool refuseWhileLoading(const char* command) const;
-
     // The open dialog itself; tests answer it in its place.
     OpenFileDialog openFileDialog = runOpenFileDialog;
-    // The skin scheme's name and the module's file; tests answer them.
-    SkinNameDialog skinNameDialog = runSkinNameDialog;
-    SaveFileDialog saveFileDialog = runSaveFileDialog;
-    // The name of a new house: the user's name, "_" and the time as
-    // "MMddhhmmss".
-    QString timeStampedHouseName() const;
 
     // The save question before the scene is replaced: true when the caller
     // may go on (the scene was then replaced by an empty one, or saved).
@@ -119,12 +98,6 @@ public:
     // the scene needs saving; false when the command must end. discardLater
     // and retry as for askSaveAndReset.
     bool passSaveQuestion(bool* discardLater = nullptr, std::function<void()> retry = {});
-    // The save question's Yes (保存): saves the open scene as Ctrl+S in the
-    // 3D view would. True when it is saved now. False when it failed (said)
-    // or waits for its name in the save-house dialog: then `then` runs once
-    // that save has succeeded, and never when it failed or the naming was
-    // given up.
-    bool saveThen(std::function<void()> then);
     // What the save question's No does: the scene is replaced by an empty
     // one (false when it could not be: a load or the view is busy).
     bool discardScene();
@@ -171,31 +144,9 @@ public slots:
     void closeScene();
     // The save question and nothing else.
     void showOpenView();
-    // Asks for (ask) or takes the skin scheme's name and saves the open
-    // house in place through its document: the house picture, the skins
-    // recorded under the scheme and the scene file. The outcome is told
-    // (with note added to a success); true when saved.
-    bool saveSkin(bool ask, const QString& note);
-    bool saveSkin(bool ask);
-    bool saveSkin();
-    void saveScene(bool ask);
-    void saveScene();
-    void saveAsScene();
-    void saveAsModel();
-    void saveSingleEffect();
-    void saveCustomScene();
     void combineScene();
-    // The save-house dialog's answers (connected by the window): the house
-    // is named and saved under `house` (its work registered afterwards when
-    // the page holds it); the naming was given up; the work's listing ended.
-    void saveNamedHouse(const QString& house, bool registrationHeld);
-    void houseNameAbandoned();
-    void workRegistrationEnded(bool listed, const QString& listedName, const QString& why);
 
 signals:
-    // A save that waited for the house's name (and its work's listing)
-    // ended: saved or not.
-    void houseSaveEnded(bool saved);
     // The user replaced the open scene by another (opened, imported, a
     // house of the library) or closed it: what the window shows of the
     // scene before (the plan drawn for it) goes. Not sent for the fresh
@@ -203,54 +154,6 @@ signals:
     void sceneReplaced();
 
 private:
-    // How a house being named is saved.
-    enum class HouseSaveMode { InPlace, SaveAs, Generated };
-    // A save that waits for the save-house dialog.
-    struct HouseSave {
-        bool active = false;
-        HouseSaveMode mode = HouseSaveMode::InPlace;
-        // Saved (what the save wrote); the page lists the work.
-        bool registering = false;
-        SceneSaveResult written;
-        // The save made the house's folder (a save as, a house generated
-        // from the plan): it holds the new work alone.
-        bool madeFolder = false;
-        // What runs once the house is saved (the command that asked).
-        std::function<void()> then;
-    };
-    // How a save command began: saved now, failed or refused, or the house
-    // is being named.
-    enum class SaveStart { Saved, NotSaved, Naming };
-    // The open scene saved as what it is, whichever save command asked and
-    // whatever is on screen (the plan editor included): a house generated
-    // from the plan as a designed house (startCustomSave), any other scene
-    // as the house it is (startSceneSave).
-    SaveStart startSave();
-    SaveStart startSceneSave();
-    SaveStart startCustomSave();
-    // The save-house dialog opened for the house name, in the mode.
-    SaveStart askHouseName(HouseSaveMode mode, const QString& houseName);
-    // Writes the named house through the document.
-    SceneSaveResult writeNamedHouse(HouseSaveMode mode, const QString& house);
-    // The scheme the changed skins of a save without the name dialog go
-    // under: the current one, else "tempSkin".
-    QString currentSchemeName() const;
-    // The house `house` of the library about to be made, its scene file
-    // named sceneFileName.
-    HouseIdentity libraryHouse(const QString& house, const QString& sceneFileName) const;
-    // A saved house: the flags and the window follow, the success told
-    // (with note).
-    void houseWritten(const SceneSaveResult& result, const QString& note);
-    // The open house is a listed work of the signed-in user: a save writes
-    // it in place and sends its picture for that work.
-    bool ownListedWork() const;
-    // The open house is a listed work of another user: a save lists it as
-    // a new work of the signed-in user.
-    bool othersListedWork() const;
-    // The save that waited for the dialog ended.
-    void endHouseSave(bool saved);
-    // A save that failed: said, and the scene needs a save again.
-    bool saveFailed(const QString& why);
     // A scene is loaded: what of its resources could not be read (its house
     // package) is told, once, in Chinese; the details go to the log.
     void tellLoadProblems();
@@ -277,26 +180,19 @@ private:
     // user, as the record says: the scene is that work from here, titled
     // with its listed name, whichever command opened it.
     void takeRecordedWork();
-    // The record keeps `copy` (a failure to write it is logged).
-    void recordWorkCopy(const LocalWorkRecord::Entry& copy);
     // Replaces the scene by an empty one on the GUI thread; false when a
     // load or the view is busy.
     bool createEmptyScene();
-    // The checks every save command starts with: no load running, the
-    // account may save.
-    bool maySave(const char* command);
-    // The open house saved again in place with its current skins.
-    bool saveInPlace();
 
     SceneSession& m_session;
     CommandWindow& m_window;
     RecentFiles* m_recentFiles;
     State m_state;
+    SceneSaveCommands m_saves;
     // The file the last check read, for the open that follows it.
     std::unique_ptr<ZelCore::CheckedSceneFile> m_checkedScene;
     bool m_mergePending = false;
     std::unique_ptr<CombineScene> m_mergeDialog;
-    HouseSave m_houseSave;
 };
 
 } // namespace Zel

@@ -6,6 +6,7 @@
 #include "SceneFileCommands.h"
 
 #include "CombineScene.h"
+#include "CommandGuards.h"
 #include "CommandWindow.h"
 #include "MergeCommand.h"
 #include "MessageBoxes.h"
@@ -25,7 +26,7 @@ void SceneFileCommands::combineScene()
 {
     // Saving while the loading thread builds the scene would write a half
     // made scene over its file.
-    if (refuseWhileLoading("combineScene"))
+    if (refuseWhileLoading(m_window, m_session, "combineScene"))
         return;
     MergeCommandServices services;
     services.sceneFile = [this] { return m_session.document().records().filePath; };

@@ -1,13 +1,4 @@
-// The save commands: save the open house (named first through the
-// save-house dialog, or in place once it is a saved house), save it under a
-// new name, save a house generated from the plan, save the skin scheme,
-// save the selection as a module file and the selection's effects. A save
-// runs one way down: the command checks and names (the save-house dialog
-// only supplies the name), the scene's document writes (asking the 3D view
-// for the house picture; a save as moves the house first), the window
-// publishes the saved picture, and only then does the page register the
-// work on the service.
-#include "SceneFileCommands.h"
+#include "SceneSaveCommands.h"
 
 #include "CHouseSkin.h"
 #include "CommandGuards.h"
@@ -21,6 +12,7 @@
 #include "SceneFileNames.h"
 #include "ZelFileAccess.h"
 #include "ZelLogView.h"
+#include "WorkCopyRecord.h"
 #include "ZelSceneText.h"
 
 #include <QCoreApplication>
@@ -40,15 +32,24 @@ QString runSkinNameDialog(QWidget* parent, const QStringList& schemes, bool* ok)
                                  ok);
 }
 
-QString SceneFileCommands::timeStampedHouseName() const
+SceneSaveCommands::SceneSaveCommands(SceneSession& session, CommandWindow& window, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_window(window)
+{
+}
+
+SceneSaveCommands::~SceneSaveCommands() = default;
+
+QString SceneSaveCommands::timeStampedHouseName() const
 {
     return freeLibraryName(m_session.document().houseLibrary(),
                            Zel::timeStampedHouseName(m_window.userName(), QDateTime::currentDateTime()));
 }
 
-bool SceneFileCommands::maySave(const char* command)
+bool SceneSaveCommands::maySave(const char* command)
 {
-    return !refuseWhileLoading(command) && viewIdle(m_window) && m_window.accountMaySave();
+    return !refuseWhileLoading(m_window, m_session, command) && viewIdle(m_window) && m_window.accountMaySave();
 }
 
 namespace {
@@ -68,7 +69,7 @@ QString unlistedNote(const QString& why)
 
 } // namespace
 
-QString SceneFileCommands::currentSchemeName() const
+QString SceneSaveCommands::currentSchemeName() const
 {
     ZelCore::CHouseSkin* skins = m_session.engine().getHouseSkin();
     const bool changedSkins = skins && !skins->changedPics().empty();
@@ -76,23 +77,23 @@ QString SceneFileCommands::currentSchemeName() const
     return changedSkins && !current.empty() ? QString::fromStdString(current) : QStringLiteral("tempSkin");
 }
 
-HouseIdentity SceneFileCommands::libraryHouse(const QString& house, const QString& sceneFileName) const
+HouseIdentity SceneSaveCommands::libraryHouse(const QString& house, const QString& sceneFileName) const
 {
     return HouseIdentity::inLibraryFolder(m_session.document().houseLibrary(), house, sceneFileName);
 }
 
-bool SceneFileCommands::ownListedWork() const
+bool SceneSaveCommands::ownListedWork() const
 {
     return m_session.document().work().ownedBy(m_window.userName());
 }
 
-bool SceneFileCommands::othersListedWork() const
+bool SceneSaveCommands::othersListedWork() const
 {
     const ListedWork& work = m_session.document().work();
     return !work.isNull() && !work.ownedBy(m_window.userName());
 }
 
-void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QString& note)
+void SceneSaveCommands::houseWritten(const SceneSaveResult& result, const QString& note)
 {
     m_window.houseSaved(result.picture, result.schemePicture);
     // A listed work of the user's own: its listing gets the picture just
@@ -118,14 +119,14 @@ void SceneFileCommands::houseWritten(const SceneSaveResult& result, const QStrin
     showInfoMessage(told);
 }
 
-bool SceneFileCommands::saveInPlace()
+bool SceneSaveCommands::saveInPlace()
 {
     const bool saved = saveSkin(false, QString());
     m_session.engine().setAddEffect(false);
     return saved;
 }
 
-bool SceneFileCommands::saveSkin(bool ask, const QString& note)
+bool SceneSaveCommands::saveSkin(bool ask, const QString& note)
 {
     if (!maySave("saving the skin scheme"))
         return false;
@@ -175,7 +176,7 @@ bool SceneFileCommands::saveSkin(bool ask, const QString& note)
     return true;
 }
 
-bool SceneFileCommands::saveFailed(const QString& why)
+bool SceneSaveCommands::saveFailed(const QString& why)
 {
     // The document logged why; a save that did not write everything leaves
     // the scene needing a save.
@@ -184,10 +185,10 @@ bool SceneFileCommands::saveFailed(const QString& why)
     return false;
 }
 
-bool SceneFileCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
-bool SceneFileCommands::saveSkin() { return saveSkin(true, QString()); }
+bool SceneSaveCommands::saveSkin(bool ask) { return saveSkin(ask, QString()); }
+bool SceneSaveCommands::saveSkin() { return saveSkin(true, QString()); }
 
-SceneFileCommands::SaveStart SceneFileCommands::askHouseName(HouseSaveMode mode, const QString& houseName)
+SceneSaveCommands::SaveStart SceneSaveCommands::askHouseName(HouseSaveMode mode, const QString& houseName)
 {
     SaveHouseInfoView* dialog = m_window.saveHouseDialog();
     if (!dialog) {
@@ -215,7 +216,7 @@ SceneFileCommands::SaveStart SceneFileCommands::askHouseName(HouseSaveMode mode,
     return SaveStart::Naming;
 }
 
-SceneFileCommands::SaveStart SceneFileCommands::startSceneSave()
+SceneSaveCommands::SaveStart SceneSaveCommands::startSceneSave()
 {
     if (!maySave("saving the scene"))
         return SaveStart::NotSaved;
@@ -232,7 +233,7 @@ SceneFileCommands::SaveStart SceneFileCommands::startSceneSave()
     return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
 }
 
-SceneFileCommands::SaveStart SceneFileCommands::startCustomSave()
+SceneSaveCommands::SaveStart SceneSaveCommands::startCustomSave()
 {
     if (!maySave("saving a designed house"))
         return SaveStart::NotSaved;
@@ -248,19 +249,19 @@ SceneFileCommands::SaveStart SceneFileCommands::startCustomSave()
     return askHouseName(HouseSaveMode::Generated, timeStampedHouseName());
 }
 
-SceneFileCommands::SaveStart SceneFileCommands::startSave()
+SceneSaveCommands::SaveStart SceneSaveCommands::startSave()
 {
     return m_session.document().isGeneratedHouse() ? startCustomSave() : startSceneSave();
 }
 
-void SceneFileCommands::saveScene(bool)
+void SceneSaveCommands::saveScene(bool)
 {
     startSave();
 }
 
-void SceneFileCommands::saveScene() { saveScene(true); }
+void SceneSaveCommands::saveScene() { saveScene(true); }
 
-void SceneFileCommands::saveAsScene()
+void SceneSaveCommands::saveAsScene()
 {
     if (!maySave("saving the scene under a new name"))
         return;
@@ -277,7 +278,7 @@ void SceneFileCommands::saveAsScene()
     askHouseName(HouseSaveMode::SaveAs, timeStampedHouseName());
 }
 
-void SceneFileCommands::saveCustomScene()
+void SceneSaveCommands::saveCustomScene()
 {
     // The designed house's save saves a house the plan built; with the plan
     // only drawn (or shown over a house that was opened) there is no house
@@ -285,15 +286,15 @@ void SceneFileCommands::saveCustomScene()
     startSave();
 }
 
-bool SceneFileCommands::saveThen(std::function<void()> then)
+bool SceneSaveCommands::saveThen(std::function<void()> then)
 {
     const SaveStart start = startSave();
     if (start == SaveStart::Naming)
         m_houseSave.then = std::move(then);
-    return start == SaveStart::Saved && !sceneNeedsSaving();
+    return start == SaveStart::Saved && !sceneNeedsSaving(m_session.document());
 }
 
-SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QString& house)
+SceneSaveResult SceneSaveCommands::writeNamedHouse(HouseSaveMode mode, const QString& house)
 {
     SceneDocument& document = m_session.document();
     SceneSaveResult failed;
@@ -334,7 +335,7 @@ SceneSaveResult SceneFileCommands::writeNamedHouse(HouseSaveMode mode, const QSt
     return result;
 }
 
-void SceneFileCommands::saveNamedHouse(const QString& house, bool registrationHeld)
+void SceneSaveCommands::saveNamedHouse(const QString& house, bool registrationHeld)
 {
     SaveHouseInfoView* dialog = m_window.saveHouseDialog();
     if (!m_houseSave.active || m_houseSave.registering) {
@@ -369,7 +370,7 @@ void SceneFileCommands::saveNamedHouse(const QString& house, bool registrationHe
     endHouseSave(true);
 }
 
-void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listedName, const QString& why)
+void SceneSaveCommands::workRegistrationEnded(bool listed, const QString& listedName, const QString& why)
 {
     if (!m_houseSave.active || !m_houseSave.registering)
         return;
@@ -393,7 +394,7 @@ void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listed
             copy.work = work;
             copy.listedName = m_session.document().listedName();
             copy.madeForWork = m_houseSave.madeFolder;
-            recordWorkCopy(copy);
+            recordWorkCopy(m_window.workRecord(), copy);
         } else {
             logLine(QStringLiteral("The add-my-work page listed \"%1\" without the work's id; its picture is not sent")
                         .arg(m_session.document().name()),
@@ -409,13 +410,13 @@ void SceneFileCommands::workRegistrationEnded(bool listed, const QString& listed
     endHouseSave(true);
 }
 
-void SceneFileCommands::houseNameAbandoned()
+void SceneSaveCommands::houseNameAbandoned()
 {
     if (m_houseSave.active && !m_houseSave.registering)
         endHouseSave(false);
 }
 
-void SceneFileCommands::endHouseSave(bool saved)
+void SceneSaveCommands::endHouseSave(bool saved)
 {
     std::function<void()> then = std::move(m_houseSave.then);
     m_houseSave = HouseSave();
@@ -426,7 +427,7 @@ void SceneFileCommands::endHouseSave(bool saved)
         QTimer::singleShot(0, this, std::move(then));
 }
 
-void SceneFileCommands::saveAsModel()
+void SceneSaveCommands::saveAsModel()
 {
     if (!maySave("saving a group module"))
         return;
@@ -446,7 +447,7 @@ void SceneFileCommands::saveAsModel()
     showErrorMessage(QString::fromUtf8("模块保存失败：无法写入 %1。详细原因已写入日志。").arg(path));
 }
 
-void SceneFileCommands::saveSingleEffect()
+void SceneSaveCommands::saveSingleEffect()
 {
     if (!maySave("saving a model's effect"))
         return;

@@ -1,24 +1,24 @@
-// Export of the open design to a stand-alone viewer program.
-#include "OgreMainWindow.h"
-#include "OgreMainWindowParts.h"
+#include "ExportCommands.h"
 
 #include "CHouseSkin.h"
+#include "CommandGuards.h"
+#include "CommandWindow.h"
+#include "EngineLog.h"
 #include "ExeExport.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
 #include "SceneSession.h"
 #include "TemporarySkin.h"
-#include "ZelLogin.h"
-#include "EngineLog.h"
 
 #include <OgreSceneManager.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace Zel {
@@ -61,23 +61,46 @@ QString writeSceneCopy(SceneDocument& document, ZelCore::OgreEditorSystem& engin
 
 } // namespace
 
-void OgreMainWindow::exportSceneToExe()
+ExportCommands::ExportCommands(SceneSession& session, CommandWindow& window, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_window(window)
+    , m_progress(std::make_unique<QProgressDialog>())
 {
-    if (!viewIdle() || !engine())
+    QProgressDialog* progress = m_progress.get();
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(QString::fromUtf8("导出场景"));
+    progress->setLabelText(QString::fromUtf8("正在导出，请稍候..."));
+    // Shown by the export itself, never by the dialog's own timer.
+    progress->setMinimumDuration(std::numeric_limits<int>::max());
+    progress->setRange(0, 100);
+    progress->setCancelButton(nullptr);
+    progress->setWindowIcon(QIcon(QStringLiteral(":/icons/icon.ico")));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    // The dialog arms its own show timer when it is made; stop it.
+    progress->reset();
+    progress->setValue(1);
+    progress->hide();
+}
+
+ExportCommands::~ExportCommands() = default;
+
+void ExportCommands::exportSceneToExe()
+{
+    if (!viewIdle(m_window) || !m_window.accountMaySave())
         return;
-    if (!m_login || !m_login->checkUserKind(true))
-        return;
-    SceneSession* scene = session();
-    if (!scene || scene->document().records().filePath.empty()) {
+    if (m_session.document().records().filePath.empty()) {
         showErrorMessage(QString::fromUtf8("未打开任何场景！"));
         return;
     }
-    const QString target = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("导出场景"), QStringLiteral("."),
-                                                           QString::fromUtf8("Linux 可执行程序 (*)"))
-                                          : QString();
+    const QString target = m_saveFileDialog ? m_saveFileDialog(m_window.dialogParent(), QString::fromUtf8("导出场景"),
+                                                               QStringLiteral("."),
+                                                               QString::fromUtf8("Linux 可执行程序 (*)"))
+                                            : QString();
     if (target.isEmpty())
         return;
-    QProgressDialog* progress = m_exportProgress.get();
+    QProgressDialog* progress = m_progress.get();
     progress->setValue(10);
     progress->show();
     const auto fail = [&](const ExportOutcome& outcome) {
@@ -89,7 +112,7 @@ void OgreMainWindow::exportSceneToExe()
     // Everything the export writes besides the program goes into a folder
     // of its own, removed when the export ends: the user's files stay as
     // they are.
-    const QString place = exportWorkPlace.isEmpty() ? QDir::tempPath() : exportWorkPlace;
+    const QString place = m_workPlace.isEmpty() ? QDir::tempPath() : m_workPlace;
     QTemporaryDir work(QDir(place).filePath(QStringLiteral("zel-export-XXXXXX")));
     if (!work.isValid()) {
         fail(ExportOutcome{ExportResult::EmbedFailed,
@@ -97,11 +120,12 @@ void OgreMainWindow::exportSceneToExe()
                            exportPartOfWorkFolder(place)});
         return;
     }
-    const ZelCore::ZelSceneInfo& records = scene->document().records();
+    SceneDocument& document = m_session.document();
+    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    const ZelCore::ZelSceneInfo& records = document.records();
     const QString sceneFile = QString::fromStdString(records.filePath);
     QString why;
-    const QString sceneCopy =
-        writeSceneCopy(scene->document(), *engine(), work.path(), &why);
+    const QString sceneCopy = writeSceneCopy(document, engine, work.path(), &why);
     if (sceneCopy.isEmpty()) {
         fail(ExportOutcome{ExportResult::EmbedFailed,
                            QStringLiteral("the scene could not be written for the export: %1").arg(why),
@@ -113,10 +137,10 @@ void OgreMainWindow::exportSceneToExe()
     for (const ZelCore::ZelSingleResource* r : records.resources)
         sources.push_back(ExportSource{r->name, r->path, r->noPath});
     ExportPlan plan = buildExportPlan(sceneFile, sources, userResourceNames(sceneCopy),
-                                      QString::fromStdString(engine()->getExePath()), sceneCopy);
+                                      QString::fromStdString(engine.getExePath()), sceneCopy);
     // A house package a merge made waits with the document until the save:
     // the house reads it from there, and so does the export.
-    const QString staged = scene->document().stagedHousePackage();
+    const QString staged = document.stagedHousePackage();
     if (!staged.isEmpty())
         for (ExportItem& item : plan.items)
             if (QString::fromStdString(item.name) == QFileInfo(staged).fileName())

@@ -1,15 +1,15 @@
-// Screenshots: the request hides the panels and the tool buttons, the frame
-// after it takes the picture and brings them back.
-#include "OgreMainWindow.h"
-#include "OgreMainWindowParts.h"
+#include "ScreenshotCommands.h"
 
+#include "CommandWindow.h"
+#include "EngineLog.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
-#include "ScreenshotFile.h"
-#include "TiledScreenshot.h"
 #include "SceneSession.h"
-#include "EngineLog.h"
+#include "ScreenshotFile.h"
+#include "ScreenshotPicture.h"
+#include "TiledScreenshot.h"
+#include "TransferCommands.h"
 
 #include <OgreRenderWindow.h>
 
@@ -20,12 +20,14 @@
 #include <QImage>
 #include <QUrl>
 
+#include <utility>
+
 namespace Zel {
 
 namespace {
 
 // The panels and dialogs a screenshot hides, in the order of
-// DeferredJobs::panelVisibility.
+// Request::panelVisibility.
 constexpr ShellPanel kScreenshotPanels[kScreenshotPanelCount] = {
     ShellPanel::ProductPanel, ShellPanel::SceneTree,    ShellPanel::LightList,       ShellPanel::Properties,
     ShellPanel::HouseList,    ShellPanel::RecentSkins,  ShellPanel::ShoppingList,    ShellPanel::GraphicsSettings,
@@ -40,44 +42,52 @@ void logError(const QString& text)
 
 } // namespace
 
-void OgreMainWindow::readyPrintScreen()
+ScreenshotCommands::ScreenshotCommands(SceneSession& session, CommandWindow& window, TransferCommands& transfers,
+                                       std::function<void(bool hide)> hideToolWindows, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_window(window)
+    , m_transfers(transfers)
+    , m_hideToolWindows(std::move(hideToolWindows))
+{
+}
+
+void ScreenshotCommands::readyPrintScreen()
 {
     for (int i = 0; i < kScreenshotPanelCount; ++i) {
-        QWidget* w = panel(kScreenshotPanels[i]);
-        m_deferred.panelVisibility[static_cast<std::size_t>(i)] = w && w->isVisible();
+        QWidget* w = m_window.panel(kScreenshotPanels[i]);
+        m_request.panelVisibility[static_cast<std::size_t>(i)] = w && w->isVisible();
     }
     for (ShellPanel which : kScreenshotPanels)
-        if (QWidget* w = panel(which))
+        if (QWidget* w = m_window.panel(which))
             w->hide();
-    m_deferred.screenshot = true;
-    hideToolWindows(true);
+    m_request.pending = true;
+    m_hideToolWindows(true);
 }
 
-QString OgreMainWindow::screenshotPath() const
+QString ScreenshotCommands::screenshotPath() const
 {
-    const SceneSession* scene = session();
-    const std::string group = scene ? scene->document().records().sceneName : std::string();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromStdString(group)
-           + QStringLiteral(".jpg");
+    const std::string& group = m_session.document().records().sceneName;
+    return screenshotPicturePath(QCoreApplication::applicationDirPath(), QString::fromStdString(group));
 }
 
-void OgreMainWindow::saveScreenshot()
+void ScreenshotCommands::saveScreenshot()
 {
-    m_deferred.screenshot = false;
+    m_request.pending = false;
     // The panels and tool buttons come back however the picture fares.
     struct PanelsBack {
-        OgreMainWindow& window;
+        ScreenshotCommands& commands;
         ~PanelsBack()
         {
-            window.hideToolWindows(false);
+            commands.m_hideToolWindows(false);
             for (int i = 0; i < kScreenshotPanelCount; ++i)
-                if (QWidget* w = window.panel(kScreenshotPanels[i]))
-                    w->setVisible(window.m_deferred.panelVisibility[static_cast<std::size_t>(i)]);
+                if (QWidget* w = commands.m_window.panel(kScreenshotPanels[i]))
+                    w->setVisible(commands.m_request.panelVisibility[static_cast<std::size_t>(i)]);
         }
     } panelsBack{*this};
 
     const QString picture = screenshotPath();
-    Ogre::RenderWindow* target = engine() ? engine()->getOgreRenderWindow() : nullptr;
+    Ogre::RenderWindow* target = m_session.engine().getOgreRenderWindow();
     // The view as it is now, kept for a save in the format the user picks.
     const QImage shot = targetPicture(target);
     if (shot.isNull() || !writeTargetPicture(target, picture)) {
@@ -85,40 +95,35 @@ void OgreMainWindow::saveScreenshot()
         QFile::remove(picture);
         return;
     }
-    if (transfers() && transfers()->deleteUploadedThumb()) {
+    if (m_transfers.deleteUploadedThumb()) {
         // The picture stays for the upload, which removes it once sent.
         uploadScreenshot(picture);
         return;
     }
-    const QString name = saveFileDialog ? saveFileDialog(this, QString::fromUtf8("截图保存"), QStringLiteral("."),
-                                                         QString::fromUtf8("截图保存 (*.png)"))
-                                        : QString();
+    const QString name = m_saveFileDialog ? m_saveFileDialog(m_window.dialogParent(), QString::fromUtf8("截图保存"),
+                                                             QStringLiteral("."), QString::fromUtf8("截图保存 (*.png)"))
+                                          : QString();
     if (!name.isEmpty()) {
         const QString saved = screenshotFileName(name);
         QString error;
         if (writeScreenshotFile(shot, saved, &error)) {
-            showStatus(tr("截图已保存到 %1").arg(QDir::toNativeSeparators(saved)));
+            m_window.showStatus(tr("截图已保存到 %1").arg(QDir::toNativeSeparators(saved)));
         } else {
             logError(QStringLiteral("the screenshot could not be saved as %1: %2").arg(saved, error));
-            showMessage(tr("截图保存失败：%1\n%2").arg(QDir::toNativeSeparators(saved), error), 0);
+            m_window.showMessage(tr("截图保存失败：%1\n%2").arg(QDir::toNativeSeparators(saved), error), 0);
         }
     }
     QFile::remove(picture);
 }
 
-void OgreMainWindow::setUploadWindow(HttpUpload* upload)
+void ScreenshotCommands::uploadScreenshot(const QString& picture)
 {
-    m_ui.httpUpload = upload;
-}
-
-void OgreMainWindow::uploadScreenshot(const QString& picture)
-{
-    HttpUpload* upload = m_ui.httpUpload;
+    HttpUpload* upload = m_uploadWindow;
     if (!upload) {
         ZelCore::logError("program error: the window has no upload window for the house picture");
         return;
     }
-    const HousePictureRequest request = panelContent().housePictureRequest();
+    const HousePictureRequest request = m_window.panelContent().housePictureRequest();
     // The page's values go into the address escaped.
     const auto value = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
     upload->upload(QFileInfo(picture).fileName(), picture, QStringLiteral("/home/UpPicList?id=") + value(request.houseId),

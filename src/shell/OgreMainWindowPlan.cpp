@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QGraphicsView>
-#include <QMessageBox>
 #include <QToolBox>
 
 namespace Zel {

@@ -45,11 +45,6 @@ bool controlOnly(const QInputEvent* event)
     return event->modifiers() == Qt::ControlModifier;
 }
 
-bool altOnly(const QInputEvent* event)
-{
-    return event->modifiers() == Qt::AltModifier;
-}
-
 // Control, Alt or Meta held with a key: the key is no bare key then.
 bool withCommandModifier(const QInputEvent* event)
 {

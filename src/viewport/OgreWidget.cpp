@@ -203,31 +203,23 @@ EventHandlingOgreWidget::~EventHandlingOgreWidget()
         m_liveSession->setLoadView(nullptr);
         m_liveSession->setPictureView(nullptr);
     }
-    for (QtEventHandler*& view : m_views) {
-        delete view;
-        view = nullptr;
-    }
 }
 
 void EventHandlingOgreWidget::resetInput()
 {
-    m_collision = false;
+    m_motion.collision = false;
     setBusy(false);
-    m_orbiting = false;
-    m_currentView = 0;
+    m_motion.orbiting = false;
+    m_modes.current = 0;
     if (engine())
         showOrthoViewLight(engine()->getOgreSceneManager(), nullptr, false);
-    m_trackState = nullptr;
-    m_track = nullptr;
-    m_trackKeyCount = 0;
-    m_trackPlaying = false;
-    m_recording = false;
-    m_viewpointCursor = 0;
-    m_frameTime = 0;
-    m_lastWheel = 0;
-    m_wheel = 0;
-    m_lastTime = 0;
-    m_time = 0;
+    m_track = CameraTrack();
+    m_viewpoints.cursor = 0;
+    m_frame.seconds = 0;
+    m_input.lastWheel = 0;
+    m_input.wheel = 0;
+    m_frame.lastTime = 0;
+    m_frame.time = 0;
 }
 
 QPaintEngine* EventHandlingOgreWidget::paintEngine() const
@@ -362,33 +354,47 @@ void EventHandlingOgreWidget::renderFrame()
 {
     // A dialog opened from within the frame runs the event loop: no second
     // frame and no scene load start inside this one.
-    if (m_inFrame)
+    if (m_frame.inFrame)
         return;
-    m_inFrame = true;
+    m_frame.inFrame = true;
     QElapsedTimer clock;
     clock.start();
     renderFrameBody();
-    m_lastFrameCost = clock.elapsed();
-    m_sinceFrameEnd.start();
-    m_inFrame = false;
+    m_frame.lastCost = clock.elapsed();
+    m_frame.sinceEnd.start();
+    m_frame.inFrame = false;
 }
 
 bool EventHandlingOgreWidget::frameDue() const
 {
     constexpr qint64 kLongestPause = 250;
-    return !m_sinceFrameEnd.isValid() || m_sinceFrameEnd.elapsed() >= std::min(m_lastFrameCost, kLongestPause);
+    return !m_frame.sinceEnd.isValid() || m_frame.sinceEnd.elapsed() >= std::min(m_frame.lastCost, kLongestPause);
+}
+
+void EventHandlingOgreWidget::setFrameClock(std::function<unsigned int()> clock)
+{
+    m_frame.clock = std::move(clock);
+    if (m_frame.clock)
+        m_frame.time = m_frame.clock();
+}
+
+void EventHandlingOgreWidget::takeFrameInput()
+{
+    m_input.lastMouse = m_input.mouse;
+    m_input.lastWheel = m_input.wheel;
+    m_frame.first = false;
 }
 
 void EventHandlingOgreWidget::redrawScene()
 {
-    if (m_inFrame || isBusy())
+    if (m_frame.inFrame || isBusy())
         return;
     DrawTargets targets;
     if (!drawTargets(&targets))
         return;
-    m_inFrame = true;
+    m_frame.inFrame = true;
     drawAndSwap(targets);
-    m_inFrame = false;
+    m_frame.inFrame = false;
 }
 
 bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
@@ -433,39 +439,38 @@ void EventHandlingOgreWidget::renderFrameBody()
     Ogre::Viewport* viewport = targets.viewport;
     ViewFrameServices* main = m_host ? m_host->frameServices() : nullptr;
 
-    m_lastTime = m_time;
-    m_time = m_frameClock ? m_frameClock()
-                          : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
-    m_frameTime = static_cast<float>(m_time - m_lastTime) / 1000.0f;
-    m_mouse = mapFromGlobal(QCursor::pos());
+    m_frame.lastTime = m_frame.time;
+    m_frame.time = m_frame.clock ? m_frame.clock() : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
+    m_frame.seconds = static_cast<float>(m_frame.time - m_frame.lastTime) / 1000.0f;
+    m_input.mouse = mapFromGlobal(QCursor::pos());
 
     if (main)
-        main->installDownloads(static_cast<float>(m_time));
+        main->installDownloads(static_cast<float>(m_frame.time));
     // A finished house download may have asked for a scene load.
     if (!engine->getIsInitialised())
         return;
 
     if (hasFocus() && !isBusy()) {
-        updateCamera(m_frameTime);
+        updateCamera(m_frame.seconds);
         if (ZelCore::OperateObject* controller = m_session.controller())
             controller->Update();
-    } else if (!m_keys.isEmpty()) {
-        m_keys.clear();
+    } else if (!m_input.keys.isEmpty()) {
+        forgetHeldKeys();
     }
 
     if (main)
         main->showFrameStats(window->getStatistics().avgFPS, static_cast<int>(sceneTrianglesLastFrame(*window, *viewport)));
 
     if (IZelEffectManager* effects = engine->getEffectsManager()) {
-        effects->updateEffects(&m_frameEvent);
+        effects->updateEffects(&m_frame.event);
         // A scene closed since the playback started took the animation
         // state with it.
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
-        if (m_trackState && !(scene && scene->hasAnimationState("CameraTrack")
-                              && scene->getAnimationState("CameraTrack") == m_trackState))
-            m_trackState = nullptr;
-        if (m_trackState && m_trackState->getEnabled()) {
-            m_trackState->addTime(m_frameTime);
+        if (m_track.state && !(scene && scene->hasAnimationState("CameraTrack")
+                               && scene->getAnimationState("CameraTrack") == m_track.state))
+            m_track.state = nullptr;
+        if (m_track.state && m_track.state->getEnabled()) {
+            m_track.state->addTime(m_frame.seconds);
             Ogre::Camera* current = viewport->getCamera();
             if (current && current != engine->getOgreCamera()) {
                 ZelCore::setCameraPosition(engine->getOgreCamera(), current->getDerivedPosition());
@@ -482,22 +487,20 @@ void EventHandlingOgreWidget::renderFrameBody()
     if (main)
         main->flushLogWindow();
 
-    m_frameEvent.timeSinceLastFrame = m_frameTime;
+    m_frame.event.timeSinceLastFrame = m_frame.seconds;
 
     root->_fireFrameStarted();
     drawAndSwap(targets);
     root->_fireFrameRenderingQueued();
     root->_fireFrameEnded();
-    ++m_framesRendered;
+    ++m_frame.rendered;
 
     if (main && main->downloadsPending() && main->downloadsDone()) {
         main->setShadowUpdate(false);
         main->setDownloadsPending(false);
     }
 
-    m_lastMouse = m_mouse;
-    m_lastWheel = m_wheel;
-    m_firstFrame = false;
+    takeFrameInput();
 
     if (main)
         main->runDeferredJobs();

@@ -205,16 +205,16 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
         break;
     }
     case Qt::Key_J:
-        if (m_ssao)
-            m_ssao->toggle();
+        if (PFXSSAO* effect = ssao())
+            effect->toggle();
         break;
     case Qt::Key_L:
-        if (m_keys.value(Qt::Key_Shift, 0) == 1)
+        if (m_input.held(Qt::Key_Shift))
             toggleLights();
         break;
     case Qt::Key_M:
-        m_panelsHidden = !m_panelsHidden;
-        host().runCommand(m_panelsHidden ? KeyCommand::HideToolWindows : KeyCommand::ShowToolWindows);
+        m_toolWindowsHidden = !m_toolWindowsHidden;
+        host().runCommand(m_toolWindowsHidden ? KeyCommand::HideToolWindows : KeyCommand::ShowToolWindows);
         break;
     case Qt::Key_R:
         if (Ogre::Camera* camera = engine() ? engine()->getOgreCamera() : nullptr) {
@@ -242,15 +242,15 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
     // Undo and redo run when Z or Y is let go. A press with Control only
     // counts even when Control is let go first.
     if (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y || event->key() == Qt::Key_T)
-        m_controlKey = controlOnly(event) ? event->key() : 0;
+        m_input.controlKey = controlOnly(event) ? event->key() : 0;
     if (withCommandModifier(event))
-        m_bareKeys.remove(event->key());
+        m_input.bareKeys.remove(event->key());
     else
-        m_bareKeys.insert(event->key());
+        m_input.bareKeys.insert(event->key());
     if (runPressCommand(event))
         return;
     runPressKey(event);
-    m_keys[walkKeyFor(event->key())] = 1;
+    m_input.keys[walkKeyFor(event->key())] = 1;
     view->keyPressEvent(event);
 }
 
@@ -384,16 +384,16 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         QWidget::keyReleaseEvent(event);
         return;
     }
-    m_keys[walkKeyFor(key)] = 0;
+    m_input.keys[walkKeyFor(key)] = 0;
     if (key == Qt::Key_Z || key == Qt::Key_Y) {
-        const bool pressedForUndo = m_controlKey == key;
-        m_controlKey = 0;
+        const bool pressedForUndo = m_input.controlKey == key;
+        m_input.controlKey = 0;
         if (controlOnly(event) || pressedForUndo)
             runKeyCommand(key == Qt::Key_Y ? KeyCommand::Redo : KeyCommand::Undo);
     }
-    const bool pressedForShot = key == Qt::Key_T && m_controlKey == key;
+    const bool pressedForShot = key == Qt::Key_T && m_input.controlKey == key;
     if (key == Qt::Key_T)
-        m_controlKey = 0;
+        m_input.controlKey = 0;
     if ((controlOnly(event) || pressedForShot) && key == Qt::Key_T) {
         runKeyCommand(KeyCommand::Screenshot);
         view->keyReleaseEvent(event);
@@ -402,7 +402,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     // A key pressed with Control, Alt or Meta (or whose press went to a
     // shortcut) never also runs the command of the bare key, whichever key
     // is let go first.
-    const bool bare = m_bareKeys.remove(key) && !withCommandModifier(event);
+    const bool bare = m_input.bareKeys.remove(key) && !withCommandModifier(event);
     if (!bare && !isModifierKey(key)) {
         view->keyReleaseEvent(event);
         return;
@@ -413,7 +413,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
 
     switch (key) {
     case Qt::Key_Space:
-        if (m_recording)
+        if (m_track.recording)
             addTrackKey();
         else if (ctl)
             setLockObject(!ctl->getIsLockObject());
@@ -424,8 +424,8 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_F: switchView(1); break;
     case Qt::Key_T: switchView(2); break;
     case Qt::Key_L:
-        if (m_keys.value(Qt::Key_Shift, 0) == 1) {
-            if (m_sceneSize == Ogre::Vector3::ZERO)
+        if (m_input.held(Qt::Key_Shift)) {
+            if (!m_bounds.known())
                 fitSceneBounds();
         } else {
             switchView(3);
@@ -457,7 +457,7 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_keys[static_cast<int>(event->button())] = 1;
+    m_input.keys[static_cast<int>(event->button())] = 1;
     ZelCore::OperateObject* ctl = controller();
     if (event->button() == Qt::LeftButton && ctl) {
         if (!ctl->getIsLockObject() && ctl->gizmo().colourPanelCell() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
@@ -472,11 +472,11 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
             if (ctl->getEditorAxis() == AXIS_NONE)
                 ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);
             ctl->gizmo().highlight(ctl->getEditorAxis());
-            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_input.lastMouse.x()), static_cast<float>(m_input.lastMouse.y())));
             bool cloned = false;
-            if (m_keys.value(Qt::Key_Shift, 0) == 1)
+            if (m_input.held(Qt::Key_Shift))
                 cloned = ctl->cloner().cloneSelection(true);
-            else if (m_keys.value(Qt::Key_Alt, 0) == 1)
+            else if (m_input.held(Qt::Key_Alt))
                 cloned = ctl->cloner().cloneSelection(false);
             if (cloned) {
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
@@ -613,7 +613,7 @@ void EventHandlingOgreWidget::mouseReleaseEvent(QMouseEvent* event)
         else
             QApplication::setOverrideCursor(Qt::ArrowCursor);
     }
-    m_keys[static_cast<int>(event->button())] = 0;
+    m_input.keys[static_cast<int>(event->button())] = 0;
     view->mouseReleaseEvent(event);
 }
 
@@ -653,14 +653,14 @@ void EventHandlingOgreWidget::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    m_mouse = event->localPos();
+    m_input.mouse = event->localPos();
     ZelCore::OperateObject* ctl = controller();
     if (ctl) {
-        const Ogre::Vector2 now(static_cast<float>(m_mouse.x()), static_cast<float>(m_mouse.y()));
+        const Ogre::Vector2 now(static_cast<float>(m_input.mouse.x()), static_cast<float>(m_input.mouse.y()));
         if (event->buttons() == Qt::LeftButton) {
             ctl->setCenterObjectExist(false);
-            ctl->mouseMoveLeftBtn(m_frameTime, now,
-                                  Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            ctl->mouseMoveLeftBtn(m_frame.seconds, now,
+                                  Ogre::Vector2(static_cast<float>(m_input.lastMouse.x()), static_cast<float>(m_input.lastMouse.y())));
         } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->selection().currentNode()) {
             Ogre::Ray ray;
             if (ctl->GetMouseRay(now, ray)) {
@@ -689,7 +689,7 @@ void EventHandlingOgreWidget::wheelEvent(QWheelEvent* event)
     if (controlOnly(event) && ctl && ctl->GetEditorTool() == TOOL_ROTATE) {
         ctl->mouseWheelBtn(event->angleDelta().y());
     } else {
-        m_wheel += event->angleDelta().y();
+        m_input.wheel += event->angleDelta().y();
         view->wheelEvent(event);
     }
 }

@@ -4,8 +4,6 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
-#include "OgreEditorSystem.h"
-#include "OperateObject.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -97,7 +95,7 @@ QPointF ViewHandler::moveDelta(const QPointF& position)
 
 bool ViewHandler::held(int key) const
 {
-    return m_view->m_keys.value(key, 0) == 1;
+    return m_view->input().held(key);
 }
 
 Ogre::Camera* ViewHandler::camera() const
@@ -142,10 +140,11 @@ void BaseView::frameUpdate(float seconds)
         return;
     ZelCore::OperateObject* ctl = controller();
     const Ogre::Vector3 start = ZelCore::cameraPosition(cam);
-    const float dx = static_cast<float>(m_view->m_mouse.x() - m_view->m_lastMouse.x()) * 0.5f;
-    const float dy = static_cast<float>(m_view->m_mouse.y() - m_view->m_lastMouse.y()) * 0.5f;
-    m_view->m_step = m_view->m_moveSpeed * seconds;
-    const float step = m_view->m_step;
+    const ViewInput& input = m_view->input();
+    const CameraMotion& motion = m_view->cameraMotion();
+    const float dx = static_cast<float>(input.mouse.x() - input.lastMouse.x()) * 0.5f;
+    const float dy = static_cast<float>(input.mouse.y() - input.lastMouse.y()) * 0.5f;
+    const float step = motion.moveSpeed * seconds;
 
     Ogre::Vector3 position = start;
     if (held(Qt::Key_W))
@@ -160,19 +159,18 @@ void BaseView::frameUpdate(float seconds)
 
     const bool middle = held(Qt::MiddleButton);
     const bool right = held(Qt::RightButton);
-    const bool tumbling = (middle && held(Qt::Key_Alt) && !m_view->m_collision)
-        || (m_view->m_orbiting && !middle && !right);
+    const bool tumbling = (middle && held(Qt::Key_Alt) && !motion.collision) || (motion.orbiting && !middle && !right);
     if (tumbling) {
         tumble(dx, dy, seconds);
-    } else if (right && !m_view->m_orbiting) {
+    } else if (right && !motion.orbiting) {
         if (ctl)
             ctl->setCenterObjectExist(false);
-        ZelCore::yawCamera(cam, Ogre::Degree(-dx / m_view->m_rotateSpeed));
-        ZelCore::pitchCamera(cam, Ogre::Degree(-dy / m_view->m_rotateSpeed));
+        ZelCore::yawCamera(cam, Ogre::Degree(-dx / motion.rotateSpeed));
+        ZelCore::pitchCamera(cam, Ogre::Degree(-dy / motion.rotateSpeed));
     }
 
     const bool walking = held(Qt::Key_W) || held(Qt::Key_S) || held(Qt::Key_A) || held(Qt::Key_D);
-    if (m_view->m_collision && walking && ctl
+    if (motion.collision && walking && ctl
         && ctl->collidesWithEntity(start, ZelCore::cameraPosition(cam), 0.2f, -0.1f, 256))
         ZelCore::setCameraPosition(cam, start);
 }
@@ -184,10 +182,11 @@ void BaseView::tumble(float dx, float dy, float seconds)
     const Ogre::Vector3 eye = cam->getDerivedPosition();
     const Ogre::Vector3 up = cam->getDerivedUp();
     const Ogre::Vector3 right = cam->getDerivedRight();
+    const CameraMotion& motion = m_view->cameraMotion();
 
-    if (m_view->m_orbiting) {
-        const Ogre::Vector3 centre = m_view->m_sceneCentre;
-        const float h = m_view->m_moveSpeed * seconds;
+    if (motion.orbiting) {
+        const Ogre::Vector3 centre = m_view->sceneBounds().centre;
+        const float h = motion.moveSpeed * seconds;
         const float v = 0.0f;
         const float dist = eye.distance(centre);
         Ogre::Vector3 offset = (up * v * dist) / 96.0f + (right * -h * dist) / 48.0f + (eye - centre);
@@ -207,9 +206,9 @@ void BaseView::tumble(float dx, float dy, float seconds)
         ZelCore::setCameraDirection(cam, centre - ZelCore::cameraPosition(cam));
         return;
     }
-    const float dist = eye.distance(m_view->m_pivot);
+    const float dist = eye.distance(motion.pivot);
     const float h = -dx * dist;
-    const float rotate = m_view->m_rotateSpeed;
+    const float rotate = motion.rotateSpeed;
     ZelCore::moveCameraRelative(cam, Ogre::Vector3(h / 100.0f / rotate, dy * dist / 100.0f / rotate, 0));
     ZelCore::yawCamera(cam, Ogre::Degree(h / rotate));
     ZelCore::pitchCamera(cam, Ogre::Degree(-dy * dist / rotate));
@@ -222,8 +221,8 @@ void BaseView::mouseMoveEvent(QMouseEvent* event)
     if (!cam || !(event->buttons() & Qt::MiddleButton) || (event->modifiers() & Qt::AltModifier))
         return;
     const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
-    ZelCore::moveCameraRelative(cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed,
-                                                   (dy / renderHeight()) * m_view->m_moveSpeed, 0));
+    ZelCore::moveCameraRelative(cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->cameraMotion().moveSpeed,
+                                                   (dy / renderHeight()) * m_view->cameraMotion().moveSpeed, 0));
     if (ZelCore::OperateObject* ctl = controller())
         ctl->setCenterObjectExist(false);
 }
@@ -256,7 +255,7 @@ void OrthoView::frameUpdate(float seconds)
     Ogre::Camera* cam = camera();
     if (!cam)
         return;
-    const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->m_moveSpeed * seconds);
+    const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->cameraMotion().moveSpeed * seconds);
     if (held(Qt::Key_W))
         ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) + step);
     if (held(Qt::Key_S))
@@ -271,8 +270,8 @@ void OrthoView::mouseMoveEvent(QMouseEvent* event)
         return;
     const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
     ZelCore::moveCameraRelative(
-        cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed * cam->getOrthoWindowWidth(),
-                           (dy / renderHeight()) * m_view->m_moveSpeed * cam->getOrthoWindowHeight(), 0));
+        cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->cameraMotion().moveSpeed * cam->getOrthoWindowWidth(),
+                           (dy / renderHeight()) * m_view->cameraMotion().moveSpeed * cam->getOrthoWindowHeight(), 0));
 }
 
 void OrthoView::keyPressEvent(QKeyEvent* event)
@@ -304,9 +303,8 @@ void TopView::activate()
         node->setPosition(Ogre::Vector3::ZERO);
     ZelCore::pitchCamera(cam, Ogre::Degree(-90));
     cam->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
-    m_view->m_step = 30;
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, 30, centre.z));
     setOrthoWindowClamped(cam, 2 * size.z, 2 * size.x);
 }
@@ -336,8 +334,8 @@ void FrontView::activate()
     } else {
         ZelCore::setCameraPosition(cam, Ogre::Vector3(0, 2, 30));
     }
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, centre.y, ZelCore::cameraPosition(cam).z));
     setOrthoWindowClamped(cam, 2 * size.y, 2 * size.x);
 }
@@ -388,8 +386,8 @@ void LeftView::activate()
         ZelCore::setCameraPosition(cam, Ogre::Vector3(-30, 2, 0));
         ZelCore::yawCamera(cam, Ogre::Degree(-90));
     }
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(ZelCore::cameraPosition(cam).x, centre.y, centre.z));
     setOrthoWindowClamped(cam, 2 * size.y, 2 * size.z);
 }

@@ -1,5 +1,6 @@
 #include "ViewerWidget.h"
 
+#include "CommandKeys.h"
 #include "QtEventHandler.h"
 
 #include <QCloseEvent>
@@ -12,9 +13,12 @@ namespace Velmoor {
 
 namespace {
 
+// The letters of the editor's walk keys (the viewer does not walk with the arrows).
 bool isWalkKey(int key)
 {
-    return key == Qt::Key_W || key == Qt::Key_S || key == Qt::Key_A || key == Qt::Key_D;
+    using Zel::KeyAction;
+    return key == Zel::keyOf(KeyAction::WalkForward) || key == Zel::keyOf(KeyAction::WalkBack)
+        || key == Zel::keyOf(KeyAction::WalkLeft) || key == Zel::keyOf(KeyAction::WalkRight);
 }
 
 } // namespace
@@ -38,7 +42,7 @@ void ViewerWidget::keyReleaseEvent(QKeyEvent* event)
     if (isBusy() || event->isAutoRepeat() || !activeView())
         return;
     recordInput().keys[event->key()] = 0;
-    if (event->key() == Qt::Key_N && event->modifiers() == Qt::NoModifier)
+    if (event->key() == Zel::keyOf(Zel::KeyAction::NextViewPoint) && event->modifiers() == Qt::NoModifier)
         nextViewPoint();
 }
 

@@ -229,9 +229,9 @@ private:
     IZelEffectManager* effects() const;
     void refreshShadows();
     void setMultiSelectOff();
-    // Key rows that run a command and end the key press; true when one did.
-    bool runPressCommand(QKeyEvent* event);
-    void runPressKey(QKeyEvent* event);
+    // Runs the action of a row of the key table the view answers itself;
+    // true when the key ends there.
+    bool runViewKey(const KeyRow& row);
     void makeSeeThrough();
     void releaseLeftButton();
     void deleteSelection();

@@ -68,9 +68,9 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
         return;
     if (!m_motion.collision || m_modes.current != 0) {
         const float step = m_motion.moveSpeed * seconds;
-        if (m_input.held(Qt::Key_A))
+        if (m_input.held(keyOf(KeyAction::WalkLeft)))
             ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) - ZelCore::cameraRight(camera) * step);
-        if (m_input.held(Qt::Key_D))
+        if (m_input.held(keyOf(KeyAction::WalkRight)))
             ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) + ZelCore::cameraRight(camera) * step);
         if (!m_frame.first) {
             const int d = m_input.wheel - m_input.lastWheel;

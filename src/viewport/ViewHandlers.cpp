@@ -10,7 +10,6 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -18,11 +17,6 @@
 namespace Zel {
 
 namespace {
-
-bool controlOnly(const QKeyEvent* event)
-{
-    return event->modifiers() == Qt::ControlModifier;
-}
 
 float atLeastMinimum(float size)
 {
@@ -93,9 +87,14 @@ QPointF ViewHandler::moveDelta(const QPointF& position)
     return delta;
 }
 
-bool ViewHandler::held(int key) const
+bool ViewHandler::held(KeyAction action) const
 {
-    return m_view->input().held(key);
+    return m_view->input().held(keyOf(action));
+}
+
+bool ViewHandler::held(Qt::MouseButton button) const
+{
+    return m_view->input().held(static_cast<int>(button));
 }
 
 Ogre::Camera* ViewHandler::camera() const
@@ -147,19 +146,19 @@ void BaseView::frameUpdate(float seconds)
     const float step = motion.moveSpeed * seconds;
 
     Ogre::Vector3 position = start;
-    if (held(Qt::Key_W))
+    if (held(KeyAction::WalkForward))
         position += ZelCore::cameraDirection(cam) * step;
-    if (held(Qt::Key_S))
+    if (held(KeyAction::WalkBack))
         position -= ZelCore::cameraDirection(cam) * step;
-    if (held(Qt::Key_A))
+    if (held(KeyAction::WalkLeft))
         position -= ZelCore::cameraRight(cam) * step;
-    if (held(Qt::Key_D))
+    if (held(KeyAction::WalkRight))
         position += ZelCore::cameraRight(cam) * step;
     ZelCore::setCameraPosition(cam, position);
 
     const bool middle = held(Qt::MiddleButton);
     const bool right = held(Qt::RightButton);
-    const bool tumbling = (middle && held(Qt::Key_Alt) && !motion.collision) || (motion.orbiting && !middle && !right);
+    const bool tumbling = (middle && held(KeyAction::Tumble) && !motion.collision) || (motion.orbiting && !middle && !right);
     if (tumbling) {
         tumble(dx, dy, seconds);
     } else if (right && !motion.orbiting) {
@@ -169,7 +168,8 @@ void BaseView::frameUpdate(float seconds)
         ZelCore::pitchCamera(cam, Ogre::Degree(-dy / motion.rotateSpeed));
     }
 
-    const bool walking = held(Qt::Key_W) || held(Qt::Key_S) || held(Qt::Key_A) || held(Qt::Key_D);
+    const bool walking = held(KeyAction::WalkForward) || held(KeyAction::WalkBack) || held(KeyAction::WalkLeft)
+        || held(KeyAction::WalkRight);
     if (motion.collision && walking && ctl
         && ctl->collidesWithEntity(start, ZelCore::cameraPosition(cam), 0.2f, -0.1f, 256))
         ZelCore::setCameraPosition(cam, start);
@@ -227,10 +227,8 @@ void BaseView::mouseMoveEvent(QMouseEvent* event)
         ctl->setCenterObjectExist(false);
 }
 
-void BaseView::keyPressEvent(QKeyEvent* event)
+void BaseView::frameSelection()
 {
-    if (event->key() != Qt::Key_Z || controlOnly(event))
-        return;
     ZelCore::OperateObject* ctl = controller();
     if (ctl && !ctl->getCenterObjectExist())
         m_view->focusOnNode(ctl->selection().currentNode(), false);
@@ -256,9 +254,9 @@ void OrthoView::frameUpdate(float seconds)
     if (!cam)
         return;
     const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->cameraMotion().moveSpeed * seconds);
-    if (held(Qt::Key_W))
+    if (held(KeyAction::WalkForward))
         ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) + step);
-    if (held(Qt::Key_S))
+    if (held(KeyAction::WalkBack))
         ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) - step);
 }
 
@@ -274,10 +272,8 @@ void OrthoView::mouseMoveEvent(QMouseEvent* event)
                            (dy / renderHeight()) * m_view->cameraMotion().moveSpeed * cam->getOrthoWindowHeight(), 0));
 }
 
-void OrthoView::keyPressEvent(QKeyEvent* event)
+void OrthoView::frameSelection()
 {
-    if (event->key() != Qt::Key_Z || controlOnly(event))
-        return;
     ZelCore::OperateObject* ctl = controller();
     if (!ctl || !ctl->selection().currentNode() || !camera())
         return;

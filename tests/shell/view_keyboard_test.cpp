@@ -445,7 +445,7 @@ TEST_F(ViewKeyboardTest, ATextFieldKeepsItsOwnKeys)
 // view unless the menu bar uses it to open a menu.
 TEST_F(ViewKeyboardTest, TheKeyTableAgreesWithTheMenus)
 {
-    for (const Zel::CommandKey& row : Zel::commandKeys()) {
+    for (const Zel::KeyRow& row : Zel::commandKeys()) {
         if (!row.action)
             continue;
         SCOPED_TRACE(row.action);

@@ -292,3 +292,29 @@ TEST_F(DemoView, AKeyWithAModifierDoesNotRunTheBareKeysCommand)
     QTest::keyRelease(widget.get(), Qt::Key_T, Qt::NoModifier);
     EXPECT_EQ(widget->cameraMode(), 0);
 }
+
+// B starts a new camera track as it is let go, with Shift held too; held
+// with Control or Alt it starts none.
+TEST_F(DemoView, BStartsTheTrackRecordingAsABareKey)
+{
+    openDemoHouse();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool starts;
+    } rows[] = {
+        {Qt::NoModifier, true},
+        {Qt::ShiftModifier, true},
+        {Qt::ControlModifier, false},
+        {Qt::AltModifier, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QKeySequence(static_cast<int>(row.modifiers)).toString().toStdString());
+        widget->resetInput();
+        commands.messages.clear();
+        QTest::keyPress(widget.get(), Qt::Key_B, row.modifiers);
+        EXPECT_FALSE(widget->isRecordingTrack()) << "the track started as the key went down";
+        QTest::keyRelease(widget.get(), Qt::Key_B, row.modifiers);
+        EXPECT_EQ(widget->isRecordingTrack(), row.starts);
+        EXPECT_EQ(commands.messages.size(), row.starts ? 1u : 0u);
+    }
+}

@@ -49,7 +49,7 @@ TEST_F(WindowlessView, EveryKeyRunsWithoutAWindowAndNothingIsMissing)
     ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
 
     const bool collision = widget->collision();
-    for (const Zel::CommandKey& row : Zel::commandKeys()) {
+    for (const Zel::KeyRow& row : Zel::commandKeys()) {
         SCOPED_TRACE(Zel::keySequenceOf(row).toString().toStdString());
         widget->forgetHeldKeys();
         QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);

@@ -136,6 +136,20 @@ TEST_F(LightListPanel, TheDeleteKeyDeletesTheSelectedLightRowsButNeverTheFixedRo
     EXPECT_EQ(setRow("LightRange"), nullptr);
 }
 
+// F is the 3D view's front view: typed into the list it moves to no row,
+// while the list's search by first letter answers the other letters.
+TEST_F(LightListPanel, FTypedIntoTheListMovesToNoRow)
+{
+    Zel::ProductTreeWidget* tree = lights->tree();
+    auto* fill = new QTreeWidgetItem(top(), QStringList{QStringLiteral("fill")});
+    tree->setCurrentItem(top()->child(0));
+    QTest::keyClick(tree, Qt::Key_F);
+    EXPECT_EQ(tree->currentItem(), top()->child(0));
+    EXPECT_NE(tree->currentItem(), fill);
+    QTest::keyClick(tree, Qt::Key_L);
+    EXPECT_EQ(tree->currentItem(), row("light_2")) << "the list's search by first letter does not run";
+}
+
 TEST_F(LightListPanel, TheLightIconIsTheOneItemDraggedIntoTheView)
 {
     QListWidget* icons = lights->lightIcons();

@@ -99,6 +99,18 @@ TEST_F(SceneTree, SelectingRowsTogglesTheirObjectsInTheView)
     EXPECT_EQ(selected(), (std::vector<std::string>{"20004_2"}));
 }
 
+// F is the 3D view's front view: typed into the tree it moves to no row,
+// while the tree's search by first letter answers the other letters.
+TEST_F(SceneTree, FTypedIntoTheTreeMovesToNoRow)
+{
+    addRows({"apple", "fig", "grape"});
+    tree()->setCurrentItem(rowOf("apple"));
+    QTest::keyClick(tree(), Qt::Key_F);
+    EXPECT_EQ(tree()->currentItem(), rowOf("apple"));
+    QTest::keyClick(tree(), Qt::Key_G);
+    EXPECT_EQ(tree()->currentItem(), rowOf("grape")) << "the tree's search by first letter does not run";
+}
+
 TEST_F(SceneTree, DeleteAsksAboutTheFirstOfThreeAndDeletesOnlyItOnYes)
 {
     addRows({"20001_2", "20003_2", "20004_2"});

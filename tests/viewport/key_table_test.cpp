@@ -1,0 +1,74 @@
+// The one table of keys: every row is the row its key finds where the row
+// acts, so no key is answered twice in one place and none is shadowed by
+// another row, and a key held down is recorded as the key the camera modes
+// read.
+#include "CommandKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+
+#include <string>
+
+namespace {
+
+std::string describe(const Zel::KeyRow& row)
+{
+    return QKeySequence(row.key | static_cast<int>(row.modifiers)).toString().toStdString() + " (moment "
+        + std::to_string(static_cast<int>(row.moment)) + ", action " + std::to_string(static_cast<int>(row.does))
+        + ")";
+}
+
+// The modifier sets a key may come with.
+const Qt::KeyboardModifiers kModifierSets[] = {
+    Qt::NoModifier,
+    Qt::ShiftModifier,
+    Qt::ControlModifier,
+    Qt::AltModifier,
+    Qt::ControlModifier | Qt::ShiftModifier,
+    Qt::AltModifier | Qt::ShiftModifier,
+    Qt::MetaModifier,
+};
+
+} // namespace
+
+TEST(KeyTable, EveryRowIsTheRowItsKeyFinds)
+{
+    using Zel::KeyMoment;
+    using Zel::KeyScope;
+    for (const Zel::KeyRow& row : Zel::keyTable()) {
+        SCOPED_TRACE(describe(row));
+        const bool withShift = (row.modifiers & Qt::ShiftModifier) != 0;
+        switch (row.scope) {
+        case KeyScope::Window:
+            EXPECT_EQ(Zel::commandKeyFor(row.key, row.modifiers), &row);
+            if (row.moment == KeyMoment::BareRelease)
+                EXPECT_EQ(Zel::viewKeyFor(row.key, Qt::NoModifier, row.moment, false), &row);
+            if (row.moment == KeyMoment::ControlRelease)
+                EXPECT_EQ(Zel::controlReleaseKeyFor(row.key), &row);
+            break;
+        case KeyScope::View: {
+            if (row.moment == KeyMoment::Held) {
+                // The view records a held key as the key the modes read.
+                EXPECT_EQ(Zel::walkKeyFor(row.key), Zel::keyOf(row.does));
+                break;
+            }
+            bool reached = false;
+            for (Qt::KeyboardModifiers modifiers : kModifierSets) {
+                // Going down, a command row of the key with these modifiers comes first.
+                if (row.moment == KeyMoment::Press && Zel::commandKeyFor(row.key, modifiers))
+                    continue;
+                reached = true;
+                EXPECT_EQ(Zel::viewKeyFor(row.key, modifiers, row.moment, withShift), &row)
+                    << QKeySequence(static_cast<int>(modifiers)).toString().toStdString();
+                break;
+            }
+            EXPECT_TRUE(reached) << "no modifiers reach the row";
+            break;
+        }
+        case KeyScope::Lists:
+            EXPECT_EQ(Zel::listKeyFor(row.key), &row);
+            break;
+        }
+    }
+}

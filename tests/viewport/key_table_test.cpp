@@ -8,7 +8,9 @@
 
 #include <QKeySequence>
 
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -30,7 +32,49 @@ const Qt::KeyboardModifiers kModifierSets[] = {
     Qt::MetaModifier,
 };
 
+// Where and when a row is looked up by its key: two rows with the same place
+// answer the same key twice (as B once did, in the view's own keys and among
+// the commands). A row held down has none: the camera modes and the mouse ask
+// for the key of an action, and one key may serve two (Alt tumbles with the
+// middle button and clones with a drag).
+enum class Place { Window, ViewGoingDown, ViewLetGo, Lists, None };
+
+std::tuple<Place, int, int> placeOf(const Zel::KeyRow& row)
+{
+    using Zel::KeyMoment;
+    using Zel::KeyScope;
+    const int modifiers = static_cast<int>(row.modifiers & ~Qt::KeypadModifier);
+    const int shift = static_cast<int>(row.modifiers & Qt::ShiftModifier);
+    switch (row.scope) {
+    case KeyScope::Window:
+        // A command's key and modifiers find one row whenever it acts; the
+        // view also runs a bare key's command as the key is let go.
+        return {row.moment == KeyMoment::BareRelease ? Place::ViewLetGo : Place::Window, row.key,
+                row.moment == KeyMoment::BareRelease ? shift : modifiers};
+    case KeyScope::View:
+        if (row.moment == KeyMoment::Press)
+            return {Place::ViewGoingDown, row.key, shift};
+        if (row.moment == KeyMoment::BareRelease)
+            return {Place::ViewLetGo, row.key, shift};
+        return {Place::None, row.key, 0};
+    case KeyScope::Lists: return {Place::Lists, row.key, 0};
+    }
+    return {Place::None, row.key, 0};
+}
+
 } // namespace
+
+TEST(KeyTable, NoKeyIsInTwoRowsOfOnePlace)
+{
+    std::map<std::tuple<Place, int, int>, const Zel::KeyRow*> seen;
+    for (const Zel::KeyRow& row : Zel::keyTable()) {
+        const auto place = placeOf(row);
+        if (std::get<0>(place) == Place::None)
+            continue;
+        const auto [at, fresh] = seen.emplace(place, &row);
+        EXPECT_TRUE(fresh) << describe(row) << " answers the key of " << describe(*at->second) << " again";
+    }
+}
 
 TEST(KeyTable, EveryRowIsTheRowItsKeyFinds)
 {

@@ -2,6 +2,8 @@
 // styled by the lights' state, the clicks and double-clicks of its rows,
 // and the deletions by button and by key.
 #include "LightListFixture.h"
+#include "ListKeyCheck.h"
+#include "ProductTreeWidget.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -148,6 +150,12 @@ TEST_F(LightListPanel, FTypedIntoTheListMovesToNoRow)
     EXPECT_NE(tree->currentItem(), fill);
     QTest::keyClick(tree, Qt::Key_L);
     EXPECT_EQ(tree->currentItem(), row("light_2")) << "the list's search by first letter does not run";
+}
+
+// The list keeps from its search the keys of the key table's lists, and only those.
+TEST(LightListKeys, TheListKeepsExactlyTheListKeysOfTheKeyTable)
+{
+    expectTheTreeKeepsOnlyTheTablesListKeys<Zel::ProductTreeWidget>();
 }
 
 TEST_F(LightListPanel, TheLightIconIsTheOneItemDraggedIntoTheView)

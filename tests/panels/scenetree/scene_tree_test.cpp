@@ -5,6 +5,7 @@
 #include "ViewFixture.h"
 
 #include "Operate.h"
+#include "ListKeyCheck.h"
 #include "SceneTreeWidget.h"
 #include "SceneViewWidget.h"
 #include "PatientWait.h"
@@ -109,6 +110,12 @@ TEST_F(SceneTree, FTypedIntoTheTreeMovesToNoRow)
     EXPECT_EQ(tree()->currentItem(), rowOf("apple"));
     QTest::keyClick(tree(), Qt::Key_G);
     EXPECT_EQ(tree()->currentItem(), rowOf("grape")) << "the tree's search by first letter does not run";
+}
+
+// The tree keeps from its search the keys of the key table's lists, and only those.
+TEST(SceneTreeKeys, TheTreeKeepsExactlyTheListKeysOfTheKeyTable)
+{
+    expectTheTreeKeepsOnlyTheTablesListKeys<Zel::SceneTreeWidget>();
 }
 
 TEST_F(SceneTree, DeleteAsksAboutTheFirstOfThreeAndDeletesOnlyItOnYes)

@@ -80,6 +80,11 @@ QSize OgreWidget::pixelSize() const
     return QSize(qMax(1, qRound(width() * ratio)), qMax(1, qRound(height() * ratio)));
 }
 
+SceneSession* OgreWidget::liveSession() const
+{
+    return m_liveSession.data();
+}
+
 bool OgreWidget::initOgre()
 {
     ZelCore::OgreEditorSystem& engine = m_session.engine();
@@ -190,7 +195,7 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost
         m_ownHost = std::make_unique<StandaloneViewHost>(this);
         host = m_ownHost.get();
     }
-    m_host = host;
+    setHost(host);
     session.setLoadView(this);
     session.setPictureView(this);
 }
@@ -198,10 +203,10 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
 {
     // A load still running uses this view: it ends first.
-    if (m_liveSession) {
-        m_liveSession->waitForLoad();
-        m_liveSession->setLoadView(nullptr);
-        m_liveSession->setPictureView(nullptr);
+    if (liveSession()) {
+        liveSession()->waitForLoad();
+        liveSession()->setLoadView(nullptr);
+        liveSession()->setPictureView(nullptr);
     }
 }
 
@@ -225,8 +230,8 @@ void EventHandlingOgreWidget::resetInput()
 QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 {
     // While a load runs the loading overlay's animation is asked to go on.
-    ViewFrameServices* frame = m_host->frameServices();
-    if (frame && m_ogreStarted && !engine()->getIsInitialised())
+    ViewFrameServices* frame = host().frameServices();
+    if (frame && ogreStarted() && !engine()->getIsInitialised())
         frame->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
     return nullptr;
@@ -246,9 +251,9 @@ Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
 
 void EventHandlingOgreWidget::claimRenderContext()
 {
-    if (m_contextLent || !m_ogreStarted)
+    if (m_contextLent || !ogreStarted())
         return;
-    if (Ogre::GLContext* context = renderContext(m_session.engine()))
+    if (Ogre::GLContext* context = renderContext(session().engine()))
         context->setCurrent();
 }
 
@@ -257,7 +262,7 @@ void EventHandlingOgreWidget::beginSceneLoad()
     setBusy(true);
     // OGRE's GL objects belong to the thread whose context is current: the
     // loading thread borrows the view's context for the load and gives it back.
-    if (Ogre::GLContext* context = renderContext(m_session.engine())) {
+    if (Ogre::GLContext* context = renderContext(session().engine())) {
         context->endCurrent();
         m_contextLent = true;
     }
@@ -266,7 +271,7 @@ void EventHandlingOgreWidget::beginSceneLoad()
 void EventHandlingOgreWidget::enterLoadThread()
 {
     if (m_contextLent)
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->setCurrent();
     setBusy(true);
 }
@@ -276,24 +281,24 @@ void EventHandlingOgreWidget::leaveLoadThread()
     placeCameraAfterLoad();
     resetInput();
     if (m_contextLent)
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->endCurrent();
 }
 
 void EventHandlingOgreWidget::endSceneLoad()
 {
     if (m_contextLent) {
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->setCurrent();
         m_contextLent = false;
     }
     applyWindowSize();
     // The panels that show what the loaded scene holds: its lights and the
     // house's skin schemes.
-    ViewPanels* panels = m_host->panels();
+    ViewPanels* panels = host().panels();
     if (!panels)
         return;
-    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    ZelCore::OgreEditorSystem& engine = session().engine();
     if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
         panels->fillLightTree(loader->records().lights.view());
     if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
@@ -307,7 +312,7 @@ void EventHandlingOgreWidget::sceneReplaced()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    if (ViewFrameServices* frame = m_host->frameServices())
+    if (ViewFrameServices* frame = host().frameServices())
         frame->handOverThumbnail();
 }
 
@@ -401,7 +406,7 @@ bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
 {
     ZelCore::OgreEditorSystem* engine = this->engine();
     // Not while a scene loads: the loading thread may hold the context.
-    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
+    if (!engine || !ogreStarted() || !engine->getIsInitialised())
         return false;
     targets->root = engine->getOgreRoot();
     targets->window = engine->getOgreRenderWindow();
@@ -437,7 +442,7 @@ void EventHandlingOgreWidget::renderFrameBody()
     Ogre::Root* root = targets.root;
     Ogre::RenderWindow* window = targets.window;
     Ogre::Viewport* viewport = targets.viewport;
-    ViewFrameServices* main = m_host ? m_host->frameServices() : nullptr;
+    ViewFrameServices* main = host().frameServices();
 
     m_frame.lastTime = m_frame.time;
     m_frame.time = m_frame.clock ? m_frame.clock() : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
@@ -452,7 +457,7 @@ void EventHandlingOgreWidget::renderFrameBody()
 
     if (hasFocus() && !isBusy()) {
         updateCamera(m_frame.seconds);
-        if (ZelCore::OperateObject* controller = m_session.controller())
+        if (ZelCore::OperateObject* controller = session().controller())
             controller->Update();
     } else if (!m_input.keys.isEmpty()) {
         forgetHeldKeys();

@@ -81,14 +81,20 @@ protected:
     // Gives OGRE's window, its viewports and the overlay the widget's size.
     void applyWindowSize();
 
+    // The window that hosts the view, given once by the derived view.
+    void setHost(ViewHost* host) { m_host = host; }
+    // OGRE started on this widget's window.
+    bool ogreStarted() const { return m_ogreStarted; }
+    // The session, or null once it is gone (a view may outlive it at shutdown).
+    SceneSession* liveSession() const;
+
+private:
     SceneSession& m_session;
     ViewHost* m_host = nullptr;
-    // Null once the session is gone (a view may outlive it at shutdown).
     QPointer<SceneSession> m_liveSession;
     bool m_ogreStarted = false;
     QString m_startError;
 
-private:
     // Creates the ambient-occlusion effect for the engine's window and
     // camera (switched off).
     void createSSAO();

@@ -241,7 +241,8 @@ bool EventHandlingOgreWidget::runViewKey(const KeyRow& row)
         setMultiSelectOff();
         refreshShadows();
         break;
-    // Held down, the camera modes and the mouse read them; the lists' own.
+    // Held down, the camera modes and the mouse read them; the other
+    // widgets' own.
     case KeyAction::WalkForward:
     case KeyAction::WalkBack:
     case KeyAction::WalkLeft:
@@ -251,6 +252,12 @@ bool EventHandlingOgreWidget::runViewKey(const KeyRow& row)
     case KeyAction::CloneSharedMaterials:
     case KeyAction::ListKeeps:
     case KeyAction::ListDeletes:
+    case KeyAction::PlanKeepsViewPlace:
+    case KeyAction::PlanDeletes:
+    case KeyAction::SkinDeletes:
+    case KeyAction::ProductPanelShowHide:
+    case KeyAction::PropertySwitches:
+    case KeyAction::PropertyEdits:
         break;
     }
     return false;

@@ -30,6 +30,11 @@ KeyRow list(int key, KeyAction does)
     return {KeyScope::Lists, key, kNone, KeyMoment::Release, does, KeyCommand::Resources, nullptr, false};
 }
 
+KeyRow widget(KeyScope scope, int key, KeyMoment moment, KeyAction does)
+{
+    return {scope, key, kNone, moment, does, KeyCommand::Resources, nullptr, false};
+}
+
 } // namespace
 
 const std::vector<KeyRow>& keyTable()
@@ -113,6 +118,22 @@ const std::vector<KeyRow>& keyTable()
         // F is the 3D view's front view: typed into a list it selects no row.
         list(Qt::Key_F, A::ListKeeps),
         list(Qt::Key_Delete, A::ListDeletes),
+
+        // ---- The plan editor's drawing (going down, no key does anything) ----------------------
+        widget(KeyScope::PlanEditor, Qt::Key_K, M::Release, A::PlanKeepsViewPlace),
+        widget(KeyScope::PlanEditor, Qt::Key_Delete, M::Release, A::PlanDeletes),
+
+        // ---- The recent skins' list ----------------------------------------------------------------
+        widget(KeyScope::RecentSkins, Qt::Key_Delete, M::Release, A::SkinDeletes),
+
+        // ---- The product panel ------------------------------------------------------------------
+        widget(KeyScope::ProductPanel, Qt::Key_F3, M::Release, A::ProductPanelShowHide),
+
+        // ---- The property browser's tree -------------------------------------------------------------
+        widget(KeyScope::PropertyTree, Qt::Key_Space, M::Press, A::PropertySwitches),
+        widget(KeyScope::PropertyTree, Qt::Key_Return, M::Press, A::PropertyEdits),
+        widget(KeyScope::PropertyTree, Qt::Key_Enter, M::Press, A::PropertyEdits),
+        widget(KeyScope::PropertyTree, Qt::Key_F2, M::Press, A::PropertyEdits),
     };
     return rows;
 }
@@ -149,7 +170,8 @@ const KeyRow* viewKeyFor(int key, Qt::KeyboardModifiers modifiers, KeyMoment mom
     if (moment == KeyMoment::Press && commandKeyFor(key, modifiers))
         return nullptr;
     for (const KeyRow& row : keyTable()) {
-        if (row.key != key || row.moment != moment || row.scope == KeyScope::Lists)
+        if (row.key != key || row.moment != moment
+            || (row.scope != KeyScope::Window && row.scope != KeyScope::View))
             continue;
         // The command rows take part only as a bare key is let go.
         if (row.scope == KeyScope::Window && moment != KeyMoment::BareRelease)
@@ -163,8 +185,15 @@ const KeyRow* viewKeyFor(int key, Qt::KeyboardModifiers modifiers, KeyMoment mom
 
 const KeyRow* listKeyFor(int key)
 {
+    return keyFor(KeyScope::Lists, key, KeyMoment::Release);
+}
+
+const KeyRow* keyFor(KeyScope scope, int key, KeyMoment moment)
+{
+    if (scope == KeyScope::Window || scope == KeyScope::View)
+        return nullptr;
     for (const KeyRow& row : keyTable())
-        if (row.scope == KeyScope::Lists && row.key == key)
+        if (row.scope == scope && row.key == key && row.moment == moment)
             return &row;
     return nullptr;
 }

@@ -36,8 +36,10 @@ const Qt::KeyboardModifiers kModifierSets[] = {
 // answer the same key twice (as B once did, in the view's own keys and among
 // the commands). A row held down has none: the camera modes and the mouse ask
 // for the key of an action, and one key may serve two (Alt tumbles with the
-// middle button and clones with a drag).
-enum class Place { Window, ViewGoingDown, ViewLetGo, Lists, None };
+// middle button and clones with a drag). The lists, the plan editor, the
+// recent skins, the product panel and the property browser's tree find a key
+// whatever the modifiers, at the row's moment.
+enum class Place { Window, ViewGoingDown, ViewLetGo, Lists, PlanEditor, RecentSkins, ProductPanel, PropertyTree, None };
 
 std::tuple<Place, int, int> placeOf(const Zel::KeyRow& row)
 {
@@ -58,6 +60,10 @@ std::tuple<Place, int, int> placeOf(const Zel::KeyRow& row)
             return {Place::ViewLetGo, row.key, shift};
         return {Place::None, row.key, 0};
     case KeyScope::Lists: return {Place::Lists, row.key, 0};
+    case KeyScope::PlanEditor: return {Place::PlanEditor, row.key, 0};
+    case KeyScope::RecentSkins: return {Place::RecentSkins, row.key, 0};
+    case KeyScope::ProductPanel: return {Place::ProductPanel, row.key, 0};
+    case KeyScope::PropertyTree: return {Place::PropertyTree, row.key, 0};
     }
     return {Place::None, row.key, 0};
 }
@@ -112,6 +118,19 @@ TEST(KeyTable, EveryRowIsTheRowItsKeyFinds)
         }
         case KeyScope::Lists:
             EXPECT_EQ(Zel::listKeyFor(row.key), &row);
+            EXPECT_EQ(Zel::keyFor(row.scope, row.key, row.moment), &row);
+            break;
+        case KeyScope::PlanEditor:
+        case KeyScope::RecentSkins:
+        case KeyScope::ProductPanel:
+        case KeyScope::PropertyTree:
+            EXPECT_EQ(Zel::keyFor(row.scope, row.key, row.moment), &row);
+            // The 3D view never answers a key of another widget's rows.
+            for (Qt::KeyboardModifiers modifiers : kModifierSets)
+                for (KeyMoment moment : {KeyMoment::Press, KeyMoment::BareRelease}) {
+                    const Zel::KeyRow* inView = Zel::viewKeyFor(row.key, modifiers, moment, true);
+                    EXPECT_TRUE(!inView || inView->scope == KeyScope::Window || inView->scope == KeyScope::View);
+                }
             break;
         }
     }

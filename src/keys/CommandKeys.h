@@ -1,9 +1,12 @@
 // Every key the program answers, in one table: the keys of the window's
 // commands (the 3D view runs them when it has the keyboard, and the main
 // window gives the same keys to its menu commands wherever else the
-// keyboard is), the 3D view's own keys and the keys the light list's and
-// the scene tree's lists keep from their trees. The view and the lists
-// look their keys up here.
+// keyboard is), the 3D view's own keys (the stand-alone viewer's walk keys
+// and N are the view's rows), the keys the light list's and the scene
+// tree's lists keep from their trees, and the keys of the plan editor, the
+// recent skins, the product panel and the property browser's tree. Each of
+// them looks its keys up here. Keys a web page's browser answers are Qt
+// WebEngine's own, not the program's.
 #pragma once
 
 #include <Qt>
@@ -72,6 +75,17 @@ enum class KeyScope {
     // The light list's and the scene tree's lists, with any modifiers: the
     // key does not reach the tree, and acts as it is let go.
     Lists,
+    // The rows below act with any modifiers, at the row's moment, while the
+    // widget named has the keyboard.
+    // The plan editor's drawing.
+    PlanEditor,
+    // The recent skins' list.
+    RecentSkins,
+    // The product panel.
+    ProductPanel,
+    // The property browser's tree, while no value is being edited and the
+    // current property may be edited.
+    PropertyTree,
 };
 
 // When a row acts.
@@ -127,6 +141,16 @@ enum class KeyAction {
     // ---- The lists -------------------------------------------------------------------------
     ListKeeps,               // nothing (the tree's search by first letter does not take it)
     ListDeletes,             // the selected rows deleted
+    // ---- The plan editor ---------------------------------------------------------------
+    PlanKeepsViewPlace,      // the plan view's place and size remembered in the settings
+    PlanDeletes,             // the selected items deleted
+    // ---- The recent skins ----------------------------------------------------------------
+    SkinDeletes,             // the current skin forgotten and taken from the list
+    // ---- The product panel -----------------------------------------------------------------
+    ProductPanelShowHide,    // the panel hidden, or shown
+    // ---- The property browser's tree -------------------------------------------------------
+    PropertySwitches,        // a yes/no property switched
+    PropertyEdits,           // the editor of any other property opened
 };
 
 struct KeyRow {
@@ -162,6 +186,11 @@ const KeyRow* viewKeyFor(int key, Qt::KeyboardModifiers modifiers, KeyMoment mom
 
 // The row of a key the lists keep from their trees, or nullptr.
 const KeyRow* listKeyFor(int key);
+
+// The row of a key in a scope whose rows act with any modifiers (the lists,
+// the plan editor, the recent skins, the product panel, the property
+// browser's tree) at this moment, or nullptr.
+const KeyRow* keyFor(KeyScope scope, int key, KeyMoment moment);
 
 // The key of the first row that does this.
 int keyOf(KeyAction action);

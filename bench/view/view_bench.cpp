@@ -80,12 +80,12 @@ double g_frameOff = 0;
 void frames(benchmark::State& state, bool ssao)
 {
     View* v = view();
-    if (!v || !openDemoHouse(v) || !v->widget->m_ssao || !v->widget->m_ssao->compositor()) {
+    if (!v || !openDemoHouse(v) || !v->widget->ssao() || !v->widget->ssao()->compositor()) {
         state.SkipWithError("the view, the demo house or the ssao compositor is missing");
         return;
     }
-    if (v->widget->m_ssao->isEnabled() != ssao)
-        v->widget->m_ssao->toggle();
+    if (v->widget->ssao()->isEnabled() != ssao)
+        v->widget->ssao()->toggle();
     for (int i = 0; i < 3; ++i)
         v->widget->renderFrame();   // programs compiled, targets made
     const auto start = std::chrono::steady_clock::now();
@@ -100,8 +100,8 @@ void frames(benchmark::State& state, bool ssao)
         g_frameOff = perFrame;
     else if (g_frameOff > 0)
         state.counters["ssao_on_to_off"] = perFrame / g_frameOff;
-    if (v->widget->m_ssao->isEnabled())
-        v->widget->m_ssao->toggle();
+    if (v->widget->ssao()->isEnabled())
+        v->widget->ssao()->toggle();
 }
 
 void BM_FrameSsaoOff(benchmark::State& state) { frames(state, false); }
@@ -160,7 +160,7 @@ void BM_FitSceneBounds1000(benchmark::State& state)
     std::int64_t count = 0;
     for (auto _ : state) {
         v->widget->fitSceneBounds();
-        benchmark::DoNotOptimize(v->widget->m_sceneSize);
+        benchmark::DoNotOptimize(v->widget->sceneBounds().size);
         ++count;
     }
     const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;

@@ -1,5 +1,6 @@
 #include "qttreepropertybrowser.h"
 
+#include "CommandKeys.h"
 #include "qtpropertyeditors_p.h"
 #include "qtvariantproperty.h"
 
@@ -248,12 +249,12 @@ void PropertyTreeView::keyPressEvent(QKeyEvent* event)
 {
     QtBrowserItem* item = currentItem() ? d->fromTree.value(currentItem()) : nullptr;
     if (state() != EditingState && item && d->isEditable(item)) {
-        const int key = event->key();
-        if (d->isBool(item) && key == Qt::Key_Space) {
+        const Zel::KeyRow* row = Zel::keyFor(Zel::KeyScope::PropertyTree, event->key(), Zel::KeyMoment::Press);
+        if (row && d->isBool(item) && row->does == Zel::KeyAction::PropertySwitches) {
             d->toggle(item);
             return;
         }
-        if (!d->isBool(item) && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2)) {
+        if (row && !d->isBool(item) && row->does == Zel::KeyAction::PropertyEdits) {
             edit(d->valueIndex(item), EditKeyPressed, event);
             return;
         }

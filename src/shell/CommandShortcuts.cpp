@@ -14,7 +14,7 @@ bool isFunctionKey(int key)
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
 
-bool isCommandKey(const CommandKey& row)
+bool isCommandKey(const KeyRow& row)
 {
     return (row.modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0 || isFunctionKey(row.key);
 }
@@ -39,7 +39,7 @@ CommandShortcuts::CommandShortcuts(QWidget* window, const QMenuBar* menuBar, Act
     , m_home(std::move(home))
     , m_menuBar(menuBar)
 {
-    for (const CommandKey& row : commandKeys()) {
+    for (const KeyRow& row : commandKeys()) {
         const QKeySequence sequence = keySequenceOf(row);
         if (!row.action || !isCommandKey(row) || isMenuMnemonic(menuBar, sequence))
             continue;
@@ -59,7 +59,7 @@ std::vector<QKeySequence> CommandShortcuts::sequences() const
     return result;
 }
 
-void CommandShortcuts::run(const CommandKey& row)
+void CommandShortcuts::run(const KeyRow& row)
 {
     if (m_menuBar && m_menuBar->hasFocus())
         if (QWidget* home = m_home ? m_home() : nullptr)

@@ -43,7 +43,7 @@ public:
     std::vector<QKeySequence> sequences() const;
 
 private:
-    void run(const CommandKey& row);
+    void run(const KeyRow& row);
 
     ActionOf m_actionOf;
     RunInView m_runInView;

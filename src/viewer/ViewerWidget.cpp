@@ -1,5 +1,6 @@
 #include "ViewerWidget.h"
 
+#include "CommandKeys.h"
 #include "QtEventHandler.h"
 
 #include <QCloseEvent>
@@ -12,9 +13,12 @@ namespace Velmoor {
 
 namespace {
 
+// The letters of the editor's walk keys (the viewer does not walk with the arrows).
 bool isWalkKey(int key)
 {
-    return key == Qt::Key_W || key == Qt::Key_S || key == Qt::Key_A || key == Qt::Key_D;
+    using Zel::KeyAction;
+    return key == Zel::keyOf(KeyAction::WalkForward) || key == Zel::keyOf(KeyAction::WalkBack)
+        || key == Zel::keyOf(KeyAction::WalkLeft) || key == Zel::keyOf(KeyAction::WalkRight);
 }
 
 } // namespace
@@ -30,15 +34,15 @@ void ViewerWidget::keyPressEvent(QKeyEvent* event)
     if (isBusy() || event->isAutoRepeat() || !activeView())
         return;
     if (isWalkKey(event->key()))
-        m_keys[event->key()] = 1;
+        recordInput().keys[event->key()] = 1;
 }
 
 void ViewerWidget::keyReleaseEvent(QKeyEvent* event)
 {
     if (isBusy() || event->isAutoRepeat() || !activeView())
         return;
-    m_keys[event->key()] = 0;
-    if (event->key() == Qt::Key_N && event->modifiers() == Qt::NoModifier)
+    recordInput().keys[event->key()] = 0;
+    if (event->key() == Zel::keyOf(Zel::KeyAction::NextViewPoint) && event->modifiers() == Qt::NoModifier)
         nextViewPoint();
 }
 
@@ -47,14 +51,14 @@ void ViewerWidget::mousePressEvent(QMouseEvent* event)
     if (isBusy() || !activeView())
         return;
     if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton)
-        m_keys[static_cast<int>(event->button())] = 1;
+        recordInput().keys[static_cast<int>(event->button())] = 1;
 }
 
 void ViewerWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (isBusy() || !activeView())
         return;
-    m_keys[static_cast<int>(event->button())] = 0;
+    recordInput().keys[static_cast<int>(event->button())] = 0;
 }
 
 void ViewerWidget::mouseDoubleClickEvent(QMouseEvent*)
@@ -66,7 +70,7 @@ void ViewerWidget::mouseMoveEvent(QMouseEvent* event)
     Zel::QtEventHandler* view = activeView();
     if (isBusy() || !view)
         return;
-    m_mouse = event->localPos();
+    recordInput().mouse = event->localPos();
     // The free camera pans with the middle button held.
     view->mouseMoveEvent(event);
 }
@@ -75,13 +79,13 @@ void ViewerWidget::wheelEvent(QWheelEvent* event)
 {
     if (isBusy() || !activeView())
         return;
-    m_wheel += event->angleDelta().y();
+    recordInput().wheel += event->angleDelta().y();
 }
 
 void ViewerWidget::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    m_keys.clear();
+    forgetHeldKeys();
 }
 
 void ViewerWidget::dragEnterEvent(QDragEnterEvent* event)

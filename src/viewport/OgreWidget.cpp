@@ -80,6 +80,11 @@ QSize OgreWidget::pixelSize() const
     return QSize(qMax(1, qRound(width() * ratio)), qMax(1, qRound(height() * ratio)));
 }
 
+SceneSession* OgreWidget::liveSession() const
+{
+    return m_liveSession.data();
+}
+
 bool OgreWidget::initOgre()
 {
     ZelCore::OgreEditorSystem& engine = m_session.engine();
@@ -190,7 +195,7 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost
         m_ownHost = std::make_unique<StandaloneViewHost>(this);
         host = m_ownHost.get();
     }
-    m_host = host;
+    setHost(host);
     session.setLoadView(this);
     session.setPictureView(this);
 }
@@ -198,43 +203,35 @@ EventHandlingOgreWidget::EventHandlingOgreWidget(SceneSession& session, ViewHost
 EventHandlingOgreWidget::~EventHandlingOgreWidget()
 {
     // A load still running uses this view: it ends first.
-    if (m_liveSession) {
-        m_liveSession->waitForLoad();
-        m_liveSession->setLoadView(nullptr);
-        m_liveSession->setPictureView(nullptr);
-    }
-    for (QtEventHandler*& view : m_views) {
-        delete view;
-        view = nullptr;
+    if (liveSession()) {
+        liveSession()->waitForLoad();
+        liveSession()->setLoadView(nullptr);
+        liveSession()->setPictureView(nullptr);
     }
 }
 
 void EventHandlingOgreWidget::resetInput()
 {
-    m_collision = false;
+    m_motion.collision = false;
     setBusy(false);
-    m_orbiting = false;
-    m_currentView = 0;
+    m_motion.orbiting = false;
+    m_modes.current = 0;
     if (engine())
         showOrthoViewLight(engine()->getOgreSceneManager(), nullptr, false);
-    m_trackState = nullptr;
-    m_track = nullptr;
-    m_trackKeyCount = 0;
-    m_trackPlaying = false;
-    m_recording = false;
-    m_viewpointCursor = 0;
-    m_frameTime = 0;
-    m_lastWheel = 0;
-    m_wheel = 0;
-    m_lastTime = 0;
-    m_time = 0;
+    m_track = CameraTrack();
+    m_viewpoints.cursor = 0;
+    m_frame.seconds = 0;
+    m_input.lastWheel = 0;
+    m_input.wheel = 0;
+    m_frame.lastTime = 0;
+    m_frame.time = 0;
 }
 
 QPaintEngine* EventHandlingOgreWidget::paintEngine() const
 {
     // While a load runs the loading overlay's animation is asked to go on.
-    ViewFrameServices* frame = m_host->frameServices();
-    if (frame && m_ogreStarted && !engine()->getIsInitialised())
+    ViewFrameServices* frame = host().frameServices();
+    if (frame && ogreStarted() && !engine()->getIsInitialised())
         frame->callLoading(QStringLiteral(
                 "<invoke name=\"FlashFunction\" returntype=\"xml\"><arguments><string>OK</string></arguments></invoke>"));
     return nullptr;
@@ -254,9 +251,9 @@ Ogre::GLContext* renderContext(ZelCore::OgreEditorSystem& engine)
 
 void EventHandlingOgreWidget::claimRenderContext()
 {
-    if (m_contextLent || !m_ogreStarted)
+    if (m_contextLent || !ogreStarted())
         return;
-    if (Ogre::GLContext* context = renderContext(m_session.engine()))
+    if (Ogre::GLContext* context = renderContext(session().engine()))
         context->setCurrent();
 }
 
@@ -265,7 +262,7 @@ void EventHandlingOgreWidget::beginSceneLoad()
     setBusy(true);
     // OGRE's GL objects belong to the thread whose context is current: the
     // loading thread borrows the view's context for the load and gives it back.
-    if (Ogre::GLContext* context = renderContext(m_session.engine())) {
+    if (Ogre::GLContext* context = renderContext(session().engine())) {
         context->endCurrent();
         m_contextLent = true;
     }
@@ -274,7 +271,7 @@ void EventHandlingOgreWidget::beginSceneLoad()
 void EventHandlingOgreWidget::enterLoadThread()
 {
     if (m_contextLent)
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->setCurrent();
     setBusy(true);
 }
@@ -284,24 +281,24 @@ void EventHandlingOgreWidget::leaveLoadThread()
     placeCameraAfterLoad();
     resetInput();
     if (m_contextLent)
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->endCurrent();
 }
 
 void EventHandlingOgreWidget::endSceneLoad()
 {
     if (m_contextLent) {
-        if (Ogre::GLContext* context = renderContext(m_session.engine()))
+        if (Ogre::GLContext* context = renderContext(session().engine()))
             context->setCurrent();
         m_contextLent = false;
     }
     applyWindowSize();
     // The panels that show what the loaded scene holds: its lights and the
     // house's skin schemes.
-    ViewPanels* panels = m_host->panels();
+    ViewPanels* panels = host().panels();
     if (!panels)
         return;
-    ZelCore::OgreEditorSystem& engine = m_session.engine();
+    ZelCore::OgreEditorSystem& engine = session().engine();
     if (ZelCore::ZelFileAccess* loader = engine.getSceneLoader())
         panels->fillLightTree(loader->records().lights.view());
     if (ZelCore::CHouseSkin* skins = engine.getHouseSkin())
@@ -315,7 +312,7 @@ void EventHandlingOgreWidget::sceneReplaced()
 
 void EventHandlingOgreWidget::handOverThumbnail()
 {
-    if (ViewFrameServices* frame = m_host->frameServices())
+    if (ViewFrameServices* frame = host().frameServices())
         frame->handOverThumbnail();
 }
 
@@ -362,40 +359,54 @@ void EventHandlingOgreWidget::renderFrame()
 {
     // A dialog opened from within the frame runs the event loop: no second
     // frame and no scene load start inside this one.
-    if (m_inFrame)
+    if (m_frame.inFrame)
         return;
-    m_inFrame = true;
+    m_frame.inFrame = true;
     QElapsedTimer clock;
     clock.start();
     renderFrameBody();
-    m_lastFrameCost = clock.elapsed();
-    m_sinceFrameEnd.start();
-    m_inFrame = false;
+    m_frame.lastCost = clock.elapsed();
+    m_frame.sinceEnd.start();
+    m_frame.inFrame = false;
 }
 
 bool EventHandlingOgreWidget::frameDue() const
 {
     constexpr qint64 kLongestPause = 250;
-    return !m_sinceFrameEnd.isValid() || m_sinceFrameEnd.elapsed() >= std::min(m_lastFrameCost, kLongestPause);
+    return !m_frame.sinceEnd.isValid() || m_frame.sinceEnd.elapsed() >= std::min(m_frame.lastCost, kLongestPause);
+}
+
+void EventHandlingOgreWidget::setFrameClock(std::function<unsigned int()> clock)
+{
+    m_frame.clock = std::move(clock);
+    if (m_frame.clock)
+        m_frame.time = m_frame.clock();
+}
+
+void EventHandlingOgreWidget::takeFrameInput()
+{
+    m_input.lastMouse = m_input.mouse;
+    m_input.lastWheel = m_input.wheel;
+    m_frame.first = false;
 }
 
 void EventHandlingOgreWidget::redrawScene()
 {
-    if (m_inFrame || isBusy())
+    if (m_frame.inFrame || isBusy())
         return;
     DrawTargets targets;
     if (!drawTargets(&targets))
         return;
-    m_inFrame = true;
+    m_frame.inFrame = true;
     drawAndSwap(targets);
-    m_inFrame = false;
+    m_frame.inFrame = false;
 }
 
 bool EventHandlingOgreWidget::drawTargets(DrawTargets* targets)
 {
     ZelCore::OgreEditorSystem* engine = this->engine();
     // Not while a scene loads: the loading thread may hold the context.
-    if (!engine || !m_ogreStarted || !engine->getIsInitialised())
+    if (!engine || !ogreStarted() || !engine->getIsInitialised())
         return false;
     targets->root = engine->getOgreRoot();
     targets->window = engine->getOgreRenderWindow();
@@ -431,41 +442,40 @@ void EventHandlingOgreWidget::renderFrameBody()
     Ogre::Root* root = targets.root;
     Ogre::RenderWindow* window = targets.window;
     Ogre::Viewport* viewport = targets.viewport;
-    ViewFrameServices* main = m_host ? m_host->frameServices() : nullptr;
+    ViewFrameServices* main = host().frameServices();
 
-    m_lastTime = m_time;
-    m_time = m_frameClock ? m_frameClock()
-                          : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
-    m_frameTime = static_cast<float>(m_time - m_lastTime) / 1000.0f;
-    m_mouse = mapFromGlobal(QCursor::pos());
+    m_frame.lastTime = m_frame.time;
+    m_frame.time = m_frame.clock ? m_frame.clock() : static_cast<unsigned int>(root->getTimer()->getMilliseconds());
+    m_frame.seconds = static_cast<float>(m_frame.time - m_frame.lastTime) / 1000.0f;
+    m_input.mouse = mapFromGlobal(QCursor::pos());
 
     if (main)
-        main->installDownloads(static_cast<float>(m_time));
+        main->installDownloads(static_cast<float>(m_frame.time));
     // A finished house download may have asked for a scene load.
     if (!engine->getIsInitialised())
         return;
 
     if (hasFocus() && !isBusy()) {
-        updateCamera(m_frameTime);
-        if (ZelCore::OperateObject* controller = m_session.controller())
+        updateCamera(m_frame.seconds);
+        if (ZelCore::OperateObject* controller = session().controller())
             controller->Update();
-    } else if (!m_keys.isEmpty()) {
-        m_keys.clear();
+    } else if (!m_input.keys.isEmpty()) {
+        forgetHeldKeys();
     }
 
     if (main)
         main->showFrameStats(window->getStatistics().avgFPS, static_cast<int>(sceneTrianglesLastFrame(*window, *viewport)));
 
     if (IZelEffectManager* effects = engine->getEffectsManager()) {
-        effects->updateEffects(&m_frameEvent);
+        effects->updateEffects(&m_frame.event);
         // A scene closed since the playback started took the animation
         // state with it.
         Ogre::SceneManager* scene = engine->getOgreSceneManager();
-        if (m_trackState && !(scene && scene->hasAnimationState("CameraTrack")
-                              && scene->getAnimationState("CameraTrack") == m_trackState))
-            m_trackState = nullptr;
-        if (m_trackState && m_trackState->getEnabled()) {
-            m_trackState->addTime(m_frameTime);
+        if (m_track.state && !(scene && scene->hasAnimationState("CameraTrack")
+                               && scene->getAnimationState("CameraTrack") == m_track.state))
+            m_track.state = nullptr;
+        if (m_track.state && m_track.state->getEnabled()) {
+            m_track.state->addTime(m_frame.seconds);
             Ogre::Camera* current = viewport->getCamera();
             if (current && current != engine->getOgreCamera()) {
                 ZelCore::setCameraPosition(engine->getOgreCamera(), current->getDerivedPosition());
@@ -482,22 +492,20 @@ void EventHandlingOgreWidget::renderFrameBody()
     if (main)
         main->flushLogWindow();
 
-    m_frameEvent.timeSinceLastFrame = m_frameTime;
+    m_frame.event.timeSinceLastFrame = m_frame.seconds;
 
     root->_fireFrameStarted();
     drawAndSwap(targets);
     root->_fireFrameRenderingQueued();
     root->_fireFrameEnded();
-    ++m_framesRendered;
+    ++m_frame.rendered;
 
     if (main && main->downloadsPending() && main->downloadsDone()) {
         main->setShadowUpdate(false);
         main->setDownloadsPending(false);
     }
 
-    m_lastMouse = m_mouse;
-    m_lastWheel = m_wheel;
-    m_firstFrame = false;
+    takeFrameInput();
 
     if (main)
         main->runDeferredJobs();

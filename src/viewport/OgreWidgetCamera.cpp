@@ -29,22 +29,23 @@ constexpr Ogre::uint8 kEditorAidsQueue = 90;
 
 void EventHandlingOgreWidget::createViews()
 {
-    if (m_views[0])
+    if (m_modes.modes[0])
         return;
-    m_views[0] = new BaseView(this);
-    m_views[1] = new FrontView(this);
-    m_views[2] = new TopView(this);
-    m_views[3] = new LeftView(this);
+    m_modes.modes[0] = std::make_unique<BaseView>(this);
+    m_modes.modes[1] = std::make_unique<FrontView>(this);
+    m_modes.modes[2] = std::make_unique<TopView>(this);
+    m_modes.modes[3] = std::make_unique<LeftView>(this);
 }
 
 QtEventHandler* EventHandlingOgreWidget::activeView() const
 {
-    return m_currentView >= 0 && m_currentView < 4 ? m_views[m_currentView] : nullptr;
+    const int current = m_modes.current;
+    return current >= 0 && current < 4 ? m_modes.modes[static_cast<std::size_t>(current)].get() : nullptr;
 }
 
 void EventHandlingOgreWidget::switchView(int index)
 {
-    if (index < 0 || index > 3 || !m_views[index])
+    if (index < 0 || index > 3 || !m_modes.modes[static_cast<std::size_t>(index)])
         return;
     // The orthographic views frame the scene as it is now: a house
     // generated or objects moved since the last switch count.
@@ -52,8 +53,8 @@ void EventHandlingOgreWidget::switchView(int index)
         fitSceneBounds();
     if (QtEventHandler* active = activeView())
         active->deactivate();
-    m_currentView = index;
-    m_views[index]->activate();
+    m_modes.current = index;
+    m_modes.modes[static_cast<std::size_t>(index)]->activate();
     ZelCore::OgreEditorSystem* engine = this->engine();
     if (engine)
         showOrthoViewLight(engine->getOgreSceneManager(), engine->getOgreCamera(), index != 0);
@@ -65,20 +66,20 @@ void EventHandlingOgreWidget::updateCamera(float seconds)
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     if (!camera)
         return;
-    if (!m_collision || m_currentView != 0) {
-        const float step = m_moveSpeed * seconds;
-        if (m_keys.value(Qt::Key_A, 0) == 1)
+    if (!m_motion.collision || m_modes.current != 0) {
+        const float step = m_motion.moveSpeed * seconds;
+        if (m_input.held(keyOf(KeyAction::WalkLeft)))
             ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) - ZelCore::cameraRight(camera) * step);
-        if (m_keys.value(Qt::Key_D, 0) == 1)
+        if (m_input.held(keyOf(KeyAction::WalkRight)))
             ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera) + ZelCore::cameraRight(camera) * step);
-        if (!m_firstFrame) {
-            const int d = m_wheel - m_lastWheel;
+        if (!m_frame.first) {
+            const int d = m_input.wheel - m_input.lastWheel;
             const bool perspective = camera->getProjectionType() == Ogre::PT_PERSPECTIVE;
             if (d > 1) {
                 if (perspective) {
-                    m_step = seconds * 2.2f;
+                    const float zoom = seconds * 2.2f;
                     ZelCore::setCameraPosition(camera, ZelCore::cameraPosition(camera)
-                                                           + ZelCore::cameraDirection(camera) * (m_step * 3.0f));
+                                                           + ZelCore::cameraDirection(camera) * (zoom * 3.0f));
                 } else {
                     const float h = camera->getOrthoWindowHeight() - 0.5f;
                     camera->setOrthoWindowHeight(h > kMinOrthoWindow ? h : kMinOrthoWindow);
@@ -131,11 +132,10 @@ void EventHandlingOgreWidget::fitSceneBounds()
         return;
     const Ogre::AxisAlignedBox bounds = shownBounds(*scene);
     if (bounds.isFinite()) {
-        m_sceneCentre = bounds.getCenter();
-        m_sceneSize = bounds.getSize();
+        m_bounds.centre = bounds.getCenter();
+        m_bounds.size = bounds.getSize();
     } else {
-        m_sceneCentre = Ogre::Vector3::ZERO;
-        m_sceneSize = Ogre::Vector3::ZERO;
+        m_bounds = SceneBounds();
     }
 }
 
@@ -178,7 +178,7 @@ void EventHandlingOgreWidget::focusOnNode(Ogre::SceneNode* node, bool force)
     ZelCore::setCameraPosition(camera, frame.centre - ZelCore::cameraDirection(camera) * length);
     ZelCore::lookCameraAt(camera, frame.centre);
     controller->setCenterObjectExist(true);
-    m_pivot = frame.centre;
+    m_motion.pivot = frame.centre;
 }
 
 void EventHandlingOgreWidget::toggleLights()

@@ -91,7 +91,7 @@ QImage drawOffScreen(Ogre::Viewport& shown)
 
 QImage EventHandlingOgreWidget::drawHousePicture()
 {
-    if (!m_ogreStarted || m_contextLent)
+    if (!ogreStarted() || m_contextLent)
         return QImage();
     Ogre::Viewport* viewport = session().engine().getViewPort();
     if (!viewport)

@@ -45,11 +45,6 @@ bool controlOnly(const QInputEvent* event)
     return event->modifiers() == Qt::ControlModifier;
 }
 
-bool altOnly(const QInputEvent* event)
-{
-    return event->modifiers() == Qt::AltModifier;
-}
-
 // Control, Alt or Meta held with a key: the key is no bare key then.
 bool withCommandModifier(const QInputEvent* event)
 {
@@ -101,7 +96,7 @@ bool EventHandlingOgreWidget::event(QEvent* event)
     // the rest of the window, does not take it.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const CommandKey* row = commandKeyFor(key->key(), key->modifiers());
+        const KeyRow* row = commandKeyFor(key->key(), key->modifiers());
         if (row && row->viewRuns) {
             event->accept();
             return true;
@@ -167,28 +162,17 @@ bool EventHandlingOgreWidget::runKeyCommand(KeyCommand command)
     return true;
 }
 
-bool EventHandlingOgreWidget::runPressCommand(QKeyEvent* event)
-{
-    const CommandKey* row = commandKeyFor(event->key(), event->modifiers());
-    if (row && row->moment == KeyMoment::Press && runKeyCommand(row->command))
-        return true;
-    // Return with any other set of modifiers records a viewpoint too.
-    if (event->key() == Qt::Key_Return && !row) {
-        recordViewPoint();
-        return true;
-    }
-    return false;
-}
-
-void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
+bool EventHandlingOgreWidget::runViewKey(const KeyRow& row)
 {
     ZelCore::OperateObject* ctl = controller();
-    switch (event->key()) {
-    case Qt::Key_Control:
+    switch (row.does) {
+    case KeyAction::Command: runKeyCommand(row.command); break;
+    case KeyAction::RecordViewPoint: recordViewPoint(); return true;
+    case KeyAction::MultiSelect:
         if (ctl)
             ctl->selection().setMultiSelect(true);
         break;
-    case Qt::Key_C:
+    case KeyAction::ClearSelection:
         setLockObject(false);
         if (ctl) {
             ctl->gizmo().setColourPanelCell(-1);
@@ -198,9 +182,7 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
             ctl->selection().clear();
         }
         break;
-    case Qt::Key_E: host().runCommand(KeyCommand::ToolRotate); break;
-    case Qt::Key_Q: host().runCommand(KeyCommand::ToolMove); break;
-    case Qt::Key_G: {
+    case KeyAction::ToggleGrid: {
         Ogre::SceneManager* scene = engine() ? engine()->getOgreSceneManager() : nullptr;
         if (scene && scene->hasSceneNode("GridNode")) {
             Ogre::SceneNode* grid = scene->getSceneNode("GridNode");
@@ -209,19 +191,16 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
         }
         break;
     }
-    case Qt::Key_J:
-        if (m_ssao)
-            m_ssao->toggle();
+    case KeyAction::ToggleAmbientOcclusion:
+        if (PFXSSAO* effect = ssao())
+            effect->toggle();
         break;
-    case Qt::Key_L:
-        if (m_keys.value(Qt::Key_Shift, 0) == 1)
-            toggleLights();
+    case KeyAction::ToggleLightMarkers: toggleLights(); break;
+    case KeyAction::ToggleToolWindows:
+        m_toolWindowsHidden = !m_toolWindowsHidden;
+        host().runCommand(m_toolWindowsHidden ? KeyCommand::HideToolWindows : KeyCommand::ShowToolWindows);
         break;
-    case Qt::Key_M:
-        m_panelsHidden = !m_panelsHidden;
-        host().runCommand(m_panelsHidden ? KeyCommand::HideToolWindows : KeyCommand::ShowToolWindows);
-        break;
-    case Qt::Key_R:
+    case KeyAction::NextPolygonMode:
         if (Ogre::Camera* camera = engine() ? engine()->getOgreCamera() : nullptr) {
             switch (camera->getPolygonMode()) {
             case Ogre::PM_SOLID: camera->setPolygonMode(Ogre::PM_WIREFRAME); break;
@@ -230,9 +209,58 @@ void EventHandlingOgreWidget::runPressKey(QKeyEvent* event)
             }
         }
         break;
-    case Qt::Key_X: host().runCommand(KeyCommand::ToggleToolPanel); break;
-    default: break;
+    case KeyAction::FrameSelection:
+        if (QtEventHandler* mode = activeView())
+            mode->frameSelection();
+        break;
+    case KeyAction::SeeThrough:
+        if (ctl && ctl->selection().currentNode())
+            makeSeeThrough();
+        break;
+    case KeyAction::TrackKeyOrLock:
+        if (m_track.recording)
+            addTrackKey();
+        else if (ctl)
+            setLockObject(!ctl->getIsLockObject());
+        break;
+    case KeyAction::NextViewPoint: nextViewPoint(); break;
+    case KeyAction::FreeView: switchView(0); break;
+    case KeyAction::FrontView: switchView(1); break;
+    case KeyAction::TopView: switchView(2); break;
+    case KeyAction::LeftView: switchView(3); break;
+    case KeyAction::MeasureScene:
+        if (!m_bounds.known())
+            fitSceneBounds();
+        break;
+    case KeyAction::DeleteSelection: deleteSelection(); break;
+    case KeyAction::LeaveSuperFullScreen:
+        if (host().superFullScreen())
+            host().runCommand(KeyCommand::ToggleSuperFullScreen);
+        break;
+    case KeyAction::EndMultiSelect:
+        setMultiSelectOff();
+        refreshShadows();
+        break;
+    // Held down, the camera modes and the mouse read them; the other
+    // widgets' own.
+    case KeyAction::WalkForward:
+    case KeyAction::WalkBack:
+    case KeyAction::WalkLeft:
+    case KeyAction::WalkRight:
+    case KeyAction::Tumble:
+    case KeyAction::CloneOwnMaterials:
+    case KeyAction::CloneSharedMaterials:
+    case KeyAction::ListKeeps:
+    case KeyAction::ListDeletes:
+    case KeyAction::PlanKeepsViewPlace:
+    case KeyAction::PlanDeletes:
+    case KeyAction::SkinDeletes:
+    case KeyAction::ProductPanelShowHide:
+    case KeyAction::PropertySwitches:
+    case KeyAction::PropertyEdits:
+        break;
     }
+    return false;
 }
 
 void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
@@ -244,18 +272,22 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Undo and redo run when Z or Y is let go. A press with Control only
-    // counts even when Control is let go first.
-    if (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y || event->key() == Qt::Key_T)
-        m_controlKey = controlOnly(event) ? event->key() : 0;
+    const int key = event->key();
+    // Undo, redo and the screenshot run when their key is let go. A press
+    // with Control only counts even when Control is let go first.
+    if (controlReleaseKeyFor(key))
+        m_input.controlKey = controlOnly(event) ? key : 0;
     if (withCommandModifier(event))
-        m_bareKeys.remove(event->key());
+        m_input.bareKeys.remove(key);
     else
-        m_bareKeys.insert(event->key());
-    if (runPressCommand(event))
+        m_input.bareKeys.insert(key);
+    const KeyRow* row = commandKeyFor(key, event->modifiers());
+    if (row && row->moment == KeyMoment::Press && runKeyCommand(row->command))
         return;
-    runPressKey(event);
-    m_keys[walkKeyFor(event->key())] = 1;
+    if (const KeyRow* own = viewKeyFor(key, event->modifiers(), KeyMoment::Press, m_input.held(Qt::Key_Shift)))
+        if (runViewKey(*own))
+            return;
+    m_input.keys[walkKeyFor(key)] = 1;
     view->keyPressEvent(event);
 }
 
@@ -374,14 +406,14 @@ void EventHandlingOgreWidget::deleteSelection()
 void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const CommandKey* row = commandKeyFor(key, event->modifiers());
-    const bool bareRow = row && row->moment == KeyMoment::Release && !event->isAutoRepeat();
-    if (bareRow && row->command == KeyCommand::IndoorPlay) {
-        runKeyCommand(KeyCommand::IndoorPlay);
-        return;
+    // The indoor play's and the axis space's keys act even while the view is
+    // busy (a playing track is stopped so); the indoor play's key ends there.
+    const KeyRow* row = commandKeyFor(key, event->modifiers());
+    if (row && row->moment == KeyMoment::Release && !event->isAutoRepeat()) {
+        runKeyCommand(row->command);
+        if (row->command == KeyCommand::IndoorPlay)
+            return;
     }
-    if (bareRow && row->command == KeyCommand::AxisSpace)
-        runKeyCommand(KeyCommand::AxisSpace);
     if (isBusy())
         return;
     QtEventHandler* view = activeView();
@@ -389,65 +421,26 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         QWidget::keyReleaseEvent(event);
         return;
     }
-    m_keys[walkKeyFor(key)] = 0;
-    if (key == Qt::Key_Z || key == Qt::Key_Y) {
-        const bool pressedForUndo = m_controlKey == key;
-        m_controlKey = 0;
-        if (controlOnly(event) || pressedForUndo)
-            runKeyCommand(key == Qt::Key_Y ? KeyCommand::Redo : KeyCommand::Undo);
-    }
-    const bool pressedForShot = key == Qt::Key_T && m_controlKey == key;
-    if (key == Qt::Key_T)
-        m_controlKey = 0;
-    if ((controlOnly(event) || pressedForShot) && key == Qt::Key_T) {
-        runKeyCommand(KeyCommand::Screenshot);
-        view->keyReleaseEvent(event);
-        return;
+    m_input.keys[walkKeyFor(key)] = 0;
+    if (const KeyRow* withControl = controlReleaseKeyFor(key)) {
+        const bool pressedWithControl = m_input.controlKey == key;
+        m_input.controlKey = 0;
+        if (controlOnly(event) || pressedWithControl) {
+            runKeyCommand(withControl->command);
+            view->keyReleaseEvent(event);
+            return;
+        }
     }
     // A key pressed with Control, Alt or Meta (or whose press went to a
-    // shortcut) never also runs the command of the bare key, whichever key
-    // is let go first.
-    const bool bare = m_bareKeys.remove(key) && !withCommandModifier(event);
+    // shortcut) never also runs the view's action of the bare key, whichever
+    // key is let go first.
+    const bool bare = m_input.bareKeys.remove(key) && !withCommandModifier(event);
     if (!bare && !isModifierKey(key)) {
         view->keyReleaseEvent(event);
         return;
     }
-    ZelCore::OperateObject* ctl = controller();
-    if (key == Qt::Key_F2 && ctl && ctl->selection().currentNode())
-        makeSeeThrough();
-
-    switch (key) {
-    case Qt::Key_Space:
-        if (m_recording)
-            addTrackKey();
-        else if (ctl)
-            setLockObject(!ctl->getIsLockObject());
-        break;
-    case Qt::Key_B: runKeyCommand(KeyCommand::RecordTrack); break;
-    case Qt::Key_N: nextViewPoint(); break;
-    case Qt::Key_P: switchView(0); break;
-    case Qt::Key_F: switchView(1); break;
-    case Qt::Key_T: switchView(2); break;
-    case Qt::Key_L:
-        if (m_keys.value(Qt::Key_Shift, 0) == 1) {
-            if (m_sceneSize == Ogre::Vector3::ZERO)
-                fitSceneBounds();
-        } else {
-            switchView(3);
-        }
-        break;
-    case Qt::Key_Delete: deleteSelection(); break;
-    case Qt::Key_Escape:
-        if (host().superFullScreen())
-            host().runCommand(KeyCommand::ToggleSuperFullScreen);
-        break;
-    case Qt::Key_Control:
-        setMultiSelectOff();
-        refreshShadows();
-        break;
-    case Qt::Key_F3: host().runCommand(KeyCommand::ToggleWebViewer); break;
-    default: break;
-    }
+    if (const KeyRow* own = viewKeyFor(key, event->modifiers(), KeyMoment::BareRelease, m_input.held(Qt::Key_Shift)))
+        runViewKey(*own);
     view->keyReleaseEvent(event);
 }
 
@@ -462,7 +455,7 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_keys[static_cast<int>(event->button())] = 1;
+    m_input.keys[static_cast<int>(event->button())] = 1;
     ZelCore::OperateObject* ctl = controller();
     if (event->button() == Qt::LeftButton && ctl) {
         if (!ctl->getIsLockObject() && ctl->gizmo().colourPanelCell() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
@@ -477,11 +470,11 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
             if (ctl->getEditorAxis() == AXIS_NONE)
                 ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);
             ctl->gizmo().highlight(ctl->getEditorAxis());
-            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            ctl->recordInfo(Ogre::Vector2(static_cast<float>(m_input.lastMouse.x()), static_cast<float>(m_input.lastMouse.y())));
             bool cloned = false;
-            if (m_keys.value(Qt::Key_Shift, 0) == 1)
+            if (m_input.held(keyOf(KeyAction::CloneOwnMaterials)))
                 cloned = ctl->cloner().cloneSelection(true);
-            else if (m_keys.value(Qt::Key_Alt, 0) == 1)
+            else if (m_input.held(keyOf(KeyAction::CloneSharedMaterials)))
                 cloned = ctl->cloner().cloneSelection(false);
             if (cloned) {
                 Ogre::SceneManager* scene = engine()->getOgreSceneManager();
@@ -618,7 +611,7 @@ void EventHandlingOgreWidget::mouseReleaseEvent(QMouseEvent* event)
         else
             QApplication::setOverrideCursor(Qt::ArrowCursor);
     }
-    m_keys[static_cast<int>(event->button())] = 0;
+    m_input.keys[static_cast<int>(event->button())] = 0;
     view->mouseReleaseEvent(event);
 }
 
@@ -658,14 +651,14 @@ void EventHandlingOgreWidget::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    m_mouse = event->localPos();
+    m_input.mouse = event->localPos();
     ZelCore::OperateObject* ctl = controller();
     if (ctl) {
-        const Ogre::Vector2 now(static_cast<float>(m_mouse.x()), static_cast<float>(m_mouse.y()));
+        const Ogre::Vector2 now(static_cast<float>(m_input.mouse.x()), static_cast<float>(m_input.mouse.y()));
         if (event->buttons() == Qt::LeftButton) {
             ctl->setCenterObjectExist(false);
-            ctl->mouseMoveLeftBtn(m_frameTime, now,
-                                  Ogre::Vector2(static_cast<float>(m_lastMouse.x()), static_cast<float>(m_lastMouse.y())));
+            ctl->mouseMoveLeftBtn(m_frame.seconds, now,
+                                  Ogre::Vector2(static_cast<float>(m_input.lastMouse.x()), static_cast<float>(m_input.lastMouse.y())));
         } else if (ctl->GetEditorTool() != TOOL_SELECT && ctl->selection().currentNode()) {
             Ogre::Ray ray;
             if (ctl->GetMouseRay(now, ray)) {
@@ -694,7 +687,7 @@ void EventHandlingOgreWidget::wheelEvent(QWheelEvent* event)
     if (controlOnly(event) && ctl && ctl->GetEditorTool() == TOOL_ROTATE) {
         ctl->mouseWheelBtn(event->angleDelta().y());
     } else {
-        m_wheel += event->angleDelta().y();
+        m_input.wheel += event->angleDelta().y();
         view->wheelEvent(event);
     }
 }

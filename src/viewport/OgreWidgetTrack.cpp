@@ -91,8 +91,8 @@ void EventHandlingOgreWidget::recordViewPoint()
         record->animation->length = kRecordLength;
     }
     appendKey(record, 0.0f, camera);
-    ++m_viewpointCount;
-    host().showInfo(QString::fromUtf8("已经录制视点 %1个").arg(m_viewpointCount));
+    ++m_viewpoints.count;
+    host().showInfo(QString::fromUtf8("已经录制视点 %1个").arg(m_viewpoints.count));
 }
 
 int EventHandlingOgreWidget::nextViewPoint()
@@ -102,12 +102,12 @@ int EventHandlingOgreWidget::nextViewPoint()
     ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kViewPoints);
     if (!camera || !record || !record->animation || record->animation->keys.empty())
         return 0;
-    if (m_viewpointCursor >= static_cast<int>(record->animation->keys.size()) || m_viewpointCursor < 0)
-        m_viewpointCursor = 0;
-    const ZelCore::ZelNodeKey& key = record->animation->keys[static_cast<std::size_t>(m_viewpointCursor)];
+    if (m_viewpoints.cursor >= static_cast<int>(record->animation->keys.size()) || m_viewpoints.cursor < 0)
+        m_viewpoints.cursor = 0;
+    const ZelCore::ZelNodeKey& key = record->animation->keys[static_cast<std::size_t>(m_viewpoints.cursor)];
     ZelCore::setCameraPosition(camera, key.translate);
     ZelCore::setCameraOrientation(camera, key.rotation);
-    ++m_viewpointCursor;
+    ++m_viewpoints.cursor;
     return 0;
 }
 
@@ -173,7 +173,7 @@ void EventHandlingOgreWidget::deleteAllViewPoints()
 {
     if (ZelCore::ZelSceneInfo* model = sceneModel(this->engine()))
         model->removeCamera(kViewPoints);
-    m_viewpointCount = 0;
+    m_viewpoints.count = 0;
     host().showInfo(QString::fromUtf8("已经删除所有录制视点"));
 }
 
@@ -184,7 +184,7 @@ void EventHandlingOgreWidget::startTrackRecording()
     ZelCore::ZelSceneInfo* model = sceneModel(this->engine());
     if (!camera || !model)
         return;
-    m_recording = true;
+    m_track.recording = true;
     host().showMessage(QString::fromUtf8("清空并删除以前录制动画关键帧，重新开始录制！ \n"
                                               "移动镜头到相应位置， 按“空格键”录制每个关键帧，\n"
                                               "按“Ctrl+S”保存场景以结束动画关键帧录制。"),
@@ -193,15 +193,15 @@ void EventHandlingOgreWidget::startTrackRecording()
     appendCameraRecord(sceneModel(this->engine()), kTrack, camera);
     // Look the animation up again: a scene closed since takes it along.
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
-    m_track = scene && scene->hasAnimation(kTrack) ? scene->getAnimation(kTrack) : nullptr;
-    m_trackState = scene && scene->hasAnimationState(kTrack) ? scene->getAnimationState(kTrack) : nullptr;
-    if (m_track) {
-        m_track->setLength(kRecordLength);
-        m_trackKeyCount = 0;
-        if (m_track->hasNodeTrack(0))
-            m_track->getNodeTrack(0)->removeAllKeyFrames();
-        if (m_trackState)
-            m_trackState->setTimePosition(0);
+    m_track.animation = scene && scene->hasAnimation(kTrack) ? scene->getAnimation(kTrack) : nullptr;
+    m_track.state = scene && scene->hasAnimationState(kTrack) ? scene->getAnimationState(kTrack) : nullptr;
+    if (m_track.animation) {
+        m_track.animation->setLength(kRecordLength);
+        m_track.keyCount = 0;
+        if (m_track.animation->hasNodeTrack(0))
+            m_track.animation->getNodeTrack(0)->removeAllKeyFrames();
+        if (m_track.state)
+            m_track.state->setTimePosition(0);
     }
 }
 
@@ -244,19 +244,19 @@ void EventHandlingOgreWidget::addTrackKey()
     }
 
     if (scene->hasAnimation(kTrack)) {
-        m_track = scene->getAnimation(kTrack);
+        m_track.animation = scene->getAnimation(kTrack);
     } else {
-        m_track = scene->createAnimation(kTrack, kRecordLength);
-        m_track->setInterpolationMode(Ogre::Animation::IM_SPLINE);
+        m_track.animation = scene->createAnimation(kTrack, kRecordLength);
+        m_track.animation->setInterpolationMode(Ogre::Animation::IM_SPLINE);
     }
     Ogre::NodeAnimationTrack* track =
-        m_track->hasNodeTrack(0) ? m_track->getNodeTrack(0) : m_track->createNodeTrack(0, node);
+        m_track.animation->hasNodeTrack(0) ? m_track.animation->getNodeTrack(0) : m_track.animation->createNodeTrack(0, node);
     if (track->getAssociatedNode() != node)
         track->setAssociatedNode(node);
-    m_trackKeyCount = static_cast<int>(track->getNumKeyFrames());
-    const float time = 2.0f * static_cast<float>(m_trackKeyCount);
-    if (time >= m_track->getLength())
-        m_track->setLength(m_track->getLength() + 600.0f);
+    m_track.keyCount = static_cast<int>(track->getNumKeyFrames());
+    const float time = 2.0f * static_cast<float>(m_track.keyCount);
+    if (time >= m_track.animation->getLength())
+        m_track.animation->setLength(m_track.animation->getLength() + 600.0f);
     Ogre::TransformKeyFrame* key = track->createNodeKeyFrame(time);
     key->setTranslate(ZelCore::cameraPosition(camera));
     key->setRotation(ZelCore::cameraOrientation(camera));
@@ -268,21 +268,21 @@ bool EventHandlingOgreWidget::startCameraAnimation(bool indoor)
     ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
     Ogre::SceneManager* scene = engine ? engine->getOgreSceneManager() : nullptr;
-    m_recording = false;
+    m_track.recording = false;
     if (!camera || !scene)
         return false;
     if (!indoor) {
-        m_orbiting = true;
-        if (m_sceneSize == Ogre::Vector3::ZERO)
+        m_motion.orbiting = true;
+        if (!m_bounds.known())
             fitSceneBounds();
-        const Ogre::Vector3 p = m_sceneCentre + m_sceneSize * 0.6f + Ogre::Vector3(0, 6, 0);
+        const Ogre::Vector3 p = m_bounds.centre + m_bounds.size * 0.6f + Ogre::Vector3(0, 6, 0);
         if (static_cast<int>(ZelCore::cameraPosition(camera).y) != static_cast<int>(p.y)) {
             ZelCore::setCameraPosition(camera, p);
-            ZelCore::lookCameraAt(camera, m_sceneCentre);
+            ZelCore::lookCameraAt(camera, m_bounds.centre);
         }
         return true;
     }
-    m_orbiting = false;
+    m_motion.orbiting = false;
     ZelCore::ZelCamera* record = findCameraRecord(sceneModel(this->engine()), kTrack);
     // Without the track, its animation or its camera nothing plays and the
     // view stays usable.
@@ -291,21 +291,21 @@ bool EventHandlingOgreWidget::startCameraAnimation(bool indoor)
     Ogre::Camera* trackCamera = scene->getCamera(kTrack);
     if (!trackCamera->getParentSceneNode())
         return false;
-    m_track = scene->getAnimation(kTrack);
-    if (m_trackKeyCount != 0)
-        m_track->setLength(2.0f * static_cast<float>(m_trackKeyCount));
+    m_track.animation = scene->getAnimation(kTrack);
+    if (m_track.keyCount != 0)
+        m_track.animation->setLength(2.0f * static_cast<float>(m_track.keyCount));
     if (record->animation)
-        record->animation->length = m_track->getLength();
-    m_trackState = scene->hasAnimationState(kTrack) ? scene->getAnimationState(kTrack)
+        record->animation->length = m_track.animation->getLength();
+    m_track.state = scene->hasAnimationState(kTrack) ? scene->getAnimationState(kTrack)
                                                       : scene->createAnimationState(kTrack);
     trackCamera->setNearClipDistance(camera->getNearClipDistance());
     trackCamera->setFarClipDistance(camera->getFarClipDistance());
     trackCamera->setAspectRatio(camera->getAspectRatio());
     trackCamera->setFOVy(camera->getFOVy());
     engine->getViewPort()->setCamera(trackCamera);
-    m_trackState->setEnabled(true);
-    m_trackState->setLoop(true);
-    m_trackPlaying = true;
+    m_track.state->setEnabled(true);
+    m_track.state->setLoop(true);
+    m_track.playing = true;
     setBusy(true);
     return true;
 }
@@ -313,14 +313,14 @@ bool EventHandlingOgreWidget::startCameraAnimation(bool indoor)
 bool EventHandlingOgreWidget::stopCameraAnimation(bool indoor)
 {
     if (!indoor) {
-        m_orbiting = false;
+        m_motion.orbiting = false;
         return false;
     }
-    if (!m_trackState && !m_trackPlaying)
+    if (!m_track.state && !m_track.playing)
         return false;
     // The view is usable again whatever became of the track, its state or
     // its camera (a scene closed under the playback takes them along).
-    m_trackPlaying = false;
+    m_track.playing = false;
     setBusy(false);
     ZelCore::OgreEditorSystem* engine = this->engine();
     Ogre::Camera* camera = engine ? engine->getOgreCamera() : nullptr;
@@ -334,11 +334,6 @@ bool EventHandlingOgreWidget::stopCameraAnimation(bool indoor)
     }
     viewport->setCamera(camera);
     return true;
-}
-
-bool EventHandlingOgreWidget::isTrackPlaying() const
-{
-    return m_trackPlaying;
 }
 
 } // namespace Zel

@@ -19,6 +19,8 @@ public:
     virtual void mouseMoveEvent(QMouseEvent* event) = 0;
     virtual void wheelEvent(QWheelEvent* event) = 0;
     virtual void frameUpdate(float seconds) = 0;
+    // Frames the selected object (the view's key for it went down).
+    virtual void frameSelection() = 0;
     virtual void activate() = 0;
     virtual void deactivate() = 0;
     // The view owns its modes and deletes them through this interface.

@@ -15,7 +15,7 @@ void StandaloneViewHost::runCommand(KeyCommand command)
     switch (command) {
     case KeyCommand::Collision:
         if (!m_view->isBusy())
-            m_view->m_collision = !m_view->m_collision;
+            m_view->setCollision(!m_view->collision());
         break;
     case KeyCommand::IndoorPlay:
         if (m_view->isTrackPlaying())

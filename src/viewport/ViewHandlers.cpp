@@ -4,15 +4,12 @@
 #include "OgreEditorSystem.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
-#include "OgreEditorSystem.h"
-#include "OperateObject.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -20,11 +17,6 @@
 namespace Zel {
 
 namespace {
-
-bool controlOnly(const QKeyEvent* event)
-{
-    return event->modifiers() == Qt::ControlModifier;
-}
 
 float atLeastMinimum(float size)
 {
@@ -95,9 +87,14 @@ QPointF ViewHandler::moveDelta(const QPointF& position)
     return delta;
 }
 
-bool ViewHandler::held(int key) const
+bool ViewHandler::held(KeyAction action) const
 {
-    return m_view->m_keys.value(key, 0) == 1;
+    return m_view->input().held(keyOf(action));
+}
+
+bool ViewHandler::held(Qt::MouseButton button) const
+{
+    return m_view->input().held(static_cast<int>(button));
 }
 
 Ogre::Camera* ViewHandler::camera() const
@@ -142,37 +139,38 @@ void BaseView::frameUpdate(float seconds)
         return;
     ZelCore::OperateObject* ctl = controller();
     const Ogre::Vector3 start = ZelCore::cameraPosition(cam);
-    const float dx = static_cast<float>(m_view->m_mouse.x() - m_view->m_lastMouse.x()) * 0.5f;
-    const float dy = static_cast<float>(m_view->m_mouse.y() - m_view->m_lastMouse.y()) * 0.5f;
-    m_view->m_step = m_view->m_moveSpeed * seconds;
-    const float step = m_view->m_step;
+    const ViewInput& input = m_view->input();
+    const CameraMotion& motion = m_view->cameraMotion();
+    const float dx = static_cast<float>(input.mouse.x() - input.lastMouse.x()) * 0.5f;
+    const float dy = static_cast<float>(input.mouse.y() - input.lastMouse.y()) * 0.5f;
+    const float step = motion.moveSpeed * seconds;
 
     Ogre::Vector3 position = start;
-    if (held(Qt::Key_W))
+    if (held(KeyAction::WalkForward))
         position += ZelCore::cameraDirection(cam) * step;
-    if (held(Qt::Key_S))
+    if (held(KeyAction::WalkBack))
         position -= ZelCore::cameraDirection(cam) * step;
-    if (held(Qt::Key_A))
+    if (held(KeyAction::WalkLeft))
         position -= ZelCore::cameraRight(cam) * step;
-    if (held(Qt::Key_D))
+    if (held(KeyAction::WalkRight))
         position += ZelCore::cameraRight(cam) * step;
     ZelCore::setCameraPosition(cam, position);
 
     const bool middle = held(Qt::MiddleButton);
     const bool right = held(Qt::RightButton);
-    const bool tumbling = (middle && held(Qt::Key_Alt) && !m_view->m_collision)
-        || (m_view->m_orbiting && !middle && !right);
+    const bool tumbling = (middle && held(KeyAction::Tumble) && !motion.collision) || (motion.orbiting && !middle && !right);
     if (tumbling) {
         tumble(dx, dy, seconds);
-    } else if (right && !m_view->m_orbiting) {
+    } else if (right && !motion.orbiting) {
         if (ctl)
             ctl->setCenterObjectExist(false);
-        ZelCore::yawCamera(cam, Ogre::Degree(-dx / m_view->m_rotateSpeed));
-        ZelCore::pitchCamera(cam, Ogre::Degree(-dy / m_view->m_rotateSpeed));
+        ZelCore::yawCamera(cam, Ogre::Degree(-dx / motion.rotateSpeed));
+        ZelCore::pitchCamera(cam, Ogre::Degree(-dy / motion.rotateSpeed));
     }
 
-    const bool walking = held(Qt::Key_W) || held(Qt::Key_S) || held(Qt::Key_A) || held(Qt::Key_D);
-    if (m_view->m_collision && walking && ctl
+    const bool walking = held(KeyAction::WalkForward) || held(KeyAction::WalkBack) || held(KeyAction::WalkLeft)
+        || held(KeyAction::WalkRight);
+    if (motion.collision && walking && ctl
         && ctl->collidesWithEntity(start, ZelCore::cameraPosition(cam), 0.2f, -0.1f, 256))
         ZelCore::setCameraPosition(cam, start);
 }
@@ -184,10 +182,11 @@ void BaseView::tumble(float dx, float dy, float seconds)
     const Ogre::Vector3 eye = cam->getDerivedPosition();
     const Ogre::Vector3 up = cam->getDerivedUp();
     const Ogre::Vector3 right = cam->getDerivedRight();
+    const CameraMotion& motion = m_view->cameraMotion();
 
-    if (m_view->m_orbiting) {
-        const Ogre::Vector3 centre = m_view->m_sceneCentre;
-        const float h = m_view->m_moveSpeed * seconds;
+    if (motion.orbiting) {
+        const Ogre::Vector3 centre = m_view->sceneBounds().centre;
+        const float h = motion.moveSpeed * seconds;
         const float v = 0.0f;
         const float dist = eye.distance(centre);
         Ogre::Vector3 offset = (up * v * dist) / 96.0f + (right * -h * dist) / 48.0f + (eye - centre);
@@ -207,9 +206,9 @@ void BaseView::tumble(float dx, float dy, float seconds)
         ZelCore::setCameraDirection(cam, centre - ZelCore::cameraPosition(cam));
         return;
     }
-    const float dist = eye.distance(m_view->m_pivot);
+    const float dist = eye.distance(motion.pivot);
     const float h = -dx * dist;
-    const float rotate = m_view->m_rotateSpeed;
+    const float rotate = motion.rotateSpeed;
     ZelCore::moveCameraRelative(cam, Ogre::Vector3(h / 100.0f / rotate, dy * dist / 100.0f / rotate, 0));
     ZelCore::yawCamera(cam, Ogre::Degree(h / rotate));
     ZelCore::pitchCamera(cam, Ogre::Degree(-dy * dist / rotate));
@@ -222,16 +221,14 @@ void BaseView::mouseMoveEvent(QMouseEvent* event)
     if (!cam || !(event->buttons() & Qt::MiddleButton) || (event->modifiers() & Qt::AltModifier))
         return;
     const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
-    ZelCore::moveCameraRelative(cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed,
-                                                   (dy / renderHeight()) * m_view->m_moveSpeed, 0));
+    ZelCore::moveCameraRelative(cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->cameraMotion().moveSpeed,
+                                                   (dy / renderHeight()) * m_view->cameraMotion().moveSpeed, 0));
     if (ZelCore::OperateObject* ctl = controller())
         ctl->setCenterObjectExist(false);
 }
 
-void BaseView::keyPressEvent(QKeyEvent* event)
+void BaseView::frameSelection()
 {
-    if (event->key() != Qt::Key_Z || controlOnly(event))
-        return;
     ZelCore::OperateObject* ctl = controller();
     if (ctl && !ctl->getCenterObjectExist())
         m_view->focusOnNode(ctl->selection().currentNode(), false);
@@ -256,10 +253,10 @@ void OrthoView::frameUpdate(float seconds)
     Ogre::Camera* cam = camera();
     if (!cam)
         return;
-    const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->m_moveSpeed * seconds);
-    if (held(Qt::Key_W))
+    const Ogre::Vector3 step = ZelCore::cameraUp(cam) * (m_view->cameraMotion().moveSpeed * seconds);
+    if (held(KeyAction::WalkForward))
         ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) + step);
-    if (held(Qt::Key_S))
+    if (held(KeyAction::WalkBack))
         ZelCore::setCameraPosition(cam, ZelCore::cameraPosition(cam) - step);
 }
 
@@ -271,14 +268,12 @@ void OrthoView::mouseMoveEvent(QMouseEvent* event)
         return;
     const float dx = static_cast<float>(delta.x()), dy = static_cast<float>(delta.y());
     ZelCore::moveCameraRelative(
-        cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->m_moveSpeed * cam->getOrthoWindowWidth(),
-                           (dy / renderHeight()) * m_view->m_moveSpeed * cam->getOrthoWindowHeight(), 0));
+        cam, Ogre::Vector3(-(dx / renderWidth()) * m_view->cameraMotion().moveSpeed * cam->getOrthoWindowWidth(),
+                           (dy / renderHeight()) * m_view->cameraMotion().moveSpeed * cam->getOrthoWindowHeight(), 0));
 }
 
-void OrthoView::keyPressEvent(QKeyEvent* event)
+void OrthoView::frameSelection()
 {
-    if (event->key() != Qt::Key_Z || controlOnly(event))
-        return;
     ZelCore::OperateObject* ctl = controller();
     if (!ctl || !ctl->selection().currentNode() || !camera())
         return;
@@ -304,9 +299,8 @@ void TopView::activate()
         node->setPosition(Ogre::Vector3::ZERO);
     ZelCore::pitchCamera(cam, Ogre::Degree(-90));
     cam->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
-    m_view->m_step = 30;
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, 30, centre.z));
     setOrthoWindowClamped(cam, 2 * size.z, 2 * size.x);
 }
@@ -336,8 +330,8 @@ void FrontView::activate()
     } else {
         ZelCore::setCameraPosition(cam, Ogre::Vector3(0, 2, 30));
     }
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(centre.x, centre.y, ZelCore::cameraPosition(cam).z));
     setOrthoWindowClamped(cam, 2 * size.y, 2 * size.x);
 }
@@ -388,8 +382,8 @@ void LeftView::activate()
         ZelCore::setCameraPosition(cam, Ogre::Vector3(-30, 2, 0));
         ZelCore::yawCamera(cam, Ogre::Degree(-90));
     }
-    const Ogre::Vector3& centre = m_view->m_sceneCentre;
-    const Ogre::Vector3& size = m_view->m_sceneSize;
+    const Ogre::Vector3& centre = m_view->sceneBounds().centre;
+    const Ogre::Vector3& size = m_view->sceneBounds().size;
     ZelCore::setCameraPosition(cam, Ogre::Vector3(ZelCore::cameraPosition(cam).x, centre.y, centre.z));
     setOrthoWindowClamped(cam, 2 * size.y, 2 * size.z);
 }

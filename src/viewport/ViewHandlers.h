@@ -4,6 +4,7 @@
 // calls its frame update once per frame.
 #pragma once
 
+#include "CommandKeys.h"
 #include "QtEventHandler.h"
 
 #include <OgreQuaternion.h>
@@ -57,13 +58,16 @@ public:
     void mouseMoveEvent(QMouseEvent*) override {}
     void wheelEvent(QWheelEvent*) override {}
     void frameUpdate(float) override {}
+    void frameSelection() override {}
     void activate() override {}
     void deactivate() override {}
 
 protected:
     // Pixel move since the previous move event of this mode (zero first).
     QPointF moveDelta(const QPointF& position);
-    bool held(int key) const;
+    // Whether the key of the action, or the mouse button, is held down.
+    bool held(KeyAction action) const;
+    bool held(Qt::MouseButton button) const;
     Ogre::Camera* camera() const;
     // The view's engine and the controller of its scene (null between scenes).
     ZelCore::OgreEditorSystem* engine() const;
@@ -81,7 +85,7 @@ class BaseView : public ViewHandler
 {
 public:
     explicit BaseView(EventHandlingOgreWidget* view);
-    void keyPressEvent(QKeyEvent* event) override;
+    void frameSelection() override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void frameUpdate(float seconds) override;
     void activate() override;
@@ -93,17 +97,18 @@ private:
     Ogre::Quaternion m_savedOrientation;
 };
 
-// The three orthographic modes share W/S, panning and the Z framing.
+// The three orthographic modes share W/S, panning and the framing of the
+// selected object.
 class OrthoView : public ViewHandler
 {
 public:
     using ViewHandler::ViewHandler;
-    void keyPressEvent(QKeyEvent* event) override;
+    void frameSelection() override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void frameUpdate(float seconds) override;
 
 protected:
-    // Frames the controller's current object (Z).
+    // Frames the controller's current object.
     virtual void frameObject(const Ogre::Entity* entity, Ogre::SceneNode* node) = 0;
     // Camera and camera node at the engine's camera origin, node at zero,
     // orthographic projection.

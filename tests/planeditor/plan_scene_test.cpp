@@ -3,6 +3,10 @@
 #include "HouseGeneration.h"
 
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -511,4 +515,58 @@ TEST_F(PlanScene, DeletedDoorAndWallLeaveNoChildBehind)
     EXPECT_TRUE(plan.rooms[0].wallLines.empty());
     scene->generationHouse();
     EXPECT_EQ(room->polygons().size(), 1u);  // no longer cut
+}
+
+// The plan's keys act as they are let go, with any modifiers: Delete deletes
+// the selected items (a room asks first), K remembers the plan view's place
+// in the settings (only with a view). Going down, and any other key, does
+// nothing.
+TEST_F(PlanScene, DeleteAndKActAsTheyAreLetGoWithAnyModifiers)
+{
+    QGraphicsView view(scene.get());
+    view.setGeometry(40, 50, 320, 240);
+    DiagramItems* room = drawRoom(*scene, {{100, 100}, {300, 100}, {300, 300}, {100, 300}});
+    ASSERT_NE(room, nullptr);
+    int deleteAsked = 0;
+    scene->confirm = [&](const QString&) {
+        ++deleteAsked;
+        return false;   // the room stays for the next case
+    };
+    QSettings settings("MyCompany", "MyApp");
+
+    struct Case {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool withView;
+        bool deletes;
+        bool remembers;
+    };
+    const Case cases[] = {
+        {QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, true, true, false},
+        {QEvent::KeyRelease, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, true, true, false},
+        {QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, true, false, false},
+        {QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, true, false, true},
+        {QEvent::KeyRelease, Qt::Key_K, Qt::AltModifier, true, false, true},
+        {QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, false, false, false},
+        {QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, true, false, false},
+        {QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, true, false, false},
+        {QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | static_cast<int>(c.modifiers)).toString().toStdString()
+                     + (c.type == QEvent::KeyPress ? " down" : " let go") + (c.withView ? "" : ", no view"));
+        scene->view = c.withView ? &view : nullptr;
+        scene->clearSelection();
+        room->setSelected(true);
+        settings.remove("geometry");
+        deleteAsked = 0;
+        QKeyEvent event(c.type, c.key, c.modifiers);
+        QCoreApplication::sendEvent(scene.get(), &event);
+        EXPECT_EQ(deleteAsked, c.deletes ? 1 : 0);
+        EXPECT_EQ(settings.contains("geometry"), c.remembers);
+        if (c.remembers)
+            EXPECT_EQ(settings.value("geometry").toByteArray(), view.saveGeometry());
+    }
+    scene->view = nullptr;
 }

@@ -514,7 +514,7 @@ TEST_F(EditCommandsTest, ToggleCommandsFlipTheirFlagAndRewriteTheirLabel)
     const ToggleCase cases[] = {
         {"axisSpaceAction", [](EditCommandsTest& t) { return t.ctl()->gizmo().worldSpace(); }, "世界坐标系    F5",
          "本地坐标系    F5"},
-        {"collisionAction", [](EditCommandsTest& t) { return t.w->view()->m_collision; }, "关闭碰撞",
+        {"collisionAction", [](EditCommandsTest& t) { return t.w->view()->collision(); }, "关闭碰撞",
          "开启碰撞"},
     };
     for (const ToggleCase& c : cases) {
@@ -575,7 +575,7 @@ TEST_F(EditCommandsTest, ViewModeBoxSwitchesTheCameraModeAndBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         w->ui().viewModeBox->setCurrentIndex(c.index);
-        EXPECT_EQ(w->view()->m_currentView, c.index);
+        EXPECT_EQ(w->view()->cameraMode(), c.index);
         EXPECT_EQ(camera()->getProjectionType(), c.projection);
     }
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(start), 1e-3f);
@@ -587,10 +587,10 @@ TEST_F(EditCommandsTest, NextViewPointReturnsToTheFreeCameraAndMovesToTheFirstVi
     ASSERT_NE(record, nullptr) << "the demo house carries recorded viewpoints";
     ASSERT_TRUE(record->animation && !record->animation->keys.empty());
     w->ui().viewModeBox->setCurrentIndex(2);
-    ASSERT_EQ(w->view()->m_currentView, 2);
-    w->view()->m_viewpointCursor = 0;
+    ASSERT_EQ(w->view()->cameraMode(), 2);
+    w->view()->rewindViewPoints();
     w->toolButtons().runToolButtonCommand(Zel::ToolButton::NextViewpoint);
-    EXPECT_EQ(w->view()->m_currentView, 0);
+    EXPECT_EQ(w->view()->cameraMode(), 0);
     EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
     EXPECT_LT(ZelCore::cameraPosition(camera()).distance(record->animation->keys.front().translate), 1e-3f);
     w->ui().viewModeBox->setCurrentIndex(0);
@@ -601,17 +601,21 @@ TEST_F(EditCommandsTest, ViewpointsAreRecordedAndAllDeleted)
     ZelCore::ZelCamera* record = cameraRecord("CameraViewPoint");
     ASSERT_NE(record, nullptr);
     const std::size_t keys = record->animation->keys.size();
-    const int count = w->view()->m_viewpointCount;
+    const int count = w->view()->viewpointCount();
     QStringList said = answering([&] { action("recordViewPointAction")->trigger(); });
-    EXPECT_EQ(w->view()->m_viewpointCount, count + 1);
+    EXPECT_EQ(w->view()->viewpointCount(), count + 1);
     EXPECT_EQ(record->animation->keys.size(), keys + 1);
     EXPECT_EQ(said, QStringList{QString::fromUtf8("已经录制视点 %1个").arg(count + 1)});
 
-    w->view()->m_viewpointCursor = 2;
+    // N has shown two viewpoints.
+    w->view()->rewindViewPoints();
+    w->view()->nextViewPoint();
+    w->view()->nextViewPoint();
+    ASSERT_EQ(w->view()->viewpoints().cursor, 2);
     said = answering([&] { action("deleteViewPointsAction")->trigger(); });
     EXPECT_EQ(cameraRecord("CameraViewPoint"), nullptr);
-    EXPECT_EQ(w->view()->m_viewpointCount, 0);
-    EXPECT_EQ(w->view()->m_viewpointCursor, 0);
+    EXPECT_EQ(w->view()->viewpointCount(), 0);
+    EXPECT_EQ(w->view()->viewpoints().cursor, 0);
     EXPECT_EQ(said, QStringList{QString::fromUtf8("已经删除所有录制视点")});
     // Also said when there was nothing to delete.
     said = answering([&] { action("deleteViewPointsAction")->trigger(); });
@@ -622,7 +626,7 @@ TEST_F(EditCommandsTest, TrackRecordingStartsANewCameraTrack)
 {
     const QStringList said = answering([&] { action("recordTrackAction")->trigger(); });
     EXPECT_EQ(said.size(), 1);
-    EXPECT_TRUE(w->view()->m_recording);
+    EXPECT_TRUE(w->view()->isRecordingTrack());
     ZelCore::ZelCamera* track = cameraRecord("CameraTrack");
     ASSERT_NE(track, nullptr);
     ASSERT_NE(track->animation, nullptr);
@@ -657,7 +661,7 @@ TEST_F(EditCommandsTest, OutdoorPlayCirclesTheSceneAndStopsOnTheSecondTrigger)
     QAction* indoor = action("indoorPlayAction");
     QAction* outdoor = action("outdoorPlayAction");
     outdoor->trigger();
-    EXPECT_TRUE(w->view()->m_orbiting);
+    EXPECT_TRUE(w->view()->isOrbiting());
     EXPECT_TRUE(outdoor->isChecked());
     EXPECT_FALSE(indoor->isChecked());
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外停止播放"));
@@ -665,7 +669,7 @@ TEST_F(EditCommandsTest, OutdoorPlayCirclesTheSceneAndStopsOnTheSecondTrigger)
     EXPECT_TRUE(w->cameraCommands()->animationPlaying());
 
     outdoor->trigger();
-    EXPECT_FALSE(w->view()->m_orbiting);
+    EXPECT_FALSE(w->view()->isOrbiting());
     EXPECT_EQ(outdoor->text(), QString::fromUtf8("室外播放"));
     EXPECT_FALSE(outdoor->isChecked());
     EXPECT_FALSE(w->cameraCommands()->animationPlaying());
@@ -678,14 +682,14 @@ TEST_F(EditCommandsTest, PlaySlotsCheckOnlyWhatTheViewStarted)
     const QString indoorText = indoor->text(), outdoorText = outdoor->text();
     // Kind 2 is no kind.
     ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 2)));
-    EXPECT_FALSE(w->view()->m_orbiting);
+    EXPECT_FALSE(w->view()->isOrbiting());
     EXPECT_FALSE(indoor->isChecked() || outdoor->isChecked());
     // Indoor without a track: nothing starts, nothing checked.
     ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 0)));
     EXPECT_FALSE(indoor->isChecked());
     // Outdoor starts the flight around the scene.
     ASSERT_TRUE(QMetaObject::invokeMethod(w->cameraCommands(), "playAnimation", Q_ARG(int, 1)));
-    EXPECT_TRUE(w->view()->m_orbiting);
+    EXPECT_TRUE(w->view()->isOrbiting());
     EXPECT_TRUE(outdoor->isChecked());
     // The labels are the play actions' own business.
     EXPECT_EQ(indoor->text(), indoorText);
@@ -879,12 +883,12 @@ TEST_F(EditCommandsTest, FrameStatisticsCountTheTrianglesOfTheScene)
 
     // The ambient occlusion adds its own compositor after the glow.
     QTest::keyClick(w->view(), Qt::Key_J);
-    ASSERT_TRUE(w->view()->m_ssao && w->view()->m_ssao->isEnabled());
+    ASSERT_TRUE(w->view()->ssao() && w->view()->ssao()->isEnabled());
     lookAtTheFloor();
     lookAtTheFloor();
     EXPECT_GT(w->frameStats()->trianglesLabel()->text().mid(12).toULong(), 100u) << "with ambient occlusion on";
     QTest::keyClick(w->view(), Qt::Key_J);
-    ASSERT_FALSE(w->view()->m_ssao->isEnabled());
+    ASSERT_FALSE(w->view()->ssao()->isEnabled());
 
     house->setVisible(false);
     lookAtTheFloor();
@@ -987,10 +991,10 @@ WindowState windowState(Zel::OgreMainWindow* w)
     s.propertyPage = w->editCommands()->state().propertyPage;
     s.animationPlaying = w->cameraCommands()->animationPlaying();
     s.armed = w->editCommands()->state().colourSlidersArmed;
-    s.collision = w->view()->m_collision;
-    s.viewMode = w->view()->m_currentView;
-    s.viewpoints = w->view()->m_viewpointCount;
-    s.orbiting = w->view()->m_orbiting;
+    s.collision = w->view()->collision();
+    s.viewMode = w->view()->cameraMode();
+    s.viewpoints = w->view()->viewpointCount();
+    s.orbiting = w->view()->isOrbiting();
     s.propertiesTitle = w->panel(ShellPanel::Properties)->windowTitle();
     return s;
 }

@@ -105,7 +105,7 @@ TEST(GeneratedHouseView, AHouseAwayFromTheOriginIsLitAndFramed)
 
     // The top view frames this house, not the one before it.
     pressKey(view3d(w), Qt::Key_T);
-    ASSERT_EQ(view3d(w)->m_currentView, 2);
+    ASSERT_EQ(view3d(w)->cameraMode(), 2);
     const Ogre::Vector3 eye = camera->getDerivedPosition();
     EXPECT_NEAR(eye.x, house.getCenter().x, 0.5f);
     EXPECT_NEAR(eye.z, house.getCenter().z, 0.5f);
@@ -116,7 +116,7 @@ TEST(GeneratedHouseView, AHouseAwayFromTheOriginIsLitAndFramed)
 
     // The front view shows the lit outer wall against the background.
     pressKey(view3d(w), Qt::Key_F);
-    ASSERT_EQ(view3d(w)->m_currentView, 1);
+    ASSERT_EQ(view3d(w)->cameraMode(), 1);
     const QImage front = shown(w, "generated_house_front");
     const QRect wall(front.width() / 2 - 10, front.height() / 2 - 10, 20, 20);
     EXPECT_GT(meanLuma(front, wall), 60.0) << "the outer wall is dark in the front view";

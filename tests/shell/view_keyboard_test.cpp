@@ -112,7 +112,7 @@ TEST_F(ViewKeyboardTest, AfterAMessageBoxTheViewHasTheKeyboardAgain)
         EXPECT_GT(walkWithW(), 0.01f) << "W does nothing after the box";
     }
     // The track recording that B started ends with B.
-    if (view->m_recording)
+    if (view->isRecordingTrack())
         zeltest::answerBox([&] { QTest::keyClick(view, Qt::Key_B); }, QMessageBox::Ok);
 }
 
@@ -302,7 +302,7 @@ TEST_F(ViewKeyboardTest, ControlTTakesAScreenshotAndKeepsTheView)
         // The screenshot is taken after the next frame; by then a view
         // switch the keys had asked for would have happened too.
         EXPECT_TRUE(waitFor([this] { return !w->screenshots()->screenshotPending(); }));
-        EXPECT_EQ(view->m_currentView, 0) << "the top view came up";
+        EXPECT_EQ(view->cameraMode(), 0) << "the top view came up";
     }
     EXPECT_EQ(asked, 2) << "each screenshot asks where to save it";
     w->screenshots()->setSaveFileDialog(Zel::runSaveFileDialog);
@@ -445,7 +445,7 @@ TEST_F(ViewKeyboardTest, ATextFieldKeepsItsOwnKeys)
 // view unless the menu bar uses it to open a menu.
 TEST_F(ViewKeyboardTest, TheKeyTableAgreesWithTheMenus)
 {
-    for (const Zel::CommandKey& row : Zel::commandKeys()) {
+    for (const Zel::KeyRow& row : Zel::commandKeys()) {
         if (!row.action)
             continue;
         SCOPED_TRACE(row.action);
@@ -515,7 +515,7 @@ TEST_F(ViewKeyboardTest, TheWindowRunsEachCommandTheViewHandsOn)
          [&] { return shown(Zel::ShellPanel::LightList); }, "light list"},
         {K::ToggleWebViewer, [&] { hide(Zel::ShellPanel::WebProducts); },
          [&] { return shown(Zel::ShellPanel::WebProducts); }, "web viewer"},
-        {K::Collision, [&] { collision = view->m_collision; }, [&] { return view->m_collision != collision; },
+        {K::Collision, [&] { collision = view->collision(); }, [&] { return view->collision() != collision; },
          "collision"},
         {K::OpenScene, [&] { openAsked = 0; }, [&] { return openAsked == 1; }, "open dialog"},
         {K::Screenshot, [] {}, [&] { return w->screenshots()->screenshotPending(); }, "screenshot"},

@@ -60,8 +60,9 @@ TEST_F(ViewerWalk, RightButtonLooksAroundAndNGoesToTheViewpoints)
 {
     const Ogre::Quaternion before = camera()->getDerivedOrientation();
     QTest::mousePress(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-    widget->m_lastMouse = QPointF(100, 100);
-    widget->m_mouse = QPointF(160, 100);
+    moveMouse(QPoint(100, 100), Qt::RightButton);
+    widget->takeFrameInput();
+    moveMouse(QPoint(160, 100), Qt::RightButton);
     widget->updateCamera(0.1f);
     QTest::mouseRelease(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(160, 100));
     EXPECT_FALSE(camera()->getDerivedOrientation().equals(before, Ogre::Degree(1)));
@@ -105,8 +106,8 @@ TEST_F(ViewerWalk, NothingIsSelectedEditedOrCommanded)
     EXPECT_TRUE(commands.calls.empty()) << commands.calls.front();
     EXPECT_EQ(engine->getSceneLoader()->records().entities.size(), entities);
     EXPECT_EQ(ctl->GetEditorTool(), tool);
-    EXPECT_EQ(widget->m_viewpointCount, 0);
-    EXPECT_EQ(widget->m_currentView, 0) << "the view stays the walking one";
+    EXPECT_EQ(widget->viewpointCount(), 0);
+    EXPECT_EQ(widget->cameraMode(), 0) << "the view stays the walking one";
     EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("house_house"));
 }
 

@@ -22,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -190,6 +193,24 @@ protected:
     {
         QTest::keyPress(widget.get(), static_cast<Qt::Key>(key), modifiers);
         QTest::keyRelease(widget.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    // Turns the wheel over the view by delta (120 a notch away from the user).
+    void turnWheel(int delta)
+    {
+        const int before = widget->input().wheel;
+        QWheelEvent wheel(QPointF(5, 5), QPointF(widget->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget.get(), &wheel);
+        EXPECT_EQ(widget->input().wheel, before + delta) << "the view did not take the wheel's turn";
+    }
+
+    // Moves the mouse over the view to `at` with these buttons held.
+    void moveMouse(const QPoint& at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &move);
+        EXPECT_EQ(widget->input().mouse, QPointF(at)) << "the view did not take the mouse's move";
     }
 
     QImage grab(int frames = 3)

@@ -54,24 +54,24 @@ TEST_F(DemoView, OrthographicModesFrameTheHouseFromTheirSides)
         // and not much more.
         for (int axis = 0; axis < 3; ++axis) {
             const float house[3] = {6.24f, 2.8f, 5.24f};
-            ASSERT_GE(widget->m_sceneSize[axis], house[axis] - 0.01f) << axis;
-            ASSERT_LE(widget->m_sceneSize[axis], house[axis] + 1.5f) << axis;
+            ASSERT_GE(widget->sceneBounds().size[axis], house[axis] - 0.01f) << axis;
+            ASSERT_LE(widget->sceneBounds().size[axis], house[axis] + 1.5f) << axis;
         }
-        ASSERT_NEAR(widget->m_sceneCentre.x, 0.0f, 0.5f);
-        ASSERT_NEAR(widget->m_sceneCentre.z, 0.0f, 0.5f);
+        ASSERT_NEAR(widget->sceneBounds().centre.x, 0.0f, 0.5f);
+        ASSERT_NEAR(widget->sceneBounds().centre.z, 0.0f, 0.5f);
         EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_ORTHOGRAPHIC) << row.what;
-        const Ogre::Vector3 expected = row.position(widget->m_sceneCentre);
+        const Ogre::Vector3 expected = row.position(widget->sceneBounds().centre);
         EXPECT_TRUE(camera()->getDerivedPosition().positionEquals(expected, 1e-3f))
             << row.what << ": " << camera()->getDerivedPosition() << " expected " << expected;
         EXPECT_TRUE(camera()->getDerivedDirection().directionEquals(row.direction, Ogre::Degree(0.1f)))
             << row.what << ": " << camera()->getDerivedDirection();
-        EXPECT_NEAR(camera()->getOrthoWindowWidth(), row.width(widget->m_sceneSize), 1e-3f) << row.what;
-        EXPECT_EQ(widget->m_currentView, row.key == Qt::Key_F ? 1 : row.key == Qt::Key_T ? 2 : 3) << row.what;
+        EXPECT_NEAR(camera()->getOrthoWindowWidth(), row.width(widget->sceneBounds().size), 1e-3f) << row.what;
+        EXPECT_EQ(widget->cameraMode(), row.key == Qt::Key_F ? 1 : row.key == Qt::Key_T ? 2 : 3) << row.what;
     }
 
     // P brings the free view back with the pose it had before the first switch.
     pressAndRelease(Qt::Key_P);
-    EXPECT_EQ(widget->m_currentView, 0);
+    EXPECT_EQ(widget->cameraMode(), 0);
     EXPECT_EQ(camera()->getProjectionType(), Ogre::PT_PERSPECTIVE);
     EXPECT_NEAR(camera()->getFOVy().valueDegrees(), 60.0f, 1e-3f);
     EXPECT_TRUE(camera()->getDerivedPosition().positionEquals(freePosition, 1e-4f));
@@ -87,7 +87,7 @@ TEST_F(DemoView, OrthographicViewOfAnEmptySceneKeepsAWindow)
 {
     for (int key : {Qt::Key_F, Qt::Key_T, Qt::Key_L}) {
         pressAndRelease(key);
-        EXPECT_EQ(widget->m_sceneSize, Ogre::Vector3::ZERO);
+        EXPECT_EQ(widget->sceneBounds().size, Ogre::Vector3::ZERO);
         EXPECT_GE(camera()->getOrthoWindowHeight(), Zel::kMinOrthoWindow);
         EXPECT_GE(camera()->getOrthoWindowWidth(), Zel::kMinOrthoWindow);
         const Ogre::Matrix4& projection = camera()->getProjectionMatrix();
@@ -98,9 +98,8 @@ TEST_F(DemoView, OrthographicViewOfAnEmptySceneKeepsAWindow)
     }
     // Zooming in stops at the minimum window.
     for (int i = 0; i < 40; ++i) {
-        widget->m_lastWheel = widget->m_wheel;
-        widget->m_wheel += 120;
-        widget->m_firstFrame = false;
+        widget->takeFrameInput();
+        turnWheel(120);
         widget->updateCamera(0.02f);
     }
     EXPECT_NEAR(std::min(camera()->getOrthoWindowWidth(), camera()->getOrthoWindowHeight()), Zel::kMinOrthoWindow,
@@ -113,15 +112,14 @@ TEST_F(DemoView, WheelZoomMovesThePerspectiveCameraOneStepPerFrame)
     openDemoHouse();
     ZelCore::setCameraPosition(camera(), Ogre::Vector3::ZERO);
     ZelCore::setCameraOrientation(camera(), Ogre::Quaternion::IDENTITY);
-    widget->m_firstFrame = false;
-    widget->m_lastWheel = 0;
-    widget->m_wheel = 120;   // one notch away from the user
+    widget->takeFrameInput();
+    turnWheel(120);   // one notch away from the user
     widget->updateCamera(0.5f);
     EXPECT_TRUE(ZelCore::cameraPosition(camera()).positionEquals(Ogre::Vector3(0, 0, -0.5f * 2.2f * 3.0f), 1e-4f));
-    widget->m_lastWheel = widget->m_wheel;
+    widget->takeFrameInput();
     widget->updateCamera(0.5f);   // no new turn: no move
     EXPECT_TRUE(ZelCore::cameraPosition(camera()).positionEquals(Ogre::Vector3(0, 0, -3.3f), 1e-4f));
-    widget->m_wheel -= 240;
+    turnWheel(-240);
     widget->updateCamera(0.5f);
     EXPECT_TRUE(ZelCore::cameraPosition(camera()).positionEquals(Ogre::Vector3::ZERO, 1e-4f));
 }
@@ -149,13 +147,13 @@ float walkTowardsTheRightWall(zeltest::DemoView& t, Zel::EventHandlingOgreWidget
 TEST_F(DemoView, FreeViewCollisionStopsAtTheWall)
 {
     openDemoHouse();
-    widget->m_collision = false;
+    widget->setCollision(false);
     const float through = walkTowardsTheRightWall(*this, *widget, camera());
     EXPECT_GT(through, 3.5f) << "without collision the camera walks through the wall";
 
     // Control + K switches collision on through the main window's command.
     pressAndRelease(Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(widget->m_collision);
+    ASSERT_TRUE(widget->collision());
     const float stopped = walkTowardsTheRightWall(*this, *widget, camera());
     EXPECT_LT(stopped, 3.0f) << "with collision the camera went through the wall";
     EXPECT_GT(stopped, 2.3f) << "the camera did not walk at all";
@@ -175,7 +173,7 @@ TEST_F(DemoView, ZFramesTheSelectedObjectAndSetsThePivot)
     QTest::keyRelease(widget.get(), Qt::Key_Z);
     const Ogre::Vector3 centre = Zel::objectFrame(product, product->getParentSceneNode()).centre;
     EXPECT_TRUE(controller->getCenterObjectExist());
-    EXPECT_TRUE(widget->m_pivot.positionEquals(centre, 1e-4f));
+    EXPECT_TRUE(widget->cameraMotion().pivot.positionEquals(centre, 1e-4f));
     EXPECT_TRUE(camera()->getDerivedDirection().directionEquals((centre - camera()->getDerivedPosition()),
                                                                 Ogre::Degree(0.1f)));
     // Control + Z is undo, not framing: the camera stays.
@@ -207,5 +205,5 @@ TEST_F(DemoView, ShiftLTogglesTheLightMarkers)
         EXPECT_EQ(markers[i]->getQueryFlags(), markers[i]->isVisible() ? 256u : 0u);
     }
     // Shift + L is no mode switch.
-    EXPECT_EQ(widget->m_currentView, 0);
+    EXPECT_EQ(widget->cameraMode(), 0);
 }

@@ -74,7 +74,7 @@ TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
     for (const KeyRow& row : table) {
         commands.calls.clear();
         commands.source = row.source;
-        widget->m_keys.clear();
+        widget->forgetHeldKeys();
         if (row.onRelease) {
             QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
             commands.calls.clear();
@@ -86,7 +86,7 @@ TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
         if (!row.onRelease) {
             // A key that ran a command row is not held for the camera.
             const bool commandRow = !row.expected.empty() && (row.modifiers == ctrl || row.modifiers == alt);
-            EXPECT_EQ(widget->m_keys.value(row.key, 0), commandRow ? 0 : 1) << describe(row);
+            EXPECT_EQ(widget->input().keys.value(row.key, 0), commandRow ? 0 : 1) << describe(row);
             QTest::keyRelease(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
         }
     }
@@ -100,9 +100,9 @@ TEST_F(DemoView, ReturnRecordsAndControlReturnDeletesViewpoints)
     for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                      Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
         QTest::keyPress(widget.get(), Qt::Key_Return, m);
-    EXPECT_EQ(widget->m_viewpointCount, 3);
+    EXPECT_EQ(widget->viewpointCount(), 3);
     QTest::keyPress(widget.get(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(widget->m_viewpointCount, 0);
+    EXPECT_EQ(widget->viewpointCount(), 0);
     ASSERT_FALSE(commands.infos.empty());
     EXPECT_EQ(commands.infos.back(), QString::fromUtf8("已经删除所有录制视点"));
     for (const ZelCore::ZelCamera* record : engine->getSceneLoader()->records().cameras)
@@ -114,19 +114,19 @@ TEST_F(DemoView, KeyTableRecordsHeldKeysAndButtons)
 {
     openDemoHouse();
     QTest::keyPress(widget.get(), Qt::Key_W);
-    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 1);
+    EXPECT_EQ(widget->input().keys.value(Qt::Key_W), 1);
     QTest::keyRelease(widget.get(), Qt::Key_W);
-    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 0);
+    EXPECT_EQ(widget->input().keys.value(Qt::Key_W), 0);
     QTest::mousePress(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
-    EXPECT_EQ(widget->m_keys.value(Qt::RightButton), 1);
+    EXPECT_EQ(widget->input().keys.value(Qt::RightButton), 1);
     QTest::mouseRelease(widget.get(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
-    EXPECT_EQ(widget->m_keys.value(Qt::RightButton), 0);
+    EXPECT_EQ(widget->input().keys.value(Qt::RightButton), 0);
 
     // While busy every handler returns at once.
     widget->setBusy(true);
     QTest::keyPress(widget.get(), Qt::Key_W);
     QTest::keyPress(widget.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(widget->m_keys.value(Qt::Key_W), 0);
+    EXPECT_EQ(widget->input().keys.value(Qt::Key_W), 0);
     EXPECT_TRUE(commands.calls.empty());
     // ... except F1, which still reaches the main window.
     QTest::keyRelease(widget.get(), Qt::Key_F1);
@@ -141,20 +141,20 @@ TEST_F(DemoView, WheelAddsToTheRunningTotal)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget.get(), &wheel);
     QApplication::sendEvent(widget.get(), &wheel);
-    EXPECT_EQ(widget->m_wheel, 240);
+    EXPECT_EQ(widget->input().wheel, 240);
 }
 
 TEST_F(DemoView, PlainKeysActOnTheView)
 {
     openDemoHouse();
     // J switches the ambient occlusion, which starts off.
-    ASSERT_NE(widget->m_ssao, nullptr);
-    ASSERT_NE(widget->m_ssao->compositor(), nullptr);
-    EXPECT_FALSE(widget->m_ssao->isEnabled());
+    ASSERT_NE(widget->ssao(), nullptr);
+    ASSERT_NE(widget->ssao()->compositor(), nullptr);
+    EXPECT_FALSE(widget->ssao()->isEnabled());
     pressAndRelease(Qt::Key_J);
-    EXPECT_TRUE(widget->m_ssao->isEnabled());
+    EXPECT_TRUE(widget->ssao()->isEnabled());
     pressAndRelease(Qt::Key_J);
-    EXPECT_FALSE(widget->m_ssao->isEnabled());
+    EXPECT_FALSE(widget->ssao()->isEnabled());
 
     // R cycles the polygon mode.
     EXPECT_EQ(camera()->getPolygonMode(), Ogre::PM_SOLID);
@@ -279,16 +279,42 @@ TEST_F(DemoView, AKeyWithAModifierDoesNotRunTheBareKeysCommand)
         QTest::keyPress(widget.get(), row.key, row.pressed);
         QTest::keyRelease(widget.get(), row.key, row.released);
         EXPECT_EQ(commands.calls, row.expected);
-        EXPECT_EQ(widget->m_currentView, 0) << "the bare key's view switch ran";
+        EXPECT_EQ(widget->cameraMode(), 0) << "the bare key's view switch ran";
     }
     // The bare keys still switch, also with Shift held (Shift is no command modifier).
     pressAndRelease(Qt::Key_T);
-    EXPECT_EQ(widget->m_currentView, 2);
+    EXPECT_EQ(widget->cameraMode(), 2);
     pressAndRelease(Qt::Key_F, Qt::ShiftModifier);
-    EXPECT_EQ(widget->m_currentView, 1);
+    EXPECT_EQ(widget->cameraMode(), 1);
     // A release whose press the view never saw (it went to a shortcut or
     // another window) runs nothing.
     widget->switchView(0);
     QTest::keyRelease(widget.get(), Qt::Key_T, Qt::NoModifier);
-    EXPECT_EQ(widget->m_currentView, 0);
+    EXPECT_EQ(widget->cameraMode(), 0);
+}
+
+// B starts a new camera track as it is let go, with Shift held too; held
+// with Control or Alt it starts none.
+TEST_F(DemoView, BStartsTheTrackRecordingAsABareKey)
+{
+    openDemoHouse();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool starts;
+    } rows[] = {
+        {Qt::NoModifier, true},
+        {Qt::ShiftModifier, true},
+        {Qt::ControlModifier, false},
+        {Qt::AltModifier, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QKeySequence(static_cast<int>(row.modifiers)).toString().toStdString());
+        widget->resetInput();
+        commands.messages.clear();
+        QTest::keyPress(widget.get(), Qt::Key_B, row.modifiers);
+        EXPECT_FALSE(widget->isRecordingTrack()) << "the track started as the key went down";
+        QTest::keyRelease(widget.get(), Qt::Key_B, row.modifiers);
+        EXPECT_EQ(widget->isRecordingTrack(), row.starts);
+        EXPECT_EQ(commands.messages.size(), row.starts ? 1u : 0u);
+    }
 }

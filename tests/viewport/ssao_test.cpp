@@ -21,16 +21,16 @@ using zeltest::project;
 TEST_F(DemoView, AmbientOcclusionDarkensRoomCornersNotTheSky)
 {
     openDemoHouse();
-    ASSERT_NE(widget->m_ssao, nullptr);
-    ASSERT_NE(widget->m_ssao->compositor(), nullptr) << "the \"ssao\" compositor is in the media";
-    EXPECT_FALSE(widget->m_ssao->isEnabled()) << "the effect starts switched off";
+    ASSERT_NE(widget->ssao(), nullptr);
+    ASSERT_NE(widget->ssao()->compositor(), nullptr) << "the \"ssao\" compositor is in the media";
+    EXPECT_FALSE(widget->ssao()->isEnabled()) << "the effect starts switched off";
 
     // From above the front wall, looking into the room and over it at the sky.
     ZelCore::setCameraPosition(camera(), Ogre::Vector3(0, 9, 8));
     ZelCore::setCameraOrientation(camera(), Ogre::Quaternion(Ogre::Degree(-25), Ogre::Vector3::UNIT_X));
     const QImage off = grab();
     pressAndRelease(Qt::Key_J);
-    ASSERT_TRUE(widget->m_ssao->isEnabled());
+    ASSERT_TRUE(widget->ssao()->isEnabled());
     const QImage on = grab();
     saveToGallery(off, "ssao_off_demo_house");
     saveToGallery(on, "ssao_on_demo_house");
@@ -96,15 +96,15 @@ float floatValue(const Ogre::GpuProgramParametersSharedPtr& params, const char* 
 
 TEST_F(DemoView, SsaoPassValuesGoOnlyToPass42AndOnlyWhereDeclared)
 {
-    ASSERT_NE(widget->m_ssao, nullptr);
+    ASSERT_NE(widget->ssao(), nullptr);
     Ogre::MaterialPtr both = programMaterial("ZelTest/SsaoBoth", true, true, true);
     Ogre::MaterialPtr onlyPt = programMaterial("ZelTest/SsaoPtOnly", false, true, false);
     camera()->setFarClipDistance(321.0f);
 
     Ogre::Pass* pass = both->getTechnique(0)->getPass(0);
-    widget->m_ssao->notifyMaterialRender(7, both);
+    widget->ssao()->notifyMaterialRender(7, both);
     EXPECT_FLOAT_EQ(floatValue(pass->getFragmentProgramParameters(), "far"), 0.0f) << "pass 7 gets nothing";
-    widget->m_ssao->notifyMaterialRender(PFXSSAO::kPassId, both);
+    widget->ssao()->notifyMaterialRender(PFXSSAO::kPassId, both);
     EXPECT_FLOAT_EQ(floatValue(pass->getFragmentProgramParameters(), "far"), 321.0f);
     const Ogre::Vector3 corner = camera()->getViewMatrix(true) * camera()->getWorldSpaceCorners()[4];
     const Ogre::GpuConstantDefinition* fc =
@@ -120,7 +120,7 @@ TEST_F(DemoView, SsaoPassValuesGoOnlyToPass42AndOnlyWhereDeclared)
     EXPECT_NE(m[0], 0.0f);
 
     // A program without "far" gets "ptMat" only, and no error.
-    widget->m_ssao->notifyMaterialRender(PFXSSAO::kPassId, onlyPt);
+    widget->ssao()->notifyMaterialRender(PFXSSAO::kPassId, onlyPt);
     Ogre::Pass* ptPass = onlyPt->getTechnique(0)->getPass(0);
     EXPECT_NE(ptPass->getFragmentProgramParameters()->_findNamedConstantDefinition("ptMat"), nullptr);
     EXPECT_EQ(ptPass->getFragmentProgramParameters()->_findNamedConstantDefinition("far"), nullptr);
@@ -128,11 +128,11 @@ TEST_F(DemoView, SsaoPassValuesGoOnlyToPass42AndOnlyWhereDeclared)
 
 TEST_F(DemoView, ShadowCamerasGetTheWideClipRange)
 {
-    ASSERT_NE(widget->m_ssao, nullptr);
+    ASSERT_NE(widget->ssao(), nullptr);
     Ogre::Camera* shadowCamera = engine->getOgreSceneManager()->createCamera("ZelTestShadowCamera");
     shadowCamera->setNearClipDistance(5);
     shadowCamera->setFarClipDistance(6);
-    widget->m_ssao->shadowTextureCasterPreViewProj(nullptr, shadowCamera, 0);
+    widget->ssao()->shadowTextureCasterPreViewProj(nullptr, shadowCamera, 0);
     EXPECT_FLOAT_EQ(shadowCamera->getNearClipDistance(), 0.01f);
     EXPECT_FLOAT_EQ(shadowCamera->getFarClipDistance(), 99990.0f);
 }
@@ -150,8 +150,8 @@ TEST(SsaoLifetime, ListenersLeaveWithTheSceneManager)
     widget->show();
     ASSERT_TRUE(zeltest::waitExposed(widget.get()));
     ASSERT_TRUE(widget->initOgre());
-    ASSERT_NE(widget->m_ssao->compositor(), nullptr);
+    ASSERT_NE(widget->ssao()->compositor(), nullptr);
     session.reset();   // the shell's order: the engine first, then the view
-    EXPECT_EQ(widget->m_ssao->compositor(), nullptr);
+    EXPECT_EQ(widget->ssao()->compositor(), nullptr);
     widget.reset();
 }

@@ -115,7 +115,7 @@ TEST_F(DemoView, OrthographicViewsShowLitWallsAgainstTheBackground)
         pressAndRelease(key);
         const QImage picture = grab();
         saveToGallery(picture, std::string("ortho_demo_house_") + (key == Qt::Key_F ? "front_" : "left_")
-                                   + std::to_string(widget->m_currentView));
+                                   + std::to_string(widget->cameraMode()));
         // The house fills the middle of the window; the sky is at its top.
         const QRect wall(picture.width() * 2 / 5, picture.height() * 2 / 5, picture.width() / 5,
                          picture.height() / 5);

@@ -53,7 +53,7 @@ TEST_F(DemoView, ViewpointsRecordCycleAndDelete)
         place(camera(), pose);
         pressAndRelease(Qt::Key_Return);
     }
-    EXPECT_EQ(widget->m_viewpointCount, 3);
+    EXPECT_EQ(widget->viewpointCount(), 3);
     // The first recording announces itself once.
     ASSERT_EQ(commands.messages.size(), 1u);
     EXPECT_EQ(commands.messages[0], QString::fromUtf8("录制切换视点"));
@@ -68,7 +68,7 @@ TEST_F(DemoView, ViewpointsRecordCycleAndDelete)
         }
 
     pressAndRelease(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(widget->m_viewpointCount, 0);
+    EXPECT_EQ(widget->viewpointCount(), 0);
     const Ogre::Vector3 before = camera()->getDerivedPosition();
     pressAndRelease(Qt::Key_N);
     EXPECT_EQ(camera()->getDerivedPosition(), before) << "no viewpoint is left to go to";
@@ -84,11 +84,10 @@ class TrackView : public DemoView
 protected:
     void showTrackAt(float t)
     {
-        widget->m_frameClock = [] { return 1000u; };
-        widget->m_time = 1000u;
+        widget->setFrameClock([] { return 1000u; });
         // A state set to the time it already has is not applied again.
-        widget->m_trackState->setTimePosition(t + 0.5f);
-        widget->m_trackState->setTimePosition(t);
+        widget->trackState()->setTimePosition(t + 0.5f);
+        widget->trackState()->setTimePosition(t);
         for (int i = 0; i < 3; ++i)
             widget->renderFrame();
     }
@@ -100,7 +99,7 @@ TEST_F(TrackView, TrackPlaysThroughEveryRecordedPose)
 {
     openDemoHouse();
     pressAndRelease(Qt::Key_B);
-    EXPECT_TRUE(widget->m_recording);
+    EXPECT_TRUE(widget->isRecordingTrack());
     ASSERT_EQ(commands.messages.size(), 1u);
     EXPECT_TRUE(commands.messages[0].startsWith(QString::fromUtf8("清空并删除以前录制动画关键帧")));
     for (const Pose& pose : poses()) {
@@ -125,7 +124,7 @@ TEST_F(TrackView, TrackPlaysThroughEveryRecordedPose)
     // F1 plays: the view is busy and shows the track camera.
     pressAndRelease(Qt::Key_F1);
     ASSERT_TRUE(widget->isBusy());
-    EXPECT_FALSE(widget->m_recording);
+    EXPECT_FALSE(widget->isRecordingTrack());
     EXPECT_EQ(engine->getViewPort()->getCamera()->getName(), "CameraTrack");
     EXPECT_FLOAT_EQ(scene->getAnimation("CameraTrack")->getLength(), 4.0f);
 
@@ -180,8 +179,8 @@ TEST_F(DemoView, OrbitFlightCirclesTheSceneCentre)
 {
     openDemoHouse();
     ASSERT_TRUE(widget->startCameraAnimation(false));
-    EXPECT_TRUE(widget->m_orbiting);
-    const Ogre::Vector3 centre = widget->m_sceneCentre;
+    EXPECT_TRUE(widget->isOrbiting());
+    const Ogre::Vector3 centre = widget->sceneBounds().centre;
     const float radius = camera()->getDerivedPosition().distance(centre);
     const Ogre::Vector3 start = camera()->getDerivedPosition();
     for (int i = 0; i < 20; ++i)
@@ -191,5 +190,5 @@ TEST_F(DemoView, OrbitFlightCirclesTheSceneCentre)
     EXPECT_TRUE(camera()->getDerivedDirection().directionEquals(centre - camera()->getDerivedPosition(),
                                                                 Ogre::Degree(0.5f)));
     EXPECT_FALSE(widget->stopCameraAnimation(false));
-    EXPECT_FALSE(widget->m_orbiting);
+    EXPECT_FALSE(widget->isOrbiting());
 }

@@ -48,14 +48,14 @@ TEST_F(WindowlessView, EveryKeyRunsWithoutAWindowAndNothingIsMissing)
     Ogre::SceneManager* scene = engine->getOgreSceneManager();
     ASSERT_TRUE(scene->hasEntity("light_2")) << "the demo house's light has its marker";
 
-    const bool collision = widget->m_collision;
-    for (const Zel::CommandKey& row : Zel::commandKeys()) {
+    const bool collision = widget->collision();
+    for (const Zel::KeyRow& row : Zel::commandKeys()) {
         SCOPED_TRACE(Zel::keySequenceOf(row).toString().toStdString());
-        widget->m_keys.clear();
+        widget->forgetHeldKeys();
         QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
         QTest::keyRelease(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
         if (row.command == Zel::KeyCommand::Collision)
-            EXPECT_NE(widget->m_collision, collision) << "Control+K switches the view's own collision";
+            EXPECT_NE(widget->collision(), collision) << "Control+K switches the view's own collision";
     }
     // The tool windows hidden and shown again, the tool panel, the web
     // viewer, super full screen left, the rotate and move tools.

@@ -1,5 +1,6 @@
 #include "DiagramScene.h"
 
+#include "CommandKeys.h"
 #include "MessageBoxes.h"
 #include "PlanGeometry.h"
 #include "PolygonPartition.h"
@@ -337,9 +338,12 @@ void DiagramScene::keyPressEvent(QKeyEvent*) {}
 
 void DiagramScene::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_K && view)
+    const KeyRow* row = keyFor(KeyScope::PlanEditor, event->key(), KeyMoment::Release);
+    if (!row)
+        return;
+    if (row->does == KeyAction::PlanKeepsViewPlace && view)
         QSettings("MyCompany", "MyApp").setValue("geometry", view->saveGeometry());
-    else if (event->key() == Qt::Key_Delete)
+    else if (row->does == KeyAction::PlanDeletes)
         deleteSelectedItems();
 }
 

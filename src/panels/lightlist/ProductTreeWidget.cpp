@@ -1,5 +1,6 @@
 #include "ProductTreeWidget.h"
 
+#include "CommandKeys.h"
 #include "PanelPictures.h"
 
 #include <QFile>
@@ -34,19 +35,21 @@ bool ProductTreeWidget::isFixedRow(const QTreeWidgetItem* item) const
 
 void ProductTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F || event->key() == Qt::Key_Delete)
+    // The lists' keys of the key table act as they are let go.
+    if (listKeyFor(event->key()))
         return;
     QTreeWidget::keyPressEvent(event);
 }
 
 void ProductTreeWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F)
-        return;
-    if (event->key() != Qt::Key_Delete) {
+    const KeyRow* row = listKeyFor(event->key());
+    if (!row) {
         QTreeWidget::keyReleaseEvent(event);
         return;
     }
+    if (row->does != KeyAction::ListDeletes)
+        return;
     QStringList names;
     QTreeWidgetItem* top = topRow();
     for (QTreeWidgetItem* item : selectedItems()) {

@@ -1,6 +1,7 @@
 #include "RecentFloorWallSkin.h"
 
 #include "CHouseSkin.h"
+#include "CommandKeys.h"
 #include "OgreEditorSystem.h"
 #include "PanelPictures.h"
 #include "SceneSession.h"
@@ -191,7 +192,8 @@ void RecentFloorWallSkin::DoubleClick(QListWidgetItem*)
 
 void RecentFloorWallSkin::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Delete)
+    const KeyRow* row = keyFor(KeyScope::RecentSkins, event->key(), KeyMoment::Release);
+    if (!row || row->does != KeyAction::SkinDeletes)
         return;
     QListWidgetItem* item = skinList->currentItem();
     if (!item)

@@ -1,5 +1,7 @@
 #include "SceneTreeWidget.h"
 
+#include "CommandKeys.h"
+
 #include <QKeyEvent>
 
 namespace Zel {
@@ -17,20 +19,21 @@ SceneTreeWidget::SceneTreeWidget(QWidget* parent)
 
 void SceneTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F || event->key() == Qt::Key_Delete)
+    // The lists' keys of the key table act as they are let go.
+    if (listKeyFor(event->key()))
         return;
     QTreeWidget::keyPressEvent(event);
 }
 
 void SceneTreeWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F)
-        return;
-    if (event->key() == Qt::Key_Delete) {
-        emit deleteRequested();
+    const KeyRow* row = listKeyFor(event->key());
+    if (!row) {
+        QTreeWidget::keyReleaseEvent(event);
         return;
     }
-    QTreeWidget::keyReleaseEvent(event);
+    if (row->does == KeyAction::ListDeletes)
+        emit deleteRequested();
 }
 
 } // namespace Zel

@@ -1,5 +1,6 @@
 #include "EntityViewWidget.h"
 
+#include "CommandKeys.h"
 #include "ImageButton.h"
 #include "DialogPictures.h"
 #include "MessageBoxes.h"
@@ -389,7 +390,8 @@ void EntityViewWidget::mouseMoveEvent(QMouseEvent* event)
 
 void EntityViewWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F3)
+    const KeyRow* row = keyFor(KeyScope::ProductPanel, event->key(), KeyMoment::Release);
+    if (row && row->does == KeyAction::ProductPanelShowHide)
         setVisible(!isVisible());
 }
 

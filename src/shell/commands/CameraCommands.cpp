@@ -68,8 +68,8 @@ void CameraCommands::showNextViewPoint()
 {
     if (!viewIdle())
         return;
-    EventHandlingOgreWidget* view = m_window.view();
-    if (view->m_currentView != 0)
+    ViewControls* view = m_window.view();
+    if (view->cameraMode() != 0)
         view->switchView(0);
     view->nextViewPoint();
 }
@@ -86,8 +86,9 @@ void CameraCommands::delAllView()
         return;
     // The next viewpoint shown is the first again; the view removes the
     // record, counts from zero and says so.
-    m_window.view()->m_viewpointCursor = 0;
-    m_window.view()->deleteAllViewPoints();
+    ViewControls* view = m_window.view();
+    view->rewindViewPoints();
+    view->deleteAllViewPoints();
 }
 
 void CameraCommands::recordPlay()
@@ -199,10 +200,10 @@ void CameraCommands::enableCollision()
 {
     if (!viewIdle())
         return;
-    EventHandlingOgreWidget* view = m_window.view();
-    view->m_collision = !view->m_collision;
+    ViewControls* view = m_window.view();
+    view->setCollision(!view->collision());
     if (QAction* a = m_window.action(QStringLiteral("collisionAction")))
-        a->setText(QString::fromUtf8(view->m_collision ? "关闭碰撞" : "开启碰撞"));
+        a->setText(QString::fromUtf8(view->collision() ? "关闭碰撞" : "开启碰撞"));
 }
 
 void CameraCommands::setShadow()

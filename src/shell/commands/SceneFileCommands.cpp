@@ -239,11 +239,10 @@ void SceneFileCommands::resetSceneUi()
             const QSignalBlocker quiet(a);
             a->setChecked(false);
         }
-    if (EventHandlingOgreWidget* view = m_window.view()) {
+    if (ViewControls* view = m_window.view()) {
         // The outdoor camera measures the new scene again.
-        view->m_sceneSize = Ogre::Vector3::ZERO;
-        view->m_sceneCentre = Ogre::Vector3::ZERO;
-        view->m_viewpointCursor = 0;
+        view->forgetSceneBounds();
+        view->rewindViewPoints();
     }
     m_state.houseSkinApplied = false;
     if (ZelCore::ZelFileAccess* loader = m_session.engine().getSceneLoader())

@@ -2,6 +2,8 @@
 // styled by the lights' state, the clicks and double-clicks of its rows,
 // and the deletions by button and by key.
 #include "LightListFixture.h"
+#include "ListKeyCheck.h"
+#include "ProductTreeWidget.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -134,6 +136,26 @@ TEST_F(LightListPanel, TheDeleteKeyDeletesTheSelectedLightRowsButNeverTheFixedRo
     EXPECT_FALSE(scene()->hasEntity("light_2"));
     EXPECT_TRUE(scene()->hasEntity("light_3"));
     EXPECT_EQ(setRow("LightRange"), nullptr);
+}
+
+// F is the 3D view's front view: typed into the list it moves to no row,
+// while the list's search by first letter answers the other letters.
+TEST_F(LightListPanel, FTypedIntoTheListMovesToNoRow)
+{
+    Zel::ProductTreeWidget* tree = lights->tree();
+    auto* fill = new QTreeWidgetItem(top(), QStringList{QStringLiteral("fill")});
+    tree->setCurrentItem(top()->child(0));
+    QTest::keyClick(tree, Qt::Key_F);
+    EXPECT_EQ(tree->currentItem(), top()->child(0));
+    EXPECT_NE(tree->currentItem(), fill);
+    QTest::keyClick(tree, Qt::Key_L);
+    EXPECT_EQ(tree->currentItem(), row("light_2")) << "the list's search by first letter does not run";
+}
+
+// The list keeps from its search the keys of the key table's lists, and only those.
+TEST(LightListKeys, TheListKeepsExactlyTheListKeysOfTheKeyTable)
+{
+    expectTheTreeKeepsOnlyTheTablesListKeys<Zel::ProductTreeWidget>();
 }
 
 TEST_F(LightListPanel, TheLightIconIsTheOneItemDraggedIntoTheView)

@@ -5,6 +5,7 @@
 #include "ViewFixture.h"
 
 #include "Operate.h"
+#include "ListKeyCheck.h"
 #include "SceneTreeWidget.h"
 #include "SceneViewWidget.h"
 #include "PatientWait.h"
@@ -97,6 +98,24 @@ TEST_F(SceneTree, SelectingRowsTogglesTheirObjectsInTheView)
     tree()->clearSelection();
     rowOf("no_such_object")->setSelected(true);
     EXPECT_EQ(selected(), (std::vector<std::string>{"20004_2"}));
+}
+
+// F is the 3D view's front view: typed into the tree it moves to no row,
+// while the tree's search by first letter answers the other letters.
+TEST_F(SceneTree, FTypedIntoTheTreeMovesToNoRow)
+{
+    addRows({"apple", "fig", "grape"});
+    tree()->setCurrentItem(rowOf("apple"));
+    QTest::keyClick(tree(), Qt::Key_F);
+    EXPECT_EQ(tree()->currentItem(), rowOf("apple"));
+    QTest::keyClick(tree(), Qt::Key_G);
+    EXPECT_EQ(tree()->currentItem(), rowOf("grape")) << "the tree's search by first letter does not run";
+}
+
+// The tree keeps from its search the keys of the key table's lists, and only those.
+TEST(SceneTreeKeys, TheTreeKeepsExactlyTheListKeysOfTheKeyTable)
+{
+    expectTheTreeKeepsOnlyTheTablesListKeys<Zel::SceneTreeWidget>();
 }
 
 TEST_F(SceneTree, DeleteAsksAboutTheFirstOfThreeAndDeletesOnlyItOnYes)

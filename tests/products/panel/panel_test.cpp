@@ -3,6 +3,8 @@
 #include "ProductPanelFixture.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
 
 namespace zeltest {
 namespace {
@@ -202,6 +204,37 @@ TEST_F(ProductPanelTest, AnItemWithoutARecordChangesOnlyTheDragFlag)
     panel->selectionChanged(list()->item(0));
     EXPECT_EQ(controller().productToPlace().fileName, "before.zip");
     EXPECT_FALSE(panel->dragEntered());
+}
+
+// F3 let go, with any modifiers, hides the shown panel and shows it again;
+// F3 going down and other keys let go leave it as it is.
+TEST_F(ProductPanelTest, F3LetGoHidesThePanelAndShowsItAgain)
+{
+    struct Case {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool switches;
+    };
+    const Case cases[] = {
+        {QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier, true},
+        {QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier, true},
+        {QEvent::KeyRelease, Qt::Key_F3, Qt::ControlModifier, true},
+        {QEvent::KeyRelease, Qt::Key_F3, Qt::ShiftModifier | Qt::AltModifier, true},
+        {QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier, false},
+        {QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier, false},
+        {QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier, false},
+        {QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, false},
+    };
+    ASSERT_TRUE(panel->isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | static_cast<int>(c.modifiers)).toString().toStdString()
+                     + (c.type == QEvent::KeyPress ? " down" : " let go"));
+        const bool before = panel->isVisible();
+        QKeyEvent event(c.type, c.key, c.modifiers);
+        QCoreApplication::sendEvent(panel.get(), &event);
+        EXPECT_EQ(panel->isVisible(), c.switches ? !before : before);
+    }
 }
 
 } // namespace

@@ -818,7 +818,6 @@ int makeHouse(const std::string& folder, int rooms)
     EditorView view;
     if (!view.start(320, 240))
         return 1;
-    Zel::EventHandlingOgreWidget* widget = view.widget.get();
     ZelCore::OgreEditorSystem* engine = &view.session->engine();
     auto plan = std::make_unique<Zel::DiagramScene>(engine, nullptr);
     plan->confirm = [](const QString&) { return true; };

@@ -22,11 +22,10 @@ struct Seen {
     bool found = false;
 };
 
-// Runs `show` and, once its box is up, records the box and presses `answer`
-// (or closes it with Escape when answer is NoButton).
-inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton answer)
+// Runs `show` and, once a message box is up, hands it to `act` (which answers
+// or closes it). Never hangs: a box not answered within 10 s is closed.
+inline void onBox(const std::function<void()>& show, const std::function<void(QMessageBox*)>& act)
 {
-    Seen seen;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -34,6 +33,25 @@ inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardBu
         if (!box || !box->isVisible())
             return;
         poll.stop();
+        act(box);
+    });
+    poll.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(10000);
+    show();
+}
+
+// Runs `show` and, once its box is up, records the box and presses `answer`
+// (or closes it with Escape when answer is NoButton).
+inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardButton answer)
+{
+    Seen seen;
+    onBox(show, [&](QMessageBox* box) {
         seen.found = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -46,16 +64,6 @@ inline Seen answerBox(const std::function<void()>& show, QMessageBox::StandardBu
         else
             box->button(answer)->click();
     });
-    poll.start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    // Never hang: a box that is not found within 10 s is closed.
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    guard.start(10000);
-    show();
     return seen;
 }
 

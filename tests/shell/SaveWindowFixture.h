@@ -76,6 +76,11 @@ protected:
             w->account().setUserName(QStringLiteral("demo"));
         answerLocal = nullptr;
         if (w) {
+            // An upload a save of this test started ends here, its boxes
+            // answered, so that its end is never told during the next test
+            // (where no one would answer it).
+            if (Zel::HttpUpload* upload = w->transfers()->uploadDialog(); upload && upload->isRunning())
+                EXPECT_TRUE(runUntil([] {}, [&] { return !upload->isRunning(); })) << "an upload never ended";
             w->sceneFiles()->openFileDialog = Zel::runOpenFileDialog;
             w->sceneSaves()->skinNameDialog = Zel::runSkinNameDialog;
             w->sceneSaves()->saveFileDialog = Zel::runSaveFileDialog;

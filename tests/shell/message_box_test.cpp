@@ -136,33 +136,19 @@ struct SaveQuestionSeen {
 SaveQuestionSeen askSave(QWidget* parent, const std::function<void(QMessageBox*)>& act)
 {
     SaveQuestionSeen seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        seen.found = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        for (QAbstractButton* b : box->buttons())
-            seen.buttons << b->text();
-        seen.buttons.sort();
-        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen.icon = box->icon();
-        seen.parent = box->parentWidget();
-        act(box);
-    });
-    poll.start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    guard.start(10000);
-    seen.answer = askSaveDiscardCancel(parent, QStringLiteral("当前场景未保存！需要保存吗？"));
+    zeltest::onBox([&] { seen.answer = askSaveDiscardCancel(parent, QStringLiteral("当前场景未保存！需要保存吗？")); },
+                   [&](QMessageBox* box) {
+                       seen.found = true;
+                       seen.title = box->windowTitle();
+                       seen.text = box->text();
+                       for (QAbstractButton* b : box->buttons())
+                           seen.buttons << b->text();
+                       seen.buttons.sort();
+                       seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                       seen.icon = box->icon();
+                       seen.parent = box->parentWidget();
+                       act(box);
+                   });
     return seen;
 }
 

@@ -127,6 +127,7 @@ void CMyWebBrowser::navigate(const QString& address)
 {
     // A new document: a held form goes with the old one.
     dropHeldForm();
+    m_newLoadAsked = true;
     const QUrl url(address);
     emit navigationRequested(url);
     m_navigatedFrom = m_view->url();
@@ -136,6 +137,7 @@ void CMyWebBrowser::navigate(const QString& address)
 void CMyWebBrowser::refresh()
 {
     dropHeldForm();
+    m_newLoadAsked = true;
     emit navigationRequested(m_view->url());
     m_view->reload();
 }
@@ -173,6 +175,7 @@ bool CMyWebBrowser::mayNavigate(const QUrl& address, int type, bool mainFrame)
     if (m_sendingHeldForm) {
         m_sendingHeldForm = false;
         m_formHeld = false;
+        m_newLoadAsked = true;
         return true;
     }
     // Only the service's own documents are held; a form of another page
@@ -183,10 +186,14 @@ bool CMyWebBrowser::mayNavigate(const QUrl& address, int type, bool mainFrame)
     // The refused navigation still starts a load that ends without a page
     // (soon: a load of its that never ends is not waited for long).
     m_heldLoadEnding = true;
+    m_heldLoadWaitOver = false;
     QTimer::singleShot(kHeldLoadEndMs, this, [this] {
         if (!m_heldLoadEnding)
             return;
-        m_heldLoadEnding = false;
+        // The form need not wait longer; the refused load's end, should it
+        // come later (after a save that held the event loop), is still its
+        // own and no failure of the form.
+        m_heldLoadWaitOver = true;
         if (std::exchange(m_sendWhenHeldLoadEnds, false))
             submitHeldForm();
     });
@@ -201,7 +208,7 @@ void CMyWebBrowser::sendHeldForm()
     if (!m_formHeld)
         return;
     // The load the refusal started ends first; the form goes after it.
-    if (m_heldLoadEnding) {
+    if (m_heldLoadEnding && !m_heldLoadWaitOver) {
         m_sendWhenHeldLoadEnds = true;
         return;
     }
@@ -249,6 +256,8 @@ void CMyWebBrowser::onLoadStarted()
 {
     m_reportedThisLoad = false;
     m_loadRunning = true;
+    if (std::exchange(m_newLoadAsked, false))
+        m_heldLoadEnding = false;
 }
 
 void CMyWebBrowser::onLoadFinished(bool ok)

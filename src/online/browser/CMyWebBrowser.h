@@ -97,9 +97,15 @@ private:
     // The next form submission is the held one sent again.
     bool m_sendingHeldForm = false;
     // The load the held submission started ends without a document: that
-    // is no failure of the page. The form is sent once it has ended.
+    // is no failure of the page, however late its end comes, until a load
+    // asked for afterwards starts. The form is sent once that load has
+    // ended, or once it has been waited for long enough.
     bool m_heldLoadEnding = false;
+    bool m_heldLoadWaitOver = false;
     bool m_sendWhenHeldLoadEnds = false;
+    // A load was asked for (the held form sent, another address): when it
+    // starts, the held submission's load has ended.
+    bool m_newLoadAsked = false;
     bool m_closing = false;
 };
 

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -215,6 +216,25 @@ TEST_F(SaveHouseTest, AWorkWhoseSaveFailedIsNeverRegistered)
     dialog->registerWork();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers->registered.count() > 0; }, 30000));
     EXPECT_EQ(works(), QStringList{QString::fromUtf8("好了的家\tOld.jpg\tOld.zip")});
+}
+
+// The program saves the named house before it asks for the listing, and on a
+// busy machine that save holds the event loop for seconds: the end of the
+// load the held form's refusal started comes only afterwards, past the time
+// the browser waits for it. That late end is the refused load's, not the
+// listing's: the work is listed.
+TEST_F(SaveHouseTest, AListingAskedAfterASlowSaveIsNotTakenForFailedByTheHeldFormsOwnLoad)
+{
+    openPage(QStringLiteral("Old"));
+    QObject::connect(dialog.get(), &Zel::SaveHouseInfoView::nameChosen, dialog.get(), [&] {
+        QThread::msleep(2500);
+        dialog->registerWork();
+    });
+    ASSERT_TRUE(submit(QStringLiteral("Slow Save")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->registered.count() > 0; }, 30000)) << "the listing never ended";
+    ASSERT_EQ(answers->registered.count(), 1);
+    EXPECT_TRUE(answers->registered.at(0).at(0).toBool()) << answers->registered.at(0).at(2).toString().toStdString();
+    EXPECT_EQ(works(), QStringList{QStringLiteral("Slow Save\tOld.jpg\tOld.zip")});
 }
 
 // The service went away between the form and the listing: the listing ends

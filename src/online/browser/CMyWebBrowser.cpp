@@ -131,6 +131,7 @@ void CMyWebBrowser::navigate(const QString& address)
     const QUrl url(address);
     emit navigationRequested(url);
     m_navigatedFrom = m_view->url();
+    m_navigatingTo = url;
     m_view->setUrl(url);
 }
 
@@ -264,6 +265,7 @@ void CMyWebBrowser::onLoadFinished(bool ok)
 {
     m_loadRunning = false;
     m_navigatedFrom.clear();
+    m_navigatingTo.clear();
     // The load a held form started ends here: the document is as it was.
     if (!ok && m_heldLoadEnding) {
         m_heldLoadEnding = false;
@@ -286,8 +288,11 @@ void CMyWebBrowser::onUrlChanged(const QUrl& address)
 {
     // A load the program asked for that fails puts the document's address
     // from before back while it ends: that is no navigation of the page's
-    // (the command it carried ran when the page moved there).
-    if (m_loadRunning && m_navigatedFrom.isValid() && address == m_navigatedFrom)
+    // (the command it carried ran when the page moved there). The very
+    // address the program asked for is no such case: a document asked for
+    // again at its own address goes there before a link to where it was is
+    // followed again, while the document still loads (its pictures).
+    if (m_loadRunning && m_navigatedFrom.isValid() && address == m_navigatedFrom && address != m_navigatingTo)
         return;
     if (!m_lastReported.isValid() || withoutFragment(address) != withoutFragment(m_lastReported))
         return;

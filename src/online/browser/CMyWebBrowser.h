@@ -87,10 +87,12 @@ private:
     // reported already.
     QUrl m_lastReported;
     bool m_reportedThisLoad = true;
-    // A load has started and not finished yet, and the address the document
-    // had when the program last asked for another (until that load ends).
+    // A load has started and not finished yet, the address the document
+    // had when the program last asked for another and the address it asked
+    // for (until that load ends).
     bool m_loadRunning = false;
     QUrl m_navigatedFrom;
+    QUrl m_navigatingTo;
     QObject* m_watchedProxy = nullptr;
     bool m_holdForms = false;
     bool m_formHeld = false;

@@ -12,12 +12,15 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,89 @@ TEST_F(BrowserHostTest, TheSameCommandLinkClickedAgainIsReportedAgain)
     click("c", 5);
     click("c", 6);
     EXPECT_EQ(fromService, (QStringList{reg, command, command, other, command, command}));
+}
+
+// An origin of the test's own whose page waits for its picture while the
+// test holds it: the page's load then runs for as long as the test wants.
+class HeldPictureOrigin : public QTcpServer {
+public:
+    bool holdPicture = false;
+
+    HeldPictureOrigin()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+    QString address(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    // Sends the pictures held so far.
+    void releasePictures()
+    {
+        holdPicture = false;
+        for (QTcpSocket* socket : std::exchange(m_held, {}))
+            send(socket, "image/svg+xml", kPicture);
+    }
+
+private:
+    static constexpr const char* kPage =
+        "<html><body><a id=\"c\" href=\"#?ID=7\">c</a><img src=\"/picture\"></body></html>";
+    static constexpr const char* kPicture =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>";
+
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray request = socket->readAll();
+        if (request.startsWith("GET /picture")) {
+            if (holdPicture)
+                m_held.append(socket);
+            else
+                send(socket, "image/svg+xml", kPicture);
+            return;
+        }
+        send(socket, "text/html", kPage);
+    }
+    static void send(QTcpSocket* socket, const char* type, const char* body)
+    {
+        const QByteArray bytes(body);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(type) + "\r\nContent-Length: "
+                      + QByteArray::number(bytes.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
+                      + bytes);
+        socket->disconnectFromHost();
+    }
+    QList<QTcpSocket*> m_held;
+};
+
+// The program shows a page again (the house list's home) and, while that
+// page still loads (its pictures on their way), the user clicks a command
+// link twice: both clicks are commands. The page going back to its own
+// address before the second click is no load that failed.
+TEST_F(BrowserHostTest, TheSameCommandLinkClickedAgainWhileThePageStillLoadsIsReportedAgain)
+{
+    HeldPictureOrigin origin;
+    ASSERT_TRUE(origin.listen(QHostAddress::LocalHost));
+    const QString page = origin.address("/page");
+    const QString command = page + "#?ID=7";
+    load(page);
+    runScript(QStringLiteral("window.zelEarlier = true; 1"));
+    origin.holdPicture = true;
+    QSignalSpy finished(browser->view(), &QWebEngineView::loadFinished);
+    browser->navigate(page);
+    ASSERT_TRUE(waitUntil(
+        [&] { return runScript("!window.zelEarlier && document.getElementById('c') !== null").toBool(); }, 30000))
+        << "the page was not shown again";
+    for (int expected = 2; expected <= 3; ++expected) {
+        SCOPED_TRACE(expected);
+        runScript(QStringLiteral("document.getElementById('c').click(); 1"));
+        ASSERT_TRUE(waitUntil([&] { return reported.size() == expected; }, zeltest::kPatientWaitMs))
+            << "click " << expected - 1 << " was not reported: " << reported.join(" | ").toStdString();
+    }
+    EXPECT_EQ(finished.count(), 0) << "the page's load ended before the clicks; the case was not shown";
+    origin.releasePictures();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000));
+    // A last load as a marker: nothing else was reported.
+    load(page);
+    EXPECT_EQ(reported, (QStringList{page, command, command, page}));
 }
 
 TEST_F(BrowserHostTest, DocumentsFromAnotherOriginAreReportedButIssueNoCommands)

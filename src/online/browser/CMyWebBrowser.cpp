@@ -27,10 +27,6 @@ QUrl withoutFragment(const QUrl& url)
     return url.adjusted(QUrl::RemoveFragment);
 }
 
-// How long a held form waits for the end of the load its refusal started
-// before it is sent anyway.
-constexpr int kHeldLoadEndMs = 2000;
-
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -188,7 +184,7 @@ bool CMyWebBrowser::mayNavigate(const QUrl& address, int type, bool mainFrame)
     // (soon: a load of its that never ends is not waited for long).
     m_heldLoadEnding = true;
     m_heldLoadWaitOver = false;
-    QTimer::singleShot(kHeldLoadEndMs, this, [this] {
+    QTimer::singleShot(heldLoadWaitMs, this, [this] {
         if (!m_heldLoadEnding)
             return;
         // The form need not wait longer; the refused load's end, should it

@@ -49,6 +49,11 @@ public:
     // Submits the held form again; this submission is let through.
     void sendHeldForm();
     void dropHeldForm();
+    // How long a held form waits for the end of the load its refusal
+    // started before it is sent anyway, and whether the last held form
+    // waited that long (the load's end, if it comes later, is still its own).
+    int heldLoadWaitMs = 2000;
+    bool heldLoadWaitedOut() const { return m_heldLoadWaitOver; }
 
 signals:
     // navigate or refresh was called: the program asked for a page.

@@ -219,19 +219,32 @@ TEST_F(SaveHouseTest, AWorkWhoseSaveFailedIsNeverRegistered)
 }
 
 // The program saves the named house before it asks for the listing, and on a
-// busy machine that save holds the event loop for seconds: the end of the
-// load the held form's refusal started comes only afterwards, past the time
-// the browser waits for it. That late end is the refused load's, not the
-// listing's: the work is listed.
+// busy machine that save holds the event loop for longer than the browser
+// waits for the end of the load the held form's refusal started: that end
+// comes only afterwards. It is the refused load's, not the listing's: the
+// work is listed.
 TEST_F(SaveHouseTest, AListingAskedAfterASlowSaveIsNotTakenForFailedByTheHeldFormsOwnLoad)
 {
+    Zel::CMyWebBrowser* browser = dialog->browser();
+    browser->heldLoadWaitMs = 100;
     openPage(QStringLiteral("Old"));
+    // The save: the event loop held for well over the browser's wait.
     QObject::connect(dialog.get(), &Zel::SaveHouseInfoView::nameChosen, dialog.get(), [&] {
-        QThread::msleep(2500);
+        QThread::msleep(static_cast<unsigned long>(browser->heldLoadWaitMs) * 10);
         dialog->registerWork();
+    });
+    // Whether the refused load ended only after the browser's wait ran out:
+    // the case this test is about.
+    bool refusedLoadEndedLate = false;
+    int failedLoads = 0;
+    QObject::connect(browser->view(), &QWebEngineView::loadFinished, dialog.get(), [&](bool ok) {
+        if (!ok && ++failedLoads == 1)
+            refusedLoadEndedLate = browser->heldLoadWaitedOut();
     });
     ASSERT_TRUE(submit(QStringLiteral("Slow Save")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers->registered.count() > 0; }, 30000)) << "the listing never ended";
+    ASSERT_EQ(failedLoads, 1) << "the refused navigation started no load of its own";
+    ASSERT_TRUE(refusedLoadEndedLate) << "the refused load ended within the browser's wait: the case was not shown";
     ASSERT_EQ(answers->registered.count(), 1);
     EXPECT_TRUE(answers->registered.at(0).at(0).toBool()) << answers->registered.at(0).at(2).toString().toStdString();
     EXPECT_EQ(works(), QStringList{QStringLiteral("Slow Save\tOld.jpg\tOld.zip")});

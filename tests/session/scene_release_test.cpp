@@ -4,7 +4,7 @@
 // no resource, resource group, archive or camera of its own behind once it
 // is closed or another house replaces it, and reopening it again and again
 // keeps exactly what its second open kept.
-#include "EditorSession.h"
+#include "EditorSessionFixture.h"
 #include "LargeHouse.h"
 #include "OgreResourceCensus.h"
 #include "ZelSceneCheck.h"
@@ -21,17 +21,14 @@ namespace {
 
 constexpr int kObjects = 140;
 
-class SceneRelease : public ::testing::Test
+class SceneRelease : public zeltest::EditorSessionFixture
 {
 protected:
     void SetUp() override
     {
-        zeltest::guiApp();
-        QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        ASSERT_TRUE(dir.isValid());
-        const std::string why = editor.start(320, 240);
-        ASSERT_TRUE(why.empty()) << why;
-        editor.scanLibrary();
+        EditorSessionFixture::SetUp();
+        if (!HasFatalFailure())
+            editor.scanLibrary();
     }
 
     zeltest::LargeHouse writeHouse(const std::string& name, int variant)
@@ -66,9 +63,6 @@ protected:
     {
         return zeltest::takeOgreResourceCensus(editor.engine->getOgreSceneManager());
     }
-
-    QTemporaryDir dir;
-    zeltest::EditorSession editor;
 };
 
 } // namespace

@@ -27,6 +27,24 @@
 //                                   second did not have.
 // Each child's table goes to the standard error stream.
 //
+// Figures, 18 Dec 2026 (Mesa 22.3 llvmpipe under Xvfb, load average 15-30
+// from other builds and tests), heap in use after each step:
+//   6,000 objects, 8 steps:  reload 166 202 203 135 183 133 181 202 MiB,
+//                            frames 150 171 171 171 181 239 239 239 MiB,
+//                            loads  49.3 49.6 49.6 50.0 49.6 49.6 49.6 49.6;
+//   reload_heap_to_frames_heap 0.85, loads_heap_growth_per_reload_mb 0.002,
+//   resources_kept 0.
+//   24,000 objects (the 10 MB house the program was tried with), 15 steps
+//   in one process: reloading rose from 241 to 333 MiB in steps of 36-76
+//   MiB; the house opened once and drawn four frames per step with no
+//   reload rose the same way, 191 -> 261 -> 297 -> 333 MiB, and stayed.
+// So what grows is the software renderer's (heaptrack: swrast_dri.so
+// allocations made inside draw calls, live after the scene is closed and
+// its GL objects deleted; the count of GL textures, buffers and programs
+// stays the same from reload to reload), and it grows as much from
+// drawing the open house as from reopening it; the program's own heap
+// over reloads without frames stays within 0.5 MiB.
+//
 // Run under Xvfb from the benchmarks' program folder:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench-bin/bench_reload_memory
 // Write the house alone (to open it in the program by hand):

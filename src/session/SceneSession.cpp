@@ -2,7 +2,6 @@
 
 #include "CameraPose.h"
 #include "EngineLog.h"
-#include "FreedMemory.h"
 #include "OgreEditorSystem.h"
 #include "OgreHouseMove.h"
 #include "OperateObject.h"
@@ -167,9 +166,6 @@ void SceneSession::finishLoad()
     if (!m_loader.joinable())
         return;
     m_loader.join();
-    // What the scene before held was freed during the load: the process
-    // gives it back rather than keeping it beside the new scene.
-    ZelPlatform::returnFreedMemory();
     if (m_view)
         m_view->endSceneLoad();
     emit sceneLoaded();
@@ -194,7 +190,6 @@ bool SceneSession::close()
     if (isLoading())
         return false;
     m_engine->createScene(std::string());
-    ZelPlatform::returnFreedMemory();
     // The empty world is seen as at start-up, from the origin and level: a
     // camera left looking down from where the house stood would see below
     // the sky.

@@ -442,6 +442,12 @@ void OgreEditorSystem::createScene(const std::string& path)
             purgeResourceGroup(group, true);
     }
     purgeOrphanResources();
+    // The cameras the scene's records made (its viewpoints, its track)
+    // outlive a cleared scene in OGRE: they go with the records.
+    for (const ZelCamera* record : m_SceneLoader->records().cameras)
+        if (record->name[0] && m_sceneMgr->hasCamera(record->name)
+            && m_sceneMgr->getCamera(record->name) != m_camera)
+            m_sceneMgr->destroyCamera(record->name);
 
     m_SceneLoader->clear();
     m_SceneLoader->setSceneMgr(m_sceneMgr);

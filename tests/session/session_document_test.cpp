@@ -2,7 +2,7 @@
 // session opens a file into the records through the engine's reader, an
 // open the session refuses leaves them as they were, and each scene gets a
 // fresh undo list that its controller applies to the records.
-#include "EditorSession.h"
+#include "EditorSessionFixture.h"
 #include "OperateObject.h"
 #include "SceneModel.h"
 #include "UndoList.h"
@@ -50,18 +50,9 @@ std::vector<std::string> objectNames(const ZelCore::ZelSceneInfo& records)
     return names;
 }
 
-class SessionDocument : public ::testing::Test
+class SessionDocument : public zeltest::EditorSessionFixture
 {
 protected:
-    void SetUp() override
-    {
-        zeltest::guiApp();
-        QDir::setCurrent(QString::fromUtf8(ZEL_TEST_BIN_DIR));
-        ASSERT_TRUE(dir.isValid());
-        const std::string why = editor.start(320, 240);
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
     // Writes the scene file of house `house` in the temporary library and
     // gives its path.
     std::string writeHouse(const std::string& house, const std::string& text)
@@ -74,9 +65,6 @@ protected:
     }
 
     const ZelCore::ZelSceneInfo& records() const { return editor.session->document().records(); }
-
-    QTemporaryDir dir;
-    zeltest::EditorSession editor;
 };
 
 } // namespace

@@ -347,6 +347,7 @@ std::string ZelEffectsManager::createColourTexture(Ogre::SubEntity* sub, int red
             for (size_t x = 0; x < box.getWidth(); ++x)
                 box.setColourAt(colour, x, y, 0);
         buffer->unlock();
+        m_colourTextures.insert(name);
     }
     if (apply) {
         Ogre::Material* mat = materialOf(sub);

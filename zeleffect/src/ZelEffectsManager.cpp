@@ -14,6 +14,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
@@ -124,7 +125,19 @@ void ZelEffectsManager::clearAllEffects()
     releaseBackupMaterials();
     m_highlightModes.clear();
     m_highlightHeld.clear();
+    releaseColourTextures();
     syncGlowWork();
+}
+
+void ZelEffectsManager::releaseColourTextures()
+{
+    // Off the manager's lists only: a material of the old scene that still
+    // shows one keeps it until that material goes too.
+    if (Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr())
+        for (const std::string& name : m_colourTextures)
+            if (Ogre::TexturePtr texture = textures->getByName(name, Ogre::RGN_DEFAULT))
+                textures->remove(texture);
+    m_colourTextures.clear();
 }
 
 void ZelEffectsManager::reservedA()

@@ -199,6 +199,8 @@ protected:
     // any material glows, and the one that passes the scene through while
     // none does. Called after every change of the glow registry.
     void syncGlowWork();
+    // Takes the colour textures made for the scene off the texture manager.
+    void releaseColourTextures();
 
     // Sets up the shadow cameras of the point lights; registered with the
     // scene manager by setupTextureShadows.
@@ -271,6 +273,9 @@ protected:
     std::set<Ogre::MaterialPtr> m_highlightHeld;
     // Backup copy of the former material of each highlighted sub-entity.
     std::map<Ogre::SubEntity*, std::string> m_backupNames;
+    // The colour textures made for the scene's looks, given up with its
+    // effects: a house opened next makes those of its own colours.
+    std::set<std::string> m_colourTextures;
     int m_lastError = 0;
 };
 

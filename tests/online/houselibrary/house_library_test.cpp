@@ -83,15 +83,18 @@ struct LibraryHost : Zel::HouseLibraryHost {
             record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileOf(library()), library());
         return *record;
     }
-    // The scene file `scene` is this machine's copy of the user's work `id`.
-    void keep(const QString& id, const QString& scene, bool madeForWork)
+    // The scene file `scene` is this computer's copy of `work` (a work of
+    // any user of the computer).
+    void keepWork(const Zel::ListedWork& work, const QString& scene, bool madeForWork)
     {
         Zel::LocalWorkRecord::Entry e;
         e.sceneFile = scene;
-        e.work = {id, user};
+        e.work = work;
         e.madeForWork = madeForWork;
         ASSERT_TRUE(works().record(e)) << scene.toStdString();
     }
+    // The scene file `scene` is this computer's copy of the user's work `id`.
+    void keep(const QString& id, const QString& scene, bool madeForWork) { keepWork({id, user}, scene, madeForWork); }
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return user; }
@@ -486,12 +489,9 @@ TEST_F(HouseLibraryTest, OpeningAWorkWhoseCopyMayNotBeReplacedOffersToOpenItAndF
         host.forgetWorkCopy(aliceFlat);
         ASSERT_TRUE(host.works().forget(bobs));
         host.keep(aliceFlat, c.scene, c.made);
-        if (c.othersWork) {
-            Zel::LocalWorkRecord::Entry e;
-            e.sceneFile = c.scene;
-            e.work = bobs;
-            ASSERT_TRUE(host.works().record(e));
-        }
+        // Another user of this computer saved the house as a work of his.
+        if (c.othersWork)
+            host.keepWork(bobs, c.scene, false);
         const auto before = fileBytesBelow(host.program.path());
         const QByteArray mineBefore = readAll(mine);
         for (const int answer : {1, 0}) {
@@ -634,13 +634,9 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyTakesOnlyTheFolderMadeForThatWork)
         ASSERT_TRUE(host.works().forget(bobs));
         if (!c.scene.isEmpty())
             host.keep(aliceHome, c.scene, c.made);
-        if (c.othersWork) {
-            // Another user of this computer saved the house as a work of his.
-            Zel::LocalWorkRecord::Entry e;
-            e.sceneFile = c.scene;
-            e.work = bobs;
-            ASSERT_TRUE(host.works().record(e));
-        }
+        // Another user of this computer saved the house as a work of his.
+        if (c.othersWork)
+            host.keepWork(bobs, c.scene, false);
         host.questions.clear();
         host.infos.clear();
         host.answers = {0};

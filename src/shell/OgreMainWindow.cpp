@@ -258,6 +258,9 @@ bool OgreMainWindow::init()
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
+    // The record of listed works read once at the start: a record that
+    // cannot be read is kept aside and told now, not at the first save.
+    commandHost().workRecord().entries();
     m_parts->commandShortcuts = std::make_unique<CommandShortcuts>(
         this, menuBar(), [this](const char* member) { return action(QString::fromLatin1(member)); },
         [this](KeyCommand command) { return view() && view()->runKeyCommand(command); },

@@ -7,6 +7,8 @@
 #include "HousePageCommand.h"
 #include "HttpUpload.h"
 #include "LocalWorkRecord.h"
+#include "WorkCopyRecord.h"
+#include "ZelLogView.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
 #include "OgreMainWindow.h"
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <memory>
 
@@ -173,14 +176,33 @@ void WindowCommandHost::uploadWorkPicture(const QString& picture, const QString&
 
 LocalWorkRecord& WindowCommandHost::workRecord()
 {
-    if (!m_workRecord) {
-        const SceneSession* s = m_window.session();
-        const QString library =
-            s ? s->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
-        m_workRecord = std::make_unique<LocalWorkRecord>(
-            LocalWorkRecord::fileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), library);
-    }
-    return *m_workRecord;
+    if (m_workRecord)
+        return *m_workRecord;
+    // One record for every user of the computer, in the house library the
+    // copies lie in (see LocalWorkRecord.h).
+    const SceneSession* s = m_window.session();
+    const QString library =
+        s ? s->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
+    m_workRecord = std::make_unique<LocalWorkRecord>(LocalWorkRecord::fileOf(library), library);
+    LocalWorkRecord& record = *m_workRecord;
+    // A record that cannot be read is kept aside: told once, from the event
+    // loop, whichever command found it.
+    record.setAsideHandler([file = record.file()](const QString& keptAs) {
+        logLine(QStringLiteral("The record of listed works \"%1\" cannot be read; it is kept as \"%2\"").arg(file, keptAs),
+                LogWarning);
+        QTimer::singleShot(0, [file, keptAs] { showInfoMessage(recordSetAsideText(file, keptAs)); });
+    });
+    for (const QString& left : record.sweepLeftovers())
+        logLine(QStringLiteral("A file left by a write of the record of listed works that was cut short is removed: \"%1\"")
+                    .arg(left),
+                LogNormal);
+    // An earlier version kept the record in the user's data folder.
+    QString error;
+    if (!record.adopt(LocalWorkRecord::userFileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
+                      &error))
+        logLine(QStringLiteral("The earlier record of this user's listed works was not taken over: %1").arg(error),
+                LogWarning);
+    return record;
 }
 
 void WindowCommandHost::showStatus(const QString& text)

@@ -11,6 +11,7 @@
 #include "ScreenshotCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
+#include "WorkCopyRecord.h"
 #include "WindowCommandHost.h"
 #include "WindowShellServices.h"
 #include "ZelLogView.h"
@@ -97,35 +98,19 @@ HouseIdentity WindowHouseLibrary::workCopy(const QString& houseId) const
     return m_window.commandHost().workRecord().houseOf({houseId, userName()});
 }
 
-bool WindowHouseLibrary::workCopyMadeForWork(const QString& houseId) const
+LocalWorkRecord::Deletion WindowHouseLibrary::workCopyHold(const QString& houseId) const
 {
-    const LocalWorkRecord::Entry* entry = m_window.commandHost().workRecord().entryOf({houseId, userName()});
-    return entry && entry->madeForWork;
+    return m_window.commandHost().workRecord().mayDelete({houseId, userName()});
 }
 
-QString WindowHouseLibrary::workCopyKept(const QString& houseId) const
+QString WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
 {
-    const ListedWork work{houseId, userName()};
-    const LocalWorkRecord& record = m_window.commandHost().workRecord();
-    const QString folder = record.houseOf(work).folder();
-    switch (record.mayDelete(work)) {
-    case LocalWorkRecord::Deletion::Allowed:
-        return QString();
-    case LocalWorkRecord::Deletion::NotRecorded:
-        return QStringLiteral("该户型没有本地文件。");
-    case LocalWorkRecord::Deletion::NotMadeForWork:
-        return QStringLiteral("本地户型“%1”是这台电脑上原有的户型文件夹，不只属于这个作品，没有删除。").arg(folder);
-    case LocalWorkRecord::Deletion::Shared:
-        return QStringLiteral("本地户型“%1”还保存着其他作品，没有删除。").arg(folder);
-    }
-    return QString();
-}
-
-void WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
-{
+    LocalWorkRecord& record = m_window.commandHost().workRecord();
     QString error;
-    if (!m_window.commandHost().workRecord().forget({houseId, userName()}, &error))
-        logLine(QStringLiteral("The record of the work %1 could not be written: %2").arg(houseId, error));
+    if (record.forget({houseId, userName()}, &error))
+        return QString();
+    logLine(QStringLiteral("The record of the work %1 could not be written: %2").arg(houseId, error));
+    return QStringLiteral("这台电脑的作品记录没有改过来（%1），它还记着这个已删除的户型。").arg(recordFailureText(record));
 }
 
 void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName)
@@ -135,7 +120,7 @@ void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWor
         logLine(QStringLiteral("program error: the house library has no scene commands to open a work with"));
         return;
     }
-    const LocalWorkRecord::Entry* recorded = m_window.commandHost().workRecord().entryOf(work);
+    const std::optional<LocalWorkRecord::Entry> recorded = m_window.commandHost().workRecord().entryOf(work);
     LocalWorkRecord::Entry entry;
     entry.sceneFile = copy.sceneFile();
     entry.work = work;

@@ -34,9 +34,8 @@ public:
     bool sceneOpen() const override;
     bool askSaveAndReset(std::function<void()> retry) override;
     HouseIdentity workCopy(const QString& houseId) const override;
-    bool workCopyMadeForWork(const QString& houseId) const override;
-    QString workCopyKept(const QString& houseId) const override;
-    void forgetWorkCopy(const QString& houseId) override;
+    LocalWorkRecord::Deletion workCopyHold(const QString& houseId) const override;
+    QString forgetWorkCopy(const QString& houseId) override;
     void openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName) override;
     void fetchWork(const QString& address, const ListedWork& work, const QString& listedName,
                    const QString& folder) override;

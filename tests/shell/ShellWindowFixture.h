@@ -71,6 +71,20 @@ public:
     {
         m_window.reset();
         restoreSettings();
+        forgetListedWorks();
+    }
+
+    // The record of listed works is kept for every user of the computer in
+    // the program folder's house library, which the test programs share
+    // one after another: each program's window starts without one, as its
+    // home is new, and leaves none.
+    static void forgetListedWorks()
+    {
+        QDir library(QCoreApplication::applicationDirPath() + QStringLiteral("/Module/House"));
+        for (const QString& name : library.entryList(
+                 QStringList{QStringLiteral("listed-works.json*"), QStringLiteral(".listed-works.json.tmp*")},
+                 QDir::Files | QDir::Hidden | QDir::System))
+            library.remove(name);
     }
 
     void restoreSettings()
@@ -96,6 +110,7 @@ private:
         QFile file(settingsPath());
         if (file.open(QIODevice::ReadOnly))
             m_settings = file.readAll();
+        forgetListedWorks();
         m_window = std::make_unique<Zel::OgreMainWindow>();
         m_window->account().setUserName(QStringLiteral("demo"));
         if (!m_window->init()) {

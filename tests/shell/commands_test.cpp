@@ -78,7 +78,8 @@ public:
     Zel::LocalWorkRecord& workRecord() override
     {
         if (!record)
-            record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileIn(data.path()), data.path() + "/Module/House");
+            record = std::make_unique<Zel::LocalWorkRecord>(
+                Zel::LocalWorkRecord::fileOf(data.path() + "/Module/House"), data.path() + "/Module/House");
         return *record;
     }
     QTemporaryDir data;

@@ -151,13 +151,14 @@ protected:
         return finished;
     }
 
-    // The house `scene` is this machine's copy of demo's work `id`, as a
-    // save that listed it records.
-    static void recordCopy(Zel::OgreMainWindow& w, const QString& id, const QString& scene)
+    // The house `scene` is this computer's copy of demo's work `id`, as a
+    // save that listed it records (made: a save as made its folder).
+    static void recordCopy(Zel::OgreMainWindow& w, const QString& id, const QString& scene, bool made = false)
     {
         Zel::LocalWorkRecord::Entry copy;
         copy.sceneFile = scene;
         copy.work = {id, QStringLiteral("demo")};
+        copy.madeForWork = made;
         QString error;
         ASSERT_TRUE(w.commandHost().workRecord().record(copy, &error)) << error.toStdString();
     }
@@ -626,8 +627,9 @@ TEST_F(HouseLibraryWindowTest, AListedWorkWithoutItsPackageSaysHowItGetsThereOrO
             ASSERT_TRUE(QDir().mkpath(houseFolder));
             for (const char* name : {"DemoHouse.osm", "DemoHouse.zip", "DemoHouse.jpg"})
                 ASSERT_TRUE(QFile::copy(programFolder + "/Module/House/DemoHouse/" + name, houseFolder + "/" + name));
-            // The house this machine holds as the work's copy (saved as it).
-            recordCopy(*w, id, houseFolder + "/DemoHouse.osm");
+            // The house this computer holds as the work's copy (a save as
+            // made its folder and listed it).
+            recordCopy(*w, id, houseFolder + "/DemoHouse.osm", true);
         }
         if (w->session()->isLoading())
             ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));

@@ -945,7 +945,8 @@ TEST_F(SaveWindowTest, WorksFromFoldersOfTheSameNameAreWorksOfTheirOwnForEachUse
         [&] { return !boxes.isEmpty(); }, 30000));
     // Its copy here is lin's own folder, which is not the program's to
     // delete: kept, and lin is told why.
-    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("本地户型“%1”是这台电脑上原有的户型文件夹，不只属于这个作品，没有删除。")
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8("本地户型“%1”是您自己的文件夹，不是程序为这个作品下载或创建的，"
+                                                   "程序不会删除它。")
                                      .arg(first.path() + "/DemoHouse")});
     EXPECT_TRUE(QFileInfo::exists(first.path() + "/DemoHouse/DemoHouse.osm"));
     EXPECT_EQ(QDir(shipped).entryList(QDir::Files, QDir::Name), shippedFiles) << "the shipped demo house was touched";

@@ -8,6 +8,7 @@
 #include "HousePageCommand.h"
 #include "HouseIdentity.h"
 #include "ListedWork.h"
+#include "LocalWorkRecord.h"
 
 #include <QString>
 #include <QUrl>
@@ -46,15 +47,15 @@ public:
     // The house recorded as this machine's copy of the signed-in user's work
     // `houseId`, wherever it lies; null when none is.
     virtual HouseIdentity workCopy(const QString& houseId) const = 0;
-    // The program made the folder of that copy for the work (a fetch
-    // unpacked it there): a fetch again may unpack into it.
-    virtual bool workCopyMadeForWork(const QString& houseId) const = 0;
-    // Why the copy of the user's work `houseId` may not be deleted, in the
-    // user's words; empty when it may (the program made its folder for that
-    // work and no other work or house uses it).
-    virtual QString workCopyKept(const QString& houseId) const = 0;
-    // The copy of the user's work `houseId` is gone with its folder.
-    virtual void forgetWorkCopy(const QString& houseId) = 0;
+    // Whether the copy of the user's work `houseId` may be deleted or
+    // replaced by a fetch (Allowed: the program made its folder in the
+    // library for that one work and no other work of any user of this
+    // computer is recorded in it), and when not, why.
+    virtual LocalWorkRecord::Deletion workCopyHold(const QString& houseId) const = 0;
+    // The copy of the user's work `houseId` is gone with its folder; what
+    // the user is told besides when the record could not be changed (empty
+    // when it was).
+    virtual QString forgetWorkCopy(const QString& houseId) = 0;
 
     // ---- Opening works -----------------------------------------------------------
     // The copy `copy` of the listed work `work` opens as that work, titled

@@ -9,43 +9,32 @@ namespace Zel {
 
 namespace {
 
-// Text cut from a page address the way the page lays it out: from `from`,
-// `length` characters, a negative length reaching to the end.
-QString cut(const QString& u, int from, int length = -1)
+// The command part of a page address: the text after its first "#".
+QString commandPart(const QString& u)
 {
-    return u.mid(from, length < 0 ? -1 : length);
+    const int mark = u.indexOf(QLatin1Char('#'));
+    return mark < 0 ? QString() : u.mid(mark + 1);
 }
 
-// `value` up to the first `stop`, or all of it.
-QString upTo(const QString& value, const QString& stop)
+// The value the command part `part` gives under `name`, as it is written
+// (percent-encoded): from the first "name=" that begins the part or follows
+// "?" or "&", to the next "&" or the end. Empty when none is given.
+QString rawValue(const QString& part, const QString& name)
 {
-    const int at = value.indexOf(stop);
-    return at < 0 ? value : value.left(at);
+    const QString key = name + QLatin1Char('=');
+    for (int at = part.indexOf(key); at >= 0; at = part.indexOf(key, at + 1)) {
+        if (at > 0 && part[at - 1] != QLatin1Char('?') && part[at - 1] != QLatin1Char('&'))
+            continue;
+        const int from = at + key.size();
+        const int end = part.indexOf(QLatin1Char('&'), from);
+        return part.mid(from, end < 0 ? -1 : end - from);
+    }
+    return QString();
 }
 
-QString decoded(const QString& value)
+QString value(const QString& part, const char* name)
 {
-    return QUrl::fromPercentEncoding(value.toUtf8());
-}
-
-// The id of the house of a "?ID=" command: up to the first "&" of the
-// whole address.
-QString idAfterLastIdMark(const QString& u)
-{
-    const int at = u.lastIndexOf(QLatin1String("?ID=")) + 4;
-    return decoded(cut(u, at, u.indexOf(QLatin1Char('&')) - at));
-}
-
-// The work's id after "&HousesID=", up to the next "&" (empty when the
-// address names none).
-QString workIdOf(const QString& u)
-{
-    const int at = u.indexOf(QLatin1String("&HousesID="));
-    if (at < 0)
-        return QString();
-    const int from = at + 10;
-    const int end = u.indexOf(QLatin1Char('&'), from);
-    return decoded(cut(u, from, end < 0 ? -1 : end - from));
+    return QUrl::fromPercentEncoding(rawValue(part, QLatin1String(name)).toUtf8());
 }
 
 // Control characters of a name as the log shows them.
@@ -96,8 +85,7 @@ ListedWorkName readListedWorkName(const QString& encoded)
 
 ListedWorkName listedHouseName(const QString& u)
 {
-    const int name = u.indexOf(QLatin1String("&HousesName=")) + 12;
-    return readListedWorkName(cut(u, name, u.indexOf(QLatin1String("&HousesID=")) - name));
+    return readListedWorkName(rawValue(commandPart(u), QStringLiteral("HousesName")));
 }
 
 QString unshownWorkNameText()
@@ -112,51 +100,45 @@ HousePageCommand parseHousePageCommand(const QString& u)
     if (!u.contains(QLatin1Char('#')))
         return c;
     c.hasCommandMark = true;
+    const QString part = commandPart(u);
     auto has = [&](const char* marker) { return u.contains(QLatin1String(marker)); };
-    auto idx = [&](const char* marker) { return u.indexOf(QLatin1String(marker)); };
-    auto last = [&](const char* marker) { return u.lastIndexOf(QLatin1String(marker)); };
 
+    // The command is known by its marker, in the table's order; its values
+    // are the ones its link gives.
     if (has("&btn=houseinfo")) {
         c.kind = HouseCommand::HouseInfo;
     } else if (has("ClassID=") && !has("&local")) {
         c.kind = HouseCommand::OpenListed;
     } else if (has("&local")) {
         c.kind = HouseCommand::OpenLocal;
-        const int file = last("&filename=") + 10;
-        // The package name without its ".zip".
-        c.houseName = decoded(cut(u, file, idx("&IsUP=") - file - 4));
-        const int id = idx("ClassID=") + 8;
-        c.houseId = decoded(cut(u, id, idx("&filename=") - id));
-        c.listedName = readListedWorkName(cut(u, idx("&HousesName=") + 12));
+        c.packageName = value(part, "filename");
+        c.houseId = value(part, "ClassID");
+        c.listedName = readListedWorkName(rawValue(part, QStringLiteral("HousesName")));
         c.displayName = c.listedName.title;
     } else if (has("&delworks")) {
         c.kind = HouseCommand::DeleteLocal;
-        const int name = idx("#?HousesName=") + 13;
-        c.houseName = decoded(cut(u, name, last(".jpg") - name));
-        c.houseId = workIdOf(u);
+        c.pictureName = value(part, "HousesName");
+        c.houseId = value(part, "HousesID");
     } else if (has("&Upload=Piclist&HousesName=")) {
         c.kind = HouseCommand::RoomScreenshot;
-        c.houseId = idAfterLastIdMark(u);
-        c.houseName = decoded(upTo(cut(u, last("HousesName=") + 11), QStringLiteral(".")));
-        const int room = idx("&fangjian=") + 10;
-        c.room = decoded(cut(u, room, idx("&yanse=") - room));
-        c.colour = decoded(cut(u, idx("&yanse=") + 7));
+        c.houseId = value(part, "ID");
+        c.packageName = value(part, "HousesName");
+        c.room = value(part, "fangjian");
+        c.colour = value(part, "yanse");
     } else if (has("home/UpHouseFile?ID=")) {
         c.kind = HouseCommand::UploadPackage;
-        c.houseId = idAfterLastIdMark(u);
-        c.houseName = decoded(upTo(cut(u, last("filename=") + 9), QStringLiteral(".")));
+        c.houseId = value(part, "ID");
+        c.packageName = value(part, "filename");
     } else if (has("#?HousesName=")) {
         c.kind = HouseCommand::ExportPackage;
-        const int name = last("HousesName=") + 11;
-        c.houseName = decoded(cut(u, name, idx(".jpg") - name));
-        c.houseId = workIdOf(u);
+        c.pictureName = value(part, "HousesName");
+        c.houseId = value(part, "HousesID");
     } else if (has("#?ID=")) {
         c.kind = HouseCommand::UploadMax;
-        c.houseId = decoded(cut(u, last("?ID=") + 4));
+        c.houseId = value(part, "ID");
     } else if (has("&btn=mysite")) {
         c.kind = HouseCommand::MySite;
-        const int role = idx("RoleName=") + 9;
-        c.role = decoded(cut(u, role, idx("&UserName=") - role));
+        c.role = value(part, "RoleName");
     }
     return c;
 }
@@ -164,10 +146,9 @@ HousePageCommand parseHousePageCommand(const QString& u)
 ListedHouse parseListedHouse(const QString& u)
 {
     ListedHouse h;
-    const int file = u.indexOf(QLatin1String("filename=")) + 9;
-    h.fileName = QUrl::fromPercentEncoding(cut(u, file, u.indexOf(QLatin1String("&HousesName=")) - file).toUtf8());
-    const int id = u.indexOf(QLatin1String("ClassID=")) + 8;
-    h.houseId = QUrl::fromPercentEncoding(cut(u, id, u.indexOf(QLatin1String("&filename=")) - id).toUtf8());
+    const QString part = commandPart(u);
+    h.fileName = value(part, "filename");
+    h.houseId = value(part, "ClassID");
     h.sceneName = listedHouseName(u).title;
     return h;
 }

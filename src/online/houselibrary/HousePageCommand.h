@@ -35,20 +35,27 @@ struct ListedWorkName {
     QString logText;
 };
 ListedWorkName readListedWorkName(const QString& encoded);
-// The name a list address of an "open" command gives its work: between
-// "&HousesName=" and "&HousesID=".
+// The name a list address of an "open" command gives its work: its
+// "HousesName" value.
 ListedWorkName listedHouseName(const QString& address);
 // What the user is told when the service reported a work name the program
 // cannot show (the caller adds what the title is instead).
 QString unshownWorkNameText();
 
-// What one page address asks for. Values are cut from the address as the
-// page builds it and then percent-decoded.
+// What one page address asks for. Each value is the one the command's
+// link gives under its name (the text after "#": a name's value runs to the
+// next "&"), percent-decoded and taken as it stands: a name is never cut
+// out of another or rebuilt from a part of one.
 struct HousePageCommand {
     HouseCommand kind = HouseCommand::None;
     // The address carried "#" (only such addresses are commands).
     bool hasCommandMark = false;
-    QString houseName;
+    // The work's package as the link names it ("a.v2.zip"): 本地打开,
+    // 上传户型 and 截图 give it.
+    QString packageName;
+    // The work's picture as the link names it ("a.v2.jpg"): 导出 and 删除本地
+    // give it.
+    QString pictureName;
     QString houseId;
     // The work's name of an "&local" command (its title: empty when the
     // name given is no work name, see listedName).

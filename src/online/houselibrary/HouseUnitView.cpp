@@ -89,30 +89,30 @@ void HouseUnitView::getHouseName(const QString& address)
         break;
     case HouseCommand::OpenLocal:
         tellNameNotShown(m_host, command.listedName, command.houseId);
-        m_state.houseName = command.houseName;
+        m_state.packageName = command.packageName;
         m_state.houseId = command.houseId;
         m_state.displayName = command.displayName;
         openLocalHouse();
         break;
     case HouseCommand::DeleteLocal:
-        m_state.houseName = command.houseName;
+        m_state.pictureName = command.pictureName;
         m_state.houseId = command.houseId;
         deleteLocalHouse();
         break;
     case HouseCommand::RoomScreenshot:
         m_state.houseId = command.houseId;
-        m_state.houseName = command.houseName;
+        m_state.packageName = command.packageName;
         m_state.room = command.room;
         m_state.colour = command.colour;
         requestRoomScreenshot();
         break;
     case HouseCommand::UploadPackage:
         m_state.houseId = command.houseId;
-        m_state.houseName = command.houseName;
+        m_state.packageName = command.packageName;
         uploadHousePackage();
         break;
     case HouseCommand::ExportPackage:
-        m_state.houseName = command.houseName;
+        m_state.pictureName = command.pictureName;
         m_state.houseId = command.houseId;
         exportHousePackage();
         break;

@@ -41,7 +41,6 @@ public:
     QString getHouseId() const { return m_state.houseId; }
     QString getRoom() const { return m_state.room; }
     QString getColour() const { return m_state.colour; }
-    QString houseName() const { return m_state.houseName; }
     QString displayName() const { return m_state.displayName; }
     QString lastOpenedUrl() const { return m_state.lastOpenedUrl; }
     QString homeUrl() const { return m_homeUrl; }
@@ -86,7 +85,10 @@ private:
     struct State {
         QString houseFileName;
         QString houseId;
-        QString houseName;
+        // The work's package and picture as the last command's link named
+        // them.
+        QString packageName;
+        QString pictureName;
         QString room;
         QString colour;
         QString displayName;

@@ -34,6 +34,24 @@ bool copyPresent(const HouseIdentity& copy)
     return !copy.isNull() && QFileInfo(copy.sceneFile()).isFile();
 }
 
+// The recorded copy of a work is not where it was recorded (moved, renamed
+// or deleted by hand): nothing was `notDone`.
+QString missingCopyText(const HouseIdentity& copy, const char* notDone)
+{
+    return QStringLiteral("该户型文件不存在：%1\n它可能已被移动、改名或删除，%2。")
+        .arg(copy.sceneFile(), QString::fromUtf8(notDone));
+}
+
+// Why the program neither deletes nor replaces the folder of a work's copy:
+// it is the user's own (the program did not make it for that work), or
+// other works, perhaps of other users of this computer, are recorded in it.
+QString heldFolderText(LocalWorkRecord::Deletion why, const QString& folder)
+{
+    return why == LocalWorkRecord::Deletion::Shared
+               ? QStringLiteral("“%1”里还保存着其他作品的户型（可能是这台电脑上其他用户的）").arg(folder)
+               : QStringLiteral("“%1”是您自己的文件夹，不是程序为这个作品下载或创建的").arg(folder);
+}
+
 } // namespace
 
 bool HouseUnitView::acceptName(const QString& what, const QString& name) const
@@ -106,19 +124,29 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
         + QLatin1Char('/') + addressValue(fileName);
     // The work's picture on the service goes by the package's name.
     const ListedWork work(houseId, m_host.userName(), pictureOfHouse(houseOfFileName(fileName)));
-    // The copy of this work on this machine, as recorded: never a folder
+    // The copy of this work on this computer, as recorded: never a folder
     // that merely has the package's name.
     const HouseIdentity copy = m_host.workCopy(houseId);
+    const LocalWorkRecord::Deletion hold = m_host.workCopyHold(houseId);
+    if (copyPresent(copy) && hold != LocalWorkRecord::Deletion::Allowed) {
+        // The user's own folder, or one other works are recorded in: never
+        // replaced by the package, and the work keeps it as its copy. It
+        // opens when the user wants it.
+        if (m_host.ask(QStringLiteral("这个作品的本地户型%1，程序不会用服务器上的户型覆盖它。\n要打开这个户型吗？")
+                           .arg(heldFolderText(hold, copy.folder())),
+                       1)
+            != 0)
+            return false;
+        m_host.openWorkCopy(copy, work, sceneName);
+        return true;
+    }
     if (copyPresent(copy)) {
         switch (m_host.ask(QStringLiteral("该户型文件已经存在，是否覆盖？"), 2)) {
         case 0:
-            // Fetched again: into the folder the program made for the work,
-            // else (a house of the user's own) into a new one: the user's
-            // house stays as it is.
+            // Fetched again into the folder the program made for the work.
             for (const QString& file : QDir(copy.folder()).entryList(QDir::Files, QDir::Name))
                 m_host.removeLocalRes(file);
-            return fetchWork(address, work, fileName, sceneName,
-                             m_host.workCopyMadeForWork(houseId) ? QFileInfo(copy.folder()).fileName() : QString());
+            return fetchWork(address, work, fileName, sceneName, QFileInfo(copy.folder()).fileName());
         case 1:
             m_host.openWorkCopy(copy, work, sceneName);
             return true;
@@ -153,11 +181,12 @@ bool HouseUnitView::fetchWork(const QString& address, const ListedWork& work, co
 
 void HouseUnitView::openLocalHouse()
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
+    if (!acceptName(QStringLiteral("package name"), m_state.packageName)
+        || !acceptName(QStringLiteral("house id"), m_state.houseId))
         return;
     const State asked = m_state;
     if (!passSaveQuestion([this, asked] {
-            m_state.houseName = asked.houseName;
+            m_state.packageName = asked.packageName;
             m_state.houseId = asked.houseId;
             m_state.displayName = asked.displayName;
             openLocalHouse();
@@ -165,8 +194,10 @@ void HouseUnitView::openLocalHouse()
         return;
     hide();
     const HouseIdentity copy = m_host.workCopy(m_state.houseId);
-    const QString package = packageOfHouse(m_state.houseName);
-    const ListedWork work(m_state.houseId, m_host.userName(), pictureOfHouse(m_state.houseName));
+    // The package as the link names it; the work's picture on the service
+    // goes by the package's house.
+    const QString package = m_state.packageName;
+    const ListedWork work(m_state.houseId, m_host.userName(), pictureOfHouse(houseOfFileName(package)));
     if (copyPresent(copy)) {
         m_host.openWorkCopy(copy, work, m_state.displayName);
         return;
@@ -177,8 +208,9 @@ void HouseUnitView::openLocalHouse()
         const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/")
                                 + addressValue(m_state.houseId) + QLatin1Char('/') + addressValue(package);
         fetchWork(address, work, package, m_state.displayName,
-                  !copy.isNull() && m_host.workCopyMadeForWork(m_state.houseId) ? QFileInfo(copy.folder()).fileName()
-                                                                                : QString());
+                  !copy.isNull() && m_host.workCopyHold(m_state.houseId) == LocalWorkRecord::Deletion::Allowed
+                      ? QFileInfo(copy.folder()).fileName()
+                      : QString());
         return;
     }
     show();
@@ -215,9 +247,9 @@ HouseIdentity HouseUnitView::copyToActOn(const char* done)
 {
     const HouseIdentity copy = recordedCopy(m_state.houseId);
     if (copy.isNull()) {
-        m_host.logLine(QStringLiteral("No copy on this machine is recorded for the work %1 (%2); nothing %3")
+        m_host.logLine(QStringLiteral("No copy on this computer is recorded for the work %1; nothing %2")
                            .arg(m_state.houseId.isEmpty() ? QStringLiteral("without an id") : m_state.houseId,
-                                m_state.houseName, QLatin1String(done)));
+                                QLatin1String(done)));
         m_host.inform(QString::fromUtf8(kNoCopy));
     }
     return copy;
@@ -237,16 +269,20 @@ void HouseUnitView::deleteLocalHouse()
         m_host.inform(QStringLiteral("请先关闭场景再删除！"));
         return;
     }
-    const QString kept = m_host.workCopyKept(houseId);
-    if (!kept.isEmpty()) {
-        m_host.inform(kept);
+    const LocalWorkRecord::Deletion hold = m_host.workCopyHold(houseId);
+    if (hold == LocalWorkRecord::Deletion::NotRecorded) {
+        m_host.inform(QString::fromUtf8(kNoCopy));
+        return;
+    }
+    if (hold != LocalWorkRecord::Deletion::Allowed) {
+        m_host.inform(QStringLiteral("本地户型%1，程序不会删除它。").arg(heldFolderText(hold, copy.folder())));
         return;
     }
     const QString folder = copy.folder();
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink()) {
-        m_host.forgetWorkCopy(houseId);
-        m_host.inform(QString::fromUtf8(kNoCopy));
+        const QString note = m_host.forgetWorkCopy(houseId);
+        m_host.inform(QString::fromUtf8(kNoCopy) + (note.isEmpty() ? QString() : QLatin1Char('\n') + note));
         return;
     }
     if (m_host.ask(QStringLiteral("确定删除本地户型“%1”吗？").arg(QFileInfo(folder).fileName()), 1) != 0)
@@ -263,8 +299,8 @@ void HouseUnitView::deleteLocalHouse()
                              ? QFile::remove(folder)
                              : std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), error) > 0 && !error;
     if (removed) {
-        m_host.forgetWorkCopy(houseId);
-        m_host.inform(QStringLiteral("删除成功！"));
+        const QString note = m_host.forgetWorkCopy(houseId);
+        m_host.inform(QStringLiteral("删除成功！") + (note.isEmpty() ? QString() : QLatin1Char('\n') + note));
     } else {
         m_host.reportError(QStringLiteral("删除失败！"));
     }
@@ -299,13 +335,21 @@ bool HouseUnitView::packHouse(const HouseIdentity& copy, const QString& zipPath)
 
 void HouseUnitView::uploadHousePackage()
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName) || !acceptName(QStringLiteral("house id"), m_state.houseId))
+    if (!acceptName(QStringLiteral("package name"), m_state.packageName)
+        || !acceptName(QStringLiteral("house id"), m_state.houseId))
         return;
     const HouseIdentity copy = copyToActOn("uploaded");
     if (copy.isNull())
         return;
-    // The package travels under the name the service lists the work's
-    // package by; it is packed in a folder of its own, never beside a house.
+    if (!copyPresent(copy)) {
+        m_host.logLine(QStringLiteral("The copy %1 of the work %2 is not there; nothing uploaded")
+                           .arg(copy.sceneFile(), m_state.houseId));
+        m_host.inform(missingCopyText(copy, "没有上传"));
+        return;
+    }
+    // The package travels under the name the link gives the work's package
+    // on the service; it is packed in a folder of its own, never beside a
+    // house.
     QTemporaryDir place(QDir::tempPath() + QStringLiteral("/tirnavel-upload-XXXXXX"));
     if (!place.isValid()) {
         m_host.logLine(QStringLiteral("No temporary folder for the package of the work %1: %2")
@@ -313,7 +357,7 @@ void HouseUnitView::uploadHousePackage()
         m_host.ask(QStringLiteral("文件压缩错误！\n出错的部分：临时文件夹"), 0);
         return;
     }
-    const QString package = packageOfHouse(m_state.houseName);
+    const QString package = m_state.packageName;
     const QString zipPath = place.filePath(package);
     // A package that did not come out whole is never sent.
     if (!packHouse(copy, zipPath))
@@ -332,15 +376,23 @@ void HouseUnitView::uploadHousePackage()
 
 void HouseUnitView::exportHousePackage()
 {
-    if (!acceptName(QStringLiteral("house name"), m_state.houseName))
+    if (!acceptName(QStringLiteral("picture name"), m_state.pictureName))
         return;
     const HouseIdentity copy = copyToActOn("exported");
     if (copy.isNull())
         return;
+    if (!copyPresent(copy)) {
+        m_host.logLine(QStringLiteral("The copy %1 of the work %2 is not there; nothing exported")
+                           .arg(copy.sceneFile(), m_state.houseId));
+        m_host.inform(missingCopyText(copy, "没有导出"));
+        return;
+    }
     const QString folder = m_host.chooseFolder();
     if (folder.isEmpty())
         return;
-    if (packHouse(copy, folder + QLatin1Char('/') + packageOfHouse(m_state.houseName)))
+    // The package of the house the work's picture is named after, as the
+    // service names the work's package.
+    if (packHouse(copy, folder + QLatin1Char('/') + packageOfHouse(houseOfFileName(m_state.pictureName))))
         m_host.inform(QStringLiteral("导出成功！"));
 }
 

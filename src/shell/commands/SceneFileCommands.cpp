@@ -364,7 +364,7 @@ void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
         m_recentFiles->add(copy.sceneFile);
         m_recentFiles->save();
     }
-    recordWorkCopy(m_window.workRecord(), copy);
+    const QString notRecorded = recordWorkCopy(m_window.workRecord(), copy);
     prepareSceneSwitch();
     m_session.open(copy.sceneFile, SceneSession::Naming::Named, std::move(m_checkedScene));
     // The work of another user the list showed is known by the copy the
@@ -374,6 +374,12 @@ void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
     if (!copy.listedName.isEmpty())
         document.setListedName(copy.listedName);
     m_saves.setSceneOpen(true);
+    // It is the work now; opened otherwise another time, it would not be.
+    if (!notRecorded.isEmpty())
+        showInfoMessage(QString::fromUtf8("这个户型已作为网上作品打开，但没能记入这台电脑的作品记录（%1）："
+                                          "以后用“打开”对话框或最近打开的文件打开它时，程序认不出它是这个作品，"
+                                          "保存时会把它登记为另一个作品。")
+                            .arg(notRecorded));
 }
 
 void SceneFileCommands::takeRecordedWork()
@@ -381,7 +387,8 @@ void SceneFileCommands::takeRecordedWork()
     SceneDocument& document = m_session.document();
     if (document.file().isEmpty())
         return;
-    const LocalWorkRecord::Entry* entry = m_window.workRecord().entryOfHouse(document.file(), m_window.userName());
+    const std::optional<LocalWorkRecord::Entry> entry =
+        m_window.workRecord().entryOfHouse(document.file(), m_window.userName());
     if (!entry)
         return;
     document.setWork(entry->work);

@@ -62,9 +62,28 @@ const char* const kUnlistedNote = "户型已保存在本地，尚未登记为网
 // Told with a save of a listed work whose picture the service did not take.
 const char* const kNotUpdatedNote = "户型已保存在本地，网上作品尚未更新（%1）。能连接服务器时再保存一次（Ctrl+S），即可更新。";
 
+// Told with a listed save whose house could not be recorded as the work's
+// copy on this computer.
+const char* const kNotRecordedNote =
+    "户型已保存并登记为网上作品，但没能记入这台电脑的作品记录（%1）：以后在这台电脑上打开这个户型时，"
+    "程序认不出它是这个作品，再保存会把它登记为另一个作品。请腾出磁盘空间或改好文件夹的权限后，"
+    "在户型列表里用“打开”重新取得这个作品。";
+
+// Told with a save that wrote another user's copy of a work elsewhere.
+const char* const kElsewhereNote =
+    "打开的户型是这台电脑上另一位用户（%1）的作品的本地副本，它没有改动：保存的是另存出的新户型。";
+
+// Told with a save that kept the house here without listing it.
+const char* const kLocalOnlyNote = "户型只保存在本地，没有登记为网上作品。";
+
 QString unlistedNote(const QString& why)
 {
     return QString::fromUtf8(kUnlistedNote).arg(why);
+}
+
+QString joined(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + QLatin1Char('\n') + b;
 }
 
 } // namespace
@@ -119,9 +138,9 @@ void SceneSaveCommands::houseWritten(const SceneSaveResult& result, const QStrin
     showInfoMessage(told);
 }
 
-bool SceneSaveCommands::saveInPlace()
+bool SceneSaveCommands::saveInPlace(const QString& note)
 {
-    const bool saved = saveSkin(false, QString());
+    const bool saved = saveSkin(false, note);
     m_session.engine().setAddEffect(false);
     return saved;
 }
@@ -230,7 +249,7 @@ SceneSaveCommands::SaveStart SceneSaveCommands::startSceneSave()
         m_state.sceneOpen = true;
         return SaveStart::Saved;
     }
-    return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
+    return listOrKeepHere();
 }
 
 SceneSaveCommands::SaveStart SceneSaveCommands::startCustomSave()
@@ -244,14 +263,56 @@ SceneSaveCommands::SaveStart SceneSaveCommands::startCustomSave()
             m_state.sceneOpen = true;
             return SaveStart::Saved;
         }
-        return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
+        return listOrKeepHere();
     }
     return askHouseName(HouseSaveMode::Generated, timeStampedHouseName());
 }
 
 SceneSaveCommands::SaveStart SceneSaveCommands::startSave()
 {
+    if (const QString owner = othersCopyOwner(); !owner.isEmpty()) {
+        // Another user's copy of a work stays as it is: the save writes a
+        // new house, as a save as does.
+        if (!maySave("saving another user's copy of a work elsewhere"))
+            return SaveStart::NotSaved;
+        const SaveStart start = askHouseName(HouseSaveMode::SaveAs, timeStampedHouseName());
+        if (start == SaveStart::Naming)
+            m_houseSave.note = QString::fromUtf8(kElsewhereNote).arg(owner);
+        return start;
+    }
     return m_session.document().isGeneratedHouse() ? startCustomSave() : startSceneSave();
+}
+
+QString SceneSaveCommands::othersCopyOwner() const
+{
+    const SceneDocument& document = m_session.document();
+    if (document.file().isEmpty() || ownListedWork())
+        return QString();
+    const QVector<ListedWork> others =
+        m_window.workRecord().othersWorksIn(QFileInfo(document.file()).absolutePath(), m_window.userName());
+    return others.isEmpty() ? QString() : others.first().owner;
+}
+
+SceneSaveCommands::SaveStart SceneSaveCommands::listOrKeepHere()
+{
+    // The record was kept aside as unreadable: the house may be a work it
+    // held, and listing it again would make a second work.
+    const QString aside = m_window.workRecord().keptAside();
+    if (!aside.isEmpty()) {
+        switch (m_window.showMessage(listWhileRecordAsideQuestion(aside), 2)) {
+        case 0:
+            break;
+        case 1:
+            if (!saveInPlace(QString::fromUtf8(kLocalOnlyNote)))
+                return SaveStart::NotSaved;
+            m_state.sceneOpen = true;
+            m_state.workUnlisted = true;
+            return SaveStart::Saved;
+        default:
+            return SaveStart::NotSaved;
+        }
+    }
+    return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
 }
 
 void SceneSaveCommands::saveScene(bool)
@@ -366,7 +427,7 @@ void SceneSaveCommands::saveNamedHouse(const QString& house, bool registrationHe
         return;
     }
     m_state.workUnlisted = true;
-    houseWritten(result, unlistedNote(QString::fromUtf8("无法连接服务器")));
+    houseWritten(result, joined(m_houseSave.note, unlistedNote(QString::fromUtf8("无法连接服务器"))));
     endHouseSave(true);
 }
 
@@ -377,6 +438,7 @@ void SceneSaveCommands::workRegistrationEnded(bool listed, const QString& listed
     const SceneSaveResult result = m_houseSave.written;
     m_state.workUnlisted = !listed;
     if (listed) {
+        QString note;
         if (!listedName.isEmpty())
             m_session.document().setListedName(listedName);
         // The work the page added is the open house from now on: its next
@@ -394,18 +456,20 @@ void SceneSaveCommands::workRegistrationEnded(bool listed, const QString& listed
             copy.work = work;
             copy.listedName = m_session.document().listedName();
             copy.madeForWork = m_houseSave.madeFolder;
-            recordWorkCopy(m_window.workRecord(), copy);
+            const QString notRecorded = recordWorkCopy(m_window.workRecord(), copy);
+            if (!notRecorded.isEmpty())
+                note = QString::fromUtf8(kNotRecordedNote).arg(notRecorded);
         } else {
             logLine(QStringLiteral("The add-my-work page listed \"%1\" without the work's id; its picture is not sent")
                         .arg(m_session.document().name()),
                     LogWarning);
         }
-        houseWritten(result, QString());
+        houseWritten(result, joined(m_houseSave.note, note));
     } else {
         logLine(QStringLiteral("The saved house \"%1\" is not listed on the service: %2")
                     .arg(m_session.document().name(), why),
                 LogWarning);
-        houseWritten(result, unlistedNote(why));
+        houseWritten(result, joined(m_houseSave.note, unlistedNote(why)));
     }
     endHouseSave(true);
 }

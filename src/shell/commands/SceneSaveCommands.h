@@ -114,6 +114,8 @@ private:
         bool madeFolder = false;
         // What runs once the house is saved (the command that asked).
         std::function<void()> then;
+        // Told with the success, before what the listing adds.
+        QString note;
     };
     // How a save command began: saved now, failed or refused, or the house
     // is being named.
@@ -154,8 +156,18 @@ private:
     // The checks every save command starts with: no load running, the
     // account may save.
     bool maySave(const char* command);
-    // The open house saved again in place with its current skins.
-    bool saveInPlace();
+    // The open house saved again in place with its current skins (`note`
+    // added to the success).
+    bool saveInPlace(const QString& note = QString());
+    // The owner of another user's work whose copy, recorded on this
+    // computer, lies in the open house's folder (empty when none, or when
+    // the open house is the user's own listed work): a save writes a new
+    // house elsewhere and leaves that copy as it is.
+    QString othersCopyOwner() const;
+    // A house that is no work known here named through the page to be
+    // listed; while a record kept aside as unreadable may hold it, the user
+    // is asked first (listed, saved here only, or not saved).
+    SaveStart listOrKeepHere();
 
     SceneSession& m_session;
     CommandWindow& m_window;

@@ -34,12 +34,11 @@
 namespace {
 
 // The program around the dialog: what the dialog asks is recorded and
-// answered as the test says; the user's works on this machine are a real
-// record in a data folder of the test's own; uploads go through a real
+// answered as the test says; the works on this computer are a real record
+// in the program folder of the test's own; uploads go through a real
 // upload window.
 struct LibraryHost : Zel::HouseLibraryHost {
     QTemporaryDir program;
-    QTemporaryDir data;
     QString server;
     QString user = QStringLiteral("alice");
     bool loaded = false;
@@ -81,18 +80,21 @@ struct LibraryHost : Zel::HouseLibraryHost {
     Zel::LocalWorkRecord& works() const
     {
         if (!record)
-            record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileIn(data.path()), library());
+            record = std::make_unique<Zel::LocalWorkRecord>(Zel::LocalWorkRecord::fileOf(library()), library());
         return *record;
     }
-    // The scene file `scene` is this machine's copy of the user's work `id`.
-    void keep(const QString& id, const QString& scene, bool madeForWork)
+    // The scene file `scene` is this computer's copy of `work` (a work of
+    // any user of the computer).
+    void keepWork(const Zel::ListedWork& work, const QString& scene, bool madeForWork)
     {
         Zel::LocalWorkRecord::Entry e;
         e.sceneFile = scene;
-        e.work = {id, user};
+        e.work = work;
         e.madeForWork = madeForWork;
         ASSERT_TRUE(works().record(e)) << scene.toStdString();
     }
+    // The scene file `scene` is this computer's copy of the user's work `id`.
+    void keep(const QString& id, const QString& scene, bool madeForWork) { keepWork({id, user}, scene, madeForWork); }
 
     QString serverUrl() const override { return server; }
     QString userName() const override { return user; }
@@ -108,26 +110,14 @@ struct LibraryHost : Zel::HouseLibraryHost {
         return saveAnswer;
     }
     Zel::HouseIdentity workCopy(const QString& id) const override { return works().houseOf({id, user}); }
-    bool workCopyMadeForWork(const QString& id) const override
+    Zel::LocalWorkRecord::Deletion workCopyHold(const QString& id) const override
     {
-        const Zel::LocalWorkRecord::Entry* e = works().entryOf({id, user});
-        return e && e->madeForWork;
+        return works().mayDelete({id, user});
     }
-    QString workCopyKept(const QString& id) const override
+    QString forgetWorkCopy(const QString& id) override
     {
-        switch (works().mayDelete({id, user})) {
-        case Zel::LocalWorkRecord::Deletion::Allowed:
-            return QString();
-        case Zel::LocalWorkRecord::Deletion::NotRecorded:
-            return QStringLiteral("kept: not recorded");
-        case Zel::LocalWorkRecord::Deletion::NotMadeForWork:
-            return QStringLiteral("kept: not made for it");
-        case Zel::LocalWorkRecord::Deletion::Shared:
-            return QStringLiteral("kept: shared");
-        }
-        return QString();
+        return works().forget({id, user}) ? QString() : QStringLiteral("not forgotten");
     }
-    void forgetWorkCopy(const QString& id) override { works().forget({id, user}); }
     void openWorkCopy(const Zel::HouseIdentity& copy, const Zel::ListedWork& work, const QString& listed) override
     {
         opened.append({copy.sceneFile(), work, listed});
@@ -436,8 +426,7 @@ TEST_F(HouseLibraryTest, TheRecordedCopyOfAnOwnWorkIsAskedAboutBeforeItIsFetched
 // A house folder is never taken for a work's copy by its name: a folder
 // named like the work's package (another house, the shipped demo house, or
 // another user's) is left as it is, and the work is fetched into a folder of
-// its own; a copy of the user's own house recorded for the work is fetched
-// again into a new folder too, never over the user's files.
+// its own.
 TEST_F(HouseLibraryTest, AWorkIsNeverOpenedOrFetchedIntoTheFolderOfAnotherHouse)
 {
     const QString named = host.house("alice_0101");
@@ -463,18 +452,68 @@ TEST_F(HouseLibraryTest, AWorkIsNeverOpenedOrFetchedIntoTheFolderOfAnotherHouse)
     EXPECT_TRUE(host.opened.isEmpty());
     EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("该户型文件不存在，是否重新下载？")});
     EXPECT_EQ(fileBytesBelow(host.program.path()), before);
+}
 
-    // The user's own house saved as the work, fetched again: into a new
-    // folder, the user's files as they were.
+// 打开 of a work whose copy here the program may not replace (the user's
+// own folder, or a folder of the library another user's work is recorded
+// in) says so and asks whether to open that copy: 是 opens it as the work,
+// 否 does nothing; nothing is fetched, no file changes, and the copy stays
+// the work's (its next save is no second work).
+TEST_F(HouseLibraryTest, OpeningAWorkWhoseCopyMayNotBeReplacedOffersToOpenItAndFetchesNothing)
+{
     QTemporaryDir own;
-    ASSERT_TRUE(writeBytes(own.path() + "/Designs/Flat/Flat.osm", "<scene name=\"mine\"/>"));
-    host.keep(aliceFlat, own.path() + "/Designs/Flat/Flat.osm", false);
-    host.answers = {0};
-    dialog->show();
-    click(aliceFlat, "打开");
-    ASSERT_EQ(host.fetches.size(), 3);
-    EXPECT_EQ(host.fetches[2].folder, "alice_0202");
-    EXPECT_EQ(readAll(own.path() + "/Designs/Flat/Flat.osm"), QByteArray("<scene name=\"mine\"/>"));
+    const QString mine = own.path() + "/Designs/Flat/Flat.osm";
+    ASSERT_TRUE(writeBytes(mine, "<scene name=\"mine\"/>"));
+    const QString shared = host.house("alice_1217") + "/DemoHouse.osm";
+    ASSERT_TRUE(writeBytes(shared, "<scene/>"));
+    struct Case {
+        const char* what;
+        QString scene;
+        bool made;
+        bool othersWork;
+        QString question;
+    };
+    const Case cases[] = {
+        {"the user's own folder", mine, false, false,
+         QString::fromUtf8("这个作品的本地户型“%1”是您自己的文件夹，不是程序为这个作品下载或创建的，"
+                           "程序不会用服务器上的户型覆盖它。\n要打开这个户型吗？")
+             .arg(own.path() + "/Designs/Flat")},
+        {"a library folder another user's work is recorded in", shared, true, true,
+         QString::fromUtf8("这个作品的本地户型“%1”里还保存着其他作品的户型（可能是这台电脑上其他用户的），"
+                           "程序不会用服务器上的户型覆盖它。\n要打开这个户型吗？")
+             .arg(host.house("alice_1217"))},
+    };
+    const Zel::ListedWork bobs(bobHouse, "bob");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.forgetWorkCopy(aliceFlat);
+        ASSERT_TRUE(host.works().forget(bobs));
+        host.keep(aliceFlat, c.scene, c.made);
+        // Another user of this computer saved the house as a work of his.
+        if (c.othersWork)
+            host.keepWork(bobs, c.scene, false);
+        const auto before = fileBytesBelow(host.program.path());
+        const QByteArray mineBefore = readAll(mine);
+        for (const int answer : {1, 0}) {
+            host.questions.clear();
+            host.opened.clear();
+            host.answers = {answer};
+            pageMovesTo("#?ClassID=" + aliceFlat + "&filename=alice_0202.zip&HousesName=x&HousesID=" + aliceFlat);
+            EXPECT_EQ(host.questions, QStringList{c.question});
+            EXPECT_TRUE(host.fetches.isEmpty()) << "fetched";
+            EXPECT_TRUE(host.queue.isEmpty());
+            if (answer == 0) {
+                ASSERT_EQ(host.opened.size(), 1);
+                EXPECT_EQ(host.opened[0].sceneFile, c.scene);
+                EXPECT_EQ(host.opened[0].work, Zel::ListedWork(aliceFlat, "alice"));
+            } else {
+                EXPECT_TRUE(host.opened.isEmpty());
+            }
+            EXPECT_EQ(host.workCopy(aliceFlat).sceneFile(), c.scene) << "the work's copy moved";
+            EXPECT_EQ(fileBytesBelow(host.program.path()), before);
+            EXPECT_EQ(readAll(mine), mineBefore);
+        }
+    }
 }
 
 TEST_F(HouseLibraryTest, OpeningTheLocalCopyOpensTheRecordedHouseWhereverItLiesOrOffersTheDownload)
@@ -574,26 +613,37 @@ TEST_F(HouseLibraryTest, DeletingTheLocalCopyTakesOnlyTheFolderMadeForThatWork)
         const char* what;
         QString scene;      // the copy recorded for the work ("" for none)
         bool made;
-        const char* told;   // what the user is told ("" for the question)
+        bool othersWork;    // bob's work is recorded in the same folder
+        QString told;       // what the user is told ("" for the question)
         QStringList kept;   // folders that stay
     };
     const Case cases[] = {
-        {"no copy recorded", QString(), false, "该户型没有本地文件。", {named, copy}},
-        {"a folder that was there before", named + "/alice_0101.osm", false, "kept: not made for it", {named, copy}},
-        {"the copy made for the work", copy + "/DemoHouse.osm", true, "", {named}},
+        {"no copy recorded", QString(), false, false, QString::fromUtf8("该户型没有本地文件。"), {named, copy}},
+        {"a folder that was there before", named + "/alice_0101.osm", false, false,
+         QString::fromUtf8("本地户型“%1”是您自己的文件夹，不是程序为这个作品下载或创建的，程序不会删除它。").arg(named),
+         {named, copy}},
+        {"a folder another user's work is recorded in", copy + "/DemoHouse.osm", true, true,
+         QString::fromUtf8("本地户型“%1”里还保存着其他作品的户型（可能是这台电脑上其他用户的），程序不会删除它。").arg(copy),
+         {named, copy}},
+        {"the copy made for the work", copy + "/DemoHouse.osm", true, false, QString(), {named}},
     };
+    const Zel::ListedWork bobs(bobHouse, "bob");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.forgetWorkCopy(aliceHome);
+        ASSERT_TRUE(host.works().forget(bobs));
         if (!c.scene.isEmpty())
             host.keep(aliceHome, c.scene, c.made);
+        // Another user of this computer saved the house as a work of his.
+        if (c.othersWork)
+            host.keepWork(bobs, c.scene, false);
         host.questions.clear();
         host.infos.clear();
         host.answers = {0};
         click(aliceHome, "删除本地");
-        if (*c.told) {
+        if (!c.told.isEmpty()) {
             EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();
-            EXPECT_EQ(host.infos, QStringList{QString::fromUtf8(c.told)});
+            EXPECT_EQ(host.infos, QStringList{c.told});
         } else {
             EXPECT_EQ(host.questions, QStringList{QString::fromUtf8("确定删除本地户型“alice_1217”吗？")});
             EXPECT_EQ(host.infos, QStringList{QString::fromUtf8("删除成功！")});
@@ -676,6 +726,79 @@ TEST_F(HouseLibraryTest, AWorkWithoutACopyHereIsNeitherUploadedNorExported)
     EXPECT_FALSE(host.uploader) << "another house was sent";
     EXPECT_TRUE(QDir(chosen.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + aliceHome)));
+}
+
+// The work's copy was recorded, then its folder renamed by hand: 上传户型
+// and 导出 say the house's file is not there, as 本地打开 does, and send or
+// write nothing.
+TEST_F(HouseLibraryTest, AWorkWhoseCopyWasMovedIsNeitherUploadedNorExportedAndSaysSo)
+{
+    const QString folder = host.house("alice_1217");
+    ASSERT_TRUE(writeBytes(folder + "/DemoHouse.osm", "<scene/>"));
+    host.keep(aliceHome, folder + "/DemoHouse.osm", true);
+    ASSERT_TRUE(QDir().rename(folder, folder + "_moved"));
+    QTemporaryDir chosen;
+    host.folderAnswer = chosen.path();
+    click(aliceHome, "上传户型");
+    click(aliceHome, "导出");
+    const QString missing = QString::fromUtf8("该户型文件不存在：%1\n它可能已被移动、改名或删除，").arg(folder + "/DemoHouse.osm");
+    EXPECT_EQ(host.infos, (QStringList{missing + QString::fromUtf8("没有上传。"), missing + QString::fromUtf8("没有导出。")}));
+    EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join(" | ").toStdString();
+    EXPECT_FALSE(host.uploader) << "something was sent";
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(stored("Pic/file/" + aliceHome)));
+    // The record still names the copy where it was (it may come back).
+    EXPECT_EQ(host.workCopy(aliceHome).sceneFile(), folder + "/DemoHouse.osm");
+}
+
+// A house may be called "a.v2": its work's package on the service is
+// "a.v2.zip" and its picture "a.v2.jpg". Every command of the list acts on
+// the names its link gives as they stand: 上传户型 replaces "a.v2.zip" on
+// the service (never a second package "a.zip"), 导出 writes "a.v2.zip",
+// 本地打开 without a copy fetches "a.v2.zip", and 截图 and 删除本地 act on
+// that work.
+TEST_F(HouseLibraryTest, EveryCommandActsOnTheNamesItsLinkGivesAsTheyStand)
+{
+    const QString dotted = service.addWork("alice", "a.v2", QString::fromUtf8("点号的家"));
+    ASSERT_FALSE(dotted.isEmpty());
+    dialog->backToHome();
+    ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
+    QTemporaryDir own;
+    const QString folder = own.path() + "/a.v2";
+    ASSERT_TRUE(writeBytes(folder + "/a.v2.osm", "<scene name=\"a.v2\"/>"));
+    ASSERT_TRUE(writeBytes(folder + "/wall.jpg", patternBytes(3000, 4)));
+    const std::map<QString, QByteArray> expected = fileBytesBelow(folder);
+    host.keep(dotted, folder + "/a.v2.osm", false);
+
+    click(dotted, "上传户型");
+    const QString onService = stored("Pic/file/" + dotted + "/a.v2.zip");
+    ASSERT_TRUE(waitUntil([&] { return host.uploader && !host.uploader->isRunning() && QFileInfo::exists(onService); },
+                          30000))
+        << host.said().join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(host.uploadedFrom).fileName(), "a.v2.zip");
+    EXPECT_EQ(readZip(onService), expected);
+    EXPECT_EQ(QDir(stored("Pic/file/" + dotted)).entryList(QDir::Files), QStringList{"a.v2.zip"});
+
+    QTemporaryDir chosen;
+    host.folderAnswer = chosen.path();
+    click(dotted, "导出");
+    EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files), QStringList{"a.v2.zip"});
+    EXPECT_EQ(readZip(chosen.path() + "/a.v2.zip"), expected);
+
+    host.workOpen = Zel::ListedWork(dotted, "alice");
+    click(dotted, QString::fromUtf8("截图:厨房"));
+    EXPECT_EQ(host.screenshots, 1);
+    EXPECT_EQ(dialog->getHouseId(), dotted);
+    host.workOpen = Zel::ListedWork();
+
+    // No copy here any more: offered again, the package the link names.
+    host.forgetWorkCopy(dotted);
+    host.answers = {0};
+    click(dotted, "本地打开");
+    EXPECT_EQ(host.queue, QStringList{service.serverUrl() + "UploadFiles/Pic/file/" + dotted + "/a.v2.zip"});
+    ASSERT_EQ(host.fetches.size(), 1);
+    EXPECT_EQ(host.fetches[0].work.pictureName, "a.v2.jpg");
+    EXPECT_EQ(host.fetches[0].folder, "a.v2");
 }
 
 TEST_F(HouseLibraryTest, AFailedPackIsNeverUploadedAndSaysSo)
@@ -854,11 +977,10 @@ TEST_F(HouseLibraryTest, AHouseTheServiceDoesNotHaveOpensFromTheCopyHeldHere)
     ASSERT_FALSE(held.isEmpty());
     dialog->backToHome();
     ASSERT_TRUE(waitUntil([&] { return houseNames().size() == 3; }, zeltest::kPatientWaitMs));
-    QTemporaryDir own;
-    const QString scene = own.path() + "/AliceHouse.v2/AliceHouse.v2.OSM";
+    const QString scene = host.house("AliceHouse.v2") + "/AliceHouse.v2.OSM";
     ASSERT_TRUE(writeBytes(scene, "<scene/>"));
-    host.keep(held, scene, false);
-    // Recorded, but the user fetches it anew into a folder of its own.
+    host.keep(held, scene, true);
+    // Recorded, but the user fetches it anew into its folder.
     host.answers = {0};
     click(held, "打开");
     ASSERT_EQ(host.fetches.size(), 1);

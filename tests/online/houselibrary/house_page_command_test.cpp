@@ -1,6 +1,6 @@
 // The house list page's commands read from the addresses it moves to: which
-// command an address carries (markers in table order), the values cut from
-// it, and the plain-name check every name passes before it reaches a path.
+// command an address carries (markers in table order), the values its link
+// gives, and the plain-name check every name passes before it reaches a path.
 #include "HousePageCommand.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ const QString kList = QStringLiteral("http://127.0.0.1:8765/softapp/home_x/fam?U
 struct CommandCase {
     const char* suffix;
     HouseCommand kind;
-    const char* houseName;
+    const char* packageName;
+    const char* pictureName;
     const char* houseId;
     const char* displayName;
     const char* room;
@@ -27,36 +28,55 @@ std::string kindName(HouseCommand kind)
     return std::to_string(static_cast<int>(kind));
 }
 
-TEST(HousePageCommand, EachMarkerGivesItsCommandAndItsValues)
+// Each command takes the names its link gives (the package, the picture,
+// the id) whole, as they stand, a name with dots, ".zip" or ".jpg" inside
+// included: nothing is cut at a "." or rebuilt from a part of another.
+TEST(HousePageCommand, EachMarkerGivesItsCommandAndTheValuesItsLinkGives)
 {
     const CommandCase cases[] = {
-        {"#?p=1&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", ""},
-        {"#?ClassID=7&filename=demo_0101.zip&HousesName=My%20home&HousesID=7", HouseCommand::OpenListed, "", "", "", "", "", ""},
-        {"#?ClassID=7&filename=demo_0101.zip&IsUP=1&local=1&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6", HouseCommand::OpenLocal,
-         "demo_0101", "7", "我的家", "", "", ""},
-        {"#?HousesName=demo_0101.jpg&delworks=1", HouseCommand::DeleteLocal, "demo_0101", "", "", "", "", ""},
+        {"#?p=1&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", "", ""},
+        {"#?ClassID=7&filename=demo_0101.zip&HousesName=My%20home&HousesID=7", HouseCommand::OpenListed, "", "", "", "",
+         "", "", ""},
+        {"#?ClassID=7&filename=demo_0101.zip&IsUP=1&local=1&HousesID=7&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6",
+         HouseCommand::OpenLocal, "demo_0101.zip", "", "7", "我的家", "", "", ""},
+        {"#?HousesName=demo_0101.jpg&delworks=1&HousesID=7", HouseCommand::DeleteLocal, "", "demo_0101.jpg", "7", "", "",
+         "", ""},
         {"#?ID=7&Upload=Piclist&HousesName=demo_0101.zip&fangjian=%E5%AE%A2%E5%8E%85&yanse=%E7%99%BD%E8%89%B2",
-         HouseCommand::RoomScreenshot, "demo_0101", "7", "", "客厅", "白色", ""},
-        {"#home/UpHouseFile?ID=12&filename=demo_0101.zip", HouseCommand::UploadPackage, "demo_0101", "12", "", "", "", ""},
-        {"#?HousesName=demo_0101.jpg", HouseCommand::ExportPackage, "demo_0101", "", "", "", "", ""},
-        {"#?ID=12", HouseCommand::UploadMax, "", "12", "", "", "", ""},
-        {"#?RoleName=30&UserName=demo&btn=mysite", HouseCommand::MySite, "", "", "", "", "", "30"},
+         HouseCommand::RoomScreenshot, "demo_0101.zip", "", "7", "", "客厅", "白色", ""},
+        {"#home/UpHouseFile?ID=12&filename=demo_0101.zip", HouseCommand::UploadPackage, "demo_0101.zip", "", "12", "", "",
+         "", ""},
+        {"#?HousesName=demo_0101.jpg&HousesID=12", HouseCommand::ExportPackage, "", "demo_0101.jpg", "12", "", "", "", ""},
+        {"#?ID=12", HouseCommand::UploadMax, "", "", "12", "", "", "", ""},
+        {"#?RoleName=30&UserName=demo&btn=mysite", HouseCommand::MySite, "", "", "", "", "", "", "30"},
+        // A house named with dots, ".zip" and ".jpg" in its name.
+        {"#?ClassID=8&filename=a.v2.zip&IsUP=1&local=1&HousesID=8&HousesName=A", HouseCommand::OpenLocal, "a.v2.zip", "",
+         "8", "A", "", "", ""},
+        {"#home/UpHouseFile?ID=8&filename=a.v2.zip", HouseCommand::UploadPackage, "a.v2.zip", "", "8", "", "", "", ""},
+        {"#?ID=8&Upload=Piclist&HousesName=a.v2.zip&fangjian=r&yanse=c", HouseCommand::RoomScreenshot, "a.v2.zip", "",
+         "8", "", "r", "c", ""},
+        {"#?HousesName=x.jpg.v2.jpg&HousesID=8", HouseCommand::ExportPackage, "", "x.jpg.v2.jpg", "8", "", "", "", ""},
+        {"#?HousesName=x.jpg.v2.jpg&delworks=1&HousesID=8", HouseCommand::DeleteLocal, "", "x.jpg.v2.jpg", "8", "", "",
+         "", ""},
+        {"#home/UpHouseFile?ID=8&filename=my.zip.house.zip", HouseCommand::UploadPackage, "my.zip.house.zip", "", "8", "",
+         "", "", ""},
         // Tie-breaks follow the table: house information before an open,
         // a local open before a listed one, a delete before an export, an
         // upload before the "UpMax" command.
-        {"#?ClassID=7&filename=a.zip&HousesName=x&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", ""},
-        {"#?HousesName=demo_0101.jpg&delworks=1&x=b.jpg", HouseCommand::DeleteLocal, "demo_0101.jpg&delworks=1&x=b", "",
-         "", "", "", ""},
-        {"#?ID=3&Upload=Piclist&HousesName=h.zip&fangjian=r&yanse=c", HouseCommand::RoomScreenshot, "h", "3", "", "r", "c", ""},
+        {"#?ClassID=7&filename=a.zip&HousesName=x&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", "", ""},
+        {"#?HousesName=demo_0101.jpg&delworks=1&x=b.jpg", HouseCommand::DeleteLocal, "", "demo_0101.jpg", "", "", "", "",
+         ""},
+        {"#?ID=3&Upload=Piclist&HousesName=h.zip&fangjian=r&yanse=c", HouseCommand::RoomScreenshot, "h.zip", "", "3", "",
+         "r", "c", ""},
         // No marker: nothing but the mark.
-        {"#top", HouseCommand::None, "", "", "", "", "", ""},
+        {"#top", HouseCommand::None, "", "", "", "", "", "", ""},
     };
     for (const CommandCase& c : cases) {
         const Zel::HousePageCommand got = Zel::parseHousePageCommand(kList + QString::fromUtf8(c.suffix));
         SCOPED_TRACE(c.suffix);
         EXPECT_TRUE(got.hasCommandMark);
         EXPECT_EQ(kindName(got.kind), kindName(c.kind));
-        EXPECT_EQ(got.houseName.toStdString(), c.houseName);
+        EXPECT_EQ(got.packageName.toStdString(), c.packageName);
+        EXPECT_EQ(got.pictureName.toStdString(), c.pictureName);
         EXPECT_EQ(got.houseId.toStdString(), c.houseId);
         EXPECT_EQ(got.displayName.toStdString(), c.displayName);
         EXPECT_EQ(got.room.toStdString(), c.room);
@@ -73,14 +93,15 @@ TEST(HousePageCommand, AnAddressWithoutTheMarkCarriesNoCommand)
     EXPECT_EQ(got.kind, HouseCommand::None);
 }
 
-TEST(HousePageCommand, TheIdOfAnUploadEndsAtTheFirstAmpersandOfTheWholeAddress)
+// The values are the command's own: what the address holds before its "#"
+// (the list page's own query) is none of them.
+TEST(HousePageCommand, TheValuesAreTheCommandsOwnNotThePagesAddress)
 {
-    // An "&" before the last "?ID=" makes the length negative: the id runs
-    // to the end of the address (and then is no plain name of a folder).
     const Zel::HousePageCommand got = Zel::parseHousePageCommand(
-        QStringLiteral("http://h/softapp/home_x/fam?UserName=demo&x=1#home/UpHouseFile?ID=12&filename=a.zip"));
+        QStringLiteral("http://h/softapp/home_x/fam?UserName=demo&x=1&ID=5&filename=b.zip#home/UpHouseFile?ID=12&filename=a.zip"));
     EXPECT_EQ(got.kind, HouseCommand::UploadPackage);
-    EXPECT_EQ(got.houseId, QStringLiteral("12&filename=a.zip"));
+    EXPECT_EQ(got.houseId, QStringLiteral("12"));
+    EXPECT_EQ(got.packageName, QStringLiteral("a.zip"));
 }
 
 TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
@@ -88,6 +109,8 @@ TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
     const Zel::ListedHouse h = Zel::parseListedHouse(
         kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6&HousesID=42"));
     EXPECT_EQ(h.fileName, QStringLiteral("demo_0101.zip"));
+    EXPECT_EQ(Zel::parseListedHouse(kList + QStringLiteral("#?ClassID=42&filename=a.v2.zip&HousesName=x&HousesID=42")).fileName,
+              QStringLiteral("a.v2.zip"));
     EXPECT_EQ(h.houseId, QStringLiteral("42"));
     EXPECT_EQ(h.sceneName, QString::fromUtf8("我的家"));
 }

@@ -66,7 +66,7 @@ protected:
 
     Zel::HousePair pair() const
     {
-        return {scene(), newPackage(), [](const QString& path, QString* error) {
+        return {scene(), newPackage(), [](const QString& path, QString* error, int*) {
                     QFile file(path);
                     if (file.open(QIODevice::WriteOnly) && file.write("new scene") == 9)
                         return true;
@@ -91,7 +91,7 @@ protected:
             int moves = 0;
             Zel::HousePair cut = pair();
             if (end.move == 0)
-                cut.writeScene = [](const QString&, QString*) -> bool { _exit(0); };
+                cut.writeScene = [](const QString&, QString*, int*) -> bool { _exit(0); };
             const Zel::HouseFileMove move = [&](const QString& from, const QString& to, QString*) {
                 ++moves;
                 if (moves == end.move && !end.afterMove)

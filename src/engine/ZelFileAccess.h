@@ -208,6 +208,10 @@ public:
 
     // Why the last read or write was refused or failed.
     const std::string& lastError() const { return m_lastError; }
+    // The system's error number of the last scene file write that could not
+    // be written (a full disk, a read-only folder); 0 when it was written or
+    // refused for another reason.
+    int lastWriteErrorNumber() const { return m_lastWriteErrorNumber; }
 
 private:
     struct Staged;
@@ -234,6 +238,7 @@ private:
     std::unique_ptr<SceneProbe> m_defaultProbe; // the engine's scene, for writes given none
     ZelSceneInfo* m_readInto = nullptr;         // model the reading pieces fill
     std::string m_lastError;
+    int m_lastWriteErrorNumber = 0;
 };
 
 } // namespace ZelCore

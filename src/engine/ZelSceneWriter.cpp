@@ -476,6 +476,7 @@ bool ZelFileAccess::writeXmlFile(const char* path)
 bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
 {
     SceneLog::normal(SceneLog::banner("begin write xml", 26));
+    m_lastWriteErrorNumber = 0;
     if (!path) {
         m_lastError = "no file to write";
         return false;
@@ -516,7 +517,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
     std::string why;
     const bool saved = saveFileAtomically(
         target, [&](std::FILE* fp) { return std::fwrite(text.data(), 1, text.size(), fp) == text.size(); },
-        &why);
+        &why, &m_lastWriteErrorNumber);
     if (!saved) {
         if (house)
             setName(house->name, housePackage);

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 namespace Zel {
 
 namespace {
@@ -34,6 +38,7 @@ QStringList RememberedLoginStore::oldFiles(const QString& programFolder)
 RememberedLoginList RememberedLoginStore::load()
 {
     m_error.clear();
+    m_errorNumber = 0;
     if (QFileInfo::exists(m_file) || m_oldProgramFolder.isEmpty())
         return readRememberedLoginFile(m_file);
     for (const QString& old : oldFiles(m_oldProgramFolder)) {
@@ -52,6 +57,7 @@ RememberedLoginList RememberedLoginStore::load()
 bool RememberedLoginStore::save(const RememberedLoginList& records)
 {
     m_error.clear();
+    m_errorNumber = 0;
     return write(records);
 }
 
@@ -60,16 +66,21 @@ bool RememberedLoginStore::write(const RememberedLoginList& records)
     const QFileInfo info(m_file);
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {
-        if (!QDir().mkpath(folder.absolutePath())) {
-            m_error = QStringLiteral("the folder %1 could not be made").arg(folder.absolutePath());
+        std::error_code made;
+        std::filesystem::create_directories(QFile::encodeName(folder.absolutePath()).toStdString(), made);
+        if (made) {
+            m_errorNumber = made.value();
+            m_error = QStringLiteral("the folder %1 could not be made: %2")
+                          .arg(folder.absolutePath(), QString::fromStdString(made.message()));
             return false;
         }
         // A folder made for the credentials is its owner's alone.
         QFile::setPermissions(folder.absolutePath(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (!writeRememberedLoginFile(m_file, records)) {
-        m_error = QStringLiteral("%1 could not be written").arg(m_file);
+    if (!writeRememberedLoginFile(m_file, records, &m_errorNumber)) {
+        m_error = QStringLiteral("%1 could not be written: %2")
+                      .arg(m_file, QString::fromLocal8Bit(std::strerror(m_errorNumber)));
         return false;
     }
     return true;

@@ -36,6 +36,9 @@ public:
     // Why the last load or save could not write, or could not remove the old
     // file; empty when all went well.
     const QString& error() const { return m_error; }
+    // The system's error number of that failure (0: none; WriteFailure.h
+    // words it for the user).
+    int errorNumber() const { return m_errorNumber; }
 
 private:
     bool write(const RememberedLoginList& records);
@@ -43,6 +46,7 @@ private:
     QString m_file;
     QString m_oldProgramFolder;
     QString m_error;
+    int m_errorNumber = 0;
 };
 
 } // namespace Zel

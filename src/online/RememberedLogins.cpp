@@ -1,8 +1,9 @@
 #include "RememberedLogins.h"
 
+#include "ZelAtomicFile.h"
+
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace Zel {
@@ -100,22 +101,13 @@ RememberedLoginList readRememberedLoginFile(const QString& path, qint64 maxBytes
     return decodeRememberedLogins(file.read(maxBytes));
 }
 
-bool writeRememberedLoginFile(const QString& path, const RememberedLoginList& records)
+bool writeRememberedLoginFile(const QString& path, const RememberedLoginList& records, int* errorNumber)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Before the content goes in: owner-only, whatever the old file had.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
+    // Owner-only before the content goes in, whatever the old file had.
     const QByteArray bytes = encodeRememberedLogins(records);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    std::string why;
+    return ZelCore::writeFileAtomically(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                        static_cast<std::size_t>(bytes.size()), &why, errorNumber, 0600);
 }
 
 } // namespace Zel

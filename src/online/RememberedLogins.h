@@ -36,8 +36,10 @@ RememberedLoginList decodeRememberedLogins(const QByteArray& bytes);
 // Reads a file of records; a missing or unreadable file gives none. At most
 // `maxBytes` of the file are looked at.
 RememberedLoginList readRememberedLoginFile(const QString& path, qint64 maxBytes = 16 * 1024 * 1024);
-// Replaces the file's content with `records`, atomically, mode 0600.
-// False when the file cannot be written (the old content then stays).
-bool writeRememberedLoginFile(const QString& path, const RememberedLoginList& records);
+// Replaces the file's content with `records`, atomically (every byte
+// written and flushed to disk before the new file takes the old one's
+// place), mode 0600. False when the file cannot be written (the old content
+// then stays), with the system's error number in *errorNumber.
+bool writeRememberedLoginFile(const QString& path, const RememberedLoginList& records, int* errorNumber = nullptr);
 
 } // namespace Zel

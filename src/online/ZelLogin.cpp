@@ -10,6 +10,7 @@
 #include "SessionNames.h"
 #include "ShellServices.h"
 #include "ZelPlatform.h"
+#include "WriteFailure.h"
 #include "ui_DialogLogin.h"
 
 #include <QBitmap>
@@ -280,7 +281,8 @@ void ZelLogin::saveRememberedLogin(const RememberedLogin& login)
     if (m_storeFailureShown)
         return;
     m_storeFailureShown = true;
-    showErrorMessage(QStringLiteral("无法保存登录记录，下次启动时不会记住用户名和密码。\n%1").arg(m_store.file()));
+    showErrorMessage(QStringLiteral("无法保存登录记录%1，下次启动时不会记住用户名和密码。\n%2")
+                         .arg(QString::fromStdString(ZelCore::writeFailureNote(m_store.errorNumber())), m_store.file()));
 }
 
 void ZelLogin::registerUser()

@@ -4,12 +4,11 @@
 
 #include "EngineLog.h"
 #include "HouseIdentity.h"
+#include "ZelAtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Zel {
@@ -62,17 +62,21 @@ bool renameOver(const QString& from, const QString& to, QString* error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    *error = QStringLiteral("%1 → %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    const int number = errno;
+    *error = QStringLiteral("%1 → %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(number)));
+    errno = number;
     return false;
 }
 
-// Copies a file whole to a name that is not taken yet.
-bool copyWhole(const QString& from, const QString& to, QString* error)
+// Copies a file whole (written in full and flushed to disk before it takes
+// its name).
+bool copyWhole(const QString& from, const QString& to, QString* error, int* errorNumber)
 {
-    QFile source(from);
-    if (source.copy(to))
+    std::string why;
+    if (ZelCore::copyFileAtomically(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), &why,
+                                    errorNumber))
         return true;
-    *error = QStringLiteral("%1 → %2: %3").arg(from, to, source.errorString());
+    *error = QStringLiteral("%1 → %2: %3").arg(from, to, QString::fromStdString(why));
     return false;
 }
 
@@ -102,24 +106,43 @@ public:
     // Another program holds it.
     bool busy() const { return m_error == EWOULDBLOCK; }
     QString error() const { return QString::fromLocal8Bit(std::strerror(m_error)); }
+    int errorNumber() const { return m_error; }
 
 private:
     int m_fd;
     int m_error = 0;
 };
 
-// The list of names to move in, written whole or not at all.
-bool writeReadyList(const QString& folder, const QStringList& names, QString* error)
+// The folder an install writes in, removed with what it holds when the
+// install ends (a program that ends in the middle leaves it).
+class InstallFolder
 {
-    QSaveFile list(folder + QLatin1Char('/') + readyList);
-    if (list.open(QIODevice::WriteOnly) && list.write(names.join(QLatin1Char('\n')).toUtf8() + '\n') >= 0
-        && list.commit())
+public:
+    explicit InstallFolder(QString path) : m_path(std::move(path)) {}
+    ~InstallFolder() { QDir(m_path).removeRecursively(); }
+    InstallFolder(const InstallFolder&) = delete;
+    InstallFolder& operator=(const InstallFolder&) = delete;
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+};
+
+// The list of names to move in, written whole or not at all.
+bool writeReadyList(const QString& folder, const QStringList& names, QString* error, int* errorNumber)
+{
+    const QString path = folder + QLatin1Char('/') + readyList;
+    const QByteArray bytes = names.join(QLatin1Char('\n')).toUtf8() + '\n';
+    std::string why;
+    if (ZelCore::writeFileAtomically(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                     static_cast<std::size_t>(bytes.size()), &why, errorNumber))
         return true;
-    *error = QStringLiteral("%1: %2").arg(list.fileName(), list.errorString());
+    *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(why));
     return false;
 }
 
-// A folder an install of this house made: the prefix and QTemporaryDir's
+// A folder an install of this house made: the prefix and mkdtemp's
 // six letters or digits (a house whose name starts like this one's has a
 // longer folder name).
 bool isInstallFolder(const QString& name, const PairNames& names)
@@ -165,9 +188,20 @@ bool finishMoves(const QString& installFolder, const PairNames& names, QString* 
 
 } // namespace
 
-bool installHousePair(const HousePair& pair, const HouseFileMove& fileMove, QString* error)
+bool installHousePair(const HousePair& pair, const HouseFileMove& fileMove, QString* error, int* errorNumber)
 {
-    const HouseFileMove move = fileMove ? fileMove : HouseFileMove(renameOver);
+    int ignored = 0;
+    int& number = errorNumber ? *errorNumber : ignored;
+    number = 0;
+    const HouseFileMove renamed = fileMove ? fileMove : HouseFileMove(renameOver);
+    // A move that fails keeps the system's reason.
+    const auto move = [&](const QString& from, const QString& to) {
+        errno = 0;
+        if (renamed(from, to, error))
+            return true;
+        number = errno;
+        return false;
+    };
     const PairNames names(pair.sceneFile);
     const QString housePackage = names.inFolder(names.packageName);
     const QString packageBackup = names.inFolder(names.base + QStringLiteral("_bak.zip"));
@@ -177,19 +211,22 @@ bool installHousePair(const HousePair& pair, const HouseFileMove& fileMove, QStr
     if (!lock.held()) {
         *error = lock.busy() ? QStringLiteral("%1: another program is saving a house here").arg(names.folder)
                              : QStringLiteral("%1: %2").arg(names.folder, lock.error());
+        number = lock.busy() ? 0 : lock.errorNumber();
         return false;
     }
     // Both parts are written whole beside their places first (in a folder
     // of their own, under their own names: the scene file names its house
     // package after its own name).
-    QTemporaryDir install(names.inFolder(names.installPrefix() + QStringLiteral("XXXXXX")));
-    if (!install.isValid()) {
-        *error = install.errorString();
+    QByteArray pattern = QFile::encodeName(names.inFolder(names.installPrefix() + QStringLiteral("XXXXXX")));
+    if (!::mkdtemp(pattern.data())) {
+        number = errno;
+        *error = QStringLiteral("%1: %2").arg(QFile::decodeName(pattern), QString::fromLocal8Bit(std::strerror(number)));
         return false;
     }
+    const InstallFolder install(QFile::decodeName(pattern));
     const QString newScene = install.filePath(names.sceneName);
     const QString newPackage = install.filePath(names.packageName);
-    if (!pair.writeScene(newScene, error) || !copyWhole(pair.package, newPackage, error))
+    if (!pair.writeScene(newScene, error, &number) || !copyWhole(pair.package, newPackage, error, &number))
         return false;
 
     // What is replaced is kept, each backup written whole before it moves in.
@@ -202,26 +239,27 @@ bool installHousePair(const HousePair& pair, const HouseFileMove& fileMove, QStr
                    {pair.sceneFile, sceneBackup, install.filePath(QStringLiteral("scene_bak"))}};
     for (const auto& backup : backups)
         if (QFileInfo(backup.from).isFile()
-            && (!copyWhole(backup.from, backup.staged, error) || !move(backup.staged, backup.to, error)))
+            && (!copyWhole(backup.from, backup.staged, error, &number) || !move(backup.staged, backup.to)))
             return false;
 
     // From here a program that ends before the moves are done leaves the
     // list behind, and the next open of the house moves in the rest.
-    if (!writeReadyList(install.path(), {names.packageName, names.sceneName}, error))
+    if (!writeReadyList(install.path(), {names.packageName, names.sceneName}, error, &number))
         return false;
 
     // The pair goes in: the package, then the scene file; the old package
     // comes back when the scene file cannot follow it.
-    if (!move(newPackage, housePackage, error)) {
+    if (!move(newPackage, housePackage)) {
         QFile::remove(install.filePath(readyList));
         return false;
     }
-    if (!move(newScene, pair.sceneFile, error)) {
+    if (!move(newScene, pair.sceneFile)) {
         // No later open may finish an install that failed here.
         QFile::remove(install.filePath(readyList));
         QString undoError;
+        int undoNumber = 0;
         const QString restored = install.filePath(QStringLiteral("restored"));
-        const bool undone = hadPackage ? copyWhole(packageBackup, restored, &undoError)
+        const bool undone = hadPackage ? copyWhole(packageBackup, restored, &undoError, &undoNumber)
                                              && renameOver(restored, housePackage, &undoError)
                                        : QFile::remove(housePackage);
         if (!undone)

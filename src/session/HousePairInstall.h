@@ -28,15 +28,17 @@ struct HousePair {
     QString sceneFile;
     // The package to put in place (copied; it stays where it is).
     QString package;
-    // Writes the new scene file to the given path; false with the reason.
-    std::function<bool(const QString& path, QString* error)> writeScene;
+    // Writes the new scene file to the given path; false with the reason
+    // and the system's error number (0: none).
+    std::function<bool(const QString& path, QString* error, int* errorNumber)> writeScene;
 };
 
 // Puts the pair in place. When a step fails the old pair stays (a package
 // moved in whose scene file cannot follow goes back) and nothing of the
-// install is left; false with the reason in *error (English, for the log).
-// move: null for a rename.
-bool installHousePair(const HousePair& pair, const HouseFileMove& move, QString* error);
+// install is left; false with the reason in *error (English, for the log)
+// and, when a system call failed, its error number in *errorNumber
+// (WriteFailure.h tells the user why). move: null for a rename.
+bool installHousePair(const HousePair& pair, const HouseFileMove& move, QString* error, int* errorNumber = nullptr);
 
 enum class InterruptedInstall {
     None,       // nothing was left by an install of this house

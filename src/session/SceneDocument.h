@@ -125,7 +125,8 @@ public:
     // library about to be made. A scene with a file is moved there first:
     // its package, its own pictures and its scene file are copied into the
     // new folder under the same scene file name (the old house is only
-    // read; copies never overwrite), the scene becomes that house and its
+    // read; the folder takes its name only once every copy in it is whole,
+    // NewHouseFolder.h), the scene becomes that house and its
     // house entities are made again from the copied package (through the
     // house move operations). A scene without a file (a house generated from
     // the plan, its package already written there) becomes request.target
@@ -140,8 +141,10 @@ public:
     bool writeSceneFile(const std::string& path);
     // Writes the selected objects with what they use as a module file.
     bool writeModelFile(const std::string& path);
-    // Why the last write failed.
+    // Why the last write failed, and the system's error number when a
+    // system call failed (0: none; WriteFailure.h words it for the user).
     QString lastWriteError() const;
+    int lastWriteErrorNumber() const;
 
     // ---- A house package waiting for the save ---------------------------------------------
     // A merge changes the open scene only: the house package it made is
@@ -157,7 +160,9 @@ public:
     QString stagedHousePackage() const { return m_stagedPackage; }
     // True while a staged package waits for the save.
     bool housePackageWaits() const { return m_packageWaits; }
-    // Moves a written file over its place (see HousePairInstall.h).
+    // Moves a written file over its place (see HousePairInstall.h), and the
+    // folder a save as put a new house together in to its name
+    // (NewHouseFolder.h).
     using FileMove = HouseFileMove;
     void setFileMove(FileMove move);
 
@@ -204,9 +209,9 @@ private:
     // put in place as one pair (installHousePair), the old package kept as
     // "<house>_bak.zip" and the old scene file as "<house>_bak.<extension>";
     // a step that fails leaves the old pair. Without one, the scene file alone. False with lastWriteError() or
-    // *error.
-    bool writeSceneWithPackage(const std::string& sceneFile, QString* error);
-    bool installHousePackage(const QString& sceneFile, QString* error);
+    // *error, and the system's error number in *errorNumber.
+    bool writeSceneWithPackage(const std::string& sceneFile, QString* error, int* errorNumber);
+    bool installHousePackage(const QString& sceneFile, QString* error, int* errorNumber);
     // The staged package goes (a scene closed, replaced, or moved with it).
     void dropStagedPackage();
 

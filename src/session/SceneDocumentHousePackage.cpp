@@ -44,25 +44,31 @@ void SceneDocument::dropStagedPackage()
     m_packageWaits = false;
 }
 
-bool SceneDocument::writeSceneWithPackage(const std::string& sceneFile, QString* error)
+bool SceneDocument::writeSceneWithPackage(const std::string& sceneFile, QString* error, int* errorNumber)
 {
-    if (!m_packageWaits)
-        return writeSceneFile(sceneFile);
+    *errorNumber = 0;
+    if (!m_packageWaits) {
+        if (writeSceneFile(sceneFile))
+            return true;
+        *errorNumber = lastWriteErrorNumber();
+        return false;
+    }
     const QString target = QString::fromStdString(sceneFile.empty() ? m_model.records.filePath : sceneFile);
     if (target.isEmpty())
         return false;
-    return installHousePackage(target, error);
+    return installHousePackage(target, error, errorNumber);
 }
 
-bool SceneDocument::installHousePackage(const QString& sceneFile, QString* error)
+bool SceneDocument::installHousePackage(const QString& sceneFile, QString* error, int* errorNumber)
 {
-    const HousePair pair{sceneFile, m_stagedPackage, [this](const QString& path, QString* why) {
+    const HousePair pair{sceneFile, m_stagedPackage, [this](const QString& path, QString* why, int* number) {
                              if (writeSceneFile(path.toStdString()))
                                  return true;
                              *why = lastWriteError();
+                             *number = lastWriteErrorNumber();
                              return false;
                          }};
-    if (!installHousePair(pair, m_fileMove, error))
+    if (!installHousePair(pair, m_fileMove, error, errorNumber))
         return false;
     // Saved: the house keeps reading its staged copy (the same bytes) until
     // the scene goes; nothing waits any more.

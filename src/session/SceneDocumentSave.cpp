@@ -9,18 +9,16 @@
 #include "ScenePictureView.h"
 #include "ZelAtomicFile.h"
 #include "ZelFileAccess.h"
+#include "WriteFailure.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <utility>
-
-#include <unistd.h>
 
 namespace Zel {
 
@@ -29,28 +27,23 @@ namespace {
 // A file written whole beside its place; it takes the place on commit().
 // Its temporary file is named to fit the folder also beside a file whose
 // own name is as long as a name can be (ZelAtomicFile.h).
-std::unique_ptr<ZelCore::AtomicFile> stagedFile(const QString& path, const QByteArray& bytes, QString* error)
+std::unique_ptr<ZelCore::AtomicFile> stagedFile(const QString& path, const QByteArray& bytes, QString* error,
+                                                int* errorNumber)
 {
     auto file = std::make_unique<ZelCore::AtomicFile>(QFile::encodeName(path).toStdString());
-    const int fd = file->create();
-    if (fd < 0) {
-        *error = QString::fromStdString(file->error());
-        return nullptr;
-    }
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return nullptr;
-        }
-        data += written;
-        left -= written;
-    }
-    return file;
+    if (file->create() >= 0 && file->write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        return file;
+    *error = QString::fromStdString(file->error());
+    *errorNumber = file->errorNumber();
+    return nullptr;
+}
+
+// "场景未保存：无法写入<what> <path>", why in the user's words when the
+// system said (WriteFailure.h), and "。".
+QString notWritten(const char* what, const QString& path, int errorNumber)
+{
+    return QString::fromUtf8("场景未保存：无法写入%1 %2").arg(QString::fromUtf8(what), path)
+        + QString::fromStdString(ZelCore::writeFailureNote(errorNumber)) + QString::fromUtf8("。");
 }
 
 // The user is told why in Chinese; the system's or the writer's own words,
@@ -87,8 +80,12 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
     if (m_house.isNull())
         return failedSave(QStringLiteral("program error: the scene document saves a scene that has no file"));
     // A house folder that went missing is made again.
-    if (!QDir().mkpath(m_house.folder()))
-        return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(m_house.folder()));
+    std::error_code folderError;
+    std::filesystem::create_directories(QFile::encodeName(m_house.folder()).toStdString(), folderError);
+    if (folderError)
+        return failedSave(QString::fromUtf8("场景未保存：无法创建户型文件夹 %1").arg(m_house.folder())
+                              + QString::fromStdString(ZelCore::writeFailureNote(folderError.value())),
+                          QString::fromStdString(folderError.message()));
     // What an earlier save of this house that was cut short left behind goes.
     removeHouseLeftovers(m_house);
     SceneSaveResult result;
@@ -104,23 +101,24 @@ SceneSaveResult SceneDocument::save(const SceneSaveRequest& request)
             return failedSave(QString::fromUtf8("场景未保存：无法读取三维视图的画面。"));
     }
     QString why;
-    std::unique_ptr<ZelCore::AtomicFile> picture = stagedFile(result.picture, jpeg, &why);
+    int errorNumber = 0;
+    std::unique_ptr<ZelCore::AtomicFile> picture = stagedFile(result.picture, jpeg, &why, &errorNumber);
     std::unique_ptr<ZelCore::AtomicFile> schemePicture =
-        picture ? stagedFile(result.schemePicture, jpeg, &why) : nullptr;
+        picture ? stagedFile(result.schemePicture, jpeg, &why, &errorNumber) : nullptr;
     if (!picture || !schemePicture)
-        return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。").arg(result.picture), why);
+        return failedSave(notWritten("户型图片", result.picture, errorNumber), why);
 
     recordScheme(*m_engine, request.schemeName);
     // A house package a merge left waiting goes in with the scene file.
     QString installError;
-    if (!writeSceneWithPackage(file().toStdString(), &installError))
-        return failedSave(QString::fromUtf8("场景未保存：无法写入场景文件 %1。").arg(file()),
+    if (!writeSceneWithPackage(file().toStdString(), &installError, &errorNumber))
+        return failedSave(notWritten("场景文件", file(), errorNumber),
                           installError.isEmpty() ? lastWriteError() : installError);
     // The scene file is written: the pictures take their places.
     for (ZelCore::AtomicFile* staged : {picture.get(), schemePicture.get()})
         if (!staged->commit())
-            return failedSave(QString::fromUtf8("场景未保存：无法写入户型图片 %1。")
-                                  .arg(QFile::decodeName(QByteArray::fromStdString(staged->target()))),
+            return failedSave(notWritten("户型图片", QFile::decodeName(QByteArray::fromStdString(staged->target())),
+                                         staged->errorNumber()),
                               QString::fromStdString(staged->error()));
     result.saved = true;
     markSaved();
@@ -148,6 +146,12 @@ QString SceneDocument::lastWriteError() const
 {
     const ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
     return file ? QString::fromStdString(file->lastError()) : QString();
+}
+
+int SceneDocument::lastWriteErrorNumber() const
+{
+    const ZelCore::ZelFileAccess* file = m_engine ? m_engine->getSceneLoader() : nullptr;
+    return file ? file->lastWriteErrorNumber() : 0;
 }
 
 } // namespace Zel

@@ -1,24 +1,27 @@
 // The document's save as: a scene with a file moved to the folder of its new
-// house name (its files copied, its names pointed at the copy, its house
+// house name (its files copied, the folder taking its name once they are
+// all whole: NewHouseFolder.h; its names pointed at the copy, its house
 // entities made again from the copied package with what they had), a scene
 // without a file given the file of its new house; then saved there.
 #include "SceneDocument.h"
 
 #include "CHouseSkin.h"
 #include "EngineLog.h"
+#include "HouseLeftovers.h"
 #include "HouseMoveOperations.h"
+#include "NewHouseFolder.h"
 #include "OgreEditorSystem.h"
 #include "PlainFileName.h"
 #include "ZelFileAccess.h"
 #include "ZelPlatform.h"
 #include "ZelSceneText.h"
+#include "WriteFailure.h"
 
 #include <OgreEntity.h>
 #include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,16 +65,6 @@ bool readHouseEntities(const QString& sceneFile, std::vector<HouseEntityName>& o
             out.push_back({ZelCore::storedToUtf8(name), ZelCore::storedToUtf8(mesh)});
     }
     return true;
-}
-
-// Copies a file unless the target exists already (then it is kept). Paths
-// are as the disk spells them.
-bool copyKeeping(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    std::error_code error;
-    if (std::filesystem::exists(to, error))
-        return true;
-    return std::filesystem::copy_file(from, to, error) && !error;
 }
 
 std::filesystem::path diskPath(const QString& path)
@@ -273,32 +266,41 @@ QString SceneDocument::moveHouse(const HouseIdentity& target, QString* warning)
         if (!QFileInfo(needed).isFile())
             return QString::fromUtf8("另存失败：找不到原户型文件 %1").arg(needed);
 
-    const bool madeFolder = !QFileInfo::exists(newFolder);
-    if (!QDir().mkpath(newFolder))
-        return QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder);
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies{
-        {diskPath(readPackage), diskPath(newPackageFile)}};
+    // What saves as cut short left in the library goes first.
+    removeLibraryLeftovers(m_library);
+    std::vector<NewHouseFile> copies;
+    // A name taken by an earlier copy keeps that copy.
+    const auto copy = [&copies](const std::filesystem::path& from, const std::string& name) {
+        for (const NewHouseFile& taken : copies)
+            if (taken.name == name)
+                return;
+        copies.push_back({from, name});
+    };
+    copy(diskPath(readPackage), diskPath(newPackageFile).filename().native());
     const std::filesystem::path oldDisk = diskPath(old.folder());
     const std::filesystem::path newDisk = diskPath(newFolder);
     // The pictures are named after the scene file, which keeps its name.
     // Those an earlier version of the program named after the old folder
     // come along under that name too, unless the house has its own.
     for (const std::string& picture : housePictures(oldDisk, base))
-        copies.emplace_back(oldDisk / picture, newDisk / picture);
+        copy(oldDisk / picture, picture);
     if (old.name() != base)
         for (const std::string& picture : housePictures(oldDisk, old.name()))
-            copies.emplace_back(oldDisk / picture, newDisk / renamedPicture(picture, old.name(), base));
-    copies.emplace_back(diskPath(oldScene), diskPath(newScene));
-    for (const auto& [from, to] : copies) {
-        if (copyKeeping(from, to))
-            continue;
-        // Nothing half made stays: a folder this save made goes again, by
-        // its entries' names on disk (a copied picture may have a GB2312
-        // name, which Qt's listing leaves out).
-        std::error_code removeError;
-        if (madeFolder)
-            std::filesystem::remove_all(newDisk, removeError);
-        return QString::fromUtf8("另存失败：无法复制 %1 到 %2").arg(shownPath(from), shownPath(to));
+            copy(oldDisk / picture, renamedPicture(picture, old.name(), base));
+    copy(diskPath(oldScene), diskPath(newScene).filename().native());
+    // The new folder takes its name only once it holds every copy whole:
+    // nothing half made is ever seen, and nothing stays when a copy fails.
+    NewHouseFolderFailure failure;
+    if (!makeNewHouseFolder(newDisk, copies, m_fileMove, &failure)) {
+        ZelCore::logError("the house " + old.sceneFile().toStdString() + " cannot be copied to " +
+                          newFolder.toStdString() + ": " + failure.detail);
+        const QString because = QString::fromStdString(ZelCore::writeFailureNote(failure.errorNumber));
+        if (failure.file < 0)
+            return QString::fromUtf8("另存失败：无法创建户型文件夹 %1").arg(newFolder) + because;
+        const NewHouseFile& file = copies[static_cast<std::size_t>(failure.file)];
+        return QString::fromUtf8("另存失败：无法复制 %1 到 %2")
+                   .arg(shownPath(file.from), shownPath(newDisk / file.name))
+            + because;
     }
 
     // The files are there: the scene follows them.

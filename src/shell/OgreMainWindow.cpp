@@ -6,6 +6,7 @@
 
 #include "DiagramScene.h"
 #include "GraphicsSettingsWidget.h"
+#include "HouseLeftovers.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
 #include "ViewKeyboardReturn.h"
@@ -255,6 +256,12 @@ bool OgreMainWindow::init()
     createPanels();
     m_hosts->menus.createActions();
     m_hosts->menus.createMenus();
+    // What saves as that were cut short left in the house library goes
+    // before the library is read (logged here: OGRE's log, which the
+    // sweep writes to, starts with the 3D view).
+    if (const SceneSession* s = session())
+        for (const QString& gone : removeLibraryLeftovers(s->document().houseLibrary()))
+            logLine(QStringLiteral("A folder left by a save that was cut short is removed: \"%1\"").arg(gone));
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();

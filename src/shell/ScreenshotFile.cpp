@@ -1,11 +1,14 @@
 #include "ScreenshotFile.h"
 
+#include "WriteFailure.h"
+#include "ZelAtomicFile.h"
 #include "ZelLogView.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
 
 namespace Zel {
@@ -41,25 +44,27 @@ bool writeScreenshotFile(const QImage& picture, const QString& path, QString* er
     } else if (format.isEmpty()) {
         reason = QStringLiteral("不支持的图片格式");
     } else {
-        // Qt's own account of a failed write goes to the log; the user reads
-        // it in Chinese.
-        QSaveFile file(path);
+        // Qt's and the system's own account of a failed write goes to the
+        // log; the user reads it in Chinese. The picture is made in memory
+        // and replaces the file whole, every byte on disk first.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (format == "jpg")
+            writer.setQuality(95);
         QString detail;
-        if (!file.open(QIODevice::WriteOnly)) {
-            reason = QStringLiteral("无法写入该文件（没有写入权限，或文件夹不存在）");
-            detail = file.errorString();
-        } else {
-            QImageWriter writer(&file, format);
-            if (format == "jpg")
-                writer.setQuality(95);
-            if (!writer.write(picture)) {
-                reason = QStringLiteral("无法写入图片");
-                detail = writer.errorString();
-                file.cancelWriting();
-            } else if (!file.commit()) {
-                reason = QStringLiteral("无法写入该文件（磁盘可能已满）");
-                detail = file.errorString();
-            }
+        std::string why;
+        int errorNumber = 0;
+        if (!writer.write(picture)) {
+            reason = QStringLiteral("无法写入图片");
+            detail = writer.errorString();
+        } else if (!ZelCore::writeFileAtomically(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                 static_cast<std::size_t>(bytes.size()), &why, &errorNumber)) {
+            const std::string words = ZelCore::writeFailureWords(errorNumber);
+            reason = QStringLiteral("无法写入该文件（%1）")
+                         .arg(words.empty() ? QStringLiteral("文件夹不存在或无法写入") : QString::fromStdString(words));
+            detail = QString::fromStdString(why);
         }
         if (!detail.isEmpty())
             logLine(QStringLiteral("The picture %1 was not written: %2").arg(path, detail), LogWarning);

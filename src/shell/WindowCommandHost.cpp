@@ -151,14 +151,15 @@ void WindowCommandHost::houseSaved(const QString&, const QString& schemePicture)
             panelContent().fillSkins(skins->getSkinAlias());
 }
 
-void WindowCommandHost::uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
-                                          std::function<void(bool sent, const QString& why)> ended)
+void WindowCommandHost::uploadWorkPicture(
+    const QString& picture, const QString& listedName, const ListedWork& work,
+    std::function<void(bool sent, const QString& why, TransferRefusal refusal)> ended)
 {
     HttpUpload* upload = m_window.ui().httpUpload;
     if (!upload) {
         ZelCore::logError("program error: the window has no upload window for the house picture");
         if (ended)
-            ended(false, QString::fromUtf8("无法上传图片"));
+            ended(false, QString::fromUtf8("无法上传图片"), TransferRefusal::None);
         return;
     }
     if (ended) {
@@ -166,7 +167,7 @@ void WindowCommandHost::uploadWorkPicture(const QString& picture, const QString&
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(upload, &HttpUpload::ended, &m_window, [connection, ended, upload](bool sent) {
             QObject::disconnect(*connection);
-            ended(sent, upload->failureReason());
+            ended(sent, upload->failureReason(), upload->refusal());
         });
     }
     // The picture is the work's: the service keeps it with the work `id`,

@@ -43,7 +43,7 @@ public:
     bool accountMaySave() override;
     void houseSaved(const QString& picture, const QString& schemePicture) override;
     void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
-                           std::function<void(bool sent, const QString& why)> ended) override;
+                           std::function<void(bool sent, const QString& why, TransferRefusal refusal)> ended) override;
     LocalWorkRecord& workRecord() override;
     void showStatus(const QString& text) override;
     SaveHouseInfoView* saveHouseDialog() const override;

@@ -6,6 +6,7 @@
 #include "StandInService.h"
 #include "ZelLogin.h"
 #include "PatientWait.h"
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -705,6 +706,45 @@ TEST_F(LoginDialogTest, SignInSucceedsWhenTheFileCannotBeWrittenAndTheUserIsTold
     ASSERT_EQ(watcher.seen.size(), 1) << "the user is told once";
     EXPECT_EQ(watcher.seen[0].title, kError);
     EXPECT_TRUE(watcher.seen[0].text.startsWith(QStringLiteral("无法保存登录记录"))) << watcher.seen[0].text.toStdString();
+}
+
+// A data folder on a full disk, or on one that is read-only: the sign-in
+// goes on, the remembered logins stay byte for byte as they were (never a
+// file emptied by a write that did not fit), and the user is told why.
+TEST_F(LoginDialogTest, AFullOrReadOnlyDataFolderKeepsTheRememberedLoginsAndSaysWhy)
+{
+    const struct {
+        const char* what;
+        bool full;
+        const char* why;
+    } cases[] = {
+        {"full disk", true, "磁盘已满"},
+        {"read-only disk", false, "文件夹无法写入"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::SmallDisk disk(QFile::encodeName(program.filePath(QStringLiteral("data"))).toStdString(), 64);
+        ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+        const QString file = program.filePath(QStringLiteral("data/halvorinth.db"));
+        Zel::RememberedLogin bob;
+        bob.userName = QStringLiteral("bob");
+        ASSERT_TRUE(Zel::writeRememberedLoginFile(file, {bob}));
+        const QByteArray before = readFile(file);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(c.full ? disk.fill() : disk.makeReadOnly());
+
+        watcher.seen.clear();
+        open(file);
+        type(QStringLiteral("alice"), QStringLiteral("secret1"), true);
+        loginAndWait();
+        EXPECT_TRUE(signedIn());
+        EXPECT_EQ(readFile(file), before);
+        ASSERT_EQ(watcher.seen.size(), 1);
+        EXPECT_EQ(watcher.seen[0].title, kError);
+        EXPECT_TRUE(watcher.seen[0].text.startsWith(QString::fromUtf8("无法保存登录记录（%1）").arg(QString::fromUtf8(c.why))))
+            << watcher.seen[0].text.toStdString();
+        dialog.reset();
+    }
 }
 
 // Without a path of its own the dialog keeps the logins in the user's data

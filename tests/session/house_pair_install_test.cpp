@@ -4,8 +4,9 @@
 // and the next open of the house finishes the pair or, when nothing had
 // moved yet, keeps the old one. What such an install left is
 // read as outside input: a list naming anything but a file of the house
-// folder moves nothing.
+// folder moves nothing. A full or read-only disk fails it with its reason.
 #include "HousePairInstall.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -66,7 +68,7 @@ protected:
 
     Zel::HousePair pair() const
     {
-        return {scene(), newPackage(), [](const QString& path, QString* error) {
+        return {scene(), newPackage(), [](const QString& path, QString* error, int*) {
                     QFile file(path);
                     if (file.open(QIODevice::WriteOnly) && file.write("new scene") == 9)
                         return true;
@@ -91,7 +93,7 @@ protected:
             int moves = 0;
             Zel::HousePair cut = pair();
             if (end.move == 0)
-                cut.writeScene = [](const QString&, QString*) -> bool { _exit(0); };
+                cut.writeScene = [](const QString&, QString*, int*) -> bool { _exit(0); };
             const Zel::HouseFileMove move = [&](const QString& from, const QString& to, QString*) {
                 ++moves;
                 if (moves == end.move && !end.afterMove)
@@ -246,5 +248,41 @@ TEST_F(HousePairInstall, WhatALeftInstallNamesStaysInTheHouseFolder)
         if (c.found == Zel::InterruptedInstall::Failed)
             EXPECT_FALSE(error.isEmpty());
         ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
+// A house folder on a full disk, and on a read-only one: the install fails
+// with the system's reason (which the save tells the user), the old pair
+// stays as it was and nothing of the install is left.
+TEST_F(HousePairInstall, AFullOrReadOnlyDiskFailsWithItsReasonAndKeepsTheOldPair)
+{
+    writeFile(newPackage(), QByteArray(200 * 1024, 'n'));
+    const struct {
+        const char* what;
+        bool full;
+        int number;
+    } cases[] = {
+        {"full disk", true, ENOSPC},
+        {"read-only disk", false, EROFS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::SmallDisk disk(QFile::encodeName(house.filePath(QStringLiteral("disk"))).toStdString(), 128);
+        ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+        const QString folder = QFile::decodeName(QByteArray::fromStdString(disk.folder()));
+        writeFile(folder + QStringLiteral("/House.osm"), "old scene");
+        writeFile(folder + QStringLiteral("/House.zip"), "old package");
+        ASSERT_TRUE(c.full ? disk.fill() : disk.makeReadOnly());
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        Zel::HousePair onDisk = pair();
+        onDisk.sceneFile = folder + QStringLiteral("/House.osm");
+        QString error;
+        int number = 0;
+        EXPECT_FALSE(Zel::installHousePair(onDisk, {}, &error, &number));
+        EXPECT_EQ(number, c.number) << error.toStdString();
+        EXPECT_EQ("old scene", readFile(onDisk.sceneFile));
+        EXPECT_EQ("old package", readFile(folder + QStringLiteral("/House.zip")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 }

@@ -158,7 +158,7 @@ protected:
 
     // Puts the work's name into the page's focused field (the name field)
     // and presses Enter; true once the skin save the page's report asked
-    // for is done.
+    // for is done, or the save said it failed.
     bool submitName(const QString& name)
     {
         QWidget* keys = dialog->browser()->view()->focusProxy();
@@ -169,7 +169,10 @@ protected:
             " return e.id; })()").arg(name)).toString();
         EXPECT_EQ(focused, QStringLiteral("name")) << "the name field has no focus";
         return runUntil([&] { QTest::keyClick(keys, Qt::Key_Return); },
-                        [&] { return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存")); });
+                        [&] {
+                            return told(QString::fromUtf8("成功保存当前场景!")) || told(QString::fromUtf8("场景未保存"))
+                                || told(QString::fromUtf8("另存失败"));
+                        });
     }
 
     // The scene file as the program's reader reads it into a model of its own.

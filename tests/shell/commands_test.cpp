@@ -74,7 +74,8 @@ public:
     QWidget* dialogParent() override { return nullptr; }
     bool accountMaySave() override { return true; }
     void houseSaved(const QString&, const QString&) override { ++housesSaved; }
-    void uploadWorkPicture(const QString&, const QString&, const Zel::ListedWork&, std::function<void(bool, const QString&)>) override {}
+    void uploadWorkPicture(const QString&, const QString&, const Zel::ListedWork&,
+                           std::function<void(bool, const QString&, Zel::TransferRefusal)>) override {}
     Zel::LocalWorkRecord& workRecord() override
     {
         if (!record)

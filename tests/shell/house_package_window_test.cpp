@@ -401,11 +401,12 @@ TEST_F(HousePackageWindowTest, ADotSceneWithMissingPartsNamesThemOnce)
 }
 
 // The temporary files saves of the house left when they were cut short go
-// when the house is opened and when it is saved: those of its scene file and
-// of its house package whose writer has ended, or whose process id now
-// belongs to another program. A file this program, or another run of it,
-// may still be writing stays, and so does every other house's file and any
-// name the writer never gives.
+// when the house is opened and when it is saved: those of its scene file, of
+// its house package and of its pictures (the house's and a scheme's, also
+// one whose name was cut to fit) whose writer has ended, or whose process id
+// now belongs to another program. A file this program, or another run of
+// it, may still be writing stays, and so does every other house's file and
+// any name the writer never gives.
 TEST_F(HousePackageWindowTest, LeftoversOfSavesCutShortGoOnOpenAndOnSaveUnlessTheirWriterMayStillRun)
 {
     zeltest::ChildProcess sibling = zeltest::ChildProcess::ofThisProgram();
@@ -420,6 +421,14 @@ TEST_F(HousePackageWindowTest, LeftoversOfSavesCutShortGoOnOpenAndOnSaveUnlessTh
     } leftovers[] = {
         {name(".DemoHouse.osm.tmp%1.0", ended), true},
         {name(".DemoHouse.zip.tmp%1.3", ended), true},
+        {name(".DemoHouse.jpg.tmp%1.4", ended), true},
+        {name(".DemoHouse_%2.jpg.tmp%1.5", ended).arg(QString::fromUtf8("演示皮肤")), true},
+        {name(".DemoHouse_%2.tmp%1.6", ended).arg(QString(220, QLatin1Char('s'))), true},
+        {name(".DemoHouse_x.JPG.tmp%1.7", other.pid()), true},
+        {name(".DemoHouse_x.jpg.tmp%1.8", sibling.pid()), false},
+        {name(".DemoHouse_x.png.tmp%1.0", ended), false},
+        {name(".Other_x.jpg.tmp%1.0", ended), false},
+        {name(".DemoHouse.jpg.tmp%1.0.part", ended), false},
         {name(".DemoHouse.osm.tmp%1.1", other.pid()), true},
         {name(".DemoHouse.osm.tmp%1.7", ::getpid()), false},
         {name(".DemoHouse.osm.tmp%1.0", sibling.pid()), false},

@@ -1,13 +1,18 @@
 // The start-up scan of the local library: files named in GB2312 (as the
 // program's Windows days left them) are filed under the names scenes give
-// them, beside UTF-8 names, in folders below the library folders too.
+// them, beside UTF-8 names, in folders below the library folders too. What
+// saves as that were cut short left in the house library goes first.
 #include "ShellWindowFixture.h"
+
+#include "ChildProcesses.h"
 
 #include "OgreEditorSystem.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -66,6 +71,40 @@ TEST(LocalLibraryScan, FilesNamedInGb2312AreFiledUnderTheirUtf8Names)
     for (const Case& c : cases)
         EXPECT_EQ(c.filed, engine->isDownloaded(c.name)) << c.name;
     EXPECT_EQ("中.zip", engine->localResourceName("中.zip"));
+}
+
+// The hidden folders saves as were putting new houses together in when
+// their program ended go when the program starts, those whose writer is
+// gone (ended, or its id now another program's); one another run of the
+// program may still be writing stays, and so does any other hidden folder.
+TEST(LocalLibraryScan, FoldersOfSavesAsCutShortGoAtStartUnlessTheirWriterMayStillRun)
+{
+    zeltest::ChildProcess sibling = zeltest::ChildProcess::ofThisProgram();
+    zeltest::ChildProcess other = zeltest::ChildProcess::ofAnotherProgram();
+    ASSERT_GT(sibling.pid(), 0);
+    ASSERT_GT(other.pid(), 0) << "sleep did not start";
+    const fs::path library = fs::path(ZEL_TEST_BIN_DIR) / "Module/House";
+    const auto name = [](const std::string& house, long pid) { return "." + house + ".tmp" + std::to_string(pid) + ".0"; };
+    const struct {
+        std::string folder;
+        bool goes;
+    } left[] = {
+        {name("demo_1217093000", zeltest::ChildProcess::endedId()), true},
+        {name("demo_1217093001", other.pid()), true},
+        {name("demo_1217093002", sibling.pid()), false},
+        {".demo_1217093003-install-a1B2c3", false},
+    };
+    std::vector<std::unique_ptr<LibraryFolder>> folders;
+    for (const auto& l : left) {
+        folders.push_back(std::make_unique<LibraryFolder>(library / l.folder));
+        folders.back()->touch("DemoHouse.zip");
+    }
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    for (const auto& l : left)
+        EXPECT_EQ(fs::exists(library / l.folder), !l.goes) << l.folder;
+    EXPECT_TRUE(fs::exists(library / "DemoHouse" / "DemoHouse.osm")) << "the library's own house went";
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "ZelExeResources.h"
 #include "ZelFileAccess.h"
 #include "PatientWait.h"
+#include "SmallDisk.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -268,22 +269,54 @@ TEST_F(PictureExportTest, TheSavedScreenshotIsInTheFormatItsNameSays)
         EXPECT_EQ(w->statusBar()->currentMessage(),
                   QString::fromUtf8("截图已保存到 ") + QDir::toNativeSeparators(saved));
     }
-    // A folder that cannot be written: the user is told, nothing claims success.
-    w->statusBar()->clearMessage();
-    answer = tmp.filePath(QStringLiteral("missing/folder/g.png"));
-    QStringList told;
-    zeltest::answerModals([&] { ASSERT_TRUE(takeScreenshot()); }, [&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            told << box->text();
-        modal->close();
-    });
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().startsWith(QString::fromUtf8("截图保存失败："))) << told.front().toStdString();
-    // Why, in Chinese; Qt's own words for it are in the log.
-    EXPECT_EQ(zeltest::englishWordsIn(QString(told.front()).remove(QDir::toNativeSeparators(answer))), QStringList())
-        << told.front().toStdString();
-    EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("g.png was not written")).isEmpty());
-    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+    // A folder that cannot be written, a full disk and a read-only one: the
+    // user is told why, nothing claims success, and a picture saved there
+    // before stays as it was.
+    enum class Place { Missing, Full, ReadOnly };
+    const struct {
+        const char* what;
+        Place place;
+        const char* why;
+    } places[] = {
+        {"missing folder", Place::Missing, "文件夹不存在或无法写入"},
+        {"full disk", Place::Full, "磁盘已满"},
+        {"read-only disk", Place::ReadOnly, "文件夹无法写入"},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        w->statusBar()->clearMessage();
+        std::unique_ptr<zeltest::SmallDisk> disk;
+        QByteArray before;
+        if (place.place == Place::Missing) {
+            answer = tmp.filePath(QStringLiteral("missing/folder/g.png"));
+        } else {
+            disk = std::make_unique<zeltest::SmallDisk>(QFile::encodeName(tmp.filePath(QStringLiteral("disk"))).toStdString(),
+                                                        64);
+            ASSERT_TRUE(disk->mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+            answer = tmp.filePath(QStringLiteral("disk/g.png"));
+            before = "an earlier picture";
+            QFile earlier(answer);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write(before) == before.size());
+            earlier.close();
+            ASSERT_TRUE(place.place == Place::Full ? disk->fill() : disk->makeReadOnly());
+        }
+        QStringList told;
+        zeltest::answerModals([&] { ASSERT_TRUE(takeScreenshot()); }, [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                told << box->text();
+            modal->close();
+        });
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.front().startsWith(QString::fromUtf8("截图保存失败："))) << told.front().toStdString();
+        EXPECT_TRUE(told.front().contains(QString::fromUtf8(place.why))) << told.front().toStdString();
+        // Why, in Chinese; Qt's and the system's own words for it are in the log.
+        EXPECT_EQ(zeltest::englishWordsIn(QString(told.front()).remove(QDir::toNativeSeparators(answer))),
+                  QStringList())
+            << told.front().toStdString();
+        EXPECT_FALSE(shell->takeLog().filter(QStringLiteral("g.png was not written")).isEmpty());
+        EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+        EXPECT_EQ(readFile(answer), before);
+    }
 }
 
 TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)

@@ -24,6 +24,7 @@
 #include "TransferTestSupport.h"
 #include "ZelFileAccess.h"
 #include "PatientWait.h"
+#include "SmallDisk.h"
 
 #include <OgreSceneManager.h>
 
@@ -37,8 +38,6 @@
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <functional>
@@ -77,32 +76,6 @@ const Case kCases[] = {
 
 const QString kSaveQuestion = QString::fromUtf8("当前场景未保存！需要保存吗？");
 const QString kSaved = QString::fromUtf8("成功保存当前场景!");
-
-// A small read-only memory file system on a folder while it lives (the
-// save's failure: its scene file cannot be written).
-class ReadOnlyLater {
-public:
-    explicit ReadOnlyLater(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4096k") == 0;
-    }
-    ~ReadOnlyLater()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
-               == 0;
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 class SaveContinuationTest : public ProgramServiceSuite, public ::testing::WithParamInterface<Case> {
 protected:
@@ -218,9 +191,11 @@ TEST_P(SaveContinuationTest, TheAskedActionGoesOnOnlyOnceTheSaveSucceeded)
     const QString folder = house("Continued");
     QDir(folder).removeRecursively();
     made << folder;
-    std::unique_ptr<ReadOnlyLater> disk;
+    std::unique_ptr<zeltest::SmallDisk> disk;
     if (c.outcome == Outcome::SaveFailed) {
-        disk = std::make_unique<ReadOnlyLater>(folder);
+        // A small memory file system the save cannot write once it is
+        // read-only.
+        disk = std::make_unique<zeltest::SmallDisk>(QFile::encodeName(folder).toStdString(), 4096);
         ASSERT_TRUE(disk->mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
     }
     copyDemoHouse(folder);

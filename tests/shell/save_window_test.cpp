@@ -34,6 +34,7 @@
 #include "ZelLogin.h"
 #include "ZelZipArchive.h"
 #include "PatientWait.h"
+#include "SmallDisk.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -65,47 +66,9 @@
 #include <memory>
 #include <set>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
-
-// A small memory file system mounted on a folder while it lives.
-class Tmpfs {
-public:
-    Tmpfs(const QString& folder, int kilobytes) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~Tmpfs()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-        QDir().rmdir(m_folder);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
-               == 0;
-    }
-    // Fills the file system up with one file.
-    void fill(const QString& name)
-    {
-        QFile file(m_folder + "/" + name);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        const QByteArray block(4096, 'x');
-        while (file.write(block) == block.size() && file.flush()) {
-        }
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 // Told with a save whose work could not be listed because the service could
 // not be reached.
@@ -297,18 +260,19 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveSkin(true); }, [&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(told(QString::fromUtf8("皮肤方案名称"))) << boxes.join(" | ").toStdString();
 
-    // A read-only house folder and a full disk: the save says why; the
-    // files stay as they were and no temporary file is left.
+    // A read-only house folder and a full disk: the save says so, in the
+    // words every write of the program uses; the files stay as they were
+    // and no temporary file is left.
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full ? "disk full" : "read-only folder");
         w->session()->close();
         const QString name = full ? QStringLiteral("SaveFull") : QStringLiteral("SaveReadOnly");
         QDir(house(name)).removeRecursively();
-        Tmpfs disk(house(name), 4096);
+        zeltest::SmallDisk disk(QFile::encodeName(house(name)).toStdString(), 4096);
         ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
         openCopy(name, house(name));
         if (full)
-            disk.fill(QStringLiteral("filler"));
+            ASSERT_TRUE(disk.fill());
         else
             ASSERT_TRUE(disk.makeReadOnly());
         before = fileBytesBelow(house(name));
@@ -317,6 +281,8 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes.size(), 1);
         EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.value(0).contains(QString::fromUtf8(full ? "（磁盘已满）" : "（文件夹无法写入）")))
+            << boxes.join(" | ").toStdString();
         EXPECT_EQ(fileBytesBelow(house(name)), before);
         EXPECT_FALSE(w->sceneSaves()->state().sceneOpen) << "a failed save leaves the scene unsaved";
         w->session()->close();
@@ -477,7 +443,7 @@ TEST_F(SaveWindowTest, AFailedSaveRegistersNoWorkOnTheService)
 {
     const QString name = QStringLiteral("SaveNotListed");
     QDir(house(name)).removeRecursively();
-    Tmpfs disk(house(name), 4096);
+    zeltest::SmallDisk disk(QFile::encodeName(house(name)).toStdString(), 4096);
     ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
     openCopy(name, house(name));
     w->session()->controller()->removeSelectObj({"20005_2"});

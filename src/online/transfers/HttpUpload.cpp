@@ -77,6 +77,7 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
         hide();
         showErrorMessage(QStringLiteral("上传错误！"));
         m_failureReason = QStringLiteral("无法读取要上传的文件");
+        m_refusal = TransferRefusal::None;
         emit ended(false);
         return;
     }
@@ -117,10 +118,11 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A file larger than the service takes is said so, with the limit the
     // service gives.
+    const bool sessionRefused = !reply->rawHeader(ZelSession::kRefusedHeader).isEmpty();
     const QString reason = !failed      ? QString()
         : status == 413 ? uploadTooLargeReason(reply->rawHeader(kUploadLimitHeader).toLongLong())
-                        : transferFailureReason(reply->error(), status,
-                                                !reply->rawHeader(ZelSession::kRefusedHeader).isEmpty());
+                        : transferFailureReason(reply->error(), status, sessionRefused);
+    const TransferRefusal refusal = failed ? transferRefusal(status, sessionRefused) : TransferRefusal::None;
     reply->deleteLater();
     if (reply != m_reply)
         return; // replaced by a later upload, which ends on its own
@@ -134,6 +136,7 @@ void HttpUpload::replyFinished(QNetworkReply* reply)
     if (m_removeWhenDone)
         QFile::remove(m_localFile);
     m_failureReason = reason;
+    m_refusal = refusal;
     emit ended(!failed);
     // An upload the user watched and that failed says so; one sent without
     // its window (the house picture of a save) goes to the log only, so the

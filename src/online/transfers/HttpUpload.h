@@ -2,6 +2,7 @@
 // of a POST, its name in the raw "filename" header (UTF-8), with progress.
 #pragma once
 
+#include "TransferFailure.h"
 #include "TransferSpeed.h"
 
 #include <QByteArray>
@@ -35,6 +36,9 @@ public:
     // Why the upload that ended last was not taken, in the user's words
     // (empty when it was).
     QString failureReason() const { return m_failureReason; }
+    // What the service's refusal of that upload says (None when it was not
+    // refused).
+    TransferRefusal refusal() const { return m_refusal; }
     QLabel* fileLabel() const { return m_fileLabel; }
     QLabel* speedLabel() const { return m_speedLabel; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -62,6 +66,7 @@ private:
     bool m_show = false;
     bool m_removeWhenDone = false;
     QString m_failureReason;
+    TransferRefusal m_refusal = TransferRefusal::None;
     QLabel* m_fileLabel = nullptr;
     QLabel* m_speedLabel = nullptr;
     QProgressBar* m_progress = nullptr;

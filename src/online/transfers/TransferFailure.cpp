@@ -2,15 +2,26 @@
 
 namespace Zel {
 
+TransferRefusal transferRefusal(int httpStatus, bool sessionRefused)
+{
+    if (httpStatus != 403)
+        return TransferRefusal::None;
+    // The request carried no session the service knows (the user never
+    // signed in, or signed in against another service); else the service
+    // refuses a change of a work that is another user's.
+    return sessionRefused ? TransferRefusal::SignedOut : TransferRefusal::OthersWork;
+}
+
 QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus, bool sessionRefused)
 {
-    // The request carried no session the service knows (the user never
-    // signed in, or signed in against another service).
-    if (httpStatus == 403 && sessionRefused)
+    switch (transferRefusal(httpStatus, sessionRefused)) {
+    case TransferRefusal::SignedOut:
         return QStringLiteral("服务器拒绝了这个请求：登录已失效，请重新登录后再试（错误 403）");
-    // The service refuses a change of a work that is another user's.
-    if (httpStatus == 403)
+    case TransferRefusal::OthersWork:
         return QStringLiteral("服务器拒绝了这个请求：只能更改自己的作品（错误 403）");
+    case TransferRefusal::None:
+        break;
+    }
     if (httpStatus >= 400)
         return QStringLiteral("服务器返回错误 %1").arg(httpStatus);
     switch (error) {

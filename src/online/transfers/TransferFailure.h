@@ -16,6 +16,13 @@ namespace Zel {
 // error status, otherwise "网络错误 <code>".
 QString transferFailureReason(QNetworkReply::NetworkError error, int httpStatus, bool sessionRefused = false);
 
+// What a refusal of the service (HTTP 403) says about what the user may do:
+// the work is another user's (no save of this user can change it), or the
+// request carried no valid session (signing in again helps); None for any
+// other end.
+enum class TransferRefusal { None, OthersWork, SignedOut };
+TransferRefusal transferRefusal(int httpStatus, bool sessionRefused);
+
 // A file that came but cannot be read whole (a damaged house package):
 // "文件已损坏".
 QString damagedFileReason();

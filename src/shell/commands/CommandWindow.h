@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ListedWork.h"
+#include "TransferFailure.h"
 
 #include <functional>
 
@@ -67,10 +68,11 @@ public:
     virtual void houseSaved(const QString& picture, const QString& schemePicture) = 0;
     // The house picture of the listed work `work` (one of the user's own)
     // sent to the service for that work, named `listedName` there; `ended`
-    // is told once the upload has ended: whether the service took it, and
-    // why not in the user's words.
-    virtual void uploadWorkPicture(const QString& picture, const QString& listedName, const ListedWork& work,
-                                   std::function<void(bool sent, const QString& why)> ended) = 0;
+    // is told once the upload has ended: whether the service took it, why
+    // not in the user's words, and what a refusal of the service says.
+    virtual void uploadWorkPicture(
+        const QString& picture, const QString& listedName, const ListedWork& work,
+        std::function<void(bool sent, const QString& why, TransferRefusal refusal)> ended) = 0;
     // Which house on this machine is the copy of which listed work (read
     // from the program's data folder when first asked for).
     virtual LocalWorkRecord& workRecord() = 0;

@@ -59,8 +59,25 @@ const char* const kGeneratedHouse = "MyHouse";
 // Told with a save whose work could not be listed on the service.
 const char* const kUnlistedNote = "户型已保存在本地，尚未登记为网上作品（%1）。能连接服务器时再保存一次（Ctrl+S），即可登记。";
 
-// Told with a save of a listed work whose picture the service did not take.
-const char* const kNotUpdatedNote = "户型已保存在本地，网上作品尚未更新（%1）。能连接服务器时再保存一次（Ctrl+S），即可更新。";
+// Told with a save of a listed work whose picture the service did not take:
+// what the user can do about it follows from why.
+QString notUpdatedNote(const QString& why, TransferRefusal refusal)
+{
+    switch (refusal) {
+    case TransferRefusal::OthersWork:
+        // No save of this user changes it: the house here is a copy.
+        return QString::fromUtf8("户型已保存在本地，但网上的这个作品不是你的，你不能更新它（%1）。"
+                                 "要把这个户型登记为自己的作品，请用“另存文件”（Ctrl+A）。")
+            .arg(why);
+    case TransferRefusal::SignedOut:
+        return QString::fromUtf8("户型已保存在本地，网上作品尚未更新（%1）。请重新登录后再保存一次（Ctrl+S），即可更新。")
+            .arg(why);
+    case TransferRefusal::None:
+        break;
+    }
+    return QString::fromUtf8("户型已保存在本地，网上作品尚未更新（%1）。能连接服务器时再保存一次（Ctrl+S），即可更新。")
+        .arg(why);
+}
 
 // Told with a listed save whose house could not be recorded as the work's
 // copy on this computer.
@@ -123,13 +140,15 @@ void SceneSaveCommands::houseWritten(const SceneSaveResult& result, const QStrin
         // Under the name the service knows the work's picture by: the
         // library finds the work's package by it.
         const QString listedName = work.pictureName.isEmpty() ? result.listedPictureName : work.pictureName;
-        m_window.uploadWorkPicture(result.picture, listedName, work, [work](bool sent, const QString& why) {
-            if (sent)
-                return;
-            logLine(QStringLiteral("The picture of the work %1 did not reach the service: %2").arg(work.id, why),
-                    LogWarning);
-            showInfoMessage(QString::fromUtf8(kNotUpdatedNote).arg(why));
-        });
+        m_window.uploadWorkPicture(result.picture, listedName, work,
+                                   [work](bool sent, const QString& why, TransferRefusal refusal) {
+                                       if (sent)
+                                           return;
+                                       logLine(QStringLiteral("The picture of the work %1 did not reach the service: %2")
+                                                   .arg(work.id, why),
+                                               LogWarning);
+                                       showInfoMessage(notUpdatedNote(why, refusal));
+                                   });
     }
     QString told = QString::fromUtf8(kSaved);
     for (const QString& more : {result.warning, note})

@@ -6,8 +6,10 @@
 
 #include "DiagramScene.h"
 #include "GraphicsSettingsWidget.h"
+#include "HouseIdentity.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "UnpackFolder.h"
 #include "ViewKeyboardReturn.h"
 #include "ZelLogin.h"
 #include "ZelPlatform.h"
@@ -255,6 +257,7 @@ bool OgreMainWindow::init()
     createPanels();
     m_hosts->menus.createActions();
     m_hosts->menus.createMenus();
+    sweepFetchLeftovers();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
@@ -282,6 +285,19 @@ bool OgreMainWindow::init()
     createStatsAndTransferWindows();
     frameTimer()->start();
     return view() != nullptr && view()->startError().isEmpty();
+}
+
+void OgreMainWindow::sweepFetchLeftovers()
+{
+    // What a fetch of a house cut short (the program killed, the machine
+    // stopped) left beside the house folders, before the library is read.
+    const UnpackLeftovers swept = sweepUnpackLeftovers(houseLibraryFolder(QCoreApplication::applicationDirPath()));
+    for (const QString& folder : swept.removed)
+        Zel::logLine(QStringLiteral("Removed what a fetch of a house cut short left: ") + folder);
+    for (const QString& folder : swept.placed)
+        Zel::logLine(QStringLiteral("A house a fetch cut short left unplaced takes its place: ") + folder);
+    for (const QString& failed : swept.failed)
+        Zel::logLine(QStringLiteral("Cannot remove what a fetch of a house cut short left: ") + failed, LogWarning);
 }
 
 void OgreMainWindow::scanLocalLibrary(const QString& folder)

@@ -3,6 +3,7 @@
 // them, beside UTF-8 names, in folders below the library folders too.
 #include "ShellWindowFixture.h"
 
+#include "ChildProcesses.h"
 #include "OgreEditorSystem.h"
 
 #include <filesystem>
@@ -66,6 +67,26 @@ TEST(LocalLibraryScan, FilesNamedInGb2312AreFiledUnderTheirUtf8Names)
     for (const Case& c : cases)
         EXPECT_EQ(c.filed, engine->isDownloaded(c.name)) << c.name;
     EXPECT_EQ("中.zip", engine->localResourceName("中.zip"));
+}
+
+// What a fetch of a house cut short left beside the house folders (its
+// unpack folder, whose process has ended) is swept as the window starts,
+// before the scan: nothing of it is left or filed.
+TEST(LocalLibraryScan, WhatAFetchCutShortLeftIsSweptAtStart)
+{
+    const fs::path bin = ZEL_TEST_BIN_DIR;
+    const std::string mark = "zel_sweep_" + std::to_string(::getpid());
+    const fs::path left = bin / ("Module/House/.unpack-" + std::to_string(zeltest::ChildProcess::endedId()) + "-Sw33pA");
+    LibraryFolder leftover(left);
+    leftover.touch(mark + ".osm");
+    leftover.touch("sub/" + mark + ".zip");
+    ASSERT_TRUE(fs::exists(left / "sub" / (mark + ".zip")));
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(w->engine()->isDownloaded(mark + ".zip"));
+    EXPECT_FALSE(w->engine()->isDownloaded(mark + ".osm"));
 }
 
 } // namespace

@@ -101,12 +101,19 @@ bool putUnpackedFolder(const QString& unpacked, const QString& target, QString* 
     if (::lstat(place.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return fail(error, code, errno, QStringLiteral("cannot look at %1").arg(target));
+        // A new house folder is open to whom the library is (an unpack
+        // folder is made for its owner only).
+        struct stat library {};
+        if (::stat(place.parent_path().c_str(), &library) == 0)
+            ::chmod(fresh.c_str(), library.st_mode & 07777);
         if (!moveWhole(fresh, place, &errorCode))
             return fail(error, code, errorCode, QStringLiteral("cannot move the house into %1").arg(target));
         return true;
     }
     if (!S_ISDIR(st.st_mode))
         return fail(error, code, ENOTDIR, QStringLiteral("%1 is no folder").arg(target));
+    // The new copy is open to whom the old one was.
+    ::chmod(fresh.c_str(), st.st_mode & 07777);
 
     // One step: the new copy takes the folder's name, the old one the
     // unpack folder's, which then goes.

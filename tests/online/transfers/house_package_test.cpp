@@ -17,10 +17,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 QStringList filesBelow(const QString& folder)
 {
@@ -171,11 +178,17 @@ TEST(HousePackage, TheUnpackedHouseReplacesTheOldCopyWhole)
     ASSERT_TRUE(writeBytes(folder + "/scene.osm", "old"));
     ASSERT_TRUE(writeBytes(folder + "/old_only.jpg", "old picture"));
     ASSERT_TRUE(writeBytes(folder + "/Tex/a.jpg", "old texture"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0751), 0);
     ASSERT_TRUE(writeZip(dir.path() + "/h.zip", {{"scene.osm", "new"}, {"Tex/b.jpg", "new texture"}}));
     const Zel::UnpackedHouse result = Zel::unpackHousePackage(dir.path() + "/h.zip", folder);
     ASSERT_TRUE(result.ok) << result.problem.detail.toStdString();
     EXPECT_EQ(fileBytesBelow(folder), (std::map<QString, QByteArray>{{"scene.osm", "new"}, {"Tex/b.jpg", "new texture"}}));
     EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"out"});
+    // Open to whom the old copy was; a new folder to whom the library is.
+    EXPECT_EQ(modeOf(folder), 0751);
+    ASSERT_EQ(::chmod(QFile::encodeName(library).constData(), 0755), 0);
+    ASSERT_TRUE(Zel::unpackHousePackage(dir.path() + "/h.zip", library + "/fresh").ok);
+    EXPECT_EQ(modeOf(library + "/fresh"), 0755);
 }
 
 TEST(HousePackage, HostilePackagesAreRefusedWholeAndLeaveNoFiles)

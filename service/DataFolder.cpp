@@ -151,13 +151,17 @@ bool DataFolder::clearFolder(const std::vector<std::string>& folders, std::strin
     return !ec;
 }
 
-std::optional<std::string> DataFolder::findFile(const std::string& fileName) const
+std::optional<std::string> DataFolder::findCatalogueFile(const std::string& fileName) const
 {
     if (!isPlainName(fileName) || isUnfinishedUploadName(fileName))
         return std::nullopt;
     std::vector<std::string> matches;
     std::error_code ec;
-    fs::recursive_directory_iterator it(filesRoot(), fs::directory_options::skip_permission_denied, ec);
+    // Only the catalogue's own folder: the works' folders beside it hold
+    // what users uploaded.
+    if (fs::is_symlink(catalogueRoot(), ec) || !insideFiles(catalogueRoot()))
+        return std::nullopt;
+    fs::recursive_directory_iterator it(catalogueRoot(), fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::error_code statError;
@@ -187,7 +191,7 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
 
 bool DataFolder::store(const std::vector<std::string>& folders, const std::string& fileName,
                        const std::function<bool(std::ostream&)>& fill, std::string* error,
-                       const Placement& placement) const
+                       const Placement& placement, const Acceptance& accept) const
 {
     fs::path folder = filesRoot();
     for (const std::string& part : folders) {
@@ -227,7 +231,7 @@ bool DataFolder::store(const std::vector<std::string>& folders, const std::strin
     return writeThroughTemporary(staged, target, fill,
                                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                                      | fs::perms::others_read,
-                                 placed, error, placement);
+                                 placed, error, placement, accept);
 }
 
 bool writeFileAtomically(const fs::path& target, const std::string& bytes, fs::perms perms,
@@ -260,7 +264,7 @@ std::string temporaryTag()
 bool writeThroughTemporary(const fs::path& temp, const fs::path& target,
                            const std::function<bool(std::ostream&)>& fill, fs::perms perms,
                            const std::function<bool(std::string*)>& beforeRename, std::string* error,
-                           const Placement& placement)
+                           const Placement& placement, const Acceptance& accept)
 {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -280,6 +284,11 @@ bool writeThroughTemporary(const fs::path& temp, const fs::path& target,
                 *error = filled ? "cannot write " + temp.string() : "the content did not arrive whole";
             return false;
         }
+    }
+    if (accept && !accept(temp, error)) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return false;
     }
     const Put put = [&](std::string* why) {
         if (beforeRename && !beforeRename(why))

@@ -29,6 +29,9 @@ bool isUnfinishedUploadName(const std::string& name);
 // upload is for and records it). False: the upload is not kept.
 using Put = std::function<bool(std::string* error)>;
 using Placement = std::function<bool(const Put& put, std::string* error)>;
+// Says whether the content of an upload, written whole into `content`, is
+// kept: false, with why, refuses it (nothing is stored).
+using Acceptance = std::function<bool(const std::filesystem::path& content, std::string* why)>;
 
 class DataFolder {
 public:
@@ -60,9 +63,13 @@ public:
     // UploadFiles.
     std::optional<std::filesystem::path> existingFile(const std::string& relative) const;
 
-    // Path "UploadFiles/<folders>/<fileName>" of the first file of that name
-    // below UploadFiles (in name order), or nothing.
-    std::optional<std::string> findFile(const std::string& fileName) const;
+    // Root of the catalogue's files: <data>/UploadFiles/Products.
+    std::filesystem::path catalogueRoot() const { return filesRoot() / "Products"; }
+
+    // Path "UploadFiles/Products/<folders>/<fileName>" of the first file of
+    // that name among the catalogue's files (in name order), or nothing. A
+    // file of a user's work (its package, pictures or models) is never one.
+    std::optional<std::string> findCatalogueFile(const std::string& fileName) const;
 
     // Stores `bytes` at UploadFiles/<folders...>/<fileName>; every folder
     // and the file name must be plain names (and no unfinished upload's).
@@ -72,10 +79,11 @@ public:
     bool store(const std::vector<std::string>& folders, const std::string& fileName,
                const std::string& bytes, std::string* error) const;
     // The same with the content written by `fill` (false: nothing is kept),
-    // put in place through `placement` when one is given.
+    // taken only when `accept` (if given) takes the whole content written,
+    // and put in place through `placement` when one is given.
     bool store(const std::vector<std::string>& folders, const std::string& fileName,
                const std::function<bool(std::ostream&)>& fill, std::string* error,
-               const Placement& placement = {}) const;
+               const Placement& placement = {}, const Acceptance& accept = {}) const;
 
     // Removes the folder UploadFiles/<folders...> with everything in it (a
     // link in its place goes itself); every folder must be a plain name.
@@ -100,13 +108,13 @@ bool writeFileAtomically(const std::filesystem::path& target,
 
 // A fresh random tag for a temporary file's name.
 std::string temporaryTag();
-// Writes the content `fill` gives into `temp`, then, when `beforeRename`
-// (if given) agrees, renames it to `target`, that last step run through
-// `placement` when one is given; whatever fails removes `temp` and leaves
-// `target` as it was.
+// Writes the content `fill` gives into `temp`, then, when `accept` (if
+// given) takes it and `beforeRename` (if given) agrees, renames it to
+// `target`, that last step run through `placement` when one is given;
+// whatever fails removes `temp` and leaves `target` as it was.
 bool writeThroughTemporary(const std::filesystem::path& temp, const std::filesystem::path& target,
                            const std::function<bool(std::ostream&)>& fill, std::filesystem::perms perms,
                            const std::function<bool(std::string*)>& beforeRename, std::string* error,
-                           const Placement& placement = {});
+                           const Placement& placement = {}, const Acceptance& accept = {});
 
 } // namespace ZelService

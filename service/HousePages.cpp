@@ -5,6 +5,7 @@
 #include "DataFolder.h"
 #include "HouseFileNames.h"
 #include "PageHtml.h"
+#include "PlainFileName.h"
 #include "Pages.h"
 #include "ServiceDatabase.h"
 #include "Sessions.h"
@@ -175,12 +176,15 @@ std::string options(const char* const* values, std::size_t count, const std::str
     return out;
 }
 
+// A file name with the given extension whose house (the name without it)
+// is a plain name by the one rule too: "..jpg" would give the package
+// "..zip" of the house ".".
 bool plainFile(const std::string& name, const char* extension)
 {
     const std::string ext(extension);
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
-        && name != "." && name != ".." && name.size() > ext.size()
-        && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+    return ZelPlatform::isPlainFileName(name) && name.size() > ext.size()
+        && name.compare(name.size() - ext.size(), ext.size(), ext) == 0
+        && ZelPlatform::isPlainFileName(stemOf(name));
 }
 
 // What the user is told of a work name the rule refuses (empty for a name
@@ -192,10 +196,14 @@ std::string workNameRefusal(ZelPlatform::WorkNameFault fault)
         return std::string();
     case ZelPlatform::WorkNameFault::Empty:
         return "户型名称不能为空。";
+    case ZelPlatform::WorkNameFault::Invisible:
+        return "户型名称至少要有一个看得见的字。";
     case ZelPlatform::WorkNameFault::TooLong:
         return "户型名称最多" + std::to_string(ZelPlatform::kWorkNameMaxChars) + "个字。";
     case ZelPlatform::WorkNameFault::BadCharacter:
         return "户型名称含有不能使用的字符。";
+    case ZelPlatform::WorkNameFault::DirectionControl:
+        return "户型名称不能含有改变文字方向的字符。";
     }
     return std::string();
 }
@@ -211,18 +219,30 @@ std::string scriptText(const std::string& text)
 
 // The page checks the name by the same rule before the form goes (the
 // program holds a form that went until its house is saved, so a refusal
-// must come before): the same messages, in the same order. The service
-// checks it again when the form comes.
+// must come before): the same characters, the same messages, in the same
+// order. The service checks it again when the form comes.
 std::string nameCheckScript()
 {
     using ZelPlatform::WorkNameFault;
+    // The rule's classes of characters (WorkName.cpp), as script patterns.
+    const std::string space = "\\u0020\\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000";
+    const std::string direction = "\\u061c\\u200e\\u200f\\u202a-\\u202e\\u2066-\\u2069";
+    const std::string invisible = "\\u00ad\\u034f\\u061c\\u115f\\u1160\\u17b4\\u17b5\\u180b-\\u180f\\u200b-\\u200f"
+                                  "\\u202a-\\u202e\\u2060-\\u206f\\u3164\\ufe00-\\ufe0f\\ufeff\\uffa0\\ufff0-\\ufff8"
+                                  "\\u{1bca0}-\\u{1bca3}\\u{1d173}-\\u{1d17a}\\u{e0000}-\\u{e0fff}";
     return "<script>document.getElementById('work').addEventListener('submit', function (e) {"
            " var name = document.getElementById('name').value, why = '';"
-           " if (/[\\u0000-\\u001f\\u007f-\\u009f]/.test(name)) why = '"
+           " if (/[\\u0000-\\u001f\\u007f-\\u009f]/.test(name) || /[\\ud800-\\udfff]/u.test(name)) why = '"
         + scriptText(workNameRefusal(WorkNameFault::BadCharacter))
         + "';"
-          " else if (/^\\s*$/.test(name)) why = '"
-        + scriptText(workNameRefusal(WorkNameFault::Empty))
+          " else if (/["
+        + direction + "]/u.test(name)) why = '" + scriptText(workNameRefusal(WorkNameFault::DirectionControl))
+        + "';"
+          " else if (/^["
+        + space + "]*$/u.test(name)) why = '" + scriptText(workNameRefusal(WorkNameFault::Empty))
+        + "';"
+          " else if (/^["
+        + space + invisible + "]*$/u.test(name)) why = '" + scriptText(workNameRefusal(WorkNameFault::Invisible))
         + "';"
           " else if (Array.from(name).length > "
         + std::to_string(ZelPlatform::kWorkNameMaxChars) + ") why = '"
@@ -310,7 +330,10 @@ void addWork(ServiceDatabase& db, const DataFolder& data, const httplib::Request
     // stored.
     const ZelPlatform::WorkNameFault fault = ZelPlatform::workNameFault(*fields[3]);
     if (fault != ZelPlatform::WorkNameFault::None) {
-        WorkForm sent{fault == ZelPlatform::WorkNameFault::BadCharacter ? std::string() : *fields[3], *fields[4],
+        // A name with characters that must not be shown is not shown again.
+        const bool unshown = fault == ZelPlatform::WorkNameFault::BadCharacter
+            || fault == ZelPlatform::WorkNameFault::DirectionControl;
+        WorkForm sent{unshown ? std::string() : *fields[3], *fields[4],
                       *fields[5], *fields[6], *description};
         return sendWorkForm(res, user, picture, *fields[2], workNameRefusal(fault), sent, 400);
     }

@@ -4,6 +4,7 @@
 #include "Pages.h"
 #include "SessionNames.h"
 #include "Sessions.h"
+#include "UploadContent.h"
 
 #include <httplib.h>
 
@@ -187,14 +188,17 @@ void ServiceApp::install(httplib::Server& server)
         reply(res, 200, "true," + std::to_string(*code));
     });
 
-    // Where a file is held: its path below the service root, or "Not Exist".
+    // Where a catalogue file is held: its path below the service root, or
+    // "Not Exist". The program asks it for a product's package or picture
+    // the product's own address does not have; a file a user uploaded for a
+    // work is never the answer.
     server.Post(R"(/+home/checkfile)", [this, fromProgram](const httplib::Request& req, httplib::Response& res,
                                                            const httplib::ContentReader& reader) {
         if (const char* refused = refusedBody(req, reader))
             return reply(res, refused == kBodyTooLarge ? 413 : 400, refused);
         if (!fromProgram(req))
             return reply(res, 403, "Not Exist");
-        const auto path = m_data.findFile(req.get_param_value("fileName"));
+        const auto path = m_data.findCatalogueFile(req.get_param_value("fileName"));
         reply(res, 200, path ? *path : std::string("Not Exist"));
     });
 
@@ -227,9 +231,10 @@ void ServiceApp::install(httplib::Server& server)
     // Uploads: the whole file is the body, its name the raw "filename"
     // header (UTF-8). Each kind lands where the downloads find it again. The
     // body goes straight into a temporary file of the incoming folder, which
-    // is renamed into place once the body is complete and within the size
-    // cap. True when the file was stored (the reply is then sent by the
-    // caller).
+    // is renamed into place once the body is complete, within the size cap
+    // and taken by `content` (an empty file never is; a house package is a
+    // zip archive): a refused file leaves what was stored before as it was.
+    // True when the file was stored (the reply is then sent by the caller).
     //
     // `check` says whether the user may store this upload: {0, ""} when so,
     // else a status and a text. It is asked before the body is read, and
@@ -239,9 +244,10 @@ void ServiceApp::install(httplib::Server& server)
     using Reader = httplib::ContentReader;
     using Check = std::function<std::pair<int, std::string>(const std::string& user)>;
     using Record = std::function<bool(std::string* error)>;
+    using Content = const char* (*)(const std::filesystem::path&);
     auto upload = [this, fromProgram](const httplib::Request& req, httplib::Response& res, const Reader& reader,
                                       const std::vector<std::string>& folders, const std::string& fileName,
-                                      const Check& check, const Record& record) {
+                                      const Check& check, const Record& record, Content content = emptyUploadRefusal) {
         // Only the program uploads, and only for a user of the service (the
         // raw "username" header, UTF-8) who signed in: the request carries a
         // session of that user. A refused body is never read.
@@ -300,7 +306,13 @@ void ServiceApp::install(httplib::Server& server)
                 },
                 why);
         };
-        if (m_data.store(folders, fileName, fill, &error, placement))
+        const Acceptance accept = [content](const std::filesystem::path& file, std::string* why) {
+            const char* refused = content(file);
+            if (refused && why)
+                *why = refused;
+            return refused == nullptr;
+        };
+        if (m_data.store(folders, fileName, fill, &error, placement, accept))
             return true;
         if (refusedWhenPlaced.first != 0) {
             reply(res, refusedWhenPlaced.first, refusedWhenPlaced.second);
@@ -329,8 +341,9 @@ void ServiceApp::install(httplib::Server& server)
         };
     };
     auto stored = [upload](const httplib::Request& req, httplib::Response& res, const Reader& reader,
-                           const std::vector<std::string>& folders, const Check& check) {
-        if (upload(req, res, reader, folders, req.get_header_value("filename"), check, {}))
+                           const std::vector<std::string>& folders, const Check& check,
+                           Content content = emptyUploadRefusal) {
+        if (upload(req, res, reader, folders, req.get_header_value("filename"), check, {}, content))
             reply(res, 200, "OK");
     };
     // A house id names one folder.
@@ -402,7 +415,7 @@ void ServiceApp::install(httplib::Server& server)
         const auto folders = idFolder(id, {"Pic", "file"});
         if (folders.empty())
             return reply(res, 400, "Bad Request: missing id");
-        stored(req, res, reader, folders, ownWork(id));
+        stored(req, res, reader, folders, ownWork(id), housePackageRefusal);
     });
 
     installPages(server, m_db, m_data);

@@ -58,21 +58,49 @@ bool isWhiteSpace(long c)
         || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The marks that set or turn the direction of the text around them (the
+// Arabic letter mark, the left-to-right and right-to-left marks, the
+// embeddings, overrides and isolates and their ends).
+bool isDirectionControl(long c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Unicode's Default_Ignorable_Code_Point characters: drawn as nothing (the
+// zero-width space and joiners, the word joiner, the byte order mark, the
+// soft hyphen, variation selectors, fillers, tags).
+bool isInvisible(long c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5
+        || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF
+        || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3)
+        || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 } // namespace
 
 WorkNameFault workNameFault(std::string_view utf8)
 {
     std::size_t characters = 0;
     bool onlySpace = true;
+    bool nothingShows = true;
+    bool turnsDirection = false;
     for (std::size_t at = 0; at < utf8.size();) {
         const long c = nextCodePoint(utf8, at);
         if (c < 0 || isControl(c))
             return WorkNameFault::BadCharacter;
+        turnsDirection = turnsDirection || isDirectionControl(c);
         onlySpace = onlySpace && isWhiteSpace(c);
+        nothingShows = nothingShows && (isWhiteSpace(c) || isInvisible(c));
         ++characters;
     }
+    if (turnsDirection)
+        return WorkNameFault::DirectionControl;
     if (onlySpace)
         return WorkNameFault::Empty;
+    if (nothingShows)
+        return WorkNameFault::Invisible;
     if (characters > kWorkNameMaxChars)
         return WorkNameFault::TooLong;
     return WorkNameFault::None;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cctype>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -86,7 +88,40 @@ bool startTime(long pid, std::time_t* started)
     return true;
 }
 
+// A process's name as the system keeps it (the first 15 bytes of its
+// executable's name), readable whoever runs it; empty when it is gone.
+std::string commandName(const std::string& pid)
+{
+    std::ifstream in("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
 } // namespace
+
+bool anotherCopyMayStillWrite(std::time_t fileChanged)
+{
+    const std::string self = std::to_string(::getpid());
+    const std::string ownName = commandName(self);
+    if (ownName.empty())
+        return true;
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool may = false;
+    while (const dirent* entry = ::readdir(processes)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0])) || pid == self)
+            continue;
+        if (commandName(pid) == ownName && mayStillWrite(std::strtol(pid.c_str(), nullptr, 10), fileChanged)) {
+            may = true;
+            break;
+        }
+    }
+    ::closedir(processes);
+    return may;
+}
 
 bool mayStillWrite(long pid, std::time_t fileChanged)
 {

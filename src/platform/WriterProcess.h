@@ -16,4 +16,10 @@ namespace ZelPlatform {
 // id was given again to a later process).
 bool mayStillWrite(long pid, std::time_t fileChanged);
 
+// The same for a file whose writer's id is not known (a name an earlier
+// version gave it): true when any other process of this program (by its
+// name, which every user may read) may still be writing it, by the rule
+// above.
+bool anotherCopyMayStillWrite(std::time_t fileChanged);
+
 } // namespace ZelPlatform

@@ -6,9 +6,11 @@
 
 #include "DiagramScene.h"
 #include "GraphicsSettingsWidget.h"
+#include "HouseIdentity.h"
 #include "HouseLeftovers.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "UnpackFolder.h"
 #include "ViewKeyboardReturn.h"
 #include "ZelLogin.h"
 #include "ZelPlatform.h"
@@ -256,12 +258,7 @@ bool OgreMainWindow::init()
     createPanels();
     m_hosts->menus.createActions();
     m_hosts->menus.createMenus();
-    // What saves as that were cut short left in the house library goes
-    // before the library is read (logged here: OGRE's log, which the
-    // sweep writes to, starts with the 3D view).
-    if (const SceneSession* s = session())
-        for (const QString& gone : removeLibraryLeftovers(s->document().houseLibrary()))
-            logLine(QStringLiteral("A folder left by a save that was cut short is removed: \"%1\"").arg(gone));
+    sweepLibraryLeftovers();
     for (const char* folder : {"Module/Pic/", "Module/Mesh/", "Module/House/", "Module/Group/"})
         scanLocalLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(folder));
     createViews();
@@ -292,6 +289,23 @@ bool OgreMainWindow::init()
     createStatsAndTransferWindows();
     frameTimer()->start();
     return view() != nullptr && view()->startError().isEmpty();
+}
+
+void OgreMainWindow::sweepLibraryLeftovers()
+{
+    // What saves as and fetches of a house that were cut short (the program
+    // killed, the machine stopped) left in the house library goes before the
+    // library is read (logged here: OGRE's log starts with the 3D view).
+    if (const SceneSession* s = session())
+        for (const QString& gone : removeLibraryLeftovers(s->document().houseLibrary()))
+            logLine(QStringLiteral("A folder left by a save that was cut short is removed: \"%1\"").arg(gone));
+    const UnpackLeftovers swept = sweepUnpackLeftovers(houseLibraryFolder(QCoreApplication::applicationDirPath()));
+    for (const QString& folder : swept.removed)
+        Zel::logLine(QStringLiteral("Removed what a fetch of a house cut short left: ") + folder);
+    for (const QString& folder : swept.placed)
+        Zel::logLine(QStringLiteral("A house a fetch cut short left unplaced takes its place: ") + folder);
+    for (const QString& failed : swept.failed)
+        Zel::logLine(QStringLiteral("Cannot remove what a fetch of a house cut short left: ") + failed, LogWarning);
 }
 
 void OgreMainWindow::scanLocalLibrary(const QString& folder)

@@ -149,6 +149,8 @@ private:
     struct Hosts;
 
     // Files every file below folder in the engine's local-resource map.
+    // Sweeps what fetches of houses cut short left in the house library.
+    void sweepLibraryLeftovers();
     void scanLocalLibrary(const QString& folder);
     // Layout steps, in the order init runs them.
     void createPanels();

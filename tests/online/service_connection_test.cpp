@@ -5,6 +5,7 @@
 #include "OnlineRequest.h"
 #include "SessionNames.h"
 #include "StandInService.h"
+#include "ZipPackages.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -194,8 +195,8 @@ TEST_F(ServiceConnectionTest, RawQuestionMarkInAQueryValueIsPartOfTheValue)
 {
     start();
     // A file whose name holds a '?' is found by the raw name as by the escaped one.
-    ASSERT_TRUE(QDir().mkpath(service.dataFolder() + QStringLiteral("/UploadFiles/Max/3")));
-    QFile stored(service.dataFolder() + QStringLiteral("/UploadFiles/Max/3/why?.zip"));
+    ASSERT_TRUE(QDir().mkpath(service.dataFolder() + QStringLiteral("/UploadFiles/Products/file/3")));
+    QFile stored(service.dataFolder() + QStringLiteral("/UploadFiles/Products/file/3/why?.zip"));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.close();
 
@@ -207,8 +208,8 @@ TEST_F(ServiceConnectionTest, RawQuestionMarkInAQueryValueIsPartOfTheValue)
     const Case cases[] = {
         {"missing file, raw", "/home/checkfile?fileName=?.zip", "Not Exist"},
         {"missing file, escaped", "/home/checkfile?fileName=%3F.zip", "Not Exist"},
-        {"stored file, raw", "/home/checkfile?fileName=why?.zip", "UploadFiles/Max/3/why?.zip"},
-        {"stored file, escaped", "/home/checkfile?fileName=why%3F.zip", "UploadFiles/Max/3/why?.zip"},
+        {"stored file, raw", "/home/checkfile?fileName=why?.zip", "UploadFiles/Products/file/3/why?.zip"},
+        {"stored file, escaped", "/home/checkfile?fileName=why%3F.zip", "UploadFiles/Products/file/3/why?.zip"},
         {"user name and password, raw",
          "/home/checkuser?username=what?now&password=" + credentialOf("pw?"), "true,20"},
         {"unknown user, raw", "/home/checkuser?username=?&password=" + credentialOf("pw?"), "false"},
@@ -493,9 +494,10 @@ TEST_F(ServiceConnectionTest, AnUploadNeverLandsInAWorkAnotherUserMadeWhileItsBo
     ASSERT_EQ(id, next);
     Connection demo(service.port());
     ASSERT_TRUE(demo.connected());
+    const std::string demos = zipBytes({{QStringLiteral("demo_0101.osm"), "demo's package"}}).toStdString();
     ASSERT_TRUE(demo.send(uploadHead(service, "/home/UpHouseFile/" + id.toStdString(), QStringLiteral("demo"),
-                                     "demo_0101.zip", 14)
-                          + "demo's package"));
+                                     "demo_0101.zip", demos.size())
+                          + demos));
     const std::string demoReply = demo.readToEnd(10000);
     ASSERT_EQ(statusOf(demoReply), "HTTP/1.1 200 OK") << demoReply;
 
@@ -512,7 +514,7 @@ TEST_F(ServiceConnectionTest, AnUploadNeverLandsInAWorkAnotherUserMadeWhileItsBo
 
     const QString folder = service.dataFolder() + QStringLiteral("/UploadFiles/Pic/file/") + id;
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("demo_0101.zip")});
-    EXPECT_EQ(readFile(folder + QStringLiteral("/demo_0101.zip")), QByteArray("demo's package"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/demo_0101.zip")), QByteArray::fromStdString(demos));
     EXPECT_TRUE(waitUntil([&] { return unfinishedUploads(service.dataFolder()).isEmpty(); }))
         << unfinishedUploads(service.dataFolder()).join(QLatin1Char(' ')).toStdString();
 }

@@ -358,8 +358,8 @@ TEST_F(ServicePagesTest, EachWorkHasAnIdAndPicturesOfItsOwnAndOnlyItsOwnerChange
     EXPECT_EQ(service.query("SELECT count(*) FROM room_pictures WHERE house_id = '" + next + "'"), QStringList{"0"});
 }
 
-// A work's name follows one rule (not empty or white space only, at most
-// 100 characters, no control characters): the form takes a name it allows
+// A work's name follows one rule (something of it shows, at most 100
+// characters, no control or direction characters): the form takes a name it allows
 // whole, quotes, "<" and "/" included, and answers one it refuses with the
 // form again saying why, storing nothing. Its input never cuts a name.
 TEST_F(ServicePagesTest, TheFormTakesAWorkNameWholeOrSaysWhyItDoesNot)
@@ -390,6 +390,10 @@ TEST_F(ServicePagesTest, TheFormTakesAWorkNameWholeOrSaysWhyItDoesNot)
         {"a control character", "a\x01b", "户型名称含有不能使用的字符。", false},
         {"a new line", "a\nb", "户型名称含有不能使用的字符。", false},
         {"bytes that are not UTF-8", "\xc9\xb3\xb7\xa2", "户型名称含有不能使用的字符。", false},
+        {"zero-width spaces and a byte order mark only", "\xE2\x80\x8B\xEF\xBB\xBF\xE2\x81\xA0",
+         "户型名称至少要有一个看得见的字。", true},
+        {"a left-to-right mark only", "\xE2\x80\x8E", "户型名称不能含有改变文字方向的字符。", false},
+        {"a right-to-left override", "abc\xE2\x80\xAEgpj.exe", "户型名称不能含有改变文字方向的字符。", false},
     };
     const QStringList before = service.query("SELECT id, name FROM houses");
     for (const Refused& r : refused) {
@@ -749,13 +753,17 @@ TEST_F(ServicePagesTest, HostileQueryValuesAreEscapedOrRefusedAndChangeNothing)
             EXPECT_EQ(res->body.find("'1'='1"), std::string::npos) << page << v.encoded;
         }
     }
-    // A hostile work name and picture through the form.
-    httplib::Params form{{"UserName", "alice"}, {"housepic", "../../evil.jpg"}, {"housename", ""},
-                         {"name", "x"}, {"kind", ""}, {"style", ""}, {"colour", ""}, {"description", ""}};
-    const auto refused = client->Post("/softapp/works_x/AddMywork", alice, form);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 400);
-    EXPECT_EQ(databaseState(), before);
+    // A hostile picture through the form; a picture's house (its name
+    // without ".jpg") is a plain name too, or its package would be "..zip".
+    for (const char* picture : {"../../evil.jpg", "..jpg", "...jpg", ".jpg", "a/.jpg", "a\\b.jpg", "x.png"}) {
+        SCOPED_TRACE(picture);
+        httplib::Params form{{"UserName", "alice"}, {"housepic", picture}, {"housename", ""},
+                             {"name", "x"}, {"kind", ""}, {"style", ""}, {"colour", ""}, {"description", ""}};
+        const auto refused = client->Post("/softapp/works_x/AddMywork", alice, form);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400);
+        EXPECT_EQ(databaseState(), before);
+    }
 
     // A name with markup is stored as given and shown escaped.
     addWork("alice", "alice_1.jpg", "<script>x</script>");

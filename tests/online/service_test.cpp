@@ -3,6 +3,7 @@
 #include "OnlineRequest.h"
 #include "SessionNames.h"
 #include "StandInService.h"
+#include "ZipPackages.h"
 #include "PatientWait.h"
 
 #include <QCryptographicHash>
@@ -249,6 +250,101 @@ TEST_F(ServiceTest, CheckFileNamesTheStoredPathOrNotExist)
     }
 }
 
+// The file check finds the catalogue's files only, which is what the
+// program asks it for (a product's package or picture its own address did
+// not have): a file a user uploaded for a work, under any name, is never
+// the answer, for any user.
+TEST_F(ServiceTest, TheFileCheckFindsTheCataloguesFilesAndNeverAFileOfAWork)
+{
+    writeFile(data(QStringLiteral("UploadFiles/Products/file/11/20001.zip")), "the catalogue's chair");
+    const QString work = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0101"), QStringLiteral("alice's"));
+    ASSERT_FALSE(work.isEmpty());
+    const QByteArray package = zipBytes({{QStringLiteral("alice_0101.osm"), "<scene/>"}});
+    struct Upload {
+        QString path;
+        Zel::QueryItems query;
+        QByteArray fileName;
+    };
+    const Upload uploads[] = {
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), work}}, "20001.zip"},
+        {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), work}}, "only_alice.zip"},
+        {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), work}}, "DemoWallPaper.jpg"},
+        {QStringLiteral("/home/UpHousePic"), {{QStringLiteral("id"), work}}, "alice_0101.jpg"},
+        {QStringLiteral("/home/UpHouseFile/") + work, {}, "alice_0101.zip"},
+    };
+    for (const Upload& u : uploads) {
+        const SyncReply r = post(u.path, u.query, true, package, u.fileName, "alice", service.sessionOf("alice"));
+        ASSERT_EQ(r.status, 200) << u.path.toStdString() << ' ' << r.body.toStdString();
+    }
+    const struct {
+        const char* name;
+        const char* reply;
+    } cases[] = {
+        {"20001.zip", "UploadFiles/Products/file/11/20001.zip"},
+        {"only_alice.zip", "Not Exist"},
+        {"DemoWallPaper.jpg", "Not Exist"},
+        {"alice_0101.jpg", "Not Exist"},
+        {"alice_0101.zip", "Not Exist"},
+    };
+    for (const auto& c : cases) {
+        const SyncReply r = post(QStringLiteral("home/checkfile"), {{QStringLiteral("fileName"), QString::fromUtf8(c.name)}});
+        EXPECT_EQ(r.status, 200) << c.name;
+        EXPECT_EQ(r.body, QByteArray(c.reply)) << c.name;
+    }
+}
+
+// An empty file is no upload, and a house package must be a zip archive:
+// each is refused with why, and what the service held under that name
+// stays as it was.
+TEST_F(ServiceTest, AnEmptyUploadOrAHousePackageThatIsNoZipIsRefusedAndWhatWasStoredStays)
+{
+    const QString work = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0101"), QStringLiteral("mine"));
+    ASSERT_FALSE(work.isEmpty());
+    const QByteArray stored = zipBytes({{QStringLiteral("alice_0101.osm"), randomBytes(30000, 5)}});
+    ASSERT_FALSE(stored.isEmpty());
+    struct Case {
+        const char* what;
+        QString path;
+        Zel::QueryItems query;
+        QByteArray fileName;
+        QString file;
+        QByteArray body;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an empty house package", QStringLiteral("/home/UpHouseFile/") + work, {}, "alice_0101.zip",
+         QStringLiteral("Pic/file/") + work + QStringLiteral("/alice_0101.zip"), QByteArray(), "Bad Request: the file is empty"},
+        {"a house package that is no zip", QStringLiteral("/home/UpHouseFile/") + work, {}, "alice_0101.zip",
+         QStringLiteral("Pic/file/") + work + QStringLiteral("/alice_0101.zip"), "<html>not a package</html>",
+         "Bad Request: a house package must be a zip archive"},
+        {"a house package cut short", QStringLiteral("/home/UpHouseFile/") + work, {}, "alice_0101.zip",
+         QStringLiteral("Pic/file/") + work + QStringLiteral("/alice_0101.zip"), stored.left(stored.size() - 30),
+         "Bad Request: a house package must be a zip archive"},
+        {"an empty house picture", QStringLiteral("/home/UpHousePic"), {{QStringLiteral("id"), work}}, "alice_0101.jpg",
+         QStringLiteral("Pic/house/") + work + QStringLiteral("/alice_0101.jpg"), QByteArray(), "Bad Request: the file is empty"},
+        {"an empty room picture", QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), work}}, "room.jpg",
+         QStringLiteral("Pic/list/") + work + QStringLiteral("/room.jpg"), QByteArray(), "Bad Request: the file is empty"},
+        {"an empty model", QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), work}}, "model.max",
+         QStringLiteral("Max/") + work + QStringLiteral("/model.max"), QByteArray(), "Bad Request: the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(data(QStringLiteral("UploadFiles/") + c.file), stored);
+        const QSet<QString> before = filesBelow(service.dataFolder());
+        const SyncReply r = post(c.path, c.query, true, c.body, c.fileName, "alice", service.sessionOf("alice"));
+        EXPECT_EQ(r.status, 400);
+        EXPECT_TRUE(r.body.startsWith(c.why)) << r.body.toStdString();
+        EXPECT_TRUE(readFile(data(QStringLiteral("UploadFiles/") + c.file)) == stored);
+        EXPECT_EQ(filesBelow(service.dataFolder()), before);
+    }
+    // A raw request with no body at all.
+    const auto res = client->Post(("/home/UpHouseFile/" + work.toStdString()).c_str(), uploadHeaders("alice_0101.zip"),
+                                  std::string(), "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_TRUE(readFile(data(QStringLiteral("UploadFiles/Pic/file/") + work + QStringLiteral("/alice_0101.zip"))) == stored);
+}
+
 TEST_F(ServiceTest, DownloadsServeBytesAndMissingFilesAreNotFound)
 {
     const QByteArray big = randomBytes(700 * 1024 + 3, 7);
@@ -319,7 +415,8 @@ TEST_F(ServiceTest, DownloadsNeverLeaveTheFilesFolder)
 
 TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
 {
-    const QByteArray package = randomBytes(300 * 1024, 3);
+    const QByteArray package = zipBytes({{QStringLiteral("房子.osm"), randomBytes(300 * 1024, 3)}});
+    ASSERT_FALSE(package.isEmpty());
     // Files of a work go into the folders of its id.
     const QString house = service.addWork(QStringLiteral("alice"), QStringLiteral("房子"), QStringLiteral("house"));
     const QString rooms = service.addWork(QStringLiteral("alice"), QStringLiteral("alice_0505"), QStringLiteral("rooms"));
@@ -339,7 +436,6 @@ TEST_F(ServiceTest, UploadsAreStoredWhereDownloadsFindThem)
         {QStringLiteral("/home/UpPicList"), {{QStringLiteral("id"), rooms}, {QStringLiteral("fangjian"), QStringLiteral("客厅")}, {QStringLiteral("yanse"), QStringLiteral("白")}},
          "shot.jpg", "shot", QStringLiteral("UploadFiles/Pic/list/") + rooms + QStringLiteral("/alice_0505_客厅_白.jpg")},
         {QStringLiteral("/home/UpMax"), {{QStringLiteral("id"), model}}, "model.zip", "max", QStringLiteral("UploadFiles/Max/") + model + QStringLiteral("/model.zip")},
-        {QStringLiteral("/home/UpHousePic"), {}, "empty.jpg", QByteArray(), QStringLiteral("UploadFiles/Pic/house/empty.jpg")},
     };
     for (const Case& c : cases) {
         const SyncReply r = post(c.path, c.query, true, c.body, c.fileName, "alice", service.sessionOf("alice"));
@@ -423,8 +519,9 @@ TEST_F(ServiceTest, UploadsNeedTheProgramMarkerAndAKnownUser)
     EXPECT_EQ(filesBelow(service.dataFolder()), before);
 
     // The same uploads from the program for a known user land.
+    const QByteArray good = zipBytes({{QStringLiteral("good.osm"), "GOOD"}});
     for (const Upload& u : uploads) {
-        const SyncReply r = post(u.path, u.query, true, "GOOD", "good.zip", QByteArray("a&b #c+d 中"),
+        const SyncReply r = post(u.path, u.query, true, good, "good.zip", QByteArray("a&b #c+d 中"),
                                  service.sessionOf(QStringLiteral("a&b #c+d 中")));
         EXPECT_EQ(r.status, 200) << u.path.toStdString() << ' ' << r.body.toStdString();
     }
@@ -458,10 +555,11 @@ TEST_F(ServiceTest, UploadsUnderAnIdThatNamesNoWorkAreRefused)
     EXPECT_EQ(service.query(QStringLiteral("SELECT count(*) FROM room_pictures")), QStringList{QStringLiteral("0")});
 
     // The work's own id takes them.
-    const SyncReply r = post(QStringLiteral("/home/UpHouseFile/") + work, {}, true, "MINE", "alice_0101.zip", "alice",
+    const QByteArray mine = zipBytes({{QStringLiteral("alice_0101.osm"), "MINE"}});
+    const SyncReply r = post(QStringLiteral("/home/UpHouseFile/") + work, {}, true, mine, "alice_0101.zip", "alice",
                              service.sessionOf("alice"));
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/file/") + work + QStringLiteral("/alice_0101.zip"))), QByteArray("MINE"));
+    EXPECT_EQ(readFile(data(QStringLiteral("UploadFiles/Pic/file/") + work + QStringLiteral("/alice_0101.zip"))), mine);
 }
 
 // A sign-in answers as it always did ("true,<code>" or "false") and, only
@@ -551,7 +649,7 @@ TEST_F(ServiceTest, AnUploadThatNamesAnotherUserIsRefusedWithoutThatUsersSession
     const std::string bobs = service.sessionOf(QStringLiteral("bob")).toStdString();
     ASSERT_FALSE(bobs.empty());
     for (const Upload& u : uploads) {
-        const auto res = upload(u, bobs, "bob's " + u.path);
+        const auto res = upload(u, bobs, zipBytes({{QStringLiteral("bob.osm"), QByteArray::fromStdString("bob's " + u.path)}}).toStdString());
         ASSERT_TRUE(res) << u.path;
         ASSERT_EQ(res->status, 200) << u.path << ' ' << res->body;
     }

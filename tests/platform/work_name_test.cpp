@@ -20,7 +20,7 @@ std::string repeated(const std::string& piece, std::size_t times)
 
 } // namespace
 
-TEST(WorkName, ATitleOfAtMostAHundredCharactersWithoutControlCharacters)
+TEST(WorkName, ATitleOfAtMostAHundredCharactersThatShowsWithoutControlOrDirectionCharacters)
 {
     using namespace std::string_literals;
     const struct {
@@ -61,6 +61,22 @@ TEST(WorkName, ATitleOfAtMostAHundredCharactersWithoutControlCharacters)
         {"an overlong three-byte form", "\xE0\x80\xAF", WorkNameFault::BadCharacter},
         {"a surrogate", "\xED\xA0\x80", WorkNameFault::BadCharacter},
         {"past U+10FFFF", "\xF4\x90\x80\x80", WorkNameFault::BadCharacter},
+        {"a zero-width space only (U+200B)", "\xE2\x80\x8B", WorkNameFault::Invisible},
+        {"a byte order mark only (U+FEFF)", "\xEF\xBB\xBF", WorkNameFault::Invisible},
+        {"a word joiner only (U+2060)", "\xE2\x81\xA0", WorkNameFault::Invisible},
+        {"spaces and zero-width spaces", " \xE2\x80\x8B\xE3\x80\x80\xE2\x80\x8B ", WorkNameFault::Invisible},
+        {"a soft hyphen and a variation selector", "\xC2\xAD\xEF\xB8\x8F", WorkNameFault::Invisible},
+        {"a tag character only (U+E0041)", "\xF3\xA0\x81\x81", WorkNameFault::Invisible},
+        {"a zero-width space inside a name", "a\xE2\x80\x8B" "b", WorkNameFault::None},
+        {"a variation selector after a character", "\xE2\x9D\xA4\xEF\xB8\x8F", WorkNameFault::None},
+        {"a left-to-right mark only (U+200E)", "\xE2\x80\x8E", WorkNameFault::DirectionControl},
+        {"a right-to-left override (U+202E)", "abc\xE2\x80\xAEgpj.exe", WorkNameFault::DirectionControl},
+        {"a right-to-left mark (U+200F)", "a\xE2\x80\x8F", WorkNameFault::DirectionControl},
+        {"an embedding (U+202B) and its end (U+202C)", "\xE2\x80\xAB" "a" "\xE2\x80\xAC", WorkNameFault::DirectionControl},
+        {"an isolate (U+2067)", "a\xE2\x81\xA7" "b", WorkNameFault::DirectionControl},
+        {"an Arabic letter mark (U+061C)", "a\xD8\x9C", WorkNameFault::DirectionControl},
+        {"101 characters with an override", std::string(100, 'a') + "\xE2\x80\xAE", WorkNameFault::DirectionControl},
+        {"an override and a control", "\xE2\x80\xAE" "a\x01", WorkNameFault::BadCharacter},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZelPlatform::workNameFault(c.name), c.fault) << c.what;

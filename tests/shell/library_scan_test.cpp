@@ -5,7 +5,6 @@
 #include "ShellWindowFixture.h"
 
 #include "ChildProcesses.h"
-
 #include "OgreEditorSystem.h"
 
 #include <filesystem>
@@ -105,6 +104,26 @@ TEST(LocalLibraryScan, FoldersOfSavesAsCutShortGoAtStartUnlessTheirWriterMayStil
     for (const auto& l : left)
         EXPECT_EQ(fs::exists(library / l.folder), !l.goes) << l.folder;
     EXPECT_TRUE(fs::exists(library / "DemoHouse" / "DemoHouse.osm")) << "the library's own house went";
+}
+
+// What a fetch of a house cut short left beside the house folders (its
+// unpack folder, whose process has ended) is swept as the window starts,
+// before the scan: nothing of it is left or filed.
+TEST(LocalLibraryScan, WhatAFetchCutShortLeftIsSweptAtStart)
+{
+    const fs::path bin = ZEL_TEST_BIN_DIR;
+    const std::string mark = "zel_sweep_" + std::to_string(::getpid());
+    const fs::path left = bin / ("Module/House/.unpack-" + std::to_string(zeltest::ChildProcess::endedId()) + "-Sw33pA");
+    LibraryFolder leftover(left);
+    leftover.touch(mark + ".osm");
+    leftover.touch("sub/" + mark + ".zip");
+    ASSERT_TRUE(fs::exists(left / "sub" / (mark + ".zip")));
+
+    Zel::OgreMainWindow* w = zeltest::signedInWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(w->engine()->isDownloaded(mark + ".zip"));
+    EXPECT_FALSE(w->engine()->isDownloaded(mark + ".osm"));
 }
 
 } // namespace

@@ -70,6 +70,12 @@ ListedWorkName readListedWorkName(const QString& encoded)
     case ZelPlatform::WorkNameFault::Empty:
         name.logText += QStringLiteral(", white space only");
         break;
+    case ZelPlatform::WorkNameFault::Invisible:
+        name.logText += QStringLiteral(", nothing of it shows (white space and invisible characters only)");
+        break;
+    case ZelPlatform::WorkNameFault::DirectionControl:
+        name.logText += QStringLiteral(", with a character that turns the direction of the text");
+        break;
     case ZelPlatform::WorkNameFault::TooLong:
         name.logText += QStringLiteral(", %1 characters (at most %2)")
                             .arg(text.toUcs4().size())
@@ -90,7 +96,7 @@ ListedWorkName listedHouseName(const QString& u)
 
 QString unshownWorkNameText()
 {
-    return QStringLiteral("服务器给出的作品名称无法显示（名称为空、超过%1个字或含有不能使用的字符）")
+    return QStringLiteral("服务器给出的作品名称无法显示（名称为空或看不见、超过%1个字，或含有不能使用的字符）")
         .arg(ZelPlatform::kWorkNameMaxChars);
 }
 

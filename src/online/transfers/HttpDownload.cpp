@@ -9,7 +9,10 @@
 #include "ServiceReplies.h"
 #include "TransferFailure.h"
 #include "TransferHost.h"
+#include "UnpackFolder.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <QBitmap>
@@ -114,6 +117,7 @@ bool HttpDownload::begin(const QUrl& url, const QString& folder)
     }
     QDir().mkpath(QFileInfo(temporary).absolutePath());
     m_file = std::make_unique<QFile>(temporary);
+    m_writeFailure.clear();
     if (!m_file->open(QIODevice::WriteOnly)) {
         qWarning("download of %s not started: %s: %s", qPrintable(fileName), qPrintable(temporary),
                  qPrintable(m_file->errorString()));
@@ -142,14 +146,32 @@ void HttpDownload::sendGet()
 
 void HttpDownload::httpReadyRead()
 {
-    if (!m_file || !m_reply)
+    if (!m_file || !m_reply || !m_writeFailure.isEmpty())
         return;
     // Through one reused buffer: no fresh allocation for every piece.
     if (m_chunk.size() != kChunkBytes)
         m_chunk.resize(kChunkBytes);
     qint64 got;
-    while ((got = m_reply->read(m_chunk.data(), m_chunk.size())) > 0)
-        m_file->write(m_chunk.constData(), got);
+    while ((got = m_reply->read(m_chunk.data(), m_chunk.size())) > 0) {
+        if (m_file->write(m_chunk.constData(), got) != got) {
+            writeFailed();
+            return;
+        }
+    }
+}
+
+void HttpDownload::writeFailed()
+{
+    const QString folder = QFileInfo(m_file->fileName()).absolutePath();
+    std::error_code error;
+    const auto space = std::filesystem::space(QFile::encodeName(folder).toStdString(), error);
+    const bool full = m_file->error() == QFileDevice::ResourceError || (!error && space.available == 0);
+    qWarning("download of %s stopped: %s: %s", qPrintable(m_fileLabel->text()), qPrintable(m_file->fileName()),
+             qPrintable(m_file->errorString()));
+    m_writeFailure = writeFailureReason(full, folder);
+    // The rest is not fetched: the reply ends, and with it the download.
+    if (m_reply)
+        m_reply->abort();
 }
 
 void HttpDownload::updateDataReadProgress(qint64 received, qint64 total)
@@ -196,10 +218,20 @@ void HttpDownload::httpFinished()
         failureCleanup();
         return;
     }
-    if (m_file) {
-        m_file->write(reply->readAll());
-        m_file->flush();
-        m_file->close();
+    if (m_file && m_writeFailure.isEmpty()) {
+        const QByteArray rest = reply->readAll();
+        if (m_file->write(rest) != rest.size() || !m_file->flush())
+            writeFailed();
+        else
+            m_file->close();
+    }
+    // What came could not all be written: the cut-off file is no download.
+    if (!m_writeFailure.isEmpty()) {
+        closeTemporary(true);
+        resetProgress();
+        showBox(downloadFailureText(m_fileLabel->text(), m_writeFailure));
+        failureCleanup();
+        return;
     }
 
     const QVariant redirection = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
@@ -246,21 +278,9 @@ void HttpDownload::httpFinished()
         return;
     }
 
-    // Complete: the file takes its final name.
     QString finalPath;
-    if (m_file) {
-        finalPath = m_file->fileName();
-        finalPath.chop(kTemporarySuffix.size());
-        QFile::remove(finalPath);
-        const bool renamed = m_file->rename(finalPath);
-        m_file.reset();
-        if (!renamed) {
-            QFile::remove(finalPath + kTemporarySuffix);
-            resetProgress();
-            failureCleanup();
-            return;
-        }
-    }
+    if (!takeFinishedFile(&finalPath))
+        return;
     resetProgress();
     if (m_kind == TransferKind::House) {
         m_host->houseDownloadDone(m_key);
@@ -271,6 +291,45 @@ void HttpDownload::httpFinished()
         return;
     }
     m_host->downloadArrived(m_key);
+}
+
+bool HttpDownload::takeFinishedFile(QString* finalPath)
+{
+    if (!m_file)
+        return true;
+    const QString temporary = m_file->fileName();
+    *finalPath = temporary.chopped(kTemporarySuffix.size());
+    // A product package is loaded from where it lands: it is taken only
+    // when it reads whole within the program's limits. (A house package is
+    // checked as it is unpacked.)
+    if (m_kind == TransferKind::Product && m_folder == QLatin1String("Module/Mesh/")
+        && finalPath->endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        const PackageProblem problem = checkProductPackage(temporary);
+        if (problem) {
+            qWarning("product package %s refused: %s", qPrintable(m_fileLabel->text()), qPrintable(problem.detail));
+            closeTemporary(true);
+            resetProgress();
+            showBox(downloadFailureText(m_fileLabel->text(), packageProblemReason(problem)));
+            failureCleanup();
+            return false;
+        }
+    }
+    // Complete: the file takes its final name, in place of an older file
+    // of that name in one step.
+    m_file->close();
+    m_file.reset();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(*finalPath).toStdString(), error);
+    if (error) {
+        QFile::remove(temporary);
+        qWarning("download of %s cannot take its name %s: %s", qPrintable(m_fileLabel->text()), qPrintable(*finalPath),
+                 error.message().c_str());
+        resetProgress();
+        showBox(downloadFailureText(m_fileLabel->text(), writeFailureReason(false, QFileInfo(*finalPath).absolutePath())));
+        failureCleanup();
+        return false;
+    }
+    return true;
 }
 
 void HttpDownload::houseNotOnService()
@@ -294,8 +353,7 @@ void HttpDownload::finishHouse()
     decompressZip(packageName, ZelPlatform::isPlainFileName(target.toStdString()) ? target : QString());
     hide();
     if (sceneFile.isEmpty()) {
-        showBox(m_packageDamaged ? downloadFailureText(packageName, damagedFileReason())
-                                 : QStringLiteral("下载失败：%1。").arg(packageName));
+        showBox(downloadFailureText(packageName, packageProblemReason(m_packageProblem)));
         failureCleanup();
         return;
     }
@@ -311,13 +369,19 @@ void HttpDownload::decompressZip(const QString& packageName, const QString& fold
     houseFolder = folderName.isEmpty()
                       ? freeLibraryName(library, timeStampedHouseName(m_host->userName(), QDateTime::currentDateTime()))
                       : folderName;
+    // What fetches cut short left beside the house folders goes first.
+    const UnpackLeftovers swept = sweepUnpackLeftovers(library);
+    for (const QString& folder : swept.removed)
+        qWarning("removed what a fetch cut short left: %s", qPrintable(folder));
+    for (const QString& folder : swept.placed)
+        qWarning("a house a fetch cut short left unplaced takes its place: %s", qPrintable(folder));
+    for (const QString& failed : swept.failed)
+        qWarning("cannot remove what a fetch cut short left: %s", qPrintable(failed));
     const UnpackedHouse unpacked = unpackHousePackage(package, libraryHouseFolder(library, houseFolder));
     sceneFile = unpacked.ok ? unpacked.sceneFile : QString();
-    m_packageDamaged = unpacked.damaged;
+    m_packageProblem = unpacked.problem;
     if (!unpacked.ok)
-        qWarning("house package %s not unpacked: %s", qPrintable(packageName), qPrintable(unpacked.error));
-    else if (sceneFile.isEmpty())
-        qWarning("house package %s holds no scene file", qPrintable(packageName));
+        qWarning("house package %s not unpacked: %s", qPrintable(packageName), qPrintable(unpacked.problem.detail));
     QFile::remove(package);
 }
 

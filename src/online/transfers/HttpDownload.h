@@ -1,12 +1,16 @@
 // The download window: fetches one file at a time from the online service
 // into the program folder, under "<file>_tmp" until it is complete, with
-// progress and speed. A file the service reports "Not Found" is looked up
+// progress and speed. A file whose writing fails ends the download, saying
+// whether the disk is full or the folder cannot be written; a product
+// package is taken only when its members read whole within the program's
+// limits (PackageCheck.h). A file the service reports "Not Found" is looked up
 // with "home/checkfile" and fetched again from where the service keeps it;
 // a house package the service does not have ends the fetch with a message
 // that says how the work's package gets there. House packages are unpacked into a folder under "Module/House/" and their
 // scene opened. A redirection is offered only to the service's own host.
 #pragma once
 
+#include "PackageCheck.h"
 #include "TransferQueue.h"
 #include "TransferSpeed.h"
 
@@ -91,6 +95,11 @@ private:
     void houseNotOnService();
     void finishHouse();
     void closeTemporary(bool remove);
+    // Writing the downloaded file stopped: the download ends, saying why.
+    void writeFailed();
+    // The download ended with its file whole on disk; false when it was
+    // refused or could not take its name (the user has been told).
+    bool takeFinishedFile(QString* finalPath);
     void showBox(const QString& text);
 
     TransferHost* m_host;
@@ -113,8 +122,11 @@ private:
     std::unique_ptr<QFile> m_file;
     QByteArray m_chunk;
     bool m_cancelled = false;
-    // The last house package unpacked could not be read whole.
-    bool m_packageDamaged = false;
+    // Why the last house package was not unpacked (none when it was).
+    PackageProblem m_packageProblem;
+    // Why writing the file being downloaded stopped (the download then
+    // ends with it); empty while it goes on.
+    QString m_writeFailure;
 };
 
 } // namespace Zel

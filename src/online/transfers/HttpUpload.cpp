@@ -83,6 +83,23 @@ void HttpUpload::upload(const QString& displayName, const QString& localFile, co
     }
     m_bytes = file.readAll();
     file.close();
+    // An empty file is nothing to send: the service would keep nothing of
+    // the work's file (and refuses one).
+    if (m_bytes.isEmpty()) {
+        hide();
+        m_failureReason = QStringLiteral("文件是空的");
+        const QString text = uploadFailureText(displayName, m_failureReason);
+        if (m_show)
+            showErrorMessage(text);
+        else
+            qWarning("%s", qPrintable(text));
+        if (m_removeWhenDone)
+            QFile::remove(m_localFile);
+        emit ended(false);
+        if (m_host->takeDeleteUploadedThumb())
+            QFile::remove(screenshotPicturePath(m_host->programFolder(), m_host->sceneGroupName()));
+        return;
+    }
 
     // The service takes uploads from the program (its marker) for a user it
     // knows: the signed-in user goes with the file, like its name, and the

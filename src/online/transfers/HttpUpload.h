@@ -1,5 +1,6 @@
 // The upload window: sends one local file to the online service as the body
 // of a POST, its name in the raw "filename" header (UTF-8), with progress.
+// An empty file is never sent: the upload ends at once saying it is empty.
 #pragma once
 
 #include "TransferFailure.h"

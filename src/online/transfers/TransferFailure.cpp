@@ -1,5 +1,9 @@
 #include "TransferFailure.h"
 
+#include "PackageLimits.h"
+
+#include <QDir>
+
 namespace Zel {
 
 TransferRefusal transferRefusal(int httpStatus, bool sessionRefused)
@@ -54,6 +58,41 @@ QString damagedFileReason()
     return QStringLiteral("文件已损坏");
 }
 
+QString writeFailureReason(bool diskFull, const QString& folder)
+{
+    return diskFull ? QStringLiteral("磁盘已满") : QStringLiteral("无法写入文件夹 %1").arg(QDir::toNativeSeparators(folder));
+}
+
+QString packageProblemReason(const PackageProblem& problem)
+{
+    switch (problem.kind) {
+    case PackageProblem::None:
+        break;
+    case PackageProblem::Damaged:
+        return damagedFileReason();
+    case PackageProblem::UnsafeMember:
+        return QStringLiteral("包含不安全的文件名“%1”").arg(problem.member);
+    case PackageProblem::TooLarge:
+        return QStringLiteral("解压后有 %1，超过程序允许的 %2")
+            .arg(byteSizeText(problem.expanded), byteSizeText(kPackageMaxExpandedBytes));
+    case PackageProblem::TooDense:
+        return QStringLiteral("解压后有 %1，是文件本身的 %2 倍，超过程序允许的 %3 倍")
+            .arg(byteSizeText(problem.expanded))
+            .arg(problem.expanded / qMax<qint64>(problem.packed, 1))
+            .arg(kPackageMaxExpansionRatio);
+    case PackageProblem::NoRoom:
+        return QStringLiteral("磁盘空间不足：解压需要 %1，只剩 %2")
+            .arg(byteSizeText(problem.expanded), byteSizeText(problem.available));
+    case PackageProblem::DiskFull:
+        return writeFailureReason(true, problem.folder);
+    case PackageProblem::NotWritable:
+        return writeFailureReason(false, problem.folder);
+    case PackageProblem::NoSceneFile:
+        return QStringLiteral("户型文件里没有场景文件");
+    }
+    return damagedFileReason();
+}
+
 QString uploadTooLargeReason(qint64 limitBytes)
 {
     const QString reason = QStringLiteral("文件大于服务器接受的大小");
@@ -64,12 +103,15 @@ QString byteSizeText(qint64 bytes)
 {
     constexpr qint64 kKilo = 1024;
     constexpr qint64 kMega = 1024 * 1024;
+    constexpr qint64 kGiga = 1024 * kMega;
     // One decimal at most, none when it is a whole number.
     const auto units = [](qint64 value, qint64 unit, const char* name) {
         const double shown = qRound(static_cast<double>(value) * 10 / unit) / 10.0;
         return QString::number(shown, 'f', shown == static_cast<qint64>(shown) ? 0 : 1) + QLatin1Char(' ')
             + QLatin1String(name);
     };
+    if (bytes >= kGiga)
+        return units(bytes, kGiga, "GB");
     if (bytes >= kMega)
         return units(bytes, kMega, "MB");
     if (bytes >= kKilo)

@@ -3,6 +3,8 @@
 // service's HTTP status, and the message naming the file.
 #pragma once
 
+#include "PackageCheck.h"
+
 #include <QNetworkReply>
 #include <QString>
 
@@ -26,6 +28,15 @@ TransferRefusal transferRefusal(int httpStatus, bool sessionRefused);
 // A file that came but cannot be read whole (a damaged house package):
 // "文件已损坏".
 QString damagedFileReason();
+// Writing a file that came stopped: "磁盘已满" when the disk is full, else
+// "无法写入文件夹 <folder>".
+QString writeFailureReason(bool diskFull, const QString& folder);
+// Why a package from the service is not taken (PackageCheck.h), as the
+// user reads it: damaged ("文件已损坏"), an unsafe member
+// ("包含不安全的文件名“<member>”"), too large, expanding too many times its
+// size, more than the disk has free, the disk full, a folder that cannot be
+// written, a house package without its scene file.
+QString packageProblemReason(const PackageProblem& problem);
 // The service refused an upload as larger than it takes (HTTP 413):
 // "文件大于服务器接受的大小", with "，上限 <size>" when the service gave
 // its limit in bytes (limitBytes > 0).
@@ -33,7 +44,7 @@ QString uploadTooLargeReason(qint64 limitBytes);
 // The header in which the service gives its upload limit in bytes with a
 // refusal.
 extern const char* const kUploadLimitHeader;
-// A size as a user reads it: "512 MB", "1.5 MB", "64 KB", "900 字节".
+// A size as a user reads it: "2 GB", "512 MB", "1.5 MB", "64 KB", "900 字节".
 QString byteSizeText(qint64 bytes);
 
 // "下载失败：<name>（<reason>）"

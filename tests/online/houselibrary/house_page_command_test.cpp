@@ -143,6 +143,9 @@ TEST(HousePageCommand, AListedNameIsATitleOnlyByTheWorkNameRule)
         {"spaces only", QStringLiteral("%20%E3%80%80"), QString(), true, "white space only"},
         {"a control character", QStringLiteral("a%01b"), QString(), true, "\"a\\u0001b\""},
         {"bytes that are not UTF-8", QStringLiteral("%C9%B3%B7%A2"), QString(), true, "not UTF-8"},
+        {"invisible characters only", QStringLiteral("%E2%80%8B%EF%BB%BF%E2%81%A0"), QString(), true, "nothing of it shows"},
+        {"a left-to-right mark only", QStringLiteral("%E2%80%8E"), QString(), true, "direction"},
+        {"a right-to-left override", QStringLiteral("abc%E2%80%AEgpj.exe"), QString(), true, "direction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -365,6 +365,10 @@ TEST_F(SaveHouseTest, ThePageSaysWhyItRefusesANameAndTakesAHundredCharactersWhol
         {"empty", QStringLiteral("''"), "户型名称不能为空。"},
         {"spaces only", QStringLiteral("'  \\u3000'"), "户型名称不能为空。"},
         {"a control character", QStringLiteral("'a\\u0001b'"), "户型名称含有不能使用的字符。"},
+        {"invisible characters only", QStringLiteral("'\\u200b\\ufeff \\u2060'"), "户型名称至少要有一个看得见的字。"},
+        {"a tag character only", QStringLiteral("'\\u{e0041}'"), "户型名称至少要有一个看得见的字。"},
+        {"a left-to-right mark only", QStringLiteral("'\\u200e'"), "户型名称不能含有改变文字方向的字符。"},
+        {"a right-to-left override", QStringLiteral("'abc\\u202egpj.exe'"), "户型名称不能含有改变文字方向的字符。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

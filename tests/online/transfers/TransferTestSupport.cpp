@@ -7,9 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unzip.h>
-#include <zip.h>
-
 #include <random>
 
 QStringList RecordingHost::files() const
@@ -44,32 +41,6 @@ BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
     m_timer.start(10);
 }
 
-bool writeZip(const QString& path, const QList<ZipMember>& members)
-{
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
-    bool ok = true;
-    for (const ZipMember& m : members) {
-        zip_fileinfo info{};
-        uLong versionMadeBy = 0;
-        if (m.link) {
-            info.external_fa = (0120777ul << 16);
-            versionMadeBy = (3 << 8) | 20; // a Unix host
-        }
-        const bool raw = !m.storedName.isEmpty();
-        const QByteArray name = raw ? m.storedName : m.name.toUtf8();
-        ok = ok
-            && zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, versionMadeBy, raw ? 0 : 1 << 11, 0)
-                == ZIP_OK
-            && zipWriteInFileInZip(zip, m.bytes.constData(), static_cast<unsigned>(m.bytes.size())) == ZIP_OK
-            && zipCloseFileInZip(zip) == ZIP_OK;
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -92,30 +63,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-std::map<QString, QByteArray> readZip(const QString& path)
-{
-    std::map<QString, QByteArray> out;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return out;
-    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-        char name[1024];
-        unz_file_info64 info;
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        QByteArray bytes;
-        if (unzOpenCurrentFile(zip) == UNZ_OK) {
-            char buffer[65536];
-            int got;
-            while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, got);
-            unzCloseCurrentFile(zip);
-        }
-        out[QString::fromUtf8(name)] = bytes;
-    }
-    unzClose(zip);
-    return out;
 }
 
 QByteArray patternBytes(int size, unsigned seed)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TransferHost.h"
+#include "ZipPackages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -83,20 +84,6 @@ private:
     QTimer m_timer;
     QMessageBox::StandardButton m_answer;
 };
-
-struct ZipMember {
-    QString name;
-    QByteArray bytes;
-    bool link = false; // a symbolic link made on a Unix host
-    // When set, the name as stored, byte for byte, without the UTF-8 flag
-    // (as packages of the program's Windows days store GB2312 names).
-    QByteArray storedName;
-};
-// Writes a zip package; false when minizip could not.
-bool writeZip(const QString& path, const QList<ZipMember>& members);
-// Every member of a zip package with its bytes, by stored name; empty when
-// the package cannot be opened.
-std::map<QString, QByteArray> readZip(const QString& path);
 
 QByteArray readAll(const QString& path);
 // Every file below `folder` (hidden and system entries too) with its bytes,

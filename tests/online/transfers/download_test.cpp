@@ -1,8 +1,10 @@
 // The download window against a real stand-in service on a free port.
 #include "HttpDownload.h"
 #include "StandInService.h"
+#include "SmallDisk.h"
 #include "TransferTestSupport.h"
 #include "PatientWait.h"
+#include "ChildProcesses.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +47,8 @@ protected:
 
 TEST_F(DownloadTest, AProductPackageArrivesInModuleMeshUnderItsTemporaryNameFirst)
 {
-    const QByteArray bytes = patternBytes(6 << 20, 1);
+    const QByteArray bytes = zipBytes({{"sofa01.mesh", patternBytes(6 << 20, 1)}});
+    ASSERT_GT(bytes.size(), 6 << 20);
     serve("Products/file/12/sofa01.zip", bytes);
     const QString temporary = host.path("Module/Mesh/sofa01.zip_tmp");
     const QString final = host.path("Module/Mesh/sofa01.zip");
@@ -291,7 +294,7 @@ TEST_F(DownloadTest, CancellingHalfWayLeavesNoTemporaryOrPartialFile)
 
 TEST_F(DownloadTest, ARedirectionOnTheServiceIsOfferedAndFollowed)
 {
-    const QByteArray bytes = patternBytes(100000, 4);
+    const QByteArray bytes = zipBytes({{"moved.mesh", patternBytes(100000, 4)}});
     serve("Products/file/12/moved.zip", bytes);
     BoxAnswerer yes(QMessageBox::Yes);
     ASSERT_TRUE(dialog->startDownload(url("moved/UploadFiles/Products/file/12/moved.zip"), "Module/Mesh/"));
@@ -464,7 +467,7 @@ TEST_F(DownloadTest, AHostileHousePackageIsRefusedWhole)
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_evil.zip"), "Module/House/", Zel::TransferKind::House));
     ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty(); }, 30000));
     EXPECT_TRUE(host.openedHouses.isEmpty());
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：alice_evil.zip。")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：alice_evil.zip（包含不安全的文件名“../../escape.txt”）")});
     EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(host.folder.path() + "/escape.txt"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(host.folder.path()).absolutePath() + "/escape.txt"));
@@ -537,7 +540,7 @@ TEST_F(DownloadTest, AHouseDownloadThatFailsOrIsCancelledIsNoLongerMarkedAsOne)
 TEST_F(DownloadTest, AProductThatEndsWhileAHouseIsQueuedIsHandedOverAsTheProduct)
 {
     // The user asked for a house while a product's transfer ran.
-    const QByteArray bytes = patternBytes(40000, 5);
+    const QByteArray bytes = zipBytes({{"lamp.mesh", patternBytes(40000, 5)}});
     serve("Products/file/12/lamp.zip", bytes);
     ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/lamp.zip"), "Module/Mesh/"));
     dialog->houseDownload = true;
@@ -558,6 +561,174 @@ TEST_F(DownloadTest, AProductThatEndsWhileAHouseIsQueuedIsHandedOverAsTheProduct
     EXPECT_EQ(host.arrived, QStringList{"Module/Mesh/desk.zip"});
     EXPECT_TRUE(host.openedHouses.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(host.path("Module/Mesh/desk.zip")));
+}
+
+// A product package is loaded from where it lands: one that would expand
+// past the program's limits, or that cannot be read whole, is refused saying
+// why; nothing of it is left, and an older file of that name stays.
+TEST_F(DownloadTest, AProductPackagePastTheLimitsOrDamagedIsRefusedSayingWhyAndTheOlderFileStays)
+{
+    const QByteArray bomb = zipBytes({{"bomb.mesh", QByteArray(64 << 20, '\0')}});
+    ASSERT_FALSE(bomb.isEmpty());
+    QByteArray large = zipBytes({{"large.mesh", "small"}});
+    ASSERT_TRUE(setDeclaredSize(large, "large.mesh", 3u << 30));
+    QByteArray longer = zipBytes({{"longer.mesh", patternBytes(100000, 6)}});
+    ASSERT_TRUE(setDeclaredSize(longer, "longer.mesh", 1000));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString said;
+    };
+    const Case cases[] = {
+        {"bomb.zip", bomb,
+         QStringLiteral("下载失败：bomb.zip（解压后有 64 MB，是文件本身的 %1 倍，超过程序允许的 100 倍）")
+             .arg((qint64(64) << 20) / bomb.size())},
+        {"large.zip", large, QStringLiteral("下载失败：large.zip（解压后有 3 GB，超过程序允许的 2 GB）")},
+        {"longer.zip", longer, QStringLiteral("下载失败：longer.zip（文件已损坏）")},
+        {"page.zip", "<html><body>not a package</body></html>", QStringLiteral("下载失败：page.zip（文件已损坏）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        serve("Products/file/12/" + name, c.bytes);
+        ASSERT_TRUE(writeBytes(host.path("Module/Mesh/" + name), "older bytes"));
+        host.failed.clear();
+        BoxAnswerer boxes;
+        ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Products/file/12/" + name), "Module/Mesh/"));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(host.failed, QStringList{"Module/Mesh/" + name});
+        EXPECT_TRUE(host.arrived.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
+        EXPECT_EQ(boxes.texts, QStringList{c.said});
+        EXPECT_EQ(readAll(host.path("Module/Mesh/" + name)), QByteArray("older bytes"));
+        EXPECT_FALSE(QFileInfo::exists(host.path("Module/Mesh/" + name + "_tmp")));
+        QFile::remove(host.path("Module/Mesh/" + name));
+    }
+    EXPECT_TRUE(host.files().isEmpty()) << host.files().join(", ").toStdString();
+}
+
+// A house package refused for its members says why: a name that leaves the
+// house folder, members that expand past the program's limits, members that
+// clash, no scene file of the house. Nothing opens, nothing of it is left,
+// and the copy of the house that was there stays.
+TEST_F(DownloadTest, AHousePackageRefusedForItsMembersSaysWhyAndTheOldCopyStays)
+{
+    const QByteArray bomb = zipBytes({{"alice_h.osm", "<scene/>"}, {"zeros.jpg", QByteArray(64 << 20, '\0')}});
+    ASSERT_FALSE(bomb.isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a member above the folder", zipBytes({{"alice_h.osm", "<scene/>"}, {"../x.osm", "evil"}}),
+         QStringLiteral("包含不安全的文件名“../x.osm”")},
+        {"a link", zipBytes({{"alice_h.osm", "<scene/>"}, {"tex.jpg", "/etc/passwd", true}}),
+         QStringLiteral("包含不安全的文件名“tex.jpg”")},
+        {"64 MiB of zeros", bomb,
+         QStringLiteral("解压后有 64 MB，是文件本身的 %1 倍，超过程序允许的 100 倍").arg(((qint64(64) << 20) + 8) / bomb.size())},
+        {"members that clash", zipBytes({{"alice_h.osm", "<scene/>"}, {"Tex", "x"}, {"Tex/a.jpg", "y"}}),
+         QStringLiteral("文件已损坏")},
+        {"no scene file", zipBytes({{"alice_h.jpg", "jpeg"}}), QStringLiteral("户型文件里没有场景文件")},
+    };
+    ASSERT_TRUE(writeBytes(host.path("Module/House/alice_h/alice_h.osm"), "<old/>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        serve("Pic/file/9/alice_h.zip", c.bytes);
+        host.failed.clear();
+        BoxAnswerer boxes;
+        dialog->houseTargetFolder = "alice_h";
+        dialog->houseDownload = true;
+        ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_h.zip"), "Module/House/", Zel::TransferKind::House));
+        ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：alice_h.zip（") + c.reason + QStringLiteral("）")});
+        EXPECT_TRUE(host.openedHouses.isEmpty());
+        EXPECT_EQ(host.files(), QStringList{"Module/House/alice_h/alice_h.osm"});
+        EXPECT_EQ(readAll(host.path("Module/House/alice_h/alice_h.osm")), QByteArray("<old/>"));
+    }
+}
+
+// A download whose writing fails on a full disk says the disk is full (not
+// that the file is damaged), takes no cut-off file for the package and
+// leaves nothing of it; an older file of that name stays.
+TEST_F(DownloadTest, ADownloadOntoAFullDiskSaysSoAndLeavesNothing)
+{
+    const QByteArray product = zipBytes({{"big.mesh", patternBytes(3 << 20, 7)}});
+    const QByteArray house = zipBytes({{"alice_big.osm", "<scene/>"}, {"tex.jpg", patternBytes(3 << 20, 8)}});
+    serve("Products/file/12/big.zip", product);
+    serve("Pic/file/9/alice_big.zip", house);
+    struct Case {
+        const char* what;
+        QString folder;
+        QString path;
+        Zel::TransferKind kind;
+        QString name;
+    };
+    const Case cases[] = {
+        {"a product", "Module/Mesh", "UploadFiles/Products/file/12/big.zip", Zel::TransferKind::Product, "big.zip"},
+        {"a house", "Module/House", "UploadFiles/Pic/file/9/alice_big.zip", Zel::TransferKind::House, "alice_big.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::SmallDisk disk(QFile::encodeName(host.path(c.folder)).toStdString(), 1024);
+        ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+        ASSERT_TRUE(writeBytes(host.path(c.folder + "/" + c.name), "older bytes"));
+        host.failed.clear();
+        BoxAnswerer boxes;
+        dialog->houseDownload = c.kind == Zel::TransferKind::House;
+        ASSERT_TRUE(dialog->startDownload(url(c.path), c.folder + "/", c.kind));
+        ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("下载失败：") + c.name + QStringLiteral("（磁盘已满）")});
+        EXPECT_EQ(host.failed, QStringList{c.folder + "/" + c.name});
+        EXPECT_TRUE(host.arrived.isEmpty());
+        EXPECT_TRUE(host.openedHouses.isEmpty());
+        EXPECT_EQ(fileBytesBelow(host.path(c.folder)), (std::map<QString, QByteArray>{{c.name, "older bytes"}}));
+    }
+}
+
+// A house whose members need more room than its disk has free is refused
+// before anything is unpacked, saying how much it needs; the copy that was
+// there stays.
+TEST_F(DownloadTest, AHouseLargerThanTheFreeSpaceOfItsDiskIsRefusedSayingSo)
+{
+    zeltest::SmallDisk disk(QFile::encodeName(host.path("Module/House")).toStdString(), 3072);
+    ASSERT_TRUE(disk.mounted()) << "a small file system cannot be mounted (the test needs the superuser)";
+    ASSERT_TRUE(writeBytes(host.path("Module/House/alice_big/alice_big.osm"), "<old/>"));
+    serve("Pic/file/9/alice_big.zip", zipBytes({{"alice_big.osm", "<scene/>"}, {"tex.jpg", patternBytes(2 << 20, 9)}}));
+    BoxAnswerer boxes;
+    dialog->houseTargetFolder = "alice_big";
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_big.zip"), "Module/House/", Zel::TransferKind::House));
+    ASSERT_TRUE(waitUntil([&] { return !host.failed.isEmpty() && !dialog->isRunning(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
+    ASSERT_EQ(boxes.texts.size(), 1);
+    // 2 MiB and a few blocks, on a disk with less than 1 MiB free once the
+    // package is on it.
+    const QRegularExpression said(QStringLiteral("^下载失败：alice_big\\.zip（磁盘空间不足：解压需要 2 MB，只剩 \\d+(\\.\\d)? (KB|MB)）$"));
+    EXPECT_TRUE(said.match(boxes.texts.first()).hasMatch()) << boxes.texts.first().toStdString();
+    EXPECT_TRUE(host.openedHouses.isEmpty());
+    EXPECT_EQ(fileBytesBelow(host.path("Module/House")), (std::map<QString, QByteArray>{{"alice_big/alice_big.osm", "<old/>"}}));
+}
+
+// A fetch first sweeps what fetches cut short left beside the house
+// folders, once the process that left them is gone.
+TEST_F(DownloadTest, AFetchSweepsWhatAFetchCutShortLeft)
+{
+    const QString ended = QString::number(zeltest::ChildProcess::endedId());
+    ASSERT_TRUE(writeBytes(host.path("Module/House/.unpack-" + ended + "-AbC123/part.mesh"), patternBytes(100000, 1)));
+    ASSERT_TRUE(writeBytes(host.path("Module/House/.unpack-x1Y2z3/part.mesh"), "an earlier version's"));
+    serve("Pic/file/9/alice_h.zip", zipBytes({{"alice_h.osm", "<scene/>"}}));
+    dialog->houseTargetFolder = "alice_h";
+    dialog->houseDownload = true;
+    ASSERT_TRUE(dialog->startDownload(url("UploadFiles/Pic/file/9/alice_h.zip"), "Module/House/", Zel::TransferKind::House));
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(host.openedHouses.size(), 1);
+    EXPECT_EQ(host.files(), QStringList{"Module/House/alice_h/alice_h.osm"});
+    EXPECT_EQ(QDir(host.path("Module/House")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"alice_h"});
 }
 
 } // namespace

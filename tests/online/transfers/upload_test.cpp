@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ TEST_F(UploadTest, AFileLargerThanTheServiceTakesIsSaidToBeSoWithTheLimit)
 TEST(UploadLimit, SizesAreGivenInTheUnitAUserReads)
 {
     const std::pair<qint64, const char*> cases[] = {
+        {3ll << 30, "3 GB"},     {5ll << 29, "2.5 GB"}, {1023ll << 20, "1023 MB"},
         {512ll << 20, "512 MB"}, {3ll << 19, "1.5 MB"}, {1ll << 20, "1 MB"}, {64 << 10, "64 KB"},
         {1536, "1.5 KB"},        {900, "900 字节"},    {0, "0 字节"},
     };
@@ -196,17 +198,60 @@ TEST(UploadLimit, SizesAreGivenInTheUnitAUserReads)
         EXPECT_EQ(Zel::byteSizeText(bytes), QString::fromUtf8(text)) << bytes;
 }
 
-TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsAnEmptyBody)
+// A shown upload says when it is done. An empty file is never sent: the
+// upload ends at once saying so, and what the service holds under that name
+// stays as it was.
+TEST_F(UploadTest, AShownUploadSaysWhenItIsDoneAndAnEmptyFileIsNeverSent)
 {
-    ASSERT_TRUE(writeBytes(host.path("empty.max"), QByteArray()));
-    BoxAnswerer boxes;
-    dialog->upload("empty.max", host.path("empty.max"), "/home/UpMax?id=", work, true);
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(ended());
-    ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
-    EXPECT_EQ(readAll(stored("Max/" + work + "/empty.max")), QByteArray());
-    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(writeBytes(host.path("model.max"), "model bytes"));
+    {
+        BoxAnswerer boxes;
+        dialog->upload("model.max", host.path("model.max"), "/home/UpMax?id=", work, true);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }, zeltest::kPatientWaitMs));
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("上传完成！")});
+        EXPECT_EQ(readAll(stored("Max/" + work + "/model.max")), QByteArray("model bytes"));
+        EXPECT_FALSE(dialog->isVisible());
+    }
+
+    struct Case {
+        const char* what;
+        QString name;
+        QString path;
+        QString stored;
+        bool show;
+        bool removeWhenDone;
+    };
+    const Case cases[] = {
+        {"a model the user picked", "model.max", "/home/UpMax?id=", "Max/" + work + "/model.max", true, false},
+        {"a house package", "alice_0101.zip", "/home/UpHouseFile/", "Pic/file/" + work + "/alice_0101.zip", true, true},
+        {"a picture sent without the window", "alice_0101.jpg", "/home/UpHousePic?id=", "Pic/house/" + work + "/alice_0101.jpg",
+         false, false},
+    };
+    ASSERT_TRUE(writeBytes(stored("Pic/file/" + work + "/alice_0101.zip"), "the package stored before"));
+    ASSERT_TRUE(writeBytes(stored("Pic/house/" + work + "/alice_0101.jpg"), "the picture stored before"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = readAll(stored(c.stored));
+        ASSERT_TRUE(writeBytes(host.path("empty/" + c.name), QByteArray()));
+        BoxAnswerer refused;
+        QSignalSpy endings(dialog.get(), &Zel::HttpUpload::ended);
+        dialog->upload(c.name, host.path("empty/" + c.name), c.path, work, c.show, c.removeWhenDone);
+        ASSERT_EQ(endings.count(), 1) << "the upload did not end at once";
+        EXPECT_FALSE(endings.at(0).at(0).toBool());
+        EXPECT_FALSE(dialog->isRunning());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->failureReason(), QStringLiteral("文件是空的"));
+        if (c.show) {
+            ASSERT_TRUE(waitUntil([&] { return !refused.texts.isEmpty(); }, zeltest::kPatientWaitMs)) << "nothing was said";
+            EXPECT_EQ(refused.texts, QStringList{QStringLiteral("上传失败：") + c.name + QStringLiteral("（文件是空的）")});
+        } else {
+            EXPECT_TRUE(refused.texts.isEmpty());
+        }
+        EXPECT_EQ(QFileInfo::exists(host.path("empty/" + c.name)), !c.removeWhenDone);
+        EXPECT_EQ(readAll(stored(c.stored)), before);
+    }
 }
 
 // Signed in through the program's login dialog, an upload goes with the
@@ -281,15 +326,16 @@ TEST_F(UploadTest, OnlyThePackageMadeForTheUploadIsRemovedEvenAfterAnError)
         {"the package made for the upload, refused", "/home/UpHouseFile/", "..", true, false},
     };
     BoxAnswerer boxes;
+    const QByteArray package = zipBytes({{"house.osm", "<scene/>"}});
     for (const Case& c : cases) {
         const QString local = host.path("models.zip.d/house.zip");
-        ASSERT_TRUE(writeBytes(local, "package bytes"));
+        ASSERT_TRUE(writeBytes(local, package));
         dialog->upload("house.zip", local, c.path, c.query, false, c.removeWhenDone);
         ASSERT_TRUE(ended()) << c.what;
         EXPECT_EQ(QFileInfo::exists(local), c.survives) << c.what;
     }
-    EXPECT_EQ(readAll(stored("Max/" + work + "/house.zip")), QByteArray("package bytes"));
-    EXPECT_EQ(readAll(stored("Pic/file/" + work + "/house.zip")), QByteArray("package bytes"));
+    EXPECT_EQ(readAll(stored("Max/" + work + "/house.zip")), package);
+    EXPECT_EQ(readAll(stored("Pic/file/" + work + "/house.zip")), package);
 }
 
 TEST_F(UploadTest, AFileThatCannotBeReadIsAnErrorAndNothingIsSent)

@@ -290,6 +290,9 @@ void ObjectViewWidget::rowsDeleted(const QStringList& names)
         for (const QString& name : names)
             objects.push_back(name.toStdString());
         controller->removeSelectObj(objects);
+        // The view, which has not the keyboard, moves no gizmo meanwhile:
+        // the axes leave with the light now.
+        controller->Update();
     }
     propertyManager->clear();
     refreshShadows();

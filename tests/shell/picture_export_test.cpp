@@ -10,6 +10,9 @@
 
 #include "EditorSession.h"
 
+#include "CameraPose.h"
+#include "EditCommands.h"
+
 #include "CHouseSkin.h"
 #include "ExportPlan.h"
 #include "HttpUpload.h"
@@ -25,8 +28,11 @@
 #include "ZelFileAccess.h"
 #include "PatientWait.h"
 
+#include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -367,6 +373,87 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
     QFile::remove(w->screenshots()->screenshotPath());
+}
+
+// The picture of a room the house library asks for (截图:客厅) is the scene
+// as the house picture shows it, without the editor's marks: neither the
+// selected chair's box and gizmo nor the lights' markers, which the view
+// shows meanwhile.
+TEST_F(PictureExportTest, ARoomPictureForTheHouseLibraryLeavesOutTheEditorsMarks)
+{
+    StandInService service;
+    QString error;
+    RecordingHost host;
+    ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    host.server = service.serverUrl();
+    host.session = service.sessionOf(host.user);
+    ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
+    Zel::HttpUpload upload(&host, w);
+    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
+    LivingRoomRequest request;
+    request.workId = service.addWork(host.user, house, QString::fromUtf8("有标记的家"));
+    ASSERT_FALSE(request.workId.isEmpty());
+    w->commandHost().setPanelContent(&request);
+    arrangePanels(0);
+
+    // From the room's front corner, the chair at the table's end and the
+    // ceiling light's marker in sight.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    if (Ogre::SceneNode* node = camera->getParentSceneNode()) {
+        node->setPosition(Ogre::Vector3::ZERO);
+        node->setOrientation(Ogre::Quaternion::IDENTITY);
+    }
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(-2.4f, 1.7f, 2.3f));
+    ZelCore::lookCameraAt(camera, Ogre::Vector3(0.0f, 1.4f, 0.2f));
+    ZelCore::OperateObject* ctl = w->session()->controller();
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    ASSERT_TRUE(scene->hasEntity("light_2"));
+    Ogre::Entity* marker = scene->getEntity("light_2");
+    ctl->selectObjects({});
+    marker->setVisible(false);
+    const QImage plain = viewFrame();
+    marker->setVisible(true);
+    ctl->selectObjects({"20002_2"});
+    w->editCommands()->setToolMove();
+    const QImage marked = viewFrame();
+    const int marks = zeltest::clearlyChanged(plain, marked);
+    ASSERT_GT(marks, 300) << "the view shows no marks to leave out";
+
+    BoxAnswerer boxes;
+    w->screenshots()->setUploadWindow(&upload);
+    w->transfers()->setDeleteUploadedThumb(true);
+    const bool taken = takeScreenshot();
+    const bool ended = taken && QTest::qWaitFor([&] { return !upload.isRunning() && !boxes.texts.isEmpty(); }, 30000);
+    w->screenshots()->setUploadWindow(placeholder);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(ended) << "the upload did not end";
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("上传完成！")});
+    QFile::remove(w->screenshots()->screenshotPath());
+
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/")
+                                              + request.workId + QLatin1Char('/') + house
+                                              + QString::fromUtf8("_客厅_米色.jpg"))));
+    const QString gallery = QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery/");
+    QDir().mkpath(gallery);
+    picture.save(gallery + QStringLiteral("room_picture_without_marks.png"));
+    marked.save(gallery + QStringLiteral("room_picture_view_with_marks.png"));
+    const zeltest::SameFraming plainPart = zeltest::sameFraming(plain, picture);
+    const zeltest::SameFraming markedPart = zeltest::sameFraming(marked, picture);
+    const int framedMarks = zeltest::clearlyChanged(plainPart.view, markedPart.view);
+    ASSERT_GT(framedMarks, 100) << "the part the picture shows has no marks to leave out";
+    EXPECT_LT(zeltest::marksShown(plainPart.view, markedPart.view, plainPart.picture), framedMarks / 10)
+        << "the room picture shows the editor's marks";
+    EXPECT_LT(zeltest::meanDifference(plainPart.view, plainPart.picture), 12.0)
+        << "the room picture does not show the view's scene";
+
+    // The view shows its marks again.
+    EXPECT_EQ(ctl->getAllSelVector(), std::vector<std::string>{"20002_2"});
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_GT(zeltest::marksShown(plain, marked, viewFrame()), marks / 2) << "the marks did not come back";
+    w->editCommands()->setToolSelect();
+    ctl->selectObjects({});
 }
 
 TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)

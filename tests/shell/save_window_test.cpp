@@ -1026,6 +1026,74 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     expectSameView(generated, settledView(), QStringLiteral("generated_reopened"));
 }
 
+// A house saved in place, one saved as a new house and a house designed
+// from the plan and saved each go first in 最近打开文件, as an opened one
+// does, and open from there.
+TEST_F(SaveWindowTest, ASavedHouseGoesFirstInTheRecentFiles)
+{
+    Zel::RecentFiles* recent = w->recentFiles();
+    ASSERT_NE(recent, nullptr);
+    for (const QString& file : recent->files())
+        recent->remove(file);
+    w->commandHost().updateRecentFileMenu();
+    // The list and the menu, one line an entry.
+    const auto listed = [recent] { return recent->files().join(QLatin1Char('\n')).toStdString(); };
+    const auto menuEntries = [this] {
+        QStringList entries;
+        for (QAction* entry : w->ui().recentFilesMenu->actions())
+            entries << entry->text();
+        return entries.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto lines = [](const QStringList& files) { return files.join(QLatin1Char('\n')).toStdString(); };
+
+    openCopy(QStringLiteral("RecentSaved"));
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近保存的家"))) << boxes.join(" | ").toStdString();
+    const QString saved = house(QStringLiteral("RecentSaved")) + QStringLiteral("/DemoHouse.osm");
+    EXPECT_EQ(listed(), lines({saved}));
+    EXPECT_EQ(menuEntries(), lines({saved}));
+
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    const QString second = dialog->saveAsName();
+    ASSERT_FALSE(second.isEmpty());
+    made << house(second);
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近另存的家"))) << boxes.join(" | ").toStdString();
+    const QString savedAs = house(second) + QStringLiteral("/DemoHouse.osm");
+    EXPECT_EQ(listed(), lines({savedAs, saved}));
+    EXPECT_EQ(menuEntries(), lines({savedAs, saved}));
+
+    // A room drawn, generated and saved.
+    w->session()->close();
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    ASSERT_NE(plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}}), nullptr);
+    w->planCommands()->generateH();
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(dialog->generatedHouseMode);
+    const QString designed = dialog->pageHouse();
+    made << house(designed);
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近画的房"))) << boxes.join(" | ").toStdString();
+    const QString designedFile = house(designed) + QStringLiteral("/MyHouse.osm");
+    ASSERT_TRUE(QFileInfo::exists(designedFile));
+    EXPECT_EQ(listed(), lines({designedFile, savedAs, saved}));
+    ASSERT_EQ(menuEntries(), lines({designedFile, savedAs, saved}));
+    clearPlan(plan);
+
+    // The saved-as house opens from the menu.
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { w->ui().recentFilesMenu->actions().at(1)->trigger(); },
+                         [&] { return !w->session()->isLoading() && w->session()->document().file() == savedAs; }))
+        << boxes.join(" | ").toStdString();
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
+}
+
 } // namespace
 
 namespace {

@@ -185,7 +185,8 @@ TEST_F(LightPanelsWindow, ALightDeletedInTheViewLeavesTheList)
 
 // A light clicked in the light list and deleted there, with the panel's
 // button or with Delete in its list, takes its move axes along: while the
-// list has the keyboard the 3D view's frames place no gizmo.
+// list has the keyboard the 3D view's frames place no gizmo. With the last
+// light gone either way, the scene's own light shines again.
 TEST_F(LightPanelsWindow, ALightDeletedFromTheListTakesItsAxesAlong)
 {
     lights->show();
@@ -231,6 +232,24 @@ TEST_F(LightPanelsWindow, ALightDeletedFromTheListTakesItsAxesAlong)
         ASSERT_TRUE(scene()->hasLight("light_3"));
         ASSERT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
     }
+
+    // Both lights deleted with Delete in the list: as with the button, the
+    // scene's own light shines again, and Ctrl+Z puts it out with the lights back.
+    ASSERT_TRUE(scene()->hasLight("mainlight"));
+    Ogre::Light* mainLight = scene()->getLight("mainlight");
+    ASSERT_FALSE(mainLight->isVisible());
+    lights->tree()->clearSelection();
+    QTreeWidgetItem* top = lights->tree()->topLevelItem(0);
+    for (int i = 2; i < top->childCount(); ++i)
+        top->child(i)->setSelected(true);
+    QTest::keyClick(lights->tree(), Qt::Key_Delete);
+    ASSERT_TRUE(lightRows().isEmpty());
+    ASSERT_FALSE(scene()->hasLight("light_2"));
+    EXPECT_TRUE(mainLight->isVisible()) << "the scene is left without any light";
+    QTest::keyClick(w->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(scene()->hasLight("light_2") && scene()->hasLight("light_3"));
+    EXPECT_FALSE(mainLight->isVisible());
+
     w->editCommands()->setToolSelect();
     lights->hide();
 }

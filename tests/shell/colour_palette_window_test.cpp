@@ -1,6 +1,7 @@
-// The colour panel of the signed-in window as a user works with it, with
-// the mouse and the keys of the 3D view on the demo house: the sofa clicked,
-// Alt+K, a colour cell of the panel clicked, Alt+K again. Afterwards a
+// The colour panel and the move tool of the signed-in window as a user
+// works with them, with the mouse and the keys of the 3D view on the demo
+// house: the sofa clicked, Alt+K, a colour cell of the panel clicked, Alt+K
+// again (or the sofa clicked with the move tool, then Alt+S). Afterwards a
 // click selects and deselects as before; a recoloured sofa deleted and taken
 // back with Ctrl+Z looks as it did, and so after Ctrl+Y and Ctrl+Z again.
 #include "PictureCompare.h"
@@ -108,11 +109,16 @@ protected:
         return area.intersected(view->rect());
     }
 
-    void click(const QPoint& at) { QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at); }
     void moveTo(const QPoint& at)
     {
         QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &move);
+    }
+    // The pointer moved there, and a click.
+    void click(const QPoint& at)
+    {
+        moveTo(at);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(view, k, modifiers); }
 
@@ -202,6 +208,30 @@ TEST_F(ColourPaletteWindow, AfterThePaletteAClickSelectsAndDeselectsAsBefore)
     EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{kSofa}) << "a click on the sofa does not select it";
     click(onView(kBareFloor));
     EXPECT_TRUE(ctl()->getAllSelVector().empty());
+}
+
+// The sofa clicked with the move tool (Q), which takes hold of its gizmo's
+// floor plane, then the select tool (Alt+S) with the pointer where it was: a
+// click on the bare floor deselects the sofa, a click on it selects it again.
+TEST_F(ColourPaletteWindow, AfterTheMoveToolAClickSelectsAndDeselectsAsBefore)
+{
+    key(Qt::Key_Q);
+    ASSERT_EQ(ctl()->GetEditorTool(), static_cast<unsigned>(TOOL_MOVE));
+    click(onView(kSeatTop));
+    ASSERT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{kSofa});
+    key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(ctl()->GetEditorTool(), static_cast<unsigned>(TOOL_SELECT));
+
+    click(onView(kBareFloor));
+    EXPECT_TRUE(ctl()->getAllSelVector().empty()) << "the click on the floor did not deselect the sofa";
+    click(onView(kSeatTop));
+    EXPECT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{kSofa}) << "a click on the sofa does not select it";
+
+    // Back with the move tool, a click on the floor deselects there too.
+    key(Qt::Key_Q);
+    click(onView(kBareFloor));
+    EXPECT_TRUE(ctl()->getAllSelVector().empty());
+    key(Qt::Key_S, Qt::AltModifier);
 }
 
 // The recoloured sofa deleted and brought back with Ctrl+Z looks as it did

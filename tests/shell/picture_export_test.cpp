@@ -46,6 +46,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -58,6 +59,15 @@ const Zel::ShellPanel kPanels[] = {
     Zel::ShellPanel::HouseList,    Zel::ShellPanel::RecentSkins,  Zel::ShellPanel::ShoppingList,    Zel::ShellPanel::GraphicsSettings,
     Zel::ShellPanel::SaveHouse,    Zel::ShellPanel::MaterialCopy, Zel::ShellPanel::CustomerService, Zel::ShellPanel::ProductDetail,
     Zel::ShellPanel::WebProducts,
+};
+
+// The house library's page asked for a picture of the living room.
+struct LivingRoomRequest : Zel::PanelContent {
+    QString workId; // the work on the service the picture is for
+    Zel::HousePictureRequest housePictureRequest() const override
+    {
+        return {workId, QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
+    }
 };
 
 class PictureExportTest : public ::testing::Test {
@@ -164,6 +174,31 @@ protected:
         return false;
     }
 
+    // The stand-in service started with the host's user signed in, a work
+    // of that user's named `work` for the house, which the living room's
+    // request names (the window's panels answer with it), and an upload
+    // window of the host's.
+    struct RoomService {
+        StandInService service;
+        RecordingHost host;
+        LivingRoomRequest request;
+        std::unique_ptr<Zel::HttpUpload> upload;
+    };
+    void startRoomService(RoomService& room, const char* work)
+    {
+        QString error;
+        // The service takes uploads for its own users only.
+        ASSERT_TRUE(room.service.addUser(room.host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
+        ASSERT_TRUE(room.service.start(&error)) << error.toStdString();
+        room.host.server = room.service.serverUrl();
+        room.host.session = room.service.sessionOf(room.host.user);
+        ASSERT_FALSE(room.host.session.isEmpty()) << "the user could not sign in";
+        room.request.workId = room.service.addWork(room.host.user, house, QString::fromUtf8(work));
+        ASSERT_FALSE(room.request.workId.isEmpty());
+        w->commandHost().setPanelContent(&room.request);
+        room.upload = std::make_unique<Zel::HttpUpload>(&room.host, w);
+    }
+
     // Requests a screenshot and lets the frames run until it is taken.
     bool takeScreenshot()
     {
@@ -179,15 +214,6 @@ protected:
     QTemporaryDir tmp;
     QString answer;
     QStringList asked;
-};
-
-// The house library's page asked for a picture of the living room.
-struct LivingRoomRequest : Zel::PanelContent {
-    QString workId; // the work on the service the picture is for
-    Zel::HousePictureRequest housePictureRequest() const override
-    {
-        return {workId, QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
-    }
 };
 
 zeltest::ShellWindow* PictureExportTest::shell = nullptr;
@@ -312,24 +338,16 @@ TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)
 
 TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheService)
 {
-    StandInService service;
-    QString error;
-    RecordingHost host;
-    // The service takes uploads for its own users only.
-    ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
-    ASSERT_TRUE(service.start(&error)) << error.toStdString();
-    host.server = service.serverUrl();
-    host.session = service.sessionOf(host.user);
-    ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
-    Zel::HttpUpload upload(&host, w);
-    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
-    w->screenshots()->setUploadWindow(&upload);
     // The screenshot is for a work of the user's, listed with the house's
     // package.
-    LivingRoomRequest request;
-    request.workId = service.addWork(host.user, house, QString::fromUtf8("客厅的家"));
-    ASSERT_FALSE(request.workId.isEmpty());
-    w->commandHost().setPanelContent(&request);
+    RoomService room;
+    startRoomService(room, "客厅的家");
+    ASSERT_FALSE(HasFatalFailure());
+    StandInService& service = room.service;
+    const LivingRoomRequest& request = room.request;
+    Zel::HttpUpload& upload = *room.upload;
+    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
+    w->screenshots()->setUploadWindow(&upload);
     const unsigned shown = 0b0000000100110;   // scene tree, light list, recent skins
     arrangePanels(shown);
 
@@ -381,20 +399,11 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
 // shows meanwhile.
 TEST_F(PictureExportTest, ARoomPictureForTheHouseLibraryLeavesOutTheEditorsMarks)
 {
-    StandInService service;
-    QString error;
-    RecordingHost host;
-    ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
-    ASSERT_TRUE(service.start(&error)) << error.toStdString();
-    host.server = service.serverUrl();
-    host.session = service.sessionOf(host.user);
-    ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
-    Zel::HttpUpload upload(&host, w);
+    RoomService room;
+    startRoomService(room, "有标记的家");
+    ASSERT_FALSE(HasFatalFailure());
+    Zel::HttpUpload& upload = *room.upload;
     Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
-    LivingRoomRequest request;
-    request.workId = service.addWork(host.user, house, QString::fromUtf8("有标记的家"));
-    ASSERT_FALSE(request.workId.isEmpty());
-    w->commandHost().setPanelContent(&request);
     arrangePanels(0);
 
     // From the room's front corner, the chair at the table's end and the
@@ -432,8 +441,8 @@ TEST_F(PictureExportTest, ARoomPictureForTheHouseLibraryLeavesOutTheEditorsMarks
     QFile::remove(w->screenshots()->screenshotPath());
 
     QImage picture;
-    ASSERT_TRUE(picture.loadFromData(readFile(service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/")
-                                              + request.workId + QLatin1Char('/') + house
+    ASSERT_TRUE(picture.loadFromData(readFile(room.service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/")
+                                              + room.request.workId + QLatin1Char('/') + house
                                               + QString::fromUtf8("_客厅_米色.jpg"))));
     const QString gallery = QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery/");
     QDir().mkpath(gallery);

@@ -1033,7 +1033,8 @@ TEST_F(SaveWindowTest, ASavedHouseGoesFirstInTheRecentFiles)
 {
     Zel::RecentFiles* recent = w->recentFiles();
     ASSERT_NE(recent, nullptr);
-    for (const QString& file : recent->files())
+    const QStringList before = recent->files();
+    for (const QString& file : before)
         recent->remove(file);
     w->commandHost().updateRecentFileMenu();
     // The list and the menu, one line an entry.

@@ -158,6 +158,9 @@ void AxisGizmo::setMode(int mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    // A palette that goes out of sight holds no cell: a click then picks.
+    if (mode != TOOL_COLOURPANEL)
+        m_colourPanelCell = -1;
     for (int i = 3; i < 6; ++i)
         setSubEntityVisible(m_entity[i], 0, false);
     if (m_entity[6])
@@ -299,6 +302,7 @@ void AxisGizmo::hide()
         m_node[0]->setVisible(false, true);
     if (Ogre::Entity* panel = m_entity[6])
         panel->setVisible(false);
+    m_colourPanelCell = -1;
 }
 
 void AxisGizmo::park()
@@ -309,6 +313,7 @@ void AxisGizmo::park()
     Ogre::Entity* panel = m_entity[6];
     if (panel)
         panel->setVisible(false);
+    m_colourPanelCell = -1;
     m_colourPanelPos = Ogre::Vector3(9999, 9999, 9999);
     if (panel && panel->getParentSceneNode())
         panel->getParentSceneNode()->setPosition(m_colourPanelPos);

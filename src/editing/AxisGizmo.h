@@ -75,7 +75,8 @@ public:
     bool worldSpace() const { return m_worldSpace; }
     void setWorldSpace(bool on) { m_worldSpace = on; }
     Ogre::Vector3 colourPanelPosition() const { return m_colourPanelPos; }
-    // The colour panel's cell under the mouse (-1: none).
+    // The colour panel's cell under the mouse (-1: none). A tool without the
+    // panel, hide and park forget it: a hidden panel holds no cell.
     int colourPanelCell() const { return m_colourPanelCell; }
     void setColourPanelCell(int cell) { m_colourPanelCell = cell; }
 

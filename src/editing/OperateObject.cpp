@@ -4,6 +4,7 @@
 
 #include "CGrid.h"
 #include "OgreEditorSystem.h"
+#include "OperateObjectShared.h"
 #include "RayCollision.h"
 #include "ZelFileAccess.h"
 #include "ZelZipArchive.h"
@@ -182,10 +183,36 @@ void OperateObject::hideEditingMarks(bool hidden)
         return;
     m_marksHidden = hidden;
     m_selection->hideMeasures(hidden);
+    hideLightMarkers(hidden);
     if (hidden)
         m_gizmo->hide();
     else
         Update();
+}
+
+void OperateObject::hideLightMarkers(bool hidden)
+{
+    if (!hidden) {
+        // Only the markers shown before come back: those the user hid stay hidden.
+        for (const std::string& name : m_hiddenMarkers)
+            if (m_sceneMgr->hasEntity(name))
+                m_sceneMgr->getEntity(name)->setVisible(true);
+        m_hiddenMarkers.clear();
+        return;
+    }
+    ZelFileAccess* loader = m_engine.getSceneLoader();
+    if (!loader)
+        return;
+    for (const auto& node : loader->records().lights) {
+        const std::string name = node ? std::string(node->name) : std::string();
+        if (!editing::isLightName(name) || !m_sceneMgr->hasEntity(name))
+            continue;
+        Ogre::Entity* marker = m_sceneMgr->getEntity(name);
+        if (!marker->getVisible())
+            continue;
+        marker->setVisible(false);
+        m_hiddenMarkers.push_back(name);
+    }
 }
 
 bool OperateObject::Update()

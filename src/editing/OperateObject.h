@@ -107,9 +107,10 @@ public:
     // ---- Per-frame update ----------------------------------------------------------
     // The gizmo put on the selection, or parked when nothing is selected.
     bool Update();
-    // The editing marks (the gizmo, the colour panel and the selected
-    // objects' measure boxes) left out of what is drawn (hidden true), for a
-    // picture of the house alone, or shown again. The selection stays.
+    // The editing marks (the gizmo, the colour panel, the selected objects'
+    // measure boxes and the lights' markers) left out of what is drawn
+    // (hidden true), for a picture of the house alone, or shown again. The
+    // selection stays.
     void hideEditingMarks(bool hidden);
     bool editingMarksHidden() const { return m_marksHidden; }
     bool collidesWithEntity(const Ogre::Vector3& from, const Ogre::Vector3& to, float radius, float heightLevel,
@@ -182,6 +183,9 @@ private:
     void updateSelectedRecords();
     // After an undo or redo step: selection centre and shadows brought up to date.
     void afterUndoStep();
+    // The lights' markers shown now hidden (and remembered), or those shown
+    // again.
+    void hideLightMarkers(bool hidden);
 
     OgreEditorSystem& m_engine;
     Ogre::SceneManager* m_sceneMgr = nullptr;
@@ -202,6 +206,8 @@ private:
     std::list<Ogre::Vector3> m_dragStartPositions;
     EDITORTOOL m_editorTool = TOOL_SELECT;
     bool m_marksHidden = false;
+    // The lights' markers the pictures' hiding of the marks hid.
+    std::vector<std::string> m_hiddenMarkers;
     int m_editorAxis = AXIS_NONE;
     std::map<std::string, Ogre::Vector3> m_rotateAngles;
     Ogre::Plane m_lastUserPlane;

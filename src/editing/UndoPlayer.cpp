@@ -16,6 +16,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
@@ -50,7 +51,18 @@ void showColourTexture(IZelEffectManager* manager, Ogre::SubEntity* sub, const O
     const std::string texture = manager->createColourTexture(sub, colourByteTruncated(colour.r),
                                                              colourByteTruncated(colour.g),
                                                              colourByteTruncated(colour.b), apply);
-    if (!texture.empty())
+    if (texture.empty())
+        return;
+    // The library makes its colour textures in the default group, where a
+    // package's material does not look for them by name: the unit takes the
+    // texture itself.
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    Ogre::TexturePtr made = textures.getByName(texture, Ogre::RGN_DEFAULT);
+    if (!made)
+        made = textures.getByName(texture, Ogre::RGN_AUTODETECT);
+    if (made)
+        pass->getTextureUnitState(0)->setTexture(made);
+    else
         pass->getTextureUnitState(0)->setTextureName(texture, Ogre::TEX_TYPE_2D);
 }
 
@@ -64,6 +76,16 @@ bool copyMaterialLook(const std::string& from, const Ogre::MaterialPtr& to)
     source->copyDetailsTo(target);
     target->load();
     return true;
+}
+
+// The sub-entity wears the material the snapshot names for it: the one it
+// wore when it left the scene, which kept its look meanwhile.
+bool wearsSnapshotMaterial(Ogre::Entity* entity, const OSM_Entity_Info& snapshot, int index)
+{
+    const auto material = snapshot.materials.find(index);
+    return material != snapshot.materials.end() && !material->second.empty() && index >= 0
+           && static_cast<unsigned>(index) < entity->getNumSubEntities()
+           && entity->getSubEntity(static_cast<unsigned>(index))->getMaterialName() == material->second;
 }
 
 // Puts the scene effect record of (name, index) into the state of a
@@ -126,7 +148,7 @@ void UndoPlayer::saveEntityInfo(const ZelEntityFix* entity, OSM_Entity_Info& out
     }
 }
 
-void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_Effect_Info& info)
+void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_Effect_Info& info, bool lookKept)
 {
     Ogre::SubEntity* sub = subEntityOf(m_sceneMgr, entityName, info.index);
     if (!sub)
@@ -134,14 +156,21 @@ void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_E
     IZelEffectManager* manager = effects();
     ZelFileAccess* loader = sceneLoader();
 
-    if (!info.material.empty() && info.material != sub->getMaterialName()) {
+    // A sub-entity that wears again the very material it wore shows its
+    // colours, colour texture and finish already: only what the effects
+    // library keeps aside (highlight, shadow values, the exclusive effect,
+    // glow) is asked for again. Made again from the record, a colour the
+    // colour panel gave (recorded as the ambient) would become a texture of
+    // the record's diffuse.
+    const bool remakeLook = !lookKept;
+    if (remakeLook && !info.material.empty() && info.material != sub->getMaterialName()) {
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         if (materials.resourceExists(info.material, Ogre::RGN_AUTODETECT))
             sub->setMaterialName(info.material, Ogre::RGN_AUTODETECT);
         else
             sub->setMaterial(sub->getMaterial()->clone(info.material));
     }
-    if (info.coltex == 1) {
+    if (remakeLook && info.coltex == 1) {
         showColourTexture(manager, sub, info.diffuse);
         if (loader) {
             loader->setEffectColor(sub, Ogre::ColourValue::ZERO, EK_SELFILLUMINATION);
@@ -166,7 +195,7 @@ void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_E
             }
         }
     }
-    if (info.anisotropy != 0) {
+    if (remakeLook && info.anisotropy != 0) {
         if (Ogre::Technique* technique = sub->getTechnique()) {
             ZelCore::setPictureAnisotropy(technique, static_cast<unsigned>(info.anisotropy));
         }
@@ -191,7 +220,7 @@ void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_E
         request.value = info.blend;
         manager->applyEffect(&request);
     }
-    if (loader) {
+    if (remakeLook && loader) {
         const std::pair<Ogre::ColourValue, EFFECTKIND> colours[4] = {{info.emissive, EK_SELFILLUMINATION},
                                                                      {info.diffuse, EK_DIFFUSE},
                                                                      {info.ambient, EK_AMBIENT},
@@ -201,7 +230,7 @@ void UndoPlayer::createUndoRedoEffect(const std::string& entityName, const OSM_E
                 loader->setEffectColor(sub, c.first, c.second);
         }
     }
-    if (info.shininess != 0.0f) {
+    if (remakeLook && info.shininess != 0.0f) {
         if (Ogre::Technique* technique = sub->getTechnique())
             technique->setShininess(info.shininess);
     }
@@ -784,7 +813,7 @@ void UndoPlayer::putBackEntities(OperateEntities* record, bool withEffects)
             auto found = record->effects.find(name);
             if (found != record->effects.end())
                 for (const OSM_Effect_Info& info : found->second)
-                    createUndoRedoEffect(name, info);
+                    createUndoRedoEffect(name, info, wearsSnapshotMaterial(entity, snapshot, info.index));
         }
         placed.push_back(name);
     }

@@ -36,8 +36,12 @@ public:
     // their places in the lists, into the record; they go back with the
     // objects.
     void captureSceneRecords(OperateEntities* record, const std::vector<std::string>& names);
-    // Puts a sub-entity's material and effects back from a snapshot.
-    void createUndoRedoEffect(const std::string& entityName, const OSM_Effect_Info& info);
+    // Puts a sub-entity's material and effects back from a snapshot. With
+    // lookKept the sub-entity wears again the material it wore when the
+    // snapshot was taken, with its colours and textures: only the effects
+    // are asked for again; otherwise the look is made again from the
+    // snapshot too.
+    void createUndoRedoEffect(const std::string& entityName, const OSM_Effect_Info& info, bool lookKept);
 
 private:
     IZelEffectManager* effects() const;

@@ -1,9 +1,10 @@
 // What the scene document asks of the 3D view when it saves: the house
 // picture, the scene as the view's camera sees it without the editing marks
-// (selection boxes, gizmo, grid), whatever is on screen over the view or
-// however small the view is laid out (the plan editor may have squeezed it
-// to a line); and OGRE's render context made current before a save as
-// takes the house entities out of the scene and makes them again.
+// (selection boxes, gizmo, colour panel, the lights' markers), whatever is on
+// screen over the view or however small the view is laid out (the plan
+// editor may have squeezed it to a line); and OGRE's render context made
+// current before a save as takes the house entities out of the scene and
+// makes them again.
 #pragma once
 
 #include <QImage>

@@ -458,14 +458,20 @@ void EventHandlingOgreWidget::mousePressEvent(QMouseEvent* event)
     m_input.keys[static_cast<int>(event->button())] = 1;
     ZelCore::OperateObject* ctl = controller();
     if (event->button() == Qt::LeftButton && ctl) {
-        if (!ctl->getIsLockObject() && ctl->gizmo().colourPanelCell() == -1 && ctl->getEditorAxis() == AXIS_NONE) {
+        const EDITORTOOL tool = ctl->GetEditorTool();
+        // An axis engages the gizmo only where the gizmo offers its handles:
+        // on the selection of the move and rotate tools. One left from a tool
+        // put away or an object dropped meanwhile holds no click from picking.
+        const bool onGizmo = ctl->getEditorAxis() != AXIS_NONE && (tool == TOOL_MOVE || tool == TOOL_ROTATE)
+                             && ctl->selection().currentNode();
+        if (!ctl->getIsLockObject() && ctl->gizmo().colourPanelCell() == -1 && !onGizmo) {
+            ctl->setEditorAxis(AXIS_NONE);
             const QPoint at = event->pos();
             if (!ctl->MouseClickPickSubEntity(at.x(), at.y(), 256, true)) {
                 ctl->selection().setCurrentEntity(nullptr);
                 ctl->selection().setCurrentNode(nullptr);
             }
         }
-        const EDITORTOOL tool = ctl->GetEditorTool();
         if ((tool == TOOL_MOVE || tool == TOOL_ROTATE) && ctl->selection().currentNode()) {
             if (ctl->getEditorAxis() == AXIS_NONE)
                 ctl->setEditorAxis(tool == TOOL_MOVE ? AXIS_ZX : AXIS_Y);

@@ -23,6 +23,7 @@
 
 #include <qtvariantproperty.h>
 
+#include <OgreEntity.h>
 #include <OgreLight.h>
 
 #include <functional>
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QPainter>
+#include <QPushButton>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -179,6 +181,77 @@ TEST_F(LightPanelsWindow, ALightDeletedInTheViewLeavesTheList)
     QTest::keyRelease(w->view(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(scene()->hasLight("light_3"));
     EXPECT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
+}
+
+// A light clicked in the light list and deleted there, with the panel's
+// button or with Delete in its list, takes its move axes along: while the
+// list has the keyboard the 3D view's frames place no gizmo. With the last
+// light gone either way, the scene's own light shines again.
+TEST_F(LightPanelsWindow, ALightDeletedFromTheListTakesItsAxesAlong)
+{
+    lights->show();
+    ASSERT_TRUE(zeltest::waitExposed(lights));
+    ASSERT_TRUE(scene()->hasEntity("scbwx"));
+    Ogre::Entity* xArrow = scene()->getEntity("scbwx");
+    struct Way {
+        const char* how;
+        std::function<void()> deleteLight;
+    };
+    const Way ways[] = {
+        {"the delete button", [this] { QTest::mouseClick(lights->deleteLightButton(), Qt::LeftButton); }},
+        {"Delete in the list", [this] { QTest::keyClick(lights->tree(), Qt::Key_Delete); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        QTreeWidgetItem* top = lights->tree()->topLevelItem(0);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 2; top && i < top->childCount(); ++i)
+            if (top->child(i)->text(0) == QStringLiteral("light_3"))
+                row = top->child(i);
+        ASSERT_NE(row, nullptr);
+        w->editCommands()->setToolMove();
+        // The user works in the list: the 3D view has not the keyboard.
+        lights->activateWindow();
+        lights->tree()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w->view()->hasFocus(); }, zeltest::kPatientWaitMs));
+        lights->tree()->scrollToItem(row);
+        QTest::mouseClick(lights->tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lights->tree()->visualItemRect(row).center());
+        ASSERT_EQ(ctl()->getAllSelVector(), std::vector<std::string>{"light_3"});
+        ASSERT_TRUE(xArrow->isVisible()) << "the clicked light shows no axes";
+
+        way.deleteLight();
+        ASSERT_FALSE(scene()->hasLight("light_3"));
+        EXPECT_EQ(lightRows(), QStringList{"light_2"});
+        w->frameTimer()->start();
+        const quint64 from = w->view()->framesRendered();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->view()->framesRendered() >= from + 3; }, zeltest::kPatientWaitMs));
+        EXPECT_FALSE(xArrow->isVisible()) << "the deleted light's axes still stand";
+
+        QTest::keyClick(w->view(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(scene()->hasLight("light_3"));
+        ASSERT_EQ(lightRows(), (QStringList{"light_2", "light_3"}));
+    }
+
+    // Both lights deleted with Delete in the list: as with the button, the
+    // scene's own light shines again, and Ctrl+Z puts it out with the lights back.
+    ASSERT_TRUE(scene()->hasLight("mainlight"));
+    Ogre::Light* mainLight = scene()->getLight("mainlight");
+    ASSERT_FALSE(mainLight->isVisible());
+    lights->tree()->clearSelection();
+    QTreeWidgetItem* top = lights->tree()->topLevelItem(0);
+    for (int i = 2; i < top->childCount(); ++i)
+        top->child(i)->setSelected(true);
+    QTest::keyClick(lights->tree(), Qt::Key_Delete);
+    ASSERT_TRUE(lightRows().isEmpty());
+    ASSERT_FALSE(scene()->hasLight("light_2"));
+    EXPECT_TRUE(mainLight->isVisible()) << "the scene is left without any light";
+    QTest::keyClick(w->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(scene()->hasLight("light_2") && scene()->hasLight("light_3"));
+    EXPECT_FALSE(mainLight->isVisible());
+
+    w->editCommands()->setToolSelect();
+    lights->hide();
 }
 
 TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAndTheStepIsNamed)

@@ -10,6 +10,9 @@
 
 #include "EditorSession.h"
 
+#include "CameraPose.h"
+#include "EditCommands.h"
+
 #include "CHouseSkin.h"
 #include "ExportPlan.h"
 #include "HttpUpload.h"
@@ -26,8 +29,11 @@
 #include "PatientWait.h"
 #include "SmallDisk.h"
 
+#include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,6 +47,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -53,6 +60,15 @@ const Zel::ShellPanel kPanels[] = {
     Zel::ShellPanel::HouseList,    Zel::ShellPanel::RecentSkins,  Zel::ShellPanel::ShoppingList,    Zel::ShellPanel::GraphicsSettings,
     Zel::ShellPanel::SaveHouse,    Zel::ShellPanel::MaterialCopy, Zel::ShellPanel::CustomerService, Zel::ShellPanel::ProductDetail,
     Zel::ShellPanel::WebProducts,
+};
+
+// The house library's page asked for a picture of the living room.
+struct LivingRoomRequest : Zel::PanelContent {
+    QString workId; // the work on the service the picture is for
+    Zel::HousePictureRequest housePictureRequest() const override
+    {
+        return {workId, QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
+    }
 };
 
 class PictureExportTest : public ::testing::Test {
@@ -159,6 +175,31 @@ protected:
         return false;
     }
 
+    // The stand-in service started with the host's user signed in, a work
+    // of that user's named `work` for the house, which the living room's
+    // request names (the window's panels answer with it), and an upload
+    // window of the host's.
+    struct RoomService {
+        StandInService service;
+        RecordingHost host;
+        LivingRoomRequest request;
+        std::unique_ptr<Zel::HttpUpload> upload;
+    };
+    void startRoomService(RoomService& room, const char* work)
+    {
+        QString error;
+        // The service takes uploads for its own users only.
+        ASSERT_TRUE(room.service.addUser(room.host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
+        ASSERT_TRUE(room.service.start(&error)) << error.toStdString();
+        room.host.server = room.service.serverUrl();
+        room.host.session = room.service.sessionOf(room.host.user);
+        ASSERT_FALSE(room.host.session.isEmpty()) << "the user could not sign in";
+        room.request.workId = room.service.addWork(room.host.user, house, QString::fromUtf8(work));
+        ASSERT_FALSE(room.request.workId.isEmpty());
+        w->commandHost().setPanelContent(&room.request);
+        room.upload = std::make_unique<Zel::HttpUpload>(&room.host, w);
+    }
+
     // Requests a screenshot and lets the frames run until it is taken.
     bool takeScreenshot()
     {
@@ -174,15 +215,6 @@ protected:
     QTemporaryDir tmp;
     QString answer;
     QStringList asked;
-};
-
-// The house library's page asked for a picture of the living room.
-struct LivingRoomRequest : Zel::PanelContent {
-    QString workId; // the work on the service the picture is for
-    Zel::HousePictureRequest housePictureRequest() const override
-    {
-        return {workId, QString::fromUtf8("客厅"), QString::fromUtf8("米色")};
-    }
 };
 
 zeltest::ShellWindow* PictureExportTest::shell = nullptr;
@@ -339,24 +371,16 @@ TEST_F(PictureExportTest, PanelsComeBackWhenThePictureCannotBeWritten)
 
 TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheService)
 {
-    StandInService service;
-    QString error;
-    RecordingHost host;
-    // The service takes uploads for its own users only.
-    ASSERT_TRUE(service.addUser(host.user, QStringLiteral("secret1"), 10, &error)) << error.toStdString();
-    ASSERT_TRUE(service.start(&error)) << error.toStdString();
-    host.server = service.serverUrl();
-    host.session = service.sessionOf(host.user);
-    ASSERT_FALSE(host.session.isEmpty()) << "the user could not sign in";
-    Zel::HttpUpload upload(&host, w);
-    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
-    w->screenshots()->setUploadWindow(&upload);
     // The screenshot is for a work of the user's, listed with the house's
     // package.
-    LivingRoomRequest request;
-    request.workId = service.addWork(host.user, house, QString::fromUtf8("客厅的家"));
-    ASSERT_FALSE(request.workId.isEmpty());
-    w->commandHost().setPanelContent(&request);
+    RoomService room;
+    startRoomService(room, "客厅的家");
+    ASSERT_FALSE(HasFatalFailure());
+    StandInService& service = room.service;
+    const LivingRoomRequest& request = room.request;
+    Zel::HttpUpload& upload = *room.upload;
+    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
+    w->screenshots()->setUploadWindow(&upload);
     const unsigned shown = 0b0000000100110;   // scene tree, light list, recent skins
     arrangePanels(shown);
 
@@ -400,6 +424,78 @@ TEST_F(PictureExportTest, AScreenshotTheHouseLibraryAskedForIsUploadedToTheServi
     EXPECT_EQ(panelBits(), shown);
     EXPECT_TRUE(anyToolButtonShown());
     QFile::remove(w->screenshots()->screenshotPath());
+}
+
+// The picture of a room the house library asks for (截图:客厅) is the scene
+// as the house picture shows it, without the editor's marks: neither the
+// selected chair's box and gizmo nor the lights' markers, which the view
+// shows meanwhile.
+TEST_F(PictureExportTest, ARoomPictureForTheHouseLibraryLeavesOutTheEditorsMarks)
+{
+    RoomService room;
+    startRoomService(room, "有标记的家");
+    ASSERT_FALSE(HasFatalFailure());
+    Zel::HttpUpload& upload = *room.upload;
+    Zel::HttpUpload* placeholder = w->screenshots()->uploadWindow();
+    arrangePanels(0);
+
+    // From the room's front corner, the chair at the table's end and the
+    // ceiling light's marker in sight.
+    Ogre::Camera* camera = engine->getOgreCamera();
+    if (Ogre::SceneNode* node = camera->getParentSceneNode()) {
+        node->setPosition(Ogre::Vector3::ZERO);
+        node->setOrientation(Ogre::Quaternion::IDENTITY);
+    }
+    ZelCore::setCameraPosition(camera, Ogre::Vector3(-2.4f, 1.7f, 2.3f));
+    ZelCore::lookCameraAt(camera, Ogre::Vector3(0.0f, 1.4f, 0.2f));
+    ZelCore::OperateObject* ctl = w->session()->controller();
+    Ogre::SceneManager* scene = engine->getOgreSceneManager();
+    ASSERT_TRUE(scene->hasEntity("light_2"));
+    Ogre::Entity* marker = scene->getEntity("light_2");
+    ctl->selectObjects({});
+    marker->setVisible(false);
+    const QImage plain = viewFrame();
+    marker->setVisible(true);
+    ctl->selectObjects({"20002_2"});
+    w->editCommands()->setToolMove();
+    const QImage marked = viewFrame();
+    const int marks = zeltest::clearlyChanged(plain, marked);
+    ASSERT_GT(marks, 300) << "the view shows no marks to leave out";
+
+    BoxAnswerer boxes;
+    w->screenshots()->setUploadWindow(&upload);
+    w->transfers()->setDeleteUploadedThumb(true);
+    const bool taken = takeScreenshot();
+    const bool ended = taken && QTest::qWaitFor([&] { return !upload.isRunning() && !boxes.texts.isEmpty(); }, 30000);
+    w->screenshots()->setUploadWindow(placeholder);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(ended) << "the upload did not end";
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("上传完成！")});
+    QFile::remove(w->screenshots()->screenshotPath());
+
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(readFile(room.service.dataFolder() + QStringLiteral("/UploadFiles/Pic/list/")
+                                              + room.request.workId + QLatin1Char('/') + house
+                                              + QString::fromUtf8("_客厅_米色.jpg"))));
+    const QString gallery = QString::fromUtf8(ZEL_TEST_BUILD_DIR) + QStringLiteral("/gallery/");
+    QDir().mkpath(gallery);
+    picture.save(gallery + QStringLiteral("room_picture_without_marks.png"));
+    marked.save(gallery + QStringLiteral("room_picture_view_with_marks.png"));
+    const zeltest::SameFraming plainPart = zeltest::sameFraming(plain, picture);
+    const zeltest::SameFraming markedPart = zeltest::sameFraming(marked, picture);
+    const int framedMarks = zeltest::clearlyChanged(plainPart.view, markedPart.view);
+    ASSERT_GT(framedMarks, 100) << "the part the picture shows has no marks to leave out";
+    EXPECT_LT(zeltest::marksShown(plainPart.view, markedPart.view, plainPart.picture), framedMarks / 10)
+        << "the room picture shows the editor's marks";
+    EXPECT_LT(zeltest::meanDifference(plainPart.view, plainPart.picture), 12.0)
+        << "the room picture does not show the view's scene";
+
+    // The view shows its marks again.
+    EXPECT_EQ(ctl->getAllSelVector(), std::vector<std::string>{"20002_2"});
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_GT(zeltest::marksShown(plain, marked, viewFrame()), marks / 2) << "the marks did not come back";
+    w->editCommands()->setToolSelect();
+    ctl->selectObjects({});
 }
 
 TEST_F(PictureExportTest, ExportMakesAProgramWithTheSceneItsFilesAndTheIndex)

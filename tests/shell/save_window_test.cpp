@@ -20,6 +20,7 @@
 #include "OperateObject.h"
 #include "PageScript.h"
 #include "PictureCompare.h"
+#include "RecentFiles.h"
 #include "RecentFloorWallSkin.h"
 #include "PlanDesignCommands.h"
 #include "PlanSceneDriver.h"
@@ -43,7 +44,9 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,36 +78,8 @@ namespace {
 const QString kUnlistedNote = QString::fromUtf8(
     "户型已保存在本地，尚未登记为网上作品（无法连接服务器）。能连接服务器时再保存一次（Ctrl+S），即可登记。");
 
-// The house picture and the 3D view are drawn by the same camera with the
-// same vertical field of view at sizes of their own: the narrower of the two
-// shows the middle of the wider one. The common part of `view` as a picture
-// of `picture`'s size, and the part of `picture` the view shows (both
-// RGB32).
-struct SameFraming {
-    QImage view;
-    QImage picture;
-};
-
-static SameFraming sameFraming(const QImage& view, const QImage& picture)
-{
-    const double viewAspect = double(view.width()) / view.height();
-    const double pictureAspect = double(picture.width()) / picture.height();
-    SameFraming framed;
-    if (viewAspect >= pictureAspect) {
-        const int width = qRound(view.height() * pictureAspect);
-        framed.view = view.copy((view.width() - width) / 2, 0, width, view.height())
-                          .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        framed.picture = picture;
-    } else {
-        const int width = qRound(picture.height() * viewAspect);
-        framed.picture = picture.copy((picture.width() - width) / 2, 0, width, picture.height())
-                             .scaled(view.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        framed.view = view;
-    }
-    framed.view = framed.view.convertToFormat(QImage::Format_RGB32);
-    framed.picture = framed.picture.convertToFormat(QImage::Format_RGB32);
-    return framed;
-}
+using zeltest::SameFraming;
+using zeltest::sameFraming;
 
 // The house picture's size, whatever the 3D view's.
 const QSize kHousePictureSize(1024, 768);
@@ -640,38 +615,8 @@ TEST_F(SaveWindowTest, TheViewLooksAsBeforeOnceASchemeIsSaved)
     expectSameView(before, settledView(), QStringLiteral("scheme_save"));
 }
 
-// Pixels whose colour differs clearly between two pictures of one size.
-static int clearlyChanged(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    int changed = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90)
-                ++changed;
-        }
-    return changed;
-}
-
-// Of the pixels the marks changed (plain against marked), those where a
-// picture looks like the marked view rather than the plain one.
-static int marksShown(const QImage& plain, const QImage& marked, const QImage& picture)
-{
-    const QImage p = plain.convertToFormat(QImage::Format_RGB32), m = marked.convertToFormat(QImage::Format_RGB32),
-                 s = picture.convertToFormat(QImage::Format_RGB32);
-    const auto distance = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-    };
-    int shown = 0;
-    for (int row = 0; row < p.height(); ++row)
-        for (int col = 0; col < p.width(); ++col) {
-            const QRgb a = p.pixel(col, row), b = m.pixel(col, row), c = s.pixel(col, row);
-            if (distance(a, b) > 90 && distance(c, b) < distance(c, a))
-                ++shown;
-        }
-    return shown;
-}
+using zeltest::clearlyChanged;
+using zeltest::marksShown;
 
 TEST_F(SaveWindowTest, TheHousePictureLeavesOutTheSelectionBoxAndTheGizmo)
 {
@@ -1046,6 +991,75 @@ TEST_F(SaveWindowTest, AGeneratedRoomIsSavedAsMyHouseAndReopens)
     EXPECT_TRUE(camera->getDerivedOrientation().equals(looking, Ogre::Degree(0.1f)))
         << camera->getDerivedOrientation() << " instead of " << looking;
     expectSameView(generated, settledView(), QStringLiteral("generated_reopened"));
+}
+
+// A house saved in place, one saved as a new house and a house designed
+// from the plan and saved each go first in 最近打开文件, as an opened one
+// does, and open from there.
+TEST_F(SaveWindowTest, ASavedHouseGoesFirstInTheRecentFiles)
+{
+    Zel::RecentFiles* recent = w->recentFiles();
+    ASSERT_NE(recent, nullptr);
+    const QStringList before = recent->files();
+    for (const QString& file : before)
+        recent->remove(file);
+    w->commandHost().updateRecentFileMenu();
+    // The list and the menu, one line an entry.
+    const auto listed = [recent] { return recent->files().join(QLatin1Char('\n')).toStdString(); };
+    const auto menuEntries = [this] {
+        QStringList entries;
+        for (QAction* entry : w->ui().recentFilesMenu->actions())
+            entries << entry->text();
+        return entries.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto lines = [](const QStringList& files) { return files.join(QLatin1Char('\n')).toStdString(); };
+
+    openCopy(QStringLiteral("RecentSaved"));
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近保存的家"))) << boxes.join(" | ").toStdString();
+    const QString saved = house(QStringLiteral("RecentSaved")) + QStringLiteral("/DemoHouse.osm");
+    EXPECT_EQ(listed(), lines({saved}));
+    EXPECT_EQ(menuEntries(), lines({saved}));
+
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    const QString second = dialog->saveAsName();
+    ASSERT_FALSE(second.isEmpty());
+    made << house(second);
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近另存的家"))) << boxes.join(" | ").toStdString();
+    const QString savedAs = house(second) + QStringLiteral("/DemoHouse.osm");
+    EXPECT_EQ(listed(), lines({savedAs, saved}));
+    EXPECT_EQ(menuEntries(), lines({savedAs, saved}));
+
+    // A room drawn, generated and saved.
+    w->session()->close();
+    Zel::DiagramScene* plan = w->planScene();
+    ASSERT_NE(plan, nullptr);
+    w->planCommands()->manualCreate();
+    ASSERT_NE(plantest::drawRoom(*plan, {{300, 300}, {600, 300}, {600, 500}, {300, 500}}), nullptr);
+    w->planCommands()->generateH();
+    boxes.clear();
+    QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(formShown());
+    ASSERT_TRUE(dialog->generatedHouseMode);
+    const QString designed = dialog->pageHouse();
+    made << house(designed);
+    ASSERT_TRUE(submitName(QString::fromUtf8("最近画的房"))) << boxes.join(" | ").toStdString();
+    const QString designedFile = house(designed) + QStringLiteral("/MyHouse.osm");
+    ASSERT_TRUE(QFileInfo::exists(designedFile));
+    EXPECT_EQ(listed(), lines({designedFile, savedAs, saved}));
+    ASSERT_EQ(menuEntries(), lines({designedFile, savedAs, saved}));
+    clearPlan(plan);
+
+    // The saved-as house opens from the menu.
+    boxes.clear();
+    ASSERT_TRUE(runUntil([&] { w->ui().recentFilesMenu->actions().at(1)->trigger(); },
+                         [&] { return !w->session()->isLoading() && w->session()->document().file() == savedAs; }))
+        << boxes.join(" | ").toStdString();
+    ASSERT_TRUE(zeltest::waitForSceneLoaded(*w->session(), w->view()));
+    EXPECT_TRUE(engine->getOgreSceneManager()->hasEntity("20005_2"));
 }
 
 } // namespace

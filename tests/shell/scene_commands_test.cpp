@@ -18,6 +18,7 @@
 #include "EditorSession.h"
 #include "GraphicsSettingsWidget.h"
 #include "RecentFiles.h"
+#include "SaveHouseInfoView.h"
 #include "LoadingOverlay.h"
 #include "OgreEditorSystem.h"
 #include "ZelFileAccess.h"
@@ -278,6 +279,34 @@ TEST_F(SceneCommandsTest, OpenCloseAndReopenTheDemoHouse)
     w->session()->document().panelEdited();
     boxes = runAnswering([&] { QTest::keyClick(w->view(), Qt::Key_F4, Qt::ControlModifier); }, QMessageBox::No);
     EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(sceneFile(), "");
+}
+
+// With no scene open, 保存文件 and 另存文件, from the menu or as Ctrl+S and
+// Ctrl+A in the 3D view, say there is nothing to save, and save nothing.
+TEST_F(SceneCommandsTest, SavingWithNoSceneOpenSaysThereIsNothingToSave)
+{
+    ASSERT_TRUE(w->session()->close());
+    ASSERT_EQ(sceneFile(), "");
+    const QString library = programFolder + QStringLiteral("/Module/House");
+    const QStringList houses = QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    struct Way {
+        const char* how;
+        std::function<void()> run;
+    };
+    const Way ways[] = {
+        {"保存文件", [this] { w->action(QStringLiteral("saveSceneAction"))->trigger(); }},
+        {"另存文件", [this] { w->action(QStringLiteral("saveAsSceneAction"))->trigger(); }},
+        {"Ctrl+S", [this] { QTest::keyClick(w->view(), Qt::Key_S, Qt::ControlModifier); }},
+        {"Ctrl+A", [this] { QTest::keyClick(w->view(), Qt::Key_A, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        const QStringList boxes = runAnswering(way.run, QMessageBox::Ok);
+        EXPECT_EQ(boxes.join(QLatin1Char('|')).toStdString(), "未打开任何场景，没有可保存的内容！");
+        EXPECT_FALSE(w->saveHouseDialog()->isVisible()) << "a house is offered for saving";
+    }
+    EXPECT_EQ(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), houses);
     EXPECT_EQ(sceneFile(), "");
 }
 

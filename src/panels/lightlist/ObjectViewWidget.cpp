@@ -290,6 +290,13 @@ void ObjectViewWidget::rowsDeleted(const QStringList& names)
         for (const QString& name : names)
             objects.push_back(name.toStdString());
         controller->removeSelectObj(objects);
+        // As the delete button: with the last light gone the scene's own
+        // light shines again (the rows are gone already).
+        for (const QString& name : names)
+            removeLightItem(name);
+        // The view, which has not the keyboard, moves no gizmo meanwhile:
+        // the axes leave with the light now.
+        controller->Update();
     }
     propertyManager->clear();
     refreshShadows();

@@ -40,6 +40,20 @@ SceneFileCommands::SceneFileCommands(SceneSession& session, CommandWindow& windo
 {
     m_state.programFolder = QCoreApplication::applicationDirPath();
     connect(&m_session, &SceneSession::sceneLoaded, this, &SceneFileCommands::tellLoadProblems);
+    // A house saved, in place or as a new one, is a file of the list as
+    // an opened one is.
+    connect(&m_session.document(), &SceneDocument::saved, this, [this](const QString& file) {
+        putFirstInRecentFiles(file);
+        m_window.updateRecentFileMenu();
+    });
+}
+
+void SceneFileCommands::putFirstInRecentFiles(const QString& path)
+{
+    if (!m_recentFiles)
+        return;
+    m_recentFiles->add(path);
+    m_recentFiles->save();
 }
 
 void SceneFileCommands::tellLoadProblems()
@@ -281,10 +295,7 @@ void SceneFileCommands::openScene()
     m_saves.setSceneOpen(false);
     if (discard)
         discardScene();
-    if (m_recentFiles) {
-        m_recentFiles->add(path);
-        m_recentFiles->save();
-    }
+    putFirstInRecentFiles(path);
     prepareSceneSwitch();
     m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
     takeRecordedWork();
@@ -309,10 +320,7 @@ void SceneFileCommands::openRecentFile(QString path)
     // nothing and changes nothing.
     if (!acceptSceneFile(path) || !passSaveQuestion(nullptr, [this, path] { openRecentFile(path); }))
         return;
-    if (m_recentFiles) {
-        m_recentFiles->add(path);
-        m_recentFiles->save();
-    }
+    putFirstInRecentFiles(path);
     prepareSceneSwitch();
     m_session.open(path, SceneSession::Naming::Named, std::move(m_checkedScene));
     takeRecordedWork();
@@ -346,10 +354,7 @@ void SceneFileCommands::openDownloadedHouse(const QString& sceneFile, const QStr
     // the recent-file list.
     if (!acceptHouseFile(sceneFile, houseFolder))
         return;
-    if (m_recentFiles) {
-        m_recentFiles->add(sceneFile);
-        m_recentFiles->save();
-    }
+    putFirstInRecentFiles(sceneFile);
     prepareSceneSwitch();
     m_session.open(sceneFile);
     takeRecordedWork();
@@ -360,10 +365,7 @@ void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
     if (refuseWhileLoading(m_window, m_session, "opening a work of the house library")
         || !acceptSceneFile(copy.sceneFile))
         return;
-    if (m_recentFiles) {
-        m_recentFiles->add(copy.sceneFile);
-        m_recentFiles->save();
-    }
+    putFirstInRecentFiles(copy.sceneFile);
     const QString notRecorded = recordWorkCopy(m_window.workRecord(), copy);
     prepareSceneSwitch();
     m_session.open(copy.sceneFile, SceneSession::Naming::Named, std::move(m_checkedScene));

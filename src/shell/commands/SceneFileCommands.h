@@ -159,6 +159,8 @@ private:
     void tellLoadProblems();
     // The steps every scene switch shares before its load is requested.
     void prepareSceneSwitch();
+    // Puts a scene file first in the recent-file list and stores the list.
+    void putFirstInRecentFiles(const QString& path);
     // Reads and checks a scene file before the open scene is given up for
     // it: false, with the user told which file and why, when it cannot be
     // opened. The read document waits in m_checkedScene for the open that

@@ -56,6 +56,8 @@ namespace {
 
 const char* const kSaved = "成功保存当前场景!";
 const char* const kGeneratedHouse = "MyHouse";
+// Told by a save while no scene is open.
+const char* const kNothingToSave = "未打开任何场景，没有可保存的内容！";
 // Told with a save whose work could not be listed on the service.
 const char* const kUnlistedNote = "户型已保存在本地，尚未登记为网上作品（%1）。能连接服务器时再保存一次（Ctrl+S），即可登记。";
 
@@ -258,8 +260,10 @@ SceneSaveCommands::SaveStart SceneSaveCommands::startSceneSave()
 {
     if (!maySave("saving the scene"))
         return SaveStart::NotSaved;
-    if (m_session.document().records().sceneName.empty())
+    if (m_session.document().records().sceneName.empty()) {
+        showInfoMessage(QString::fromUtf8(kNothingToSave));
         return SaveStart::NotSaved;
+    }
     // The user's own listed work is saved as itself, whatever opened it; a
     // work of another user becomes a work of this user through the page.
     if (ownListedWork() || (m_state.sceneOpen && !m_state.workUnlisted && !othersListedWork())) {

@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
+#include "OgreWidget.h"
 #include "PanelContent.h"
 #include "SceneSession.h"
 #include "ScreenshotFile.h"
@@ -87,17 +88,26 @@ void ScreenshotCommands::saveScreenshot()
     } panelsBack{*this};
 
     const QString picture = screenshotPath();
+    if (m_transfers.deleteUploadedThumb()) {
+        // A room's picture for the house library is the scene as the house
+        // picture shows it, without the editor's marks. It stays for the
+        // upload, which removes it once sent.
+        EventHandlingOgreWidget* view = m_window.view();
+        const QImage room = view ? view->drawHousePicture() : QImage();
+        if (room.isNull() || !room.save(picture, "JPG")) {
+            logError(QStringLiteral("the room picture could not be written to %1").arg(picture));
+            QFile::remove(picture);
+            return;
+        }
+        uploadScreenshot(picture);
+        return;
+    }
     Ogre::RenderWindow* target = m_session.engine().getOgreRenderWindow();
     // The view as it is now, kept for a save in the format the user picks.
     const QImage shot = targetPicture(target);
     if (shot.isNull() || !writeTargetPicture(target, picture)) {
         logError(QStringLiteral("the screenshot could not be written to %1").arg(picture));
         QFile::remove(picture);
-        return;
-    }
-    if (m_transfers.deleteUploadedThumb()) {
-        // The picture stays for the upload, which removes it once sent.
-        uploadScreenshot(picture);
         return;
     }
     const QString name = m_saveFileDialog ? m_saveFileDialog(m_window.dialogParent(), QString::fromUtf8("截图保存"),

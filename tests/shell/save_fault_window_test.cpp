@@ -22,8 +22,9 @@
 
 namespace {
 
-// The entries that came into a folder while it was watched: by creation or
-// by a rename into it.
+// The folders that came into a folder while it was watched: by creation or
+// by a rename into it (files, such as the record of listed works the
+// library keeps, are not houses).
 class FolderArrivals {
 public:
     explicit FolderArrivals(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
@@ -37,7 +38,7 @@ public:
             ::close(m_fd);
     }
     bool watching() const { return m_fd >= 0 && m_watch >= 0; }
-    // What came since the watch began or the last call: the name, and
+    // The folders that came since the watch began or the last call: the name, and
     // whether it was created there (false: renamed into it).
     std::vector<std::pair<QString, bool>> take()
     {
@@ -47,7 +48,7 @@ public:
         while ((got = ::read(m_fd, buffer, sizeof(buffer))) > 0) {
             for (char* at = buffer; at < buffer + got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0)
+                if (event->len > 0 && (event->mask & IN_ISDIR) != 0)
                     came.emplace_back(QFile::decodeName(event->name), (event->mask & IN_CREATE) != 0);
                 at += sizeof(inotify_event) + event->len;
             }

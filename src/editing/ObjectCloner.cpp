@@ -5,6 +5,7 @@
 #include "OperateObjectShared.h"
 #include "UndoList.h"
 #include "UndoPlayer.h"
+#include "ZelSceneText.h"
 
 #include <OgreEntity.h>
 #include <OgreLight.h>
@@ -162,7 +163,7 @@ bool ObjectCloner::cloneSelection(bool ownMaterials)
                     continue;
                 // A name listed before (an undone clone of that name) keeps
                 // its place: a package never lists one object twice.
-                ZelSingleResource* resource = loader->records().findResource(group + ".zip");
+                ZelSingleResource* resource = loader->records().findResource(packageOfHouse(group));
                 if (resource
                     && std::find(resource->entityNames.begin(), resource->entityNames.end(), cloneName)
                            == resource->entityNames.end()) {

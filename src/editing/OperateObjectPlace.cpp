@@ -3,6 +3,7 @@
 // product that is not on disk yet.
 #include "OperateObject.h"
 
+#include "LibraryFolders.h"
 #include "CHouseSkin.h"
 #include "OperateObjectShared.h"
 #include "ZelPlatform.h"
@@ -122,7 +123,7 @@ void OperateObject::dragEnterObject()
     if (m_product->kind == DATA_MODEL) {
         m_placingOrientation = Ogre::Quaternion::ZERO;
         if (m_product->folder.empty())
-            m_product->folder = "Module/Mesh/";
+            m_product->folder = ZelPlatform::kProductPackageFolder;
         // The package as it is named on disk (a user's file may keep a
         // GB2312 name); the program goes on naming it in UTF-8.
         const std::string location = ZelPlatform::existingStoredPath(m_product->folder + m_product->fileName);
@@ -426,9 +427,9 @@ void OperateObject::dropObject()
         return;
     }
     if (m_product->kind == DATA_MODEL)
-        m_product->folder = "Module/Mesh/";
+        m_product->folder = ZelPlatform::kProductPackageFolder;
     else if (m_product->kind == DATA_PICTURE && !m_product->download.entityNames.empty())
-        m_product->folder = "Module/Pic/";
+        m_product->folder = ZelPlatform::kProductPictureFolder;
     const std::string key = m_product->folder + m_product->fileName;
     m_downloads->add(key, m_product->download);
     m_product->download = SDownLoadedQueue();

@@ -1,5 +1,7 @@
 #include "ProductLoader.h"
 
+#include "LibraryFolders.h"
+#include "ServiceAddresses.h"
 #include "DownloadQueue.h"
 #include "ProductToPlace.h"
 #include "SceneObjects.h"
@@ -39,15 +41,11 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// "http://" + the configured server + "/UploadFiles/Products/".
+// The products' files on the configured server.
 std::string productBaseUrl(const std::string& programFolder)
 {
-    const std::string server
-        = ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
-    // Without a server there is no address: never one without a host.
-    if (server.empty())
-        return std::string();
-    return "http://" + server + "/" + "UploadFiles/Products/";
+    return ZelService::productFilesAddress(
+        ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini"));
 }
 
 // A scene the dotScene reader read: no version of the program's scene
@@ -154,14 +152,14 @@ bool ProductLoader::createEntityList(std::vector<ZelSingleResource*> resources, 
         } else if (extension == "zip") {
             if (picturePass)
                 continue;
-            key = "Module/Mesh/" + name;
+            key = ZelPlatform::kProductPackageFolder + name;
             kind = DATA_MODEL;
             if (!base.empty())
                 url = base + "file/" + path + "/" + name;
         } else if (!contains(name, "zip")) {
             if (!picturePass)
                 continue;
-            key = "Module/Pic/" + name;
+            key = ZelPlatform::kProductPictureFolder + name;
             kind = DATA_PICTURE;
             if (!base.empty())
                 url = base + "pic/" + path + "/" + name;
@@ -262,7 +260,7 @@ void ProductLoader::downloadComplete(std::string key, bool local)
                     if (local)
                         continue;
                     if (!loader || !loader->createSingleEffect(nodeName))
-                        engine.getZipArchive()->loadEffectScripts("Module/Mesh/" + entry->fileName,
+                        engine.getZipArchive()->loadEffectScripts(ZelPlatform::kProductPackageFolder + entry->fileName,
                                                                   entity->getMesh()->getName(), nodeName);
                     if (CHouseSkin* skins = engine.getHouseSkin())
                         skins->setSkin(nodeName);
@@ -298,7 +296,7 @@ void ProductLoader::downloadComplete(std::string key, bool local)
                 break;
             }
             if (CHouseSkin* skins = engine.getHouseSkin()) {
-                std::string folder = "Module/Pic/";
+                std::string folder = ZelPlatform::kProductPictureFolder;
                 if (!entry->folder.empty() && entry->folder[0] == '.') {
                     const std::size_t backslash = entry->folder.find('\\');
                     folder.clear();

@@ -3,6 +3,7 @@
 #include "OperateObjectShared.h"
 #include "Selection.h"
 #include "UndoPlayer.h"
+#include "ZelSceneText.h"
 
 #include <OgreEntity.h>
 #include <OgreException.h>
@@ -66,12 +67,7 @@ bool SceneObjects::isHouseEntity(const std::string& name) const
     ZelFileAccess* loader = m_engine.getSceneLoader();
     if (!loader || name.empty())
         return false;
-    const std::string& path = loader->records().filePath;
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    const std::string base = path.substr(from, dot == std::string::npos || dot < from ? std::string::npos : dot - from);
-    const ZelSingleResource* house = loader->records().findResource(base + ".zip");
+    const ZelSingleResource* house = loader->records().findResource(housePackageOfScene(loader->records().filePath));
     return house && std::find(house->entityNames.begin(), house->entityNames.end(), name) != house->entityNames.end();
 }
 

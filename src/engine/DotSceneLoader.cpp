@@ -624,7 +624,7 @@ void DotSceneLoader::recordPackage(ZelEntityFix* record)
     if (!owner) {
         std::string name;
         if (inPackage) {
-            name = m_groupName + ".zip";
+            name = packageOfHouse(m_groupName);
         } else {
             const std::size_t dot = mesh.rfind('.');
             name = (dot == std::string::npos ? mesh + "." : mesh.substr(0, dot + 1)) + "zip";

@@ -1,5 +1,6 @@
 #include "OgreEditorSystem.h"
 
+#include "LibraryFolders.h"
 #include "DotSceneLoader.h"
 #include "OgreWorkerThreads.h"
 
@@ -336,8 +337,9 @@ bool OgreEditorSystem::setupResources(const std::string& file)
         groups.createResourceGroup("tempPic", true);
         groups.addResourceLocation("./", "FileSystem", "tempPic", false);
     }
-    if (!groups.resourceLocationExists("./Module/Pic/", "ProjectResources"))
-        groups.addResourceLocation("./Module/Pic/", "FileSystem", "ProjectResources", false);
+    const std::string pictures = std::string("./") + ZelPlatform::kProductPictureFolder;
+    if (!groups.resourceLocationExists(pictures, "ProjectResources"))
+        groups.addResourceLocation(pictures, "FileSystem", "ProjectResources", false);
     if (!groups.resourceLocationExists("./User/UserPic/", "ProjectResources"))
         groups.addResourceLocation("./User/UserPic/", "FileSystem", "ProjectResources", false);
     return ok;

@@ -3,6 +3,7 @@
 // package, and read back when the product is placed.
 #include "ZelFileAccess.h"
 
+#include "LibraryFolders.h"
 #include "OgreEditorSystem.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
@@ -47,11 +48,11 @@ bool ZelFileAccess::writeXmlEffect()
         const std::string base = mesh.substr(0, mesh.find('.'));
         const std::string package = base + ".zip";
         const std::string member = base + ".effect";
-        std::string folder = "Module/Mesh/";
+        std::string folder = ZelPlatform::kProductPackageFolder;
         if (const ZelSingleResource* resource = m_model.records.findResource(package))
             folder = resource->path;
         if (!hasFolderSeparator(folder))
-            folder = "Module/Mesh/";
+            folder = ZelPlatform::kProductPackageFolder;
         // Library paths are relative to the program folder, the working folder.
         const std::string source = folder + package;
         const std::string targetFolder = "Module/EffectMesh/";

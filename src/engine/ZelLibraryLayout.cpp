@@ -1,5 +1,6 @@
 #include "ZelLibraryLayout.h"
 
+#include "LibraryFolders.h"
 #include "ZelSceneText.h"
 
 namespace ZelCore {
@@ -16,7 +17,7 @@ std::string libraryFileOf(const std::string& folder, bool noFolder, const std::s
         return (name.find("zip") != std::string::npos ? "User/UserZip/" : "User/UserPic/") + name;
     if (noFolder)
         return houseFolder + "/" + name;
-    return (isZipName(name) ? "Module/Mesh/" : "Module/Pic/") + name;
+    return std::string(isZipName(name) ? ZelPlatform::kProductPackageFolder : ZelPlatform::kProductPictureFolder) + name;
 }
 
 } // namespace ZelCore

@@ -5,6 +5,7 @@
 
 #include "CHouseSkin.h"
 #include "OgreEditorSystem.h"
+#include "ServiceAddresses.h"
 #include "ZelPlatform.h"
 #include "ZelSceneLog.h"
 #include "ZelSceneText.h"
@@ -208,7 +209,7 @@ bool ZelFileAccess::parseMergeXml(const char* path, const char* /*group*/, Ogre:
     const std::string server =
         ZelPlatform::getProfileString("ServerIP", "server", std::string(), programFolder + "serInfo.ini");
     // Without a server there is no address to fetch from.
-    const std::string base = server.empty() ? std::string() : "http://" + server + "/" + "UploadFiles/Products/";
+    const std::string base = ZelService::productFilesAddress(server);
 
     std::set<std::string> mergedNames;
     for (const ZelEntityNode* node : objects)

@@ -1,6 +1,7 @@
 #include "ZelSceneCheck.h"
 
 #include "ZelFileAccess.h"
+#include "HouseSceneFile.h"
 #include "PlainFileName.h"
 #include "ZelSceneText.h"
 
@@ -59,7 +60,11 @@ const TiXmlElement* entityHoldingEntities(const TiXmlElement* root)
 
 SceneReader sceneReaderFor(const std::string& path, const TiXmlElement* root)
 {
-    if (path.find(".osm") != std::string::npos || (root && root->Attribute(kVersionAttribute)))
+    // The file's own last extension, by the program's one rule of scene-file
+    // names: no folder above it and no piece of its name counts.
+    const std::size_t slash = path.rfind('/');
+    const std::string_view fileName = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (ZelPlatform::sceneFileExtension(fileName) == ".osm" || (root && root->Attribute(kVersionAttribute)))
         return SceneReader::SceneFile;
     return SceneReader::DotScene;
 }

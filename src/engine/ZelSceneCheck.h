@@ -14,8 +14,8 @@ class TiXmlElement;
 namespace ZelCore {
 
 // Which reader a scene document goes to: the program's own scene format
-// (.osm, or any document with a "verison" attribute on its root), or a
-// dotScene document.
+// (a file whose last extension is ".osm" in any letter case, or any
+// document with a "verison" attribute on its root), or a dotScene document.
 enum class SceneReader { SceneFile, DotScene };
 SceneReader sceneReaderFor(const std::string& path, const TiXmlElement* root);
 

@@ -3,6 +3,7 @@
 // the model, the skins or the effects before the whole document was read.
 #include "ZelFileAccess.h"
 
+#include "LibraryFolders.h"
 #include "CHouseSkin.h"
 #include "ZelSceneLog.h"
 #include "InsidePath.h"
@@ -507,7 +508,7 @@ private:
         }
         std::string name;
         if (inScenePackage) {
-            name = model.sceneName + ".zip";
+            name = packageOfHouse(model.sceneName);
         } else {
             const std::size_t dot = mesh.rfind('.');
             name = (dot == std::string::npos ? mesh : mesh.substr(0, dot)) + ".zip";
@@ -523,7 +524,7 @@ private:
         if (inScenePackage)
             res->noPath = true;
         else
-            setName(res->path, "Module/Mesh/");
+            setName(res->path, ZelPlatform::kProductPackageFolder);
         res->entityNames.push_back(entity);
         res->meshNames.push_back(mesh);
         res->present = inScenePackage ? true : present(name, false);

@@ -111,9 +111,10 @@ bool setNameCut(char (&field)[N], const std::string& utf8)
 bool isReservedGroupName(const std::string& group);
 // The names a house's files take from each other (HouseFileNames.h, the
 // one rule for every layer): a package or picture name's resource group,
-// a scene file's scene name and its house package.
+// a scene file's scene name, a house's package and a scene file's.
 using ZelPlatform::groupOfResourceName;
 using ZelPlatform::housePackageOfScene;
+using ZelPlatform::packageOfHouse;
 using ZelPlatform::sceneNameOfPath;
 // A package name: the text after its last "." is "zip".
 bool isZipName(const std::string& name);

@@ -493,7 +493,7 @@ bool ZelFileAccess::writeXmlFile(const char* path, SceneProbe& liveScene)
                         "or is too long)");
 
     // The house package takes the name of the file written.
-    const std::string housePackage = m_model.records.sceneName + ".zip";
+    const std::string housePackage = packageOfHouse(m_model.records.sceneName);
     const std::string renamed = housePackageOfScene(target);
     ZelSingleResource* house = m_model.records.findResource(housePackage);
     if (house && !nameFits(renamed, kFileNameStored))

@@ -66,7 +66,7 @@ QString libraryHouseFolder(const QString& library, const QString& name)
 
 QString packageOfHouse(const QString& houseName)
 {
-    return houseName + QStringLiteral(".zip");
+    return QString::fromStdString(ZelPlatform::packageOfHouse(houseName.toStdString()));
 }
 
 QString pictureOfHouse(const QString& houseName)
@@ -74,9 +74,21 @@ QString pictureOfHouse(const QString& houseName)
     return houseName + QStringLiteral(".jpg");
 }
 
+QString sceneFileOfHouse(const QString& houseName)
+{
+    return houseName + QStringLiteral(".osm");
+}
+
 QString houseOfFileName(const QString& fileName)
 {
     return QString::fromStdString(ZelPlatform::groupOfResourceName(fileName.toStdString()));
+}
+
+bool isPictureOfHouse(const QString& fileName, const QString& house)
+{
+    if (!fileName.startsWith(house) || !fileName.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        return false;
+    return fileName.size() == house.size() + 4 || fileName.at(house.size()) == QLatin1Char('_');
 }
 
 QString timeStampedHouseName(const QString& userName, const QDateTime& when)
@@ -121,7 +133,7 @@ HouseIdentity HouseIdentity::inLibraryFolder(const QString& library, const QStri
 
 QString HouseIdentity::packageName() const
 {
-    return isNull() ? QString() : sceneFileBaseName(m_sceneFile) + QStringLiteral(".zip");
+    return isNull() ? QString() : packageOfHouse(sceneFileBaseName(m_sceneFile));
 }
 
 QString HouseIdentity::packageFile() const
@@ -131,12 +143,12 @@ QString HouseIdentity::packageFile() const
 
 QString HouseIdentity::pictureName() const
 {
-    return isNull() ? QString() : sceneFileBaseName(m_sceneFile) + QStringLiteral(".jpg");
+    return isNull() ? QString() : pictureOfHouse(sceneFileBaseName(m_sceneFile));
 }
 
 QString HouseIdentity::listedPictureName() const
 {
-    return isNull() ? QString() : m_name + QStringLiteral(".jpg");
+    return isNull() ? QString() : pictureOfHouse(m_name);
 }
 
 QString HouseIdentity::picture() const

@@ -97,9 +97,15 @@ QString libraryHouseFolder(const QString& library, const QString& name);
 // "<name>.zip" and "<name>.jpg".
 QString packageOfHouse(const QString& houseName);
 QString pictureOfHouse(const QString& houseName);
+// The scene file a house the program makes is written to: "<name>.osm".
+QString sceneFileOfHouse(const QString& houseName);
 // The house a package or picture name stands for: the name without its last
 // extension ("alice_house.v2.zip" holds the house "alice_house.v2").
 QString houseOfFileName(const QString& fileName);
+// Whether fileName is a picture of the house `house` (a scene file's base
+// name, or the name an earlier version named pictures after): "<house>.jpg"
+// or "<house>_<scheme>.jpg", ".jpg" in any letter case.
+bool isPictureOfHouse(const QString& fileName, const QString& house);
 // The name of a house the program makes for the user: the user's name,
 // "_" and the time as "MMddhhmmss" ("demo_1217093000").
 QString timeStampedHouseName(const QString& userName, const QDateTime& when);

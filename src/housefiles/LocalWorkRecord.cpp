@@ -173,7 +173,7 @@ LocalWorkRecord::Read LocalWorkRecord::readFile(const QString& path) const
             // A folder without a scene file is still the work's copy (a
             // deletion finds it; an open says the house's file is missing).
             if (entry.sceneFile.isEmpty())
-                entry.sceneFile = place + QLatin1Char('/') + folder + QStringLiteral(".osm");
+                entry.sceneFile = place + QLatin1Char('/') + sceneFileOfHouse(folder);
         }
         read.entries.push_back(entry);
     }

@@ -1,5 +1,6 @@
 #include "MergeNames.h"
 
+#include "ZelSceneCheck.h"
 #include "ZelSceneText.h"
 
 #include <OgreString.h>
@@ -8,7 +9,8 @@ namespace Zel {
 
 MergeForm mergeFormOf(const std::string& mergeFile)
 {
-    return mergeFile.find(".osm") != std::string::npos ? MergeForm::OwnScene : MergeForm::DotScene;
+    return ZelCore::sceneReaderFor(mergeFile, nullptr) == ZelCore::SceneReader::SceneFile ? MergeForm::OwnScene
+                                                                                         : MergeForm::DotScene;
 }
 
 std::string houseNameOf(const std::string& sceneFile)
@@ -25,9 +27,9 @@ std::vector<std::string> packagesBeside(const std::string& mergeFile, const std:
 {
     std::string base, extension, folder;
     Ogre::StringUtil::splitFullFilename(mergeFile, base, extension, folder);
-    std::vector<std::string> packages{folder + houseName + ".zip"};
+    std::vector<std::string> packages{folder + ZelCore::packageOfHouse(houseName)};
     if (base != houseName)
-        packages.push_back(folder + base + ".zip");
+        packages.push_back(folder + ZelCore::packageOfHouse(base));
     return packages;
 }
 
@@ -36,7 +38,7 @@ RepackPaths repackPaths(const std::string& mergeFile, const std::string& sceneFi
     RepackPaths p;
     std::string base, extension;
     Ogre::StringUtil::splitFullFilename(mergeFile, base, extension, p.mergeFolder);
-    p.tempPackage = p.mergeFolder + base + ".zip";
+    p.tempPackage = p.mergeFolder + ZelCore::packageOfHouse(base);
 
     p.sceneBase = houseNameOf(sceneFile);
     p.housePackage = housePackageOf(sceneFile);

@@ -13,9 +13,14 @@ std::string sceneNameOfPath(const std::string& path)
     return groupOfResourceName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+std::string packageOfHouse(const std::string& houseName)
+{
+    return houseName + ".zip";
+}
+
 std::string housePackageOfScene(const std::string& path)
 {
-    return sceneNameOfPath(path) + ".zip";
+    return packageOfHouse(sceneNameOfPath(path));
 }
 
 } // namespace ZelPlatform

@@ -15,6 +15,9 @@ std::string groupOfResourceName(const std::string& name);
 // The scene name of a scene file path: the text after the last "/" and before
 // the last "." of that.
 std::string sceneNameOfPath(const std::string& path);
+// The package a house (or a scene) of that name travels under:
+// houseName + ".zip" ("a.v2" has "a.v2.zip").
+std::string packageOfHouse(const std::string& houseName);
 // The house package of a scene file: its scene name + ".zip" ("a.v2.osm"
 // has "a.v2.zip").
 std::string housePackageOfScene(const std::string& path);

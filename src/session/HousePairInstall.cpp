@@ -32,7 +32,7 @@ struct PairNames {
         folder = scene.absolutePath();
         base = sceneFileBaseName(sceneFile);
         sceneName = scene.fileName();
-        packageName = base + QStringLiteral(".zip");
+        packageName = packageOfHouse(base);
         extension = scene.suffix().isEmpty() ? QString() : QLatin1Char('.') + scene.suffix();
     }
     QString inFolder(const QString& name) const { return folder + QLatin1Char('/') + name; }

@@ -80,8 +80,8 @@ QString shownPath(const std::filesystem::path& path)
 }
 
 // The pictures of a house: the files of its folder (hidden ones left out)
-// named "<house>.jpg" or "<house>_<scheme>.jpg", <house> being its scene
-// file's base name (".jpg" in any letter case), in name order, by their
+// the identity's rule takes for the house's pictures (isPictureOfHouse),
+// <house> being its scene file's base name, in name order, by their
 // names on disk (bytes: a picture of the program's Windows days keeps a
 // GB2312 name there). Another house's pictures in the same folder stay
 // where they are.
@@ -93,11 +93,8 @@ std::vector<std::string> housePictures(const std::filesystem::path& folder, cons
         std::error_code kindError;
         const std::string shown = ZelPlatform::isValidUtf8(entry.diskName) ? entry.diskName
                                                                             : ZelPlatform::gbToUtf8(entry.diskName);
-        const QString name = QString::fromStdString(shown);
-        const bool own = name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)
-                         && (name.size() == house.size() + 4 || name.startsWith(house + QLatin1Char('_')))
-                         && name.startsWith(house);
-        if (own && std::filesystem::is_regular_file(entry.path, kindError))
+        if (isPictureOfHouse(QString::fromStdString(shown), house)
+            && std::filesystem::is_regular_file(entry.path, kindError))
             pictures.push_back(entry.diskName);
     }
     return pictures;
@@ -178,15 +175,15 @@ void detachHouseEntities(ZelCore::OgreEditorSystem& engine, HouseMoveOperations&
 void reattachHouseEntities(ZelCore::OgreEditorSystem& engine, HouseMoveOperations& move, const QString& sceneFile,
                            const std::map<std::string, KeptTransform>& transforms, const KeptEffects& effects)
 {
-    const QString fileName = QFileInfo(sceneFile).fileName();
-    const std::string group = fileName.left(fileName.lastIndexOf(QLatin1Char('.'))).toStdString();
+    const std::string group = sceneFileBaseName(sceneFile).toStdString();
+    const std::string package = HouseIdentity::ofSceneFile(sceneFile, QString()).packageName().toStdString();
     std::vector<HouseEntityName> listed;
     Ogre::SceneManager* scene = engine.getOgreSceneManager();
     ZelCore::ZelFileAccess* loader = engine.getSceneLoader();
     if (!scene || !loader || !readHouseEntities(sceneFile, listed))
         return;
     for (const HouseEntityName& house : listed) {
-        if (scene->hasEntity(house.name) || !move.createHouseEntity(group, group + ".zip", house.name, house.mesh))
+        if (scene->hasEntity(house.name) || !move.createHouseEntity(group, package, house.name, house.mesh))
             continue;
         Ogre::Entity* entity = scene->getEntity(house.name);
         const auto kept = transforms.find(house.name);

@@ -58,19 +58,21 @@ void collectMembers(const QString& folder, const QString& prefix,
     }
 }
 
-// Creates a folder of its own below library: base, else base_2, base_3, ...
+// Creates a folder of its own below library, named as the library names a
+// house folder it makes (freeLibraryName: base, else base_2, base_3, ...).
 QString claimFolder(const QString& library, const QString& base, QString* name)
 {
-    QDir dir(library);
-    for (int n = 1; n <= kMaxSameSecond; ++n) {
-        const QString candidate = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
-        if (dir.exists(candidate))
-            continue;
-        // mkdir fails when the folder appeared meanwhile: then the next name.
-        if (dir.mkdir(candidate)) {
+    for (int attempt = 0; attempt < kMaxSameSecond; ++attempt) {
+        const QString candidate = freeLibraryName(library, base);
+        const QString folder = libraryHouseFolder(library, candidate);
+        if (QDir().mkdir(folder)) {
             *name = candidate;
-            return dir.filePath(candidate);
+            return folder;
         }
+        // mkdir fails when the folder appeared meanwhile: then the next free
+        // name; a folder that is not there cannot be made at all.
+        if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+            return QString();
     }
     return QString();
 }
@@ -114,12 +116,15 @@ HouseImport importHouseFolder(const QString& scenePath, const QString& userName,
         return failed(result, HouseImport::Status::NoHouseFolder,
                       QStringLiteral("no new house folder \"%1\" can be created in \"%2\"").arg(base, houseLibrary));
 
+    // The scene file's copy is "house.osm" or "house.scene"; the house's
+    // package is named after it.
+    const HouseIdentity house =
+        HouseIdentity::inLibraryFolder(houseLibrary, result.houseName, QStringLiteral("house") + extension);
     ZelCore::ZelZipArchive writer;
-    const QString package = QDir(result.houseFolder).filePath(QStringLiteral("house.zip"));
-    if (!writer.writePackage(package.toStdString(), members))
+    if (!writer.writePackage(house.packageFile().toStdString(), members))
         return failed(result, HouseImport::Status::PackageNotWritten, QString::fromStdString(writer.lastError()));
 
-    result.target = QDir(result.houseFolder).filePath(QStringLiteral("house") + extension);
+    result.target = house.sceneFile();
     if (!QFile::copy(scene.absoluteFilePath(), result.target))
         return failed(result, HouseImport::Status::SceneNotCopied,
                       QStringLiteral("\"%1\" cannot be copied into the house folder").arg(scenePath));

@@ -117,9 +117,10 @@ void OgreMainWindow::createPanels()
         t->setHeldHouseOpener([library = QPointer<HouseUnitView>(houseLibrary)](const QString& packageName) {
             return library && library->openHeldCopy(packageName);
         });
-        t->setFetchedHouseOpener([host = m_parts->houseLibraryHost.get()](const QString& sceneFile,
-                                                                         const QString& houseFolder) {
-            host->houseFetched(sceneFile, houseFolder);
+        t->setFetchedHouseOpener([library = QPointer<HouseUnitView>(houseLibrary)](const QString& sceneFile,
+                                                                                  const QString& houseFolder) {
+            if (library)
+                library->houseFetched(sceneFile, houseFolder);
         });
     }
     // A house named on the add-my-work page is listed once it is saved.

@@ -142,34 +142,31 @@ void WindowHouseLibrary::fetchWork(const QString& address, const ListedWork& wor
         logLine(QStringLiteral("program error: the house library has no download window to fetch a work with"));
         return;
     }
-    // The house that comes into that folder is this work's copy; a fetch
-    // asked for again into the same folder replaces the earlier one.
-    for (auto it = m_fetches.begin(); it != m_fetches.end();)
-        it = it->folder == folder ? m_fetches.erase(it) : it + 1;
-    m_fetches.push_back({folder, work, listedName});
     download->houseTargetFolder = folder;
     transfers->houseDownloadQueue().push_back(address);
 }
 
-void WindowHouseLibrary::houseFetched(const QString& sceneFile, const QString& houseFolder)
+void WindowHouseLibrary::openFetchedWork(const QString& sceneFile, const ListedWork& work, const QString& listedName)
 {
     SceneFileCommands* files = m_window.sceneFiles();
     if (!files) {
         logLine(QStringLiteral("program error: the house library has no scene commands to open a fetched house with"));
         return;
     }
-    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
-        if (it->folder != houseFolder)
-            continue;
-        const Fetch fetch = *it;
-        m_fetches.erase(it);
-        // The program made the folder for this work: it holds that work alone.
-        LocalWorkRecord::Entry entry;
-        entry.sceneFile = sceneFile;
-        entry.work = fetch.work;
-        entry.listedName = fetch.listedName;
-        entry.madeForWork = true;
-        files->openWorkCopy(entry);
+    // The program made the folder for this work: it holds that work alone.
+    LocalWorkRecord::Entry entry;
+    entry.sceneFile = sceneFile;
+    entry.work = work;
+    entry.listedName = listedName;
+    entry.madeForWork = true;
+    files->openWorkCopy(entry);
+}
+
+void WindowHouseLibrary::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
+{
+    SceneFileCommands* files = m_window.sceneFiles();
+    if (!files) {
+        logLine(QStringLiteral("program error: the house library has no scene commands to open a fetched house with"));
         return;
     }
     files->openDownloadedHouse(sceneFile, houseFolder);

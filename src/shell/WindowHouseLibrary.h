@@ -39,6 +39,8 @@ public:
     void openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName) override;
     void fetchWork(const QString& address, const ListedWork& work, const QString& listedName,
                    const QString& folder) override;
+    void openFetchedWork(const QString& sceneFile, const ListedWork& work, const QString& listedName) override;
+    void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) override;
     void setHouseDownload(bool on) override;
     bool houseFetchUnderWay() const override;
     void removeLocalRes(const QString& fileName) override;
@@ -54,11 +56,6 @@ public:
     QString chooseFile() override;
     void logLine(const QString& line) override;
 
-    // A house package the download window unpacked into the library folder
-    // `houseFolder`: the work the library fetched into that folder opens as
-    // that work; any other house opens as the download's house.
-    void houseFetched(const QString& sceneFile, const QString& houseFolder);
-
     // The dialogs and the desktop browser; tests answer in their place.
     std::function<QString(QWidget* parent)> folderDialog;
     std::function<QString(QWidget* parent)> fileDialog;
@@ -67,16 +64,7 @@ public:
     BrowserOpener desktopBrowser = openWithDesktopServices;
 
 private:
-    // A work whose package the library queued: the folder it is unpacked
-    // into, and the work and title it opens as.
-    struct Fetch {
-        QString folder;
-        ListedWork work;
-        QString listedName;
-    };
-
     OgreMainWindow& m_window;
-    std::vector<Fetch> m_fetches;
 };
 
 } // namespace Zel

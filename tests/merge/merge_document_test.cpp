@@ -75,8 +75,10 @@ TEST(MergeNames, FormHouseNameAndPackage)
     };
     const Case forms[] = {
         {"/h/new.osm", MergeForm::OwnScene},
-        {"/h/folder.osm/new.scene", MergeForm::OwnScene},   // ".osm" anywhere counts
-        {"/h/new.OSM", MergeForm::DotScene},                // letter case as given
+        {"/h/folder.osm/new.scene", MergeForm::DotScene},   // only the file's own extension counts
+        {"/h/a.osm.d/house.txt", MergeForm::DotScene},
+        {"/h/new.osm.bak", MergeForm::DotScene},
+        {"/h/new.OSM", MergeForm::OwnScene},                // in any letter case
         {"/h/new.scene", MergeForm::DotScene},
         {"new", MergeForm::DotScene},
     };

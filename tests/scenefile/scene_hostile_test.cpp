@@ -258,8 +258,10 @@ TEST(SceneFileHostile, TheCheckNamesTheKindOfProblem)
 }
 
 // The check and the load choose the reader by one rule: the program's own
-// format for an .osm file or a root with a "verison" attribute (even an
-// empty one), the dotScene reader for everything else.
+// format for a file whose last extension is ".osm" (in any letter case) or
+// a root with a "verison" attribute (even an empty one), the dotScene
+// reader for everything else: a folder or a piece of a name that holds
+// "osm" chooses nothing.
 TEST(SceneFileHostile, OneRuleChoosesTheReader)
 {
     const struct {
@@ -272,6 +274,11 @@ TEST(SceneFileHostile, OneRuleChoosesTheReader)
         {"house.scene", "<scene verison=\"\"/>", SceneReader::SceneFile},
         {"house.scene", "<scene formatVersion=\"1.0\"/>", SceneReader::DotScene},
         {"house.xml", "<scene/>", SceneReader::DotScene},
+        {"HOUSE.OSM", "<scene formatVersion=\"1.0\"/>", SceneReader::SceneFile},
+        {"a.osm.d/house.scene", "<scene formatVersion=\"1.0\"/>", SceneReader::DotScene},
+        {"a.osm.d/house.txt", "<scene/>", SceneReader::DotScene},
+        {"house.osm.bak", "<scene/>", SceneReader::DotScene},
+        {"Cosmos.scene", "<scene/>", SceneReader::DotScene},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " " + row.text);

@@ -185,6 +185,11 @@ TEST(SceneNames, AHousePackageIsTheSceneFileNamedZipBesideIt)
     EXPECT_EQ("DemoHouse.zip", housePackageOfScene("/home/ann/DemoHouse/DemoHouse.osm"));
     EXPECT_EQ("a.v2.zip", housePackageOfScene("/data/a.v2.osm"));
     EXPECT_EQ("villa.zip", housePackageOfScene("villa.scene"));
+    EXPECT_EQ("house.v2.zip", housePackageOfScene("./Module/House/a.b/house.v2.osm"));
+    EXPECT_EQ("plain.zip", housePackageOfScene("plain"));
+    EXPECT_EQ(".zip", housePackageOfScene(""));
+    // Only "/" parts folders: a backslash is a letter of a Linux name.
+    EXPECT_EQ("a\\b.zip", housePackageOfScene("/data/a\\b.osm"));
     EXPECT_EQ("/home/ann/DemoHouse/DemoHouse.zip",
               besideSceneFile("/home/ann/DemoHouse/DemoHouse.osm", "DemoHouse.zip"));
     EXPECT_EQ("Module/House/Villa/Villa.zip", besideSceneFile("Module/House/Villa/Villa.osm", "Villa.zip"));

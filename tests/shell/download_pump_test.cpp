@@ -35,9 +35,13 @@
 
 namespace {
 
+// The key's last extension decides a product's folder; a piece of a name
+// ("zipper", "jpgs") decides nothing.
 TEST(DownloadFolder, TheKeyDecidesTheFolderIgnoringCase)
 {
     const std::pair<const char*, const char*> cases[] = {
+        {"Module/Pic/zipper.jpg", "Module/Pic/"},     {"Module/House/zipcodes/house.osm", "Module/House/"},
+        {"Module/Group/jpgs/set.osm", "Module/Group/"}, {"Module/Mesh/a.jpg.zip", "Module/Mesh/"},
         {"Module/Mesh/sofa01.zip", "Module/Mesh/"},   {"Module/House/abc/abc.zip", "Module/Mesh/"},
         {"Module/Mesh/SOFA.ZIP", "Module/Mesh/"},     {"User/UserPic/wood.jpg", "Module/Pic/"},
         {"Module/Pic/WOOD.JPG", "Module/Pic/"},       {"Module/Group/set.osm", "Module/Group/"},

@@ -3,6 +3,7 @@
 #include "DiagramScene.h"
 
 #include "HouseGeneration.h"
+#include "HouseIdentity.h"
 #include "HouseOgreAdapter.h"
 #include "ViewDirection.h"
 
@@ -250,7 +251,7 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         if (error)
             qWarning("house package not written: %s", error.message().c_str());
     }
-    const std::string house = houseName.toStdString();
+    const std::string package = Zel::packageOfHouse(houseName).toStdString();
     ZelCore::ZelFileAccess* loader = e->getSceneLoader();
     for (const std::string& g : names) {
         if (!sm->hasEntity(g) || !loader)
@@ -258,15 +259,15 @@ bool DiagramScene::exportHouseModel(const QString& houseName, const QString& arc
         SDownLoadedQueue record;
         record.entityNames = {g};
         record.meshNames = {g + ".mesh"};
-        record.fileName = house + ".zip";
+        record.fileName = package;
         // A package of meshes: every room after the first joins the package's
         // list instead of being left out of the saved file.
         record.kind = DATA_MODEL;
         if (loader->records().updateResource(&record))
             loader->records().addEntity(sm->getEntity(g));
     }
-    e->addLocalResource(house + ".osm");
-    e->addLocalResource(house + ".zip");
+    e->addLocalResource(Zel::sceneFileOfHouse(houseName).toStdString());
+    e->addLocalResource(package);
     return written;
 }
 

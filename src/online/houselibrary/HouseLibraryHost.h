@@ -63,12 +63,18 @@ public:
     // first in the recent files.
     virtual void openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName) = 0;
     // The work's package at `address` queued for the download pump, marked
-    // as a house download; unpacked into the library folder `folder` (a
-    // folder the program makes, or made before, for this work alone) and
-    // opened as that work, titled `listedName`. setHouseDownload(false)
-    // takes the mark away.
+    // as a house download, to be unpacked into the library folder `folder`
+    // (a folder the program makes, or made before, for this work alone).
+    // setHouseDownload(false) takes the mark away.
     virtual void fetchWork(const QString& address, const ListedWork& work, const QString& listedName,
                            const QString& folder) = 0;
+    // The house a fetch unpacked into a folder the program made for the work
+    // `work` opens as that work, titled `listedName`.
+    virtual void openFetchedWork(const QString& sceneFile, const ListedWork& work, const QString& listedName) = 0;
+    // A house the download window unpacked into the library folder
+    // `houseFolder` that no fetch of the library asked for opens as the
+    // download's house.
+    virtual void openDownloadedHouse(const QString& sceneFile, const QString& houseFolder) = 0;
     virtual void setHouseDownload(bool on) = 0;
     // A house package the library queued is still waiting or being fetched
     // (false once its fetch has ended, with its house or without).

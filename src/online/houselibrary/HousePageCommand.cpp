@@ -1,5 +1,6 @@
 #include "HousePageCommand.h"
 
+#include "ServiceAddresses.h"
 #include "WorkName.h"
 
 #include <QByteArray>
@@ -89,11 +90,6 @@ ListedWorkName readListedWorkName(const QString& encoded)
     return name;
 }
 
-ListedWorkName listedHouseName(const QString& u)
-{
-    return readListedWorkName(rawValue(commandPart(u), QStringLiteral("HousesName")));
-}
-
 QString unshownWorkNameText()
 {
     return QStringLiteral("服务器给出的作品名称无法显示（名称为空或看不见、超过%1个字，或含有不能使用的字符）")
@@ -113,10 +109,8 @@ HousePageCommand parseHousePageCommand(const QString& u)
     // are the ones its link gives.
     if (has("&btn=houseinfo")) {
         c.kind = HouseCommand::HouseInfo;
-    } else if (has("ClassID=") && !has("&local")) {
-        c.kind = HouseCommand::OpenListed;
-    } else if (has("&local")) {
-        c.kind = HouseCommand::OpenLocal;
+    } else if (has("ClassID=") || has("&local")) {
+        c.kind = has("&local") ? HouseCommand::OpenLocal : HouseCommand::OpenListed;
         c.packageName = value(part, "filename");
         c.houseId = value(part, "ClassID");
         c.listedName = readListedWorkName(rawValue(part, QStringLiteral("HousesName")));
@@ -149,16 +143,6 @@ HousePageCommand parseHousePageCommand(const QString& u)
     return c;
 }
 
-ListedHouse parseListedHouse(const QString& u)
-{
-    ListedHouse h;
-    const QString part = commandPart(u);
-    h.fileName = value(part, "filename");
-    h.houseId = value(part, "ClassID");
-    h.sceneName = listedHouseName(u).title;
-    return h;
-}
-
 QString personalSitePath(const QString& role)
 {
     if (role == QLatin1String("20"))
@@ -173,6 +157,12 @@ QString personalSitePath(const QString& role)
 QString addressValue(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString workPackageAddress(const QString& serverUrl, const QString& houseId, const QString& packageName)
+{
+    return serverUrl + QLatin1String(ZelService::kWorkPackages) + addressValue(houseId) + QLatin1Char('/')
+        + addressValue(packageName);
 }
 
 } // namespace Zel

@@ -35,9 +35,6 @@ struct ListedWorkName {
     QString logText;
 };
 ListedWorkName readListedWorkName(const QString& encoded);
-// The name a list address of an "open" command gives its work: its
-// "HousesName" value.
-ListedWorkName listedHouseName(const QString& address);
 // What the user is told when the service reported a work name the program
 // cannot show (the caller adds what the title is instead).
 QString unshownWorkNameText();
@@ -50,15 +47,15 @@ struct HousePageCommand {
     HouseCommand kind = HouseCommand::None;
     // The address carried "#" (only such addresses are commands).
     bool hasCommandMark = false;
-    // The work's package as the link names it ("a.v2.zip"): 本地打开,
+    // The work's package as the link names it ("a.v2.zip"): 打开, 本地打开,
     // 上传户型 and 截图 give it.
     QString packageName;
     // The work's picture as the link names it ("a.v2.jpg"): 导出 and 删除本地
     // give it.
     QString pictureName;
     QString houseId;
-    // The work's name of an "&local" command (its title: empty when the
-    // name given is no work name, see listedName).
+    // The work's name of an 打开 or "&local" command (its title: empty when
+    // the name given is no work name, see listedName).
     QString displayName;
     ListedWorkName listedName;
     QString room;
@@ -70,16 +67,6 @@ struct HousePageCommand {
 // table order wins).
 HousePageCommand parseHousePageCommand(const QString& address);
 
-// What a list address of an "open" command names.
-struct ListedHouse {
-    // Package file name ("demo_0101.zip"), the house id and the name to show
-    // (empty, not null, when the name given is no work name).
-    QString fileName;
-    QString houseId;
-    QString sceneName;
-};
-ListedHouse parseListedHouse(const QString& address);
-
 // The path below the server of a user's personal site for the account
 // code: "designer/detail/" (20), "com/zx/" (30), "myshop/index/" (40),
 // empty for any other code.
@@ -87,5 +74,10 @@ QString personalSitePath(const QString& role);
 
 // A value put into an address, percent-encoded.
 QString addressValue(const QString& value);
+
+// The address of a listed work's package on the service at serverUrl
+// ("http://" + server + "/"): "UploadFiles/Pic/file/<id>/<package>", the id
+// and the package name percent-encoded.
+QString workPackageAddress(const QString& serverUrl, const QString& houseId, const QString& packageName);
 
 } // namespace Zel

@@ -84,8 +84,8 @@ void HouseUnitView::getHouseName(const QString& address)
         showHouseInfo();
         break;
     case HouseCommand::OpenListed:
-        tellNameNotShown(m_host, listedHouseName(address), parseListedHouse(address).houseId);
-        openListedHouse(address);
+        tellNameNotShown(m_host, command.listedName, command.houseId);
+        openListedHouse(address, command);
         break;
     case HouseCommand::OpenLocal:
         tellNameNotShown(m_host, command.listedName, command.houseId);

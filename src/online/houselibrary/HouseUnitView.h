@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QPushButton;
 
 namespace Zel {
@@ -52,7 +54,8 @@ public:
     QPushButton* homeButton() const { return m_homeButton; }
 
     // ---- House operations (run by the page's commands) --------------------------
-    void openListedHouse(const QString& url);
+    // 打开 of the list address `url`, whose command (read once) is `command`.
+    void openListedHouse(const QString& url, const HousePageCommand& command);
     // Queues the package's download or reopens the copy on disk of one of
     // the user's own houses; true when it did either. A sceneName that is not
     // null becomes the window's scene name when it goes ahead.
@@ -71,6 +74,10 @@ public:
     // one, opens as 本地打开 opens it, and the user is told the service does
     // not have it yet. False (nothing done) otherwise.
     bool openHeldCopy(const QString& packageName);
+    // A house package the download window unpacked into the library folder
+    // `houseFolder`: the work the library fetched into that folder opens as
+    // that work; any other house opens as the download's house.
+    void houseFetched(const QString& sceneFile, const QString& houseFolder);
 
 public slots:
     // Runs the command of a loaded page address.
@@ -92,12 +99,21 @@ private:
         QString room;
         QString colour;
         QString displayName;
-        // The list address of the house opened last, while its fetch runs
-        // or it is the open scene: opening it again only says so.
+        // The list address whose house the list opened or fetched last:
+        // opened again while a fetch runs or while it is the open scene, it
+        // only says so.
         QString lastOpenedUrl;
-        // The work whose package was queued last, until a copy of it held
-        // on this machine is opened in its place.
-        ListedHouse fetching;
+    };
+
+    // A work whose package the library queued, until its house arrives or
+    // the service turns out not to have it: the package as the link named
+    // it, the library folder it is unpacked into, and the work and title it
+    // opens as.
+    struct Fetch {
+        QString packageName;
+        QString folder;
+        ListedWork work;
+        QString listedName;
     };
 
     // The save question when a scene file is loaded that needs one: false
@@ -128,6 +144,8 @@ private:
 
     HouseLibraryHost& m_host;
     State m_state;
+    // The fetches under way, in the order they were asked for.
+    std::vector<Fetch> m_fetches;
     CMyWebBrowser* m_browser = nullptr;
     PageLoadGuard* m_loadGuard = nullptr;
     QPushButton* m_closeButton = nullptr;

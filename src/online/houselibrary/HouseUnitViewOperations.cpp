@@ -18,7 +18,9 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -76,29 +78,29 @@ bool HouseUnitView::passSaveQuestion(std::function<void()> retry)
     });
 }
 
-void HouseUnitView::openListedHouse(const QString& url)
+void HouseUnitView::openListedHouse(const QString& url, const HousePageCommand& command)
 {
-    const ListedHouse listed = parseListedHouse(url);
-    if (!listed.fileName.contains(QLatin1String(".zip"))) {
+    if (!command.packageName.contains(QLatin1String(".zip"))) {
         m_host.reportError(QStringLiteral("该户型文件链接地址无效！"));
         return;
     }
-    if (!acceptName(QStringLiteral("package name"), listed.fileName) || !acceptName(QStringLiteral("house id"), listed.houseId))
+    if (!acceptName(QStringLiteral("package name"), command.packageName)
+        || !acceptName(QStringLiteral("house id"), command.houseId))
         return;
     if (url == m_state.lastOpenedUrl) {
-        if (stillOpening(listed.houseId)) {
+        if (stillOpening(command.houseId)) {
             m_host.inform(QStringLiteral("该户型已经加载！"));
             return;
         }
         // Its fetch ended without it, or the house it brought has closed.
         m_state.lastOpenedUrl.clear();
     }
-    if (!passSaveQuestion([this, url] { openListedHouse(url); }))
+    if (!passSaveQuestion([this, url, command] { openListedHouse(url, command); }))
         return;
     // The address is remembered only once the house is on its way.
-    if (downloadHouse(listed.fileName, listed.houseId, listed.sceneName)) {
+    if (downloadHouse(command.packageName, command.houseId, command.displayName)) {
         m_state.lastOpenedUrl = url;
-        m_state.houseFileName = listed.fileName;
+        m_state.houseFileName = command.packageName;
     }
 }
 
@@ -120,8 +122,7 @@ bool HouseUnitView::downloadHouse(const QString& fileName, const QString& houseI
 {
     if (!ZelPlatform::isPlainFileName(fileName.toStdString()) || !ZelPlatform::isPlainFileName(houseId.toStdString()))
         return false;
-    const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/") + addressValue(houseId)
-        + QLatin1Char('/') + addressValue(fileName);
+    const QString address = workPackageAddress(m_host.serverUrl(), houseId, fileName);
     // The work's picture on the service goes by the package's name.
     const ListedWork work(houseId, m_host.userName(), pictureOfHouse(houseOfFileName(fileName)));
     // The copy of this work on this computer, as recorded: never a folder
@@ -174,7 +175,11 @@ bool HouseUnitView::fetchWork(const QString& address, const ListedWork& work, co
         target = freeLibraryName(library, base);
     }
     m_host.setHouseDownload(true);
-    m_state.fetching = {fileName, work.id, listedName};
+    // The house that comes into that folder is this work's copy; a fetch
+    // asked for again into the same folder replaces the earlier one.
+    for (auto it = m_fetches.begin(); it != m_fetches.end();)
+        it = it->folder == target ? m_fetches.erase(it) : it + 1;
+    m_fetches.push_back({fileName, target, work, listedName});
     m_host.fetchWork(address, work, listedName, target);
     return true;
 }
@@ -205,8 +210,7 @@ void HouseUnitView::openLocalHouse()
     // No copy of this work here (or its file is gone): fetched into a folder
     // of its own when the user wants it.
     if (m_host.ask(QStringLiteral("该户型文件不存在，是否重新下载？"), 1) == 0) {
-        const QString address = m_host.serverUrl() + QStringLiteral("UploadFiles/Pic/file/")
-                                + addressValue(m_state.houseId) + QLatin1Char('/') + addressValue(package);
+        const QString address = workPackageAddress(m_host.serverUrl(), m_state.houseId, package);
         fetchWork(address, work, package, m_state.displayName,
                   !copy.isNull() && m_host.workCopyHold(m_state.houseId) == LocalWorkRecord::Deletion::Allowed
                       ? QFileInfo(copy.folder()).fileName()
@@ -219,11 +223,15 @@ void HouseUnitView::openLocalHouse()
 
 bool HouseUnitView::openHeldCopy(const QString& packageName)
 {
-    // Only for the work whose package the list asked for last, once.
-    if (m_state.fetching.fileName.isEmpty() || m_state.fetching.fileName != packageName)
+    // Only for a work whose package the list asked for, once: the fetch is
+    // over.
+    const auto last = std::find_if(m_fetches.rbegin(), m_fetches.rend(),
+                                   [&packageName](const Fetch& fetch) { return fetch.packageName == packageName; });
+    if (packageName.isEmpty() || last == m_fetches.rend())
         return false;
-    const ListedHouse asked = std::exchange(m_state.fetching, ListedHouse());
-    const HouseIdentity copy = m_host.workCopy(asked.houseId);
+    const Fetch asked = *last;
+    m_fetches.erase(std::next(last).base());
+    const HouseIdentity copy = m_host.workCopy(asked.work.id);
     if (!copyPresent(copy))
         return false;
     // Said first, over the scene as it is; then opened as 本地打开 opens it
@@ -231,9 +239,21 @@ bool HouseUnitView::openHeldCopy(const QString& packageName)
     m_host.inform(QStringLiteral("服务器上还没有这个作品的户型文件 %1，现在打开这台电脑上的这个户型。"
                                  "点这个作品的“上传户型”可以把它放到服务器上。")
                       .arg(packageName));
-    m_host.openWorkCopy(copy, ListedWork(asked.houseId, m_host.userName(), pictureOfHouse(houseOfFileName(packageName))),
-                        asked.sceneName);
+    m_host.openWorkCopy(copy, asked.work, asked.listedName);
     return true;
+}
+
+void HouseUnitView::houseFetched(const QString& sceneFile, const QString& houseFolder)
+{
+    const auto fetch = std::find_if(m_fetches.begin(), m_fetches.end(),
+                                    [&houseFolder](const Fetch& f) { return f.folder == houseFolder; });
+    if (fetch == m_fetches.end()) {
+        m_host.openDownloadedHouse(sceneFile, houseFolder);
+        return;
+    }
+    const Fetch arrived = *fetch;
+    m_fetches.erase(fetch);
+    m_host.openFetchedWork(sceneFile, arrived.work, arrived.listedName);
 }
 
 HouseIdentity HouseUnitView::recordedCopy(const QString& houseId) const

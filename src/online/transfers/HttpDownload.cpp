@@ -1,8 +1,8 @@
 #include "HttpDownload.h"
 
-#include "HouseFileNames.h"
 #include "HouseIdentity.h"
 #include "HousePackage.h"
+#include "LibraryFolders.h"
 #include "MessageBoxes.h"
 #include "OnlineRequest.h"
 #include "PlainFileName.h"
@@ -36,10 +36,9 @@ constexpr int kChunkBytes = 256 * 1024;
 
 QString downloadFolderOf(const QString& path)
 {
-    if (path.contains(QLatin1String("zip"), Qt::CaseInsensitive))
-        return QStringLiteral("Module/Mesh/");
-    if (path.contains(QLatin1String("jpg"), Qt::CaseInsensitive))
-        return QStringLiteral("Module/Pic/");
+    const QString product = QString::fromStdString(ZelPlatform::productFolderOf(path.toStdString()));
+    if (!product.isEmpty())
+        return product;
     if (path.contains(QLatin1String("Module/Group"), Qt::CaseInsensitive))
         return QStringLiteral("Module/Group/");
     return QStringLiteral("Module/House/");
@@ -302,8 +301,8 @@ bool HttpDownload::takeFinishedFile(QString* finalPath)
     // A product package is loaded from where it lands: it is taken only
     // when it reads whole within the program's limits. (A house package is
     // checked as it is unpacked.)
-    if (m_kind == TransferKind::Product && m_folder == QLatin1String("Module/Mesh/")
-        && finalPath->endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+    if (m_kind == TransferKind::Product && m_folder == QLatin1String(ZelPlatform::kProductPackageFolder)
+        && ZelPlatform::productFolderOf(finalPath->toStdString()) == ZelPlatform::kProductPackageFolder) {
         const PackageProblem problem = checkProductPackage(temporary);
         if (problem) {
             qWarning("product package %s refused: %s", qPrintable(m_fileLabel->text()), qPrintable(problem.detail));
@@ -357,7 +356,7 @@ void HttpDownload::finishHouse()
         failureCleanup();
         return;
     }
-    m_host->saveDownloaded(QString::fromStdString(ZelPlatform::housePackageOfScene(sceneFile.toStdString())));
+    m_host->saveDownloaded(packageOfHouse(sceneFileBaseName(sceneFile)));
     sceneFile = libraryHouseFolder(houseLibraryFolder(m_host->programFolder()), houseFolder) + QLatin1Char('/') + sceneFile;
     m_host->openDownloadedHouse(sceneFile, houseFolder);
 }
@@ -417,13 +416,9 @@ void HttpDownload::replyFinished(QNetworkReply* reply)
     // No answer, or one that names no product file: the download ends here
     // rather than waiting for an answer that never comes.
     const QString path = answer.path;
-    QString folder;
-    if (answer.result == CheckFileReply::Found) {
-        if (path.contains(QLatin1String(".zip")))
-            folder = QStringLiteral("Module/Mesh/");
-        else if (path.contains(QLatin1String(".jpg")))
-            folder = QStringLiteral("Module/Pic/");
-    }
+    const QString folder = answer.result == CheckFileReply::Found
+                               ? QString::fromStdString(ZelPlatform::productFolderOf(path.toStdString()))
+                               : QString();
     if (folder.isEmpty()) {
         qWarning("file check for %s failed: %s", qPrintable(queriedName),
                  qPrintable(reply->error() != QNetworkReply::NoError

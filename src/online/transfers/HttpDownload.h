@@ -31,9 +31,11 @@ namespace Zel {
 
 class TransferHost;
 
-// The local kind folder of a file, from its path or download key, ignoring
-// case: "zip" gives "Module/Mesh/", else "jpg" "Module/Pic/", else
-// "Module/Group" "Module/Group/", else "Module/House/".
+// The local kind folder of a file, from its path or download key: the
+// product folder its last extension gives (ZelPlatform::productFolderOf:
+// ".zip" "Module/Mesh/", ".jpg" "Module/Pic/", in any letter case), else
+// "Module/Group/" for a path holding "Module/Group" in any letter case,
+// else "Module/House/".
 QString downloadFolderOf(const QString& path);
 
 class HttpDownload : public QDialog {

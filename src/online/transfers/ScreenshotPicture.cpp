@@ -1,10 +1,12 @@
 #include "ScreenshotPicture.h"
 
+#include "HouseIdentity.h"
+
 namespace Zel {
 
 QString screenshotPicturePath(const QString& programFolder, const QString& sceneGroupName)
 {
-    return programFolder + QLatin1Char('/') + sceneGroupName + QStringLiteral(".jpg");
+    return programFolder + QLatin1Char('/') + pictureOfHouse(sceneGroupName);
 }
 
 } // namespace Zel

@@ -9,7 +9,8 @@
 
 namespace Zel {
 
-// programFolder (without a trailing "/") + "/" + sceneGroupName + ".jpg".
+// programFolder (without a trailing "/") + "/" + the picture a house of the
+// scene's name goes by (pictureOfHouse: "<sceneGroupName>.jpg").
 QString screenshotPicturePath(const QString& programFolder, const QString& sceneGroupName);
 
 } // namespace Zel

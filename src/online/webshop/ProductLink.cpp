@@ -1,6 +1,8 @@
 #include "ProductLink.h"
 
+#include "LibraryFolders.h"
 #include "PlainFileName.h"
+#include "ServiceAddresses.h"
 
 #include <QUrl>
 
@@ -63,11 +65,11 @@ bool parseProductLink(const QString& url, ProductLink* out, QString* why)
         link.remoteFolder = QStringLiteral("file/");
     } else if (link.fileName.contains(QLatin1String("zip"))) {
         link.kind = DATA_MODEL;
-        link.localFolder = QStringLiteral("Module/Mesh/");
+        link.localFolder = QLatin1String(ZelPlatform::kProductPackageFolder);
         link.remoteFolder = QStringLiteral("file/");
     } else {
         link.kind = DATA_PICTURE;
-        link.localFolder = QStringLiteral("Module/Pic/");
+        link.localFolder = QLatin1String(ZelPlatform::kProductPictureFolder);
         link.remoteFolder = QStringLiteral("pic/");
         const QString spec = url.mid(url.lastIndexOf(QLatin1Char('=')) + 1);
         const int x = spec.indexOf(QLatin1Char('x'));
@@ -80,7 +82,7 @@ bool parseProductLink(const QString& url, ProductLink* out, QString* why)
 
 QString productDownloadUrl(const QString& serverUrl, const ProductLink& link)
 {
-    return serverUrl + QStringLiteral("UploadFiles/Products/") + link.remoteFolder + link.classId + QLatin1Char('/')
+    return serverUrl + QLatin1String(ZelService::kProductFiles) + link.remoteFolder + link.classId + QLatin1Char('/')
         + link.fileName;
 }
 

@@ -1,6 +1,7 @@
 #include "SceneQuantities.h"
 
 #include "ZelSceneRecords.h"
+#include "ZelSceneText.h"
 
 #include <IZelEffectManager.h>
 
@@ -46,21 +47,11 @@ bool shows(Ogre::SubEntity* sub, const std::string& picture)
 
 } // namespace
 
-std::string housePackageName(const std::string& scenePath)
-{
-    const std::size_t slash = scenePath.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? scenePath : scenePath.substr(slash + 1);
-    const std::size_t dot = file.rfind('.');
-    if (dot != std::string::npos)
-        file.erase(dot);
-    return file + ".zip";
-}
-
 SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::SceneManager& sceneManager,
                                   IZelEffectManager& effects)
 {
     SceneQuantities q;
-    const std::string house = housePackageName(scene.filePath);
+    const std::string house = ZelCore::housePackageOfScene(scene.filePath);
     const std::vector<ZelCore::ZelSingleResource*> resources = scene.resources.view();
     for (const ZelCore::ZelSingleResource* resource : resources) {
         if (!resource)

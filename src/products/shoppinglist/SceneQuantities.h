@@ -26,17 +26,12 @@ struct SceneQuantities {
     std::map<QString, int> textureAreas;
 };
 
-// The file name of the house package of a scene file: the scene file's name
-// with ".zip" in place of its extension ("Module/House/abc/abc.osm" gives
-// "abc.zip").
-std::string housePackageName(const std::string& scenePath);
-
 // Counts the scene model's product resources: packages (a name with "zip"
 // in it) by their recorded objects that are still in the scene (a deleted
 // object keeps its name in the record), pictures by the area of the
 // sub-entities whose first texture shows them. A product nothing in the
 // scene shows is left out, and so is the house's own package (matched by
-// its exact name).
+// its exact name, the one the scene file's name gives: housePackageOfScene).
 SceneQuantities collectQuantities(const ZelCore::ZelSceneInfo& scene, Ogre::SceneManager& sceneManager,
                                   IZelEffectManager& effects);
 

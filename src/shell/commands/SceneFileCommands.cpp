@@ -446,7 +446,7 @@ void SceneFileCommands::importScene()
     // After the scene it replaces was discarded: that one's package name
     // leaves the local resources with it.
     prepareSceneSwitch();
-    m_session.engine().addLocalResource("house.zip");
+    m_session.engine().addLocalResource(HouseIdentity::ofSceneFile(imported.target, library).packageName().toStdString());
     // An imported house has no name of its own until it is saved.
     m_session.open(imported.target, SceneSession::Naming::Untitled, std::move(m_checkedScene));
     m_state.importedHouseFolder = imported.houseFolder;

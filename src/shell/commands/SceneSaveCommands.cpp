@@ -398,7 +398,7 @@ SceneSaveResult SceneSaveCommands::writeNamedHouse(HouseSaveMode mode, const QSt
     }
     // A house generated from the plan: its package is written into the new
     // house's folder first, as "MyHouse"; the scene file goes beside it.
-    request.target = libraryHouse(house, QLatin1String(kGeneratedHouse) + QStringLiteral(".osm"));
+    request.target = libraryHouse(house, sceneFileOfHouse(QLatin1String(kGeneratedHouse)));
     const QString folder = request.target.folder();
     const bool madeFolder = !QDir(folder).exists();
     m_houseSave.madeFolder = madeFolder;

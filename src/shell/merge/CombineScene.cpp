@@ -311,7 +311,7 @@ bool CombineScene::mergeHouse(MergeForm form)
     if (!attachHousePackage(houseName, attached, &why))
         return refuse(QString::fromUtf8("无法载入户型包 %1。").arg(shown(attached)), why);
 
-    const std::string houseResource = houseName + ".zip";
+    const std::string houseResource = ZelCore::packageOfHouse(houseName);
     SavedEffects reCreated;
     for (const MergeElement& element : document.visited) {
         step();

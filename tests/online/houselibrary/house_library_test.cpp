@@ -61,6 +61,10 @@ struct LibraryHost : Zel::HouseLibraryHost {
         QString folder;
     };
     QList<Fetch> fetches;
+    // The houses fetches brought, opened as their works or, asked by no
+    // fetch of the library, as downloads (scene file and folder).
+    QList<Opened> fetchedOpened;
+    QList<QStringList> downloadedOpened;
     QStringList queue;
     QStringList removedRes, released;
     QStringList questions, infos, errors, logs;
@@ -128,6 +132,15 @@ struct LibraryHost : Zel::HouseLibraryHost {
     {
         fetches.append({address, work, listed, folder});
         queue.append(address);
+    }
+    void openFetchedWork(const QString& sceneFile, const Zel::ListedWork& work, const QString& listed) override
+    {
+        fetchedOpened.append({sceneFile, work, listed});
+        open = true;
+    }
+    void openDownloadedHouse(const QString& sceneFile, const QString& folder) override
+    {
+        downloadedOpened.append({sceneFile, folder});
     }
     void setHouseDownload(bool on) override { houseDownload = on; }
     void removeLocalRes(const QString& name) override { removedRes.append(name); }
@@ -271,6 +284,48 @@ TEST_F(HouseLibraryTest, OpeningAListedHouseThatIsNotOnDiskQueuesItsPackageOnce)
     // Any later command empties the remembered package name.
     pageMovesTo("#?p=1&btn=houseinfo");
     EXPECT_TRUE(dialog->houseFileName().isEmpty());
+}
+
+// The house a fetch brings opens as the work the list fetched into that
+// folder, titled as the list named it, once; a house unpacked into any
+// other folder, or into that folder again, opens as a plain download.
+TEST_F(HouseLibraryTest, AFetchedHouseOpensAsTheWorkFetchedIntoItsFolderOnce)
+{
+    click(aliceHome, "打开");
+    ASSERT_EQ(host.fetches.size(), 1);
+    const QString folder = host.fetches[0].folder;
+    ASSERT_EQ(folder, "alice_0101");
+    const QString library = host.houseLibrary();
+    const struct {
+        const char* what;
+        QString sceneFile;
+        QString folder;
+        bool asTheWork;
+    } arrivals[] = {
+        {"another folder", library + "/demo_0101/demo.osm", "demo_0101", false},
+        {"the folder fetched into", library + "/alice_0101/alice_0101.osm", folder, true},
+        {"that folder again", library + "/alice_0101/alice_0101.osm", folder, false},
+    };
+    for (const auto& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        host.fetchedOpened.clear();
+        host.downloadedOpened.clear();
+        dialog->houseFetched(arrival.sceneFile, arrival.folder);
+        if (arrival.asTheWork) {
+            ASSERT_EQ(host.fetchedOpened.size(), 1);
+            EXPECT_EQ(host.fetchedOpened[0].sceneFile, arrival.sceneFile);
+            EXPECT_EQ(host.fetchedOpened[0].work, Zel::ListedWork(aliceHome, "alice"));
+            EXPECT_EQ(host.fetchedOpened[0].work.pictureName, "alice_0101.jpg");
+            EXPECT_EQ(host.fetchedOpened[0].listedName, QString::fromUtf8("我的家"));
+            EXPECT_TRUE(host.downloadedOpened.isEmpty());
+        } else {
+            EXPECT_TRUE(host.fetchedOpened.isEmpty());
+            EXPECT_EQ(host.downloadedOpened, (QList<QStringList>{{arrival.sceneFile, arrival.folder}}));
+        }
+    }
+    // The fetch has ended with its house: the service's word that it has no
+    // package opens nothing more.
+    EXPECT_FALSE(dialog->openHeldCopy("alice_0101.zip"));
 }
 
 // The list cannot be loaded again (the service went away after a work was

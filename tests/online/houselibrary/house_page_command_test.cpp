@@ -35,8 +35,8 @@ TEST(HousePageCommand, EachMarkerGivesItsCommandAndTheValuesItsLinkGives)
 {
     const CommandCase cases[] = {
         {"#?p=1&btn=houseinfo", HouseCommand::HouseInfo, "", "", "", "", "", "", ""},
-        {"#?ClassID=7&filename=demo_0101.zip&HousesName=My%20home&HousesID=7", HouseCommand::OpenListed, "", "", "", "",
-         "", "", ""},
+        {"#?ClassID=7&filename=demo_0101.zip&HousesName=My%20home&HousesID=7", HouseCommand::OpenListed, "demo_0101.zip",
+         "", "7", "My home", "", "", ""},
         {"#?ClassID=7&filename=demo_0101.zip&IsUP=1&local=1&HousesID=7&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6",
          HouseCommand::OpenLocal, "demo_0101.zip", "", "7", "我的家", "", "", ""},
         {"#?HousesName=demo_0101.jpg&delworks=1&HousesID=7", HouseCommand::DeleteLocal, "", "demo_0101.jpg", "7", "", "",
@@ -106,13 +106,15 @@ TEST(HousePageCommand, TheValuesAreTheCommandsOwnNotThePagesAddress)
 
 TEST(HousePageCommand, AListedHouseAddressGivesPackageIdAndName)
 {
-    const Zel::ListedHouse h = Zel::parseListedHouse(
+    const Zel::HousePageCommand h = Zel::parseHousePageCommand(
         kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=%E6%88%91%E7%9A%84%E5%AE%B6&HousesID=42"));
-    EXPECT_EQ(h.fileName, QStringLiteral("demo_0101.zip"));
-    EXPECT_EQ(Zel::parseListedHouse(kList + QStringLiteral("#?ClassID=42&filename=a.v2.zip&HousesName=x&HousesID=42")).fileName,
+    EXPECT_EQ(h.kind, HouseCommand::OpenListed);
+    EXPECT_EQ(h.packageName, QStringLiteral("demo_0101.zip"));
+    EXPECT_EQ(Zel::parseHousePageCommand(kList + QStringLiteral("#?ClassID=42&filename=a.v2.zip&HousesName=x&HousesID=42"))
+                  .packageName,
               QStringLiteral("a.v2.zip"));
     EXPECT_EQ(h.houseId, QStringLiteral("42"));
-    EXPECT_EQ(h.sceneName, QString::fromUtf8("我的家"));
+    EXPECT_EQ(h.displayName, QString::fromUtf8("我的家"));
 }
 
 // The name a work is listed under is its title when it is a work name
@@ -156,14 +158,12 @@ TEST(HousePageCommand, AListedNameIsATitleOnlyByTheWorkNameRule)
         EXPECT_TRUE(name.logText.contains(QString::fromUtf8(c.logged))) << name.logText.toStdString();
 
         // The same name in a list address and in a local open.
-        const Zel::ListedHouse listed = Zel::parseListedHouse(
+        const Zel::HousePageCommand listed = Zel::parseHousePageCommand(
             kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=") + c.encoded + QStringLiteral("&HousesID=42"));
-        EXPECT_EQ(listed.sceneName, c.title);
-        EXPECT_FALSE(listed.sceneName.isNull());
-        EXPECT_EQ(Zel::listedHouseName(kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&HousesName=")
-                                       + c.encoded + QStringLiteral("&HousesID=42"))
-                      .refused,
-                  c.refused);
+        EXPECT_EQ(listed.kind, HouseCommand::OpenListed);
+        EXPECT_EQ(listed.displayName, c.title);
+        EXPECT_FALSE(listed.displayName.isNull());
+        EXPECT_EQ(listed.listedName.refused, c.refused);
         const Zel::HousePageCommand local = Zel::parseHousePageCommand(
             kList + QStringLiteral("#?ClassID=42&filename=demo_0101.zip&IsUP=1&local=1&HousesID=42&HousesName=") + c.encoded);
         EXPECT_EQ(local.kind, HouseCommand::OpenLocal);

@@ -13,14 +13,6 @@ namespace {
 
 using ScenePackages = std::map<QString, int>;
 
-TEST(SceneQuantitiesRules, TheHousePackageIsTheSceneFilesNameWithZip)
-{
-    EXPECT_EQ(Zel::housePackageName("Module/House/abc/abc.osm"), "abc.zip");
-    EXPECT_EQ(Zel::housePackageName("./Module/House/a.b/house.v2.osm"), "house.v2.zip");
-    EXPECT_EQ(Zel::housePackageName("plain"), "plain.zip");
-    EXPECT_EQ(Zel::housePackageName(""), ".zip");
-}
-
 TEST(SceneQuantitiesRules, TheRequestListsPackagesThenPicturesInKeyOrderWithoutATrailingComma)
 {
     Zel::SceneQuantities q;

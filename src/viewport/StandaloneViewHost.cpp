@@ -3,6 +3,7 @@
 #include "OgreWidget.h"
 
 #include "MessageBoxes.h"
+#include "SceneUndo.h"
 
 #include <QString>
 
@@ -22,6 +23,20 @@ void StandaloneViewHost::runCommand(KeyCommand command)
             m_view->stopCameraAnimation(true);
         else
             m_view->startCameraAnimation(true);
+        break;
+    case KeyCommand::RecordViewPoint:
+        m_view->recordViewPoint();
+        break;
+    case KeyCommand::DeleteViewPoints:
+        m_view->rewindViewPoints();
+        m_view->deleteAllViewPoints();
+        break;
+    case KeyCommand::RecordTrack:
+        m_view->startTrackRecording();
+        break;
+    case KeyCommand::Undo:
+    case KeyCommand::Redo:
+        takeUndoStep(m_view->session(), command == KeyCommand::Redo);
         break;
     default:
         break;

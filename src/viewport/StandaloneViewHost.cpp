@@ -4,6 +4,7 @@
 
 #include "MessageBoxes.h"
 #include "SceneUndo.h"
+#include "ViewPanels.h"
 
 #include <QString>
 
@@ -35,9 +36,18 @@ void StandaloneViewHost::runCommand(KeyCommand command)
         m_view->startTrackRecording();
         break;
     case KeyCommand::Undo:
-    case KeyCommand::Redo:
-        takeUndoStep(m_view->session(), command == KeyCommand::Redo);
+    case KeyCommand::Redo: {
+        const std::optional<UndoStepTaken> taken = takeUndoStep(m_view->session(), command == KeyCommand::Redo);
+        // A light list of the host's own follows a light that came or went.
+        ViewPanels* lights = panels();
+        if (!taken || !lights)
+            break;
+        if (!taken->lightAdded.isEmpty())
+            lights->addLightItem(taken->lightAdded, false, true);
+        if (!taken->lightRemoved.isEmpty())
+            lights->deleteLightItem(taken->lightRemoved);
         break;
+    }
     default:
         break;
     }

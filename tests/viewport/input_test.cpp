@@ -217,7 +217,7 @@ TEST_F(DemoView, RightButtonEndsPaintMode)
 
 // Delete removes the selection from the scene, the copy palette and the
 // light list; Control + Z asks the host for the undo, which brings the
-// deleted light back (the window's light list follows it there).
+// deleted light back into the scene and the host's light list.
 TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
 {
     openDemoHouse();
@@ -234,7 +234,7 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     commands.calls.clear();
     pressAndRelease(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(scene->hasEntity("light_2"));
-    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate", "addLightItem light_2"}));
 
     // Control let go before Z (a quick hand, or a key-sending tool) still
     // undoes; Z alone does not.
@@ -249,7 +249,7 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     QTest::keyPress(widget.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyRelease(widget.get(), Qt::Key_Z, Qt::NoModifier);
     EXPECT_TRUE(scene->hasEntity("light_2"));
-    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate", "addLightItem light_2"}));
 }
 
 // A key pressed with a modifier never also runs the command of the bare

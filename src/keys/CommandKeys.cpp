@@ -211,6 +211,19 @@ QKeySequence keySequenceOf(const KeyRow& row)
     return QKeySequence(row.key | static_cast<int>(row.modifiers));
 }
 
+QString menuKeyText(KeyCommand command)
+{
+    for (const KeyRow& row : commandKeys()) {
+        if (row.command != command)
+            continue;
+        // A menu names the Return key "Enter".
+        QString text = keySequenceOf(row).toString(QKeySequence::PortableText);
+        text.replace(QStringLiteral("Return"), QStringLiteral("Enter"));
+        return text;
+    }
+    return QString();
+}
+
 int walkKeyFor(int key)
 {
     for (const KeyRow& row : keyTable())

@@ -1,6 +1,6 @@
 // Every key the program answers, in one table: the keys of the window's
-// commands (the 3D view runs them when it has the keyboard, and the main
-// window gives the same keys to its menu commands wherever else the
+// commands (the 3D view asks its window for them when it has the keyboard,
+// and the main window gives the same keys to its menu commands wherever else the
 // keyboard is), the 3D view's own keys (the stand-alone viewer's walk keys
 // and N are the view's rows), the keys the light list's and the scene
 // tree's lists keep from their trees, and the keys of the plan editor, the
@@ -44,12 +44,10 @@ enum class KeyCommand {
     IndoorPlay,
     RecordViewPoint,
     RecordTrack,
-    // Commands without a row of the window's own that the view asks of its
-    // host: the manual design's own save (Control+S on a manual design), and
-    // for the view's own keys the tool windows hidden or shown again (M), the
-    // tool panel shown or hidden (X), the web viewer shown or hidden (F3),
-    // super full screen left (Escape).
-    SaveCustomScene,
+    // Commands without a row of the window's own that the view's own keys
+    // ask of its host: the tool windows hidden or shown again (M), the tool
+    // panel shown or hidden (X), the web viewer shown or hidden (F3), super
+    // full screen left (Escape).
     HideToolWindows,
     ShowToolWindows,
     ToggleToolPanel,
@@ -60,8 +58,8 @@ enum class KeyCommand {
 // Where a key of the table acts.
 enum class KeyScope {
     // A command of the window, held with exactly the row's modifiers (the
-    // keypad's flag aside): the 3D view runs it itself while it has the
-    // keyboard when the row says so (and claims the key before any window
+    // keypad's flag aside): the 3D view asks its host for it while it has
+    // the keyboard when the row says so (and claims the key before any window
     // shortcut), and the window's shortcut gives a row of a menu command
     // held with Control or Alt, or a function key, to the rest of the window.
     Window,
@@ -161,7 +159,7 @@ struct KeyRow {
     KeyAction does;
     KeyCommand command;                // window rows, and view rows that run a command of the window
     const char* action;                // window rows: the menu action of the command, or nullptr
-    bool viewRuns;                     // window rows: the 3D view runs it itself when it has the keyboard
+    bool viewRuns;                     // window rows: the 3D view asks its host for it while it has the keyboard
 };
 
 // Every row of the table.
@@ -196,6 +194,11 @@ const KeyRow* keyFor(KeyScope scope, int key, KeyMoment moment);
 int keyOf(KeyAction action);
 
 QKeySequence keySequenceOf(const KeyRow& row);
+
+// The key of a command as its menu entry names it after the entry's text
+// ("Ctrl+O", "Ctrl+Enter", "F5"); empty when no row of the window's
+// commands gives the command a key.
+QString menuKeyText(KeyCommand command);
 
 // The key a held key counts as for walking: the arrow keys walk and turn as
 // W, S, A and D do; every other key counts as itself.

@@ -28,6 +28,8 @@ void logCritical(const std::string& text)
 
 SceneSession::SceneSession(ZelCore::Poterlistener* porter, QObject* parent)
     : QObject(parent)
+    , m_workRecord(std::make_unique<LocalWorkRecord>(LocalWorkRecord::fileOf(m_document.houseLibrary()),
+                                                     m_document.houseLibrary()))
     , m_engine(std::make_unique<ZelCore::OgreEditorSystem>(porter, m_document.modelForEngine()))
 {
     m_engine->setEditingFactory(this);
@@ -61,6 +63,12 @@ void SceneSession::setPictureView(ScenePictureView* view)
 void SceneSession::setHouseMoveOperations(HouseMoveOperations* operations)
 {
     m_document.setHouseMoveOperations(operations ? operations : m_houseMove.get());
+}
+
+void SceneSession::setHouseLibrary(const QString& folder)
+{
+    m_document.setHouseLibrary(folder);
+    m_workRecord = std::make_unique<LocalWorkRecord>(LocalWorkRecord::fileOf(folder), folder);
 }
 
 SceneSession::~SceneSession()

@@ -9,6 +9,7 @@
 // engine never knows the controller's type.
 #pragma once
 
+#include "LocalWorkRecord.h"
 #include "SceneDocument.h"
 #include "SceneEditing.h"
 #include "ZelSceneCheck.h"
@@ -61,6 +62,7 @@ public:
     void setLoadView(SceneLoadView* view);
     // The view that draws the house picture of a save (null: none).
     void setPictureView(ScenePictureView* view);
+    ScenePictureView* pictureView() const { return m_pictureView; }
     // The operations on the house entities and package that a save as
     // needs: the session's own on the live scene unless given others (not
     // owned; null puts its own back).
@@ -86,8 +88,15 @@ public:
     void waitForLoad();
 
     // The program's house library (default "<program>/Module/House"): a
-    // house with a folder of its own there goes by that folder's name.
-    void setHouseLibrary(const QString& folder) { m_document.setHouseLibrary(folder); }
+    // house with a folder of its own there goes by that folder's name, and
+    // the record of listed works is the one kept there.
+    void setHouseLibrary(const QString& folder);
+    // Which house on this computer is the copy of which listed work: the
+    // one record for every user, kept in the house library
+    // (LocalWorkRecord.h), where the house library, the saves and the
+    // opens all find it.
+    LocalWorkRecord& workRecord() { return *m_workRecord; }
+    const LocalWorkRecord& workRecord() const { return *m_workRecord; }
 
     // ---- The open scene --------------------------------------------------------
     // Name of the open scene (empty when none is open); the engine's
@@ -127,6 +136,7 @@ private:
     void setFile(const QString& path, Naming naming);
     // The document goes last: the controller calls it back until it goes.
     SceneDocument m_document;
+    std::unique_ptr<LocalWorkRecord> m_workRecord;
     // The controller goes before the engine it works on.
     std::unique_ptr<ZelCore::OgreEditorSystem> m_engine;
     std::unique_ptr<ZelCore::OperateObject> m_controller;

@@ -31,11 +31,11 @@ bool isMenuMnemonic(const QMenuBar* menuBar, const QKeySequence& sequence)
 
 } // namespace
 
-CommandShortcuts::CommandShortcuts(QWidget* window, const QMenuBar* menuBar, ActionOf actionOf, RunInView runInView,
+CommandShortcuts::CommandShortcuts(QWidget* window, const QMenuBar* menuBar, ActionOf actionOf, RunCommand runCommand,
                                    Home home)
     : QObject(nullptr)
     , m_actionOf(std::move(actionOf))
-    , m_runInView(std::move(runInView))
+    , m_runCommand(std::move(runCommand))
     , m_home(std::move(home))
     , m_menuBar(menuBar)
 {
@@ -68,10 +68,9 @@ void CommandShortcuts::run(const KeyRow& row)
     // A command the menu offers greyed out is not run by its key either.
     if (action && !action->isEnabled())
         return;
-    if (row.viewRuns && m_runInView && m_runInView(row.command))
-        return;
-    if (action)
-        action->trigger();
+    // The command runs as its key does in the 3D view.
+    if (m_runCommand)
+        m_runCommand(row.command);
 }
 
 } // namespace Zel

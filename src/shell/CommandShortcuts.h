@@ -25,9 +25,8 @@ class CommandShortcuts : public QObject
     Q_OBJECT
 public:
     using ActionOf = std::function<QAction*(const char* member)>;
-    // Runs a command the way its key does in the 3D view; false when the
-    // view cannot (there is none, or it does not run that command).
-    using RunInView = std::function<bool(KeyCommand)>;
+    // Runs the command a key asks for by its id (the window's command table).
+    using RunCommand = std::function<void(KeyCommand)>;
 
     // Shortcuts on `window` (which owns them; the window's owner owns this) for every row of the key table that names a menu
     // action and is a command key (held with Control or Alt, or a function
@@ -37,7 +36,7 @@ public:
     // with Escape) ends the menu bar's hold: the keyboard goes back to
     // `home` (the 3D view), and the menu's title is no longer highlighted.
     using Home = std::function<QWidget*()>;
-    CommandShortcuts(QWidget* window, const QMenuBar* menuBar, ActionOf actionOf, RunInView runInView, Home home);
+    CommandShortcuts(QWidget* window, const QMenuBar* menuBar, ActionOf actionOf, RunCommand runCommand, Home home);
 
     // The key sequences given to the window, for the window's own checks.
     std::vector<QKeySequence> sequences() const;
@@ -46,7 +45,7 @@ private:
     void run(const KeyRow& row);
 
     ActionOf m_actionOf;
-    RunInView m_runInView;
+    RunCommand m_runCommand;
     Home m_home;
     const QMenuBar* m_menuBar = nullptr;
     std::vector<QShortcut*> m_shortcuts;

@@ -12,6 +12,7 @@
 #include "OgreEditorSystem.h"
 #include "UnpackFolder.h"
 #include "ViewKeyboardReturn.h"
+#include "WorkCopyRecord.h"
 #include "ZelLogin.h"
 #include "ZelPlatform.h"
 #include "ZelPorter.h"
@@ -31,13 +32,51 @@
 
 namespace Zel {
 
+namespace {
+
+// What the command table's rows run on: the window's command objects as
+// they are now.
+CommandTargets commandTargetsOf(OgreMainWindow& window, ProgramCommands& program, WindowScreenModes& screenModes,
+                                WindowToolButtons& toolButtons, QuitCommand& quit)
+{
+    CommandTargets targets;
+    targets.session = window.session();
+    targets.files = window.sceneFiles();
+    targets.saves = window.sceneSaves();
+    targets.edit = window.editCommands();
+    targets.camera = window.cameraCommands();
+    targets.screenshots = window.screenshots();
+    targets.exporter = window.exporter();
+    targets.plan = window.planCommands();
+    targets.program = &program;
+    targets.screenModes = &screenModes;
+    targets.toolButtons = &toolButtons;
+    targets.quit = &quit;
+    return targets;
+}
+
+} // namespace
+
 OgreMainWindow::Hosts::Hosts(OgreMainWindow& window)
-    : account(window)
-    , menus(window, window.m_ui)
-    , commands(window, menus, panels, account)
-    , toolButtons(window)
-    , screenModes(window)
-    , programCommands(window)
+    : account([&window](const QString& user) {
+        if (ZelCore::OgreEditorSystem* engine = window.engine())
+            engine->setCurrentUserName(user.toStdString());
+    })
+    , commandTable([this, &window] { return commandTargetsOf(window, programCommands, screenModes, toolButtons, quit); })
+    , menus(window, window.m_ui, commandTable,
+            WindowMenus::Links{[&window] { return window.recentFiles(); }, [&window] { return window.logView(); }})
+    , commands(window, window.m_ui, menus, panels, account,
+               WindowCommandHost::Links{[&window] { return window.view(); }, [&window] { return window.session(); },
+                                        [&window] { return window.editCommands(); },
+                                        [&window] { return window.login(); },
+                                        [&window] { return window.saveHouseDialog(); },
+                                        [&window] { return window.planScene(); },
+                                        [&window] { return window.screenSize(); }})
+    , screenModes(window, [&window] { return window.session(); })
+    , toolButtons(window.m_ui, commandTable, commands, [&window]() -> QWidget* { return window.view(); })
+    , programCommands(window, window.m_ui, account, commands,
+                      ProgramCommands::Links{[&window] { return window.login(); },
+                                             [&window] { return window.session(); }})
     , quit(commands,
            QuitCommand::Links{[&window] { return window.session(); }, [&window] { return window.sceneFiles(); },
                               [&window]() -> HttpUpload* {
@@ -48,7 +87,15 @@ OgreMainWindow::Hosts::Hosts(OgreMainWindow& window)
                                   if (window.closeWindow(false))
                                       window.close();
                               }})
-    , viewHost(window)
+    , viewPanels(window.m_ui, commands, [&window] { return window.editCommands(); })
+    , viewDrags(window.m_ui, commands)
+    , frameServices(window.m_ui, commands,
+                    WindowFrameServices::Links{[&window] { return window.loadingOverlay(); },
+                                               [&window] { return window.frameStats(); },
+                                               [&window] { return window.transfers(); },
+                                               [&window] { return window.screenshots(); },
+                                               [&window] { return window.sceneFiles(); }})
+    , viewHost(commandTable, commands, screenModes, toolButtons, viewPanels, viewDrags, frameServices)
     , frames([&window] { return window.view(); })
 {
 }
@@ -62,7 +109,7 @@ OgreMainWindow::OgreMainWindow()
 
     m_children.graphicsSettings = new GraphicsSettingsWidget(this);
     m_parts->recentFiles = std::make_unique<RecentFiles>(m_children.graphicsSettings->store());
-    m_porter = std::make_unique<ZelPorter>(*this);
+    m_porter = std::make_unique<ZelPorter>(m_children.graphicsSettings);
     m_login = std::make_unique<ZelLogin>(&m_hosts->account);
     m_login->logLine = [](const QString& line) { Zel::logLine(line, LogWarning); };
     m_parts->session = std::make_unique<SceneSession>(m_porter.get());
@@ -264,11 +311,10 @@ bool OgreMainWindow::init()
     createViews();
     // The record of listed works read once at the start: a record that
     // cannot be read is kept aside and told now, not at the first save.
-    commandHost().workRecord().entries();
+    startWorkRecord(session()->workRecord());
     m_parts->commandShortcuts = std::make_unique<CommandShortcuts>(
         this, menuBar(), [this](const char* member) { return action(QString::fromLatin1(member)); },
-        [this](KeyCommand command) { return view() && view()->runKeyCommand(command); },
-        [this]() -> QWidget* { return view(); });
+        [this](KeyCommand command) { m_hosts->commandTable.runKey(command); }, [this]() -> QWidget* { return view(); });
     // A dialog that closes gives the keyboard back to the 3D view while it
     // is the view on screen (not the plan editor).
     new ViewKeyboardReturn(this, [this]() -> QWidget* {

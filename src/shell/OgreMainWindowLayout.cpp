@@ -100,7 +100,8 @@ void OgreMainWindow::createPanels()
             [this](const QString& text) { m_hosts->commands.showStatus(text); });
     panels.setRecentSkins(skins);
     // The house library: the user's houses on the service's list page.
-    m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(*this);
+    m_parts->houseLibraryHost = std::make_unique<WindowHouseLibrary>(
+        m_hosts->account, *session(), *sceneFiles(), *transfers(), *screenshots(), m_hosts->commands);
     auto* houseLibrary = new HouseUnitView(*m_parts->houseLibraryHost, this);
     houseLibrary->setObjectName(QStringLiteral("houseUnitView"));
     m_parts->mainPanels[2].reset(houseLibrary);
@@ -130,7 +131,7 @@ void OgreMainWindow::createPanels()
     });
     createWebPanels();
     // The save-house dialog: the service's add-my-work page.
-    m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(*this);
+    m_parts->saveHouseHost = std::make_unique<WindowSaveHouse>(m_hosts->account, *session(), houseLibrary);
     m_parts->saveHouse = std::make_unique<SaveHouseInfoView>(*m_parts->saveHouseHost, this);
     m_parts->saveHouse->setObjectName(QStringLiteral("saveHouseInfoView"));
     placePanel(ShellPanel::SaveHouse, m_parts->saveHouse.get());
@@ -170,7 +171,7 @@ void OgreMainWindow::createWebPanels()
 void OgreMainWindow::createPropertyPanels()
 {
     SceneSession* scene = session();
-    m_parts->cameraSpeeds = std::make_unique<ViewCameraSpeeds>(*this);
+    m_parts->cameraSpeeds = std::make_unique<ViewCameraSpeeds>([this]() -> ViewControls* { return view(); });
     m_parts->properties = std::make_unique<PropertiesView>(*scene, this);
     PropertiesView* properties = m_parts->properties.get();
     properties->setObjectName(QStringLiteral("propertiesView"));

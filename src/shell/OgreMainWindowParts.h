@@ -31,6 +31,7 @@
 #include "ViewCameraSpeeds.h"
 #include "WebViewer.h"
 #include "WindowCommandHost.h"
+#include "WindowCommands.h"
 #include "WindowHouseLibrary.h"
 #include "WindowMenus.h"
 #include "WindowPanels.h"
@@ -39,7 +40,10 @@
 #include "WindowShellServices.h"
 #include "WindowShoppingList.h"
 #include "WindowToolButtons.h"
+#include "WindowFrameServices.h"
+#include "WindowViewDrags.h"
 #include "WindowViewHost.h"
+#include "WindowViewPanels.h"
 #include "ZelLogView.h"
 
 #include <QComboBox>
@@ -104,14 +108,19 @@ struct OgreMainWindow::Hosts {
     WindowShellServices account;
     // What the panels show, forwarded to the panels the layout makes.
     WindowPanels panels;
+    // The command table's rows run on the window's command objects.
+    WindowCommands commandTable;
     WindowMenus menus;
     // What the commands ask of the window.
     WindowCommandHost commands;
-    WindowToolButtons toolButtons;
     WindowScreenModes screenModes;
+    WindowToolButtons toolButtons;
     ProgramCommands programCommands;
     QuitCommand quit;
-    // The 3D view's host.
+    // The 3D view's host and the parts of the window it gives the view.
+    WindowViewPanels viewPanels;
+    WindowViewDrags viewDrags;
+    WindowFrameServices frameServices;
     WindowViewHost viewHost;
     // The frame timer: its timer goes with the teardown.
     FrameTimer frames;

@@ -77,7 +77,6 @@ void OgreMainWindow::createPlanScene()
     };
     host.tellUser = [this](const QString& text) { m_hosts->commands.showMessage(text, 0); };
     m_children.planCommands = new PlanDesignCommands(scene, host, this);
-    m_hosts->menus.connectPlanActions(m_children.planCommands);
     // A scene opened, imported or closed shows its own 3D view; the plan
     // drawn for the scene before goes with it.
     if (SceneFileCommands* files = sceneFiles())

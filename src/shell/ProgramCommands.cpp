@@ -1,38 +1,61 @@
 #include "ProgramCommands.h"
 
+#include "CommandWindow.h"
 #include "CustomerServiceView.h"
 #include "GraphicsSettingsWidget.h"
 #include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
 #include "OnlineRequest.h"
 #include "PanelContent.h"
-#include "WindowCommandHost.h"
-#include "WindowShellServices.h"
+#include "SceneSession.h"
+#include "ShellServices.h"
+#include "ShellUi.h"
 #include "ZelLogView.h"
 #include "ZelLogin.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace Zel {
 
+ProgramCommands::ProgramCommands(QMainWindow& window, const ShellUi& ui, const ShellServices& account,
+                                 CommandWindow& commands, Links links)
+    : m_window(window)
+    , m_ui(ui)
+    , m_account(account)
+    , m_commands(commands)
+    , m_links(std::move(links))
+{
+}
+
+ZelLogView* ProgramCommands::logView() const
+{
+    return qobject_cast<ZelLogView*>(m_ui.panels[static_cast<int>(ShellPanel::Log)].data());
+}
+
+GraphicsSettingsWidget* ProgramCommands::graphicsSettings() const
+{
+    return qobject_cast<GraphicsSettingsWidget*>(m_ui.panels[static_cast<int>(ShellPanel::GraphicsSettings)].data());
+}
+
 void ProgramCommands::relogin()
 {
-    ZelLogin* login = m_window.login();
+    ZelLogin* login = m_links.login();
     if (!login)
         return;
     if (login->exec() != QDialog::Accepted) {
         // Ends the program: the close handler tears down without asking,
         // because the engine no longer reports a scene.
-        if (ZelCore::OgreEditorSystem* e = m_window.engine())
-            e->setIsInitialised(false);
+        if (SceneSession* session = m_links.session())
+            session->engine().setIsInitialised(false);
         QApplication::closeAllWindows();
         return;
     }
     // Both pages load again for the user now signed in.
-    PanelContent& panels = m_window.commandHost().panelContent();
+    PanelContent& panels = m_commands.panelContent();
     panels.webProductsBackToHome();
     panels.houseListBackToHome();
 }
@@ -40,7 +63,7 @@ void ProgramCommands::relogin()
 QUrl ProgramCommands::helpUrl() const
 {
     QString address = QStringLiteral(ZEL_HELP_URL);
-    if (GraphicsSettingsWidget* settings = m_window.graphicsSettings()) {
+    if (GraphicsSettingsWidget* settings = graphicsSettings()) {
         const QString configured = settings->value(QStringLiteral("Help/url")).trimmed();
         if (!configured.isEmpty())
             address = configured;
@@ -51,8 +74,8 @@ QUrl ProgramCommands::helpUrl() const
 QString ProgramCommands::customerServiceUrl() const
 {
     // The page of the service the program signs in to, as every other page.
-    QString address = serviceUrl(m_window.account().serverUrl(), QStringLiteral("duihua.aspx")).toString();
-    if (GraphicsSettingsWidget* settings = m_window.graphicsSettings()) {
+    QString address = serviceUrl(m_account.serverUrl(), QStringLiteral("duihua.aspx")).toString();
+    if (GraphicsSettingsWidget* settings = graphicsSettings()) {
         const QString configured = settings->value(QStringLiteral("CustomerService/url")).trimmed();
         if (!configured.isEmpty())
             address = configured;
@@ -71,7 +94,7 @@ QString ProgramCommands::customerServiceUrl() const
 
 void ProgramCommands::openCustomerService()
 {
-    CustomerServiceView* page = m_window.customerService();
+    auto* page = qobject_cast<CustomerServiceView*>(m_ui.panels[static_cast<int>(ShellPanel::CustomerService)].data());
     if (!page)
         return;
     page->openServicePage();
@@ -97,32 +120,38 @@ void ProgramCommands::showHelp()
 
 void ProgramCommands::showLogDlg()
 {
-    if (ZelLogView* log = m_window.logView())
+    if (ZelLogView* log = logView())
         log->show();
 }
 
 void ProgramCommands::showGraphicsCfgDlg()
 {
-    if (GraphicsSettingsWidget* settings = m_window.graphicsSettings())
+    if (GraphicsSettingsWidget* settings = graphicsSettings())
         settings->show();
 }
 
 void ProgramCommands::toggleLogMessages()
 {
-    ZelLogView* log = m_window.logView();
+    ZelLogView* log = logView();
     if (!log)
         return;
     auto checked = [this](const char* name) {
-        QAction* a = m_window.action(QString::fromLatin1(name));
+        QAction* a = m_ui.actions.value(QString::fromLatin1(name));
         return !a || a->isChecked();
     };
     log->setLevelsShown(checked("debugLogAction"), checked("infoLogAction"), checked("errorLogAction"),
                         checked("warningLogAction"));
 }
 
+void ProgramCommands::clearLog()
+{
+    if (ZelLogView* log = logView())
+        log->list()->clear();
+}
+
 void ProgramCommands::searchLog()
 {
-    ZelLogView* log = m_window.logView();
+    ZelLogView* log = logView();
     if (!log)
         return;
     bool ok = false;

@@ -10,15 +10,35 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
+class QMainWindow;
+
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class CustomerServiceView;
+class GraphicsSettingsWidget;
+class SceneSession;
+class ShellServices;
+class ZelLogin;
+class ZelLogView;
+struct ShellUi;
 
 class ProgramCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit ProgramCommands(OgreMainWindow& window) : m_window(window) {}
+    // What comes later or goes with the window's teardown (null then).
+    struct Links {
+        std::function<ZelLogin*()> login;
+        std::function<SceneSession*()> session;
+    };
+    // The log window, the graphics settings and the customer-service page
+    // are ui's panels; the panels' content is the commands' window's; the
+    // window is the parent of the search dialog and shows the status line.
+    ProgramCommands(QMainWindow& window, const ShellUi& ui, const ShellServices& account, CommandWindow& commands,
+                    Links links);
 
     // The help web site: the "Help/url" setting, else the built-in address.
     QUrl helpUrl() const;
@@ -40,11 +60,19 @@ public slots:
     void showLogDlg();
     void showGraphicsCfgDlg();
     void searchLog();
+    void clearLog();
     void toggleLogMessages();
     void showHelp();
 
 private:
-    OgreMainWindow& m_window;
+    ZelLogView* logView() const;
+    GraphicsSettingsWidget* graphicsSettings() const;
+
+    QMainWindow& m_window;
+    const ShellUi& m_ui;
+    const ShellServices& m_account;
+    CommandWindow& m_commands;
+    Links m_links;
     BrowserOpener m_desktopBrowser = openWithDesktopServices;
 };
 

@@ -1,31 +1,30 @@
 #include "ViewCameraSpeeds.h"
 
-#include "OgreMainWindow.h"
-#include "OgreWidget.h"
+#include "ViewControls.h"
 
 namespace Zel {
 
 float ViewCameraSpeeds::moveSpeed() const
 {
-    EventHandlingOgreWidget* view = m_window.view();
+    ViewControls* view = m_view();
     return view ? view->moveSpeed() : 1.0f;
 }
 
 float ViewCameraSpeeds::rotateSpeed() const
 {
-    EventHandlingOgreWidget* view = m_window.view();
+    ViewControls* view = m_view();
     return view ? view->rotateSpeed() : 6.0f;
 }
 
 void ViewCameraSpeeds::setMoveSpeed(float speed)
 {
-    if (EventHandlingOgreWidget* view = m_window.view())
+    if (ViewControls* view = m_view())
         view->setMoveSpeed(speed);
 }
 
 void ViewCameraSpeeds::setRotateSpeed(float speed)
 {
-    if (EventHandlingOgreWidget* view = m_window.view())
+    if (ViewControls* view = m_view())
         view->setRotateSpeed(speed);
 }
 

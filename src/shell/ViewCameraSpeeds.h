@@ -5,14 +5,17 @@
 
 #include "CameraSpeeds.h"
 
+#include <functional>
+
 namespace Zel {
 
-class OgreMainWindow;
+class ViewControls;
 
 class ViewCameraSpeeds : public CameraSpeeds
 {
 public:
-    explicit ViewCameraSpeeds(OgreMainWindow& window) : m_window(window) {}
+    // view: the window's 3D view at the time of the call (null: none).
+    explicit ViewCameraSpeeds(std::function<ViewControls*()> view) : m_view(std::move(view)) {}
 
     float moveSpeed() const override;
     float rotateSpeed() const override;
@@ -20,7 +23,7 @@ public:
     void setRotateSpeed(float speed) override;
 
 private:
-    OgreMainWindow& m_window;
+    std::function<ViewControls*()> m_view;
 };
 
 } // namespace Zel

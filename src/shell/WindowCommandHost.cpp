@@ -6,42 +6,40 @@
 #include "EngineLog.h"
 #include "HousePageCommand.h"
 #include "HttpUpload.h"
-#include "LocalWorkRecord.h"
-#include "WorkCopyRecord.h"
 #include "ZelLogView.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
 #include "OgreWidget.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "SaveHouseInfoView.h"
 #include "SceneSession.h"
 #include "ShellServices.h"
+#include "ShellUi.h"
 #include "WindowMenus.h"
 #include "ZelLogin.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <memory>
 
 namespace Zel {
 
-WindowCommandHost::WindowCommandHost(OgreMainWindow& window, WindowMenus& menus, PanelContent& panels,
-                                     const ShellServices& account)
+WindowCommandHost::WindowCommandHost(QMainWindow& window, const ShellUi& ui, WindowMenus& menus, PanelContent& panels,
+                                     const ShellServices& account, Links links)
     : m_window(window)
+    , m_ui(ui)
     , m_menus(menus)
     , m_windowPanels(panels)
     , m_panelContent(&panels)
     , m_account(account)
+    , m_links(std::move(links))
 {
 }
 
@@ -54,22 +52,22 @@ int WindowCommandHost::showMessage(const QString& text, int kind)
 
 QWidget* WindowCommandHost::panel(ShellPanel which) const
 {
-    return m_window.panel(which);
+    return m_ui.panels[static_cast<int>(which)];
 }
 
 QAction* WindowCommandHost::action(const QString& member) const
 {
-    return m_window.action(member);
+    return m_ui.actions.value(member);
 }
 
 QActionGroup* WindowCommandHost::playActions() const
 {
-    return m_window.ui().animationGroup;
+    return m_ui.animationGroup;
 }
 
-EventHandlingOgreWidget* WindowCommandHost::view() const
+ViewControls* WindowCommandHost::view() const
 {
-    return m_window.view();
+    return m_links.view();
 }
 
 QString WindowCommandHost::userName() const
@@ -80,7 +78,7 @@ QString WindowCommandHost::userName() const
 void WindowCommandHost::centreOnScreen(QWidget* widget, int width, int height)
 {
     QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
-    const QSize size = m_window.screenSize();
+    const QSize size = m_links.screenSize();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     // The rectangle's right and bottom are inclusive.
     const int centreX = (area.left() + area.right()) / 2;
@@ -91,17 +89,17 @@ void WindowCommandHost::centreOnScreen(QWidget* widget, int width, int height)
 
 QSize WindowCommandHost::screenSize() const
 {
-    return m_window.screenSize();
+    return m_links.screenSize();
 }
 
 void WindowCommandHost::setShadowUpdate(bool on)
 {
     m_shadowUpdate = on;
-    if (SceneSession* s = m_window.session())
+    if (SceneSession* s = m_links.session()) {
         if (ZelCore::OperateObject* controller = s->controller())
             controller->setIsUpdateShadow(on);
-    if (ZelCore::OgreEditorSystem* e = m_window.engine())
-        e->setShadowUpdate(on);
+        s->engine().setShadowUpdate(on);
+    }
 }
 
 void WindowCommandHost::updateRecentFileMenu()
@@ -124,7 +122,7 @@ void WindowCommandHost::setCopyCursor(bool on)
 
 void WindowCommandHost::endMaterialCopy()
 {
-    if (EditCommands* edit = m_window.editCommands())
+    if (EditCommands* edit = m_links.editing())
         edit->endMaterialCopy();
     else
         setCopyCursor(false);
@@ -137,7 +135,7 @@ QWidget* WindowCommandHost::dialogParent()
 
 bool WindowCommandHost::accountMaySave()
 {
-    ZelLogin* login = m_window.login();
+    ZelLogin* login = m_links.login();
     return login && login->checkUserKind(true);
 }
 
@@ -146,8 +144,8 @@ void WindowCommandHost::houseSaved(const QString&, const QString& schemePicture)
     if (SaveHouseInfoView* dialog = saveHouseDialog())
         dialog->setHousePicturePath(schemePicture);
     // The recent-skins panel lists the house's schemes, the new one included.
-    if (ZelCore::OgreEditorSystem* e = m_window.engine())
-        if (ZelCore::CHouseSkin* skins = e->getHouseSkin())
+    if (SceneSession* s = m_links.session())
+        if (ZelCore::CHouseSkin* skins = s->engine().getHouseSkin())
             panelContent().fillSkins(skins->getSkinAlias());
 }
 
@@ -155,7 +153,7 @@ void WindowCommandHost::uploadWorkPicture(
     const QString& picture, const QString& listedName, const ListedWork& work,
     std::function<void(bool sent, const QString& why, TransferRefusal refusal)> ended)
 {
-    HttpUpload* upload = m_window.ui().httpUpload;
+    HttpUpload* upload = m_ui.httpUpload;
     if (!upload) {
         ZelCore::logError("program error: the window has no upload window for the house picture");
         if (ended)
@@ -175,37 +173,6 @@ void WindowCommandHost::uploadWorkPicture(
     upload->upload(listedName, picture, QStringLiteral("/home/UpHousePic?id="), addressValue(work.id), false);
 }
 
-LocalWorkRecord& WindowCommandHost::workRecord()
-{
-    if (m_workRecord)
-        return *m_workRecord;
-    // One record for every user of the computer, in the house library the
-    // copies lie in (see LocalWorkRecord.h).
-    const SceneSession* s = m_window.session();
-    const QString library =
-        s ? s->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
-    m_workRecord = std::make_unique<LocalWorkRecord>(LocalWorkRecord::fileOf(library), library);
-    LocalWorkRecord& record = *m_workRecord;
-    // A record that cannot be read is kept aside: told once, from the event
-    // loop, whichever command found it.
-    record.setAsideHandler([file = record.file()](const QString& keptAs) {
-        logLine(QStringLiteral("The record of listed works \"%1\" cannot be read; it is kept as \"%2\"").arg(file, keptAs),
-                LogWarning);
-        QTimer::singleShot(0, [file, keptAs] { showInfoMessage(recordSetAsideText(file, keptAs)); });
-    });
-    for (const QString& left : record.sweepLeftovers())
-        logLine(QStringLiteral("A file left by a write of the record of listed works that was cut short is removed: \"%1\"")
-                    .arg(left),
-                LogNormal);
-    // An earlier version kept the record in the user's data folder.
-    QString error;
-    if (!record.adopt(LocalWorkRecord::userFileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
-                      &error))
-        logLine(QStringLiteral("The earlier record of this user's listed works was not taken over: %1").arg(error),
-                LogWarning);
-    return record;
-}
-
 void WindowCommandHost::showStatus(const QString& text)
 {
     m_window.statusBar()->showMessage(text, 10000);
@@ -213,7 +180,7 @@ void WindowCommandHost::showStatus(const QString& text)
 
 SaveHouseInfoView* WindowCommandHost::saveHouseDialog() const
 {
-    return m_window.saveHouseDialog();
+    return m_links.saveHouseDialog();
 }
 
 bool WindowCommandHost::exportGeneratedHouse(const QString& houseName, const QString& zipPath)
@@ -221,9 +188,9 @@ bool WindowCommandHost::exportGeneratedHouse(const QString& houseName, const QSt
     // The save-house dialog's page drew with a context of its own: OGRE's
     // is made current again before the meshes are read (the export would
     // otherwise fail with "Out of memory").
-    if (EventHandlingOgreWidget* v = m_window.view())
+    if (EventHandlingOgreWidget* v = m_links.view())
         v->claimRenderContext();
-    DiagramScene* plan = m_window.planScene();
+    DiagramScene* plan = m_links.plan();
     if (!plan) {
         ZelCore::logError("program error: the window has no plan to export the generated house from");
         return false;

@@ -6,14 +6,36 @@
 
 #include "ViewFrameServices.h"
 
+#include <functional>
+
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class FrameStatsLabels;
+class LoadingOverlay;
+class SceneFileCommands;
+class ScreenshotCommands;
+class TransferCommands;
+struct ShellUi;
 
 class WindowFrameServices : public ViewFrameServices
 {
 public:
-    explicit WindowFrameServices(OgreMainWindow& window) : m_window(window) {}
+    // What the frame reaches that comes later or goes with the window's
+    // teardown (each null then).
+    struct Links {
+        std::function<LoadingOverlay*()> loadingOverlay;
+        std::function<FrameStatsLabels*()> frameStats;
+        std::function<TransferCommands*()> transfers;
+        std::function<ScreenshotCommands*()> screenshots;
+        std::function<SceneFileCommands*()> sceneFiles;
+    };
+    // The product panel and the log window come from ui, shadow updating
+    // is the commands' window's.
+    WindowFrameServices(const ShellUi& ui, CommandWindow& commands, Links links)
+        : m_ui(ui), m_commands(commands), m_links(std::move(links))
+    {
+    }
 
     void handOverThumbnail() override;
     void attachLogWindow() override;
@@ -29,7 +51,9 @@ public:
     void runDeferredJobs() override;
 
 private:
-    OgreMainWindow& m_window;
+    const ShellUi& m_ui;
+    CommandWindow& m_commands;
+    Links m_links;
     // A round of jobs after the frame is under way: a job that opens a
     // dialog lets the event loop run, and no second round starts from
     // inside it.

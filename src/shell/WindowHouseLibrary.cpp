@@ -6,14 +6,13 @@
 #include "LocalWorkRecord.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
+#include "CommandWindow.h"
 #include "SceneFileCommands.h"
 #include "ScreenshotCommands.h"
 #include "SceneSession.h"
 #include "TransferCommands.h"
 #include "WorkCopyRecord.h"
-#include "WindowCommandHost.h"
-#include "WindowShellServices.h"
+#include "ShellServices.h"
 #include "ZelLogView.h"
 
 #include <OgreArchiveManager.h>
@@ -27,7 +26,15 @@
 
 namespace Zel {
 
-WindowHouseLibrary::WindowHouseLibrary(OgreMainWindow& window) : m_window(window)
+WindowHouseLibrary::WindowHouseLibrary(const ShellServices& account, SceneSession& session, SceneFileCommands& files,
+                                       TransferCommands& transfers, ScreenshotCommands& screenshots,
+                                       CommandWindow& window)
+    : m_account(account)
+    , m_session(session)
+    , m_files(files)
+    , m_transfers(transfers)
+    , m_screenshots(screenshots)
+    , m_window(window)
 {
     folderDialog = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
@@ -39,50 +46,44 @@ WindowHouseLibrary::~WindowHouseLibrary() = default;
 
 QString WindowHouseLibrary::serverUrl() const
 {
-    return m_window.account().serverUrl();
+    return m_account.serverUrl();
 }
 
 QString WindowHouseLibrary::userName() const
 {
-    return m_window.account().userName();
+    return m_account.userName();
 }
 
 QString WindowHouseLibrary::houseLibrary() const
 {
-    const SceneSession* session = m_window.session();
-    return session ? session->document().houseLibrary() : QString();
+    return m_session.document().houseLibrary();
 }
 
 bool WindowHouseLibrary::sceneFileLoaded() const
 {
-    const Zel::SceneSession* session = m_window.session();
-    return session && !session->document().records().filePath.empty();
+    return !m_session.document().records().filePath.empty();
 }
 
 HouseIdentity WindowHouseLibrary::openHouse() const
 {
-    const SceneSession* session = m_window.session();
-    return session ? session->document().house() : HouseIdentity();
+    return m_session.document().house();
 }
 
 ListedWork WindowHouseLibrary::openWork() const
 {
-    const SceneSession* session = m_window.session();
-    return session ? session->document().work() : ListedWork();
+    return m_session.document().work();
 }
 
 bool WindowHouseLibrary::sceneOpen() const
 {
     // The house library asks the save question only of a scene that
     // changed since it was opened or saved.
-    return !m_window.sceneFiles() || !m_window.sceneFiles()->sceneNeedsSaving();
+    return !m_files.sceneNeedsSaving();
 }
 
 bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
 {
-    SceneFileCommands* files = m_window.sceneFiles();
-    if (!files)
-        return false;
+    SceneFileCommands* files = &m_files;
     // A No discards the open scene only when the house that replaces it
     // opens: a house that cannot be fetched or opened leaves it as it was.
     bool discardLater = false;
@@ -95,17 +96,17 @@ bool WindowHouseLibrary::askSaveAndReset(std::function<void()> retry)
 
 HouseIdentity WindowHouseLibrary::workCopy(const QString& houseId) const
 {
-    return m_window.commandHost().workRecord().houseOf({houseId, userName()});
+    return m_session.workRecord().houseOf({houseId, userName()});
 }
 
 LocalWorkRecord::Deletion WindowHouseLibrary::workCopyHold(const QString& houseId) const
 {
-    return m_window.commandHost().workRecord().mayDelete({houseId, userName()});
+    return m_session.workRecord().mayDelete({houseId, userName()});
 }
 
 QString WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
 {
-    LocalWorkRecord& record = m_window.commandHost().workRecord();
+    LocalWorkRecord& record = m_session.workRecord();
     QString error;
     if (record.forget({houseId, userName()}, &error))
         return QString();
@@ -115,12 +116,8 @@ QString WindowHouseLibrary::forgetWorkCopy(const QString& houseId)
 
 void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWork& work, const QString& listedName)
 {
-    SceneFileCommands* files = m_window.sceneFiles();
-    if (!files) {
-        logLine(QStringLiteral("program error: the house library has no scene commands to open a work with"));
-        return;
-    }
-    const std::optional<LocalWorkRecord::Entry> recorded = m_window.commandHost().workRecord().entryOf(work);
+    SceneFileCommands* files = &m_files;
+    const std::optional<LocalWorkRecord::Entry> recorded = m_session.workRecord().entryOf(work);
     LocalWorkRecord::Entry entry;
     entry.sceneFile = copy.sceneFile();
     entry.work = work;
@@ -136,8 +133,8 @@ void WindowHouseLibrary::openWorkCopy(const HouseIdentity& copy, const ListedWor
 void WindowHouseLibrary::fetchWork(const QString& address, const ListedWork& work, const QString& listedName,
                                    const QString& folder)
 {
-    TransferCommands* transfers = m_window.transfers();
-    HttpDownload* download = transfers ? transfers->downloadDialog() : nullptr;
+    TransferCommands* transfers = &m_transfers;
+    HttpDownload* download = transfers->downloadDialog();
     if (!download) {
         logLine(QStringLiteral("program error: the house library has no download window to fetch a work with"));
         return;
@@ -148,50 +145,35 @@ void WindowHouseLibrary::fetchWork(const QString& address, const ListedWork& wor
 
 void WindowHouseLibrary::openFetchedWork(const QString& sceneFile, const ListedWork& work, const QString& listedName)
 {
-    SceneFileCommands* files = m_window.sceneFiles();
-    if (!files) {
-        logLine(QStringLiteral("program error: the house library has no scene commands to open a fetched house with"));
-        return;
-    }
     // The program made the folder for this work: it holds that work alone.
     LocalWorkRecord::Entry entry;
     entry.sceneFile = sceneFile;
     entry.work = work;
     entry.listedName = listedName;
     entry.madeForWork = true;
-    files->openWorkCopy(entry);
+    m_files.openWorkCopy(entry);
 }
 
 void WindowHouseLibrary::openDownloadedHouse(const QString& sceneFile, const QString& houseFolder)
 {
-    SceneFileCommands* files = m_window.sceneFiles();
-    if (!files) {
-        logLine(QStringLiteral("program error: the house library has no scene commands to open a fetched house with"));
-        return;
-    }
-    files->openDownloadedHouse(sceneFile, houseFolder);
+    m_files.openDownloadedHouse(sceneFile, houseFolder);
 }
 
 void WindowHouseLibrary::setHouseDownload(bool on)
 {
-    if (TransferCommands* transfers = m_window.transfers())
-        if (HttpDownload* download = transfers->downloadDialog())
-            download->houseDownload = on;
+    if (HttpDownload* download = m_transfers.downloadDialog())
+        download->houseDownload = on;
 }
 
 bool WindowHouseLibrary::houseFetchUnderWay() const
 {
-    const TransferCommands* transfers = m_window.transfers();
-    if (!transfers)
-        return false;
-    const HttpDownload* download = transfers->downloadDialog();
-    return !transfers->houseDownloadQueue().empty() || (download && download->houseDownload);
+    const HttpDownload* download = m_transfers.downloadDialog();
+    return !m_transfers.houseDownloadQueue().empty() || (download && download->houseDownload);
 }
 
 void WindowHouseLibrary::removeLocalRes(const QString& fileName)
 {
-    if (ZelCore::OgreEditorSystem* engine = m_window.engine())
-        engine->removeLocalRes(fileName.toStdString());
+    m_session.engine().removeLocalRes(fileName.toStdString());
 }
 
 void WindowHouseLibrary::releaseArchive(const QString& path)
@@ -203,8 +185,7 @@ void WindowHouseLibrary::releaseArchive(const QString& path)
 void WindowHouseLibrary::upload(const QString& displayName, const QString& localFile, const QString& path,
                                 const QString& query, bool removeWhenDone, std::function<void(bool sent)> ended)
 {
-    TransferCommands* transfers = m_window.transfers();
-    HttpUpload* window = transfers ? transfers->uploadDialog() : nullptr;
+    HttpUpload* window = m_transfers.uploadDialog();
     if (!window) {
         logLine(QStringLiteral("program error: the house library has no upload window"));
         return;
@@ -222,10 +203,8 @@ void WindowHouseLibrary::upload(const QString& displayName, const QString& local
 
 void WindowHouseLibrary::requestScreenshot()
 {
-    if (TransferCommands* transfers = m_window.transfers())
-        transfers->setDeleteUploadedThumb(true);
-    if (ScreenshotCommands* screenshots = m_window.screenshots())
-        screenshots->readyPrintScreen();
+    m_transfers.setDeleteUploadedThumb(true);
+    m_screenshots.readyPrintScreen();
 }
 
 void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
@@ -235,7 +214,7 @@ void WindowHouseLibrary::openInDesktopBrowser(const QUrl& address)
 
 int WindowHouseLibrary::ask(const QString& text, int kind)
 {
-    return m_window.commandHost().showMessage(text, kind);
+    return m_window.showMessage(text, kind);
 }
 
 void WindowHouseLibrary::inform(const QString& text)
@@ -250,12 +229,12 @@ void WindowHouseLibrary::reportError(const QString& text)
 
 QString WindowHouseLibrary::chooseFolder()
 {
-    return folderDialog(m_window.commandHost().dialogParent());
+    return folderDialog(m_window.dialogParent());
 }
 
 QString WindowHouseLibrary::chooseFile()
 {
-    return fileDialog(m_window.commandHost().dialogParent());
+    return fileDialog(m_window.dialogParent());
 }
 
 void WindowHouseLibrary::logLine(const QString& line)

@@ -17,12 +17,22 @@
 
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class SceneFileCommands;
+class SceneSession;
+class ScreenshotCommands;
+class ShellServices;
+class TransferCommands;
 
 class WindowHouseLibrary : public QObject, public HouseLibraryHost {
     Q_OBJECT
 public:
-    explicit WindowHouseLibrary(OgreMainWindow& window);
+    // The service and the user (account), the open scene and the record of
+    // listed works (session), the commands that open a work's copy (files),
+    // fetch and upload (transfers) and take the screenshot, and the
+    // commands' window for its message boxes and dialogs.
+    WindowHouseLibrary(const ShellServices& account, SceneSession& session, SceneFileCommands& files,
+                       TransferCommands& transfers, ScreenshotCommands& screenshots, CommandWindow& window);
     ~WindowHouseLibrary() override;
 
     QString serverUrl() const override;
@@ -64,7 +74,12 @@ public:
     BrowserOpener desktopBrowser = openWithDesktopServices;
 
 private:
-    OgreMainWindow& m_window;
+    const ShellServices& m_account;
+    SceneSession& m_session;
+    SceneFileCommands& m_files;
+    TransferCommands& m_transfers;
+    ScreenshotCommands& m_screenshots;
+    CommandWindow& m_window;
 };
 
 } // namespace Zel

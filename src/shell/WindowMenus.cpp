@@ -1,23 +1,18 @@
 #include "WindowMenus.h"
 
-#include "CameraCommands.h"
-#include "EditCommands.h"
-#include "ExportCommands.h"
-#include "OgreMainWindow.h"
 #include "OgreMainWindowText.h"
-#include "ProgramCommands.h"
 #include "RecentFiles.h"
 #include "SceneFileCommands.h"
-#include "ScreenshotCommands.h"
 #include "ShellResources.h"
 #include "ShellUi.h"
-#include "WindowScreenModes.h"
+#include "WindowCommands.h"
 #include "ZelLogView.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainterPath>
@@ -34,40 +29,20 @@ QString windowText(const char* text)
 
 } // namespace
 
-void WindowMenus::connectPlanActions(QObject* planCommands)
+WindowMenus::WindowMenus(QMainWindow& window, ShellUi& ui, WindowCommands& commands, Links links)
+    : m_window(window)
+    , m_ui(ui)
+    , m_commands(commands)
+    , m_links(std::move(links))
 {
-    std::size_t count = 0;
-    const ShellActionRow* rows = shellActionRows(&count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char* slot = rows[i].slot;
-        QAction* a = m_window.action(QString::fromLatin1(rows[i].member));
-        if (a && slot && planCommands
-            && planCommands->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot).constData()) >= 0)
-            QObject::connect(a, SIGNAL(triggered()), planCommands, QByteArray("1").append(slot).constData());
-    }
 }
 
-QObject* WindowMenus::receiverOf(const char* slot) const
+QAction* WindowMenus::makeAction(const ShellCommandRow& row)
 {
-    const QByteArray signature = QMetaObject::normalizedSignature(slot);
-    QObject* const candidates[] = {&m_window,
-                                   m_window.sceneFiles(),
-                                   m_window.sceneSaves(),
-                                   m_window.editCommands(),
-                                   m_window.cameraCommands(),
-                                   m_window.screenshots(),
-                                   m_window.exporter(),
-                                   &m_window.programCommands(),
-                                   &m_window.screenModes()};
-    for (QObject* object : candidates)
-        if (object && object->metaObject()->indexOfSlot(signature.constData()) >= 0)
-            return object;
-    return nullptr;
-}
-
-QAction* WindowMenus::makeAction(const ShellActionRow& row)
-{
-    auto* a = new QAction(windowText(row.text), &m_window);
+    QString text = windowText(row.text);
+    if (row.command)
+        text += menuKeyText(*row.command);
+    auto* a = new QAction(text, &m_window);
     a->setObjectName(QString::fromLatin1(row.member));
     if (row.statusTip)
         a->setStatusTip(QString::fromUtf8(row.statusTip));
@@ -77,10 +52,8 @@ QAction* WindowMenus::makeAction(const ShellActionRow& row)
         a->setCheckable(true);
         a->setChecked(row.checked);
     }
-    // The window or the command object whose slot the row names (the plan
-    // commands come with the views: connectPlanActions).
-    if (QObject* receiver = row.slot ? receiverOf(row.slot) : nullptr)
-        QObject::connect(a, SIGNAL(triggered()), receiver, QByteArray("1").append(row.slot).constData());
+    // The action runs its row (on the command objects there are then).
+    QObject::connect(a, &QAction::triggered, &m_commands, [this, &row] { m_commands.run(row); });
     m_ui.actions.insert(QString::fromLatin1(row.member), a);
     return a;
 }
@@ -88,21 +61,14 @@ QAction* WindowMenus::makeAction(const ShellActionRow& row)
 void WindowMenus::createActions()
 {
     initShellResources();
-    std::size_t count = 0;
-    const ShellActionRow* rows = shellActionRows(&count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (!rows[i].fromMenus)
-            makeAction(rows[i]);
+    for (const ShellCommandRow& row : shellCommandRows())
+        if (row.member && !row.fromMenus)
+            makeAction(row);
 
+    // One play at a time.
     m_ui.animationGroup = new QActionGroup(&m_window);
-    m_ui.animationGroup->addAction(m_window.action(QStringLiteral("indoorPlayAction")));
-    m_ui.animationGroup->addAction(m_window.action(QStringLiteral("outdoorPlayAction")));
-    QObject::connect(m_ui.animationGroup, &QActionGroup::triggered, m_window.cameraCommands(),
-                     &CameraCommands::animationControl);
-
-    if (ZelLogView* log = m_window.logView())
-        QObject::connect(m_window.action(QStringLiteral("clearLogAction")), &QAction::triggered, log->list(),
-                         &QListWidget::clear);
+    m_ui.animationGroup->addAction(m_ui.actions.value(QStringLiteral("indoorPlayAction")));
+    m_ui.animationGroup->addAction(m_ui.actions.value(QStringLiteral("outdoorPlayAction")));
 }
 
 void WindowMenus::createMenus()
@@ -110,8 +76,6 @@ void WindowMenus::createMenus()
     initShellResources();
     QMenuBar* bar = m_window.menuBar();
     bar->setStyleSheet(menuBarStyleSheet());
-    std::size_t actionCount = 0;
-    const ShellActionRow* rows = shellActionRows(&actionCount);
     std::size_t menuCount = 0;
     const ShellMenuRow* menus = shellMenuRows(&menuCount);
     for (std::size_t m = 0; m < menuCount; ++m) {
@@ -125,19 +89,19 @@ void WindowMenus::createMenus()
             updateRecentFileMenu();
         }
         for (const char* const* entry = menus[m].entries; *entry; ++entry) {
-            QAction* a = m_window.action(QString::fromLatin1(*entry));
+            QAction* a = m_ui.actions.value(QString::fromLatin1(*entry));
             if (!a) {
                 // Created with its menu.
-                for (std::size_t i = 0; i < actionCount && !a; ++i)
-                    if (rows[i].fromMenus && qstrcmp(rows[i].member, *entry) == 0)
-                        a = makeAction(rows[i]);
+                for (const ShellCommandRow& row : shellCommandRows())
+                    if (!a && row.fromMenus && row.member && qstrcmp(row.member, *entry) == 0)
+                        a = makeAction(row);
             }
             if (a)
                 menu->addAction(a);
         }
-        if (menus[m].menu == ShellMenu::Log && m_window.logView())
+        if (ZelLogView* log = m_links.logView(); menus[m].menu == ShellMenu::Log && log)
             for (const char* name : kLogListActions)
-                m_window.logView()->list()->addAction(m_window.action(QString::fromLatin1(name)));
+                log->list()->addAction(m_ui.actions.value(QString::fromLatin1(name)));
     }
     bar->setVisible(true);
     for (std::size_t m = 0; m < menuCount; ++m)
@@ -149,14 +113,14 @@ void WindowMenus::updateRecentFileMenu()
     if (!m_ui.recentFilesMenu)
         return;
     m_ui.recentFilesMenu->clear();
-    RecentFiles* recent = m_window.recentFiles();
+    RecentFiles* recent = m_links.recentFiles();
     const QStringList files = recent ? recent->files() : QStringList();
-    OgreMainWindow* window = &m_window;
+    WindowCommands* commands = &m_commands;
     for (const QString& file : files) {
         QAction* entry = m_ui.recentFilesMenu->addAction(file);
-        QObject::connect(entry, &QAction::triggered, window, [window, file] {
-            if (SceneFileCommands* commands = window->sceneFiles())
-                commands->openRecentFile(file);
+        QObject::connect(entry, &QAction::triggered, commands, [commands, file] {
+            if (SceneFileCommands* files = commands->targets().files)
+                files->openRecentFile(file);
         });
     }
     m_ui.recentFilesMenu->setEnabled(!files.isEmpty());

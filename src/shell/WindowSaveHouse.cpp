@@ -2,29 +2,28 @@
 
 #include "HouseUnitView.h"
 #include "MessageBoxes.h"
-#include "OgreMainWindow.h"
-#include "WindowShellServices.h"
-#include "SceneSession.h"
 #include "SceneFileNames.h"
+#include "SceneSession.h"
+#include "ShellServices.h"
 #include "ZelLogView.h"
-
-#include <QCoreApplication>
 
 namespace Zel {
 
-QString WindowSaveHouse::serverUrl() const { return m_window.account().serverUrl(); }
-QString WindowSaveHouse::userName() const { return m_window.account().userName(); }
-QByteArray WindowSaveHouse::sessionToken() const { return m_window.account().sessionToken(); }
-QString WindowSaveHouse::houseLibrary() const
+WindowSaveHouse::WindowSaveHouse(const ShellServices& account, const SceneSession& session, HouseUnitView* houseList)
+    : m_account(account)
+    , m_session(session)
+    , m_houseList(houseList)
 {
-    const SceneSession* session = m_window.session();
-    return session ? session->document().houseLibrary() : houseLibraryFolder(QCoreApplication::applicationDirPath());
 }
+
+QString WindowSaveHouse::serverUrl() const { return m_account.serverUrl(); }
+QString WindowSaveHouse::userName() const { return m_account.userName(); }
+QByteArray WindowSaveHouse::sessionToken() const { return m_account.sessionToken(); }
+QString WindowSaveHouse::houseLibrary() const { return m_session.document().houseLibrary(); }
 
 QString WindowSaveHouse::listedHouseFileName() const
 {
-    auto* library = qobject_cast<HouseUnitView*>(m_window.panel(ShellPanel::HouseList));
-    return library ? library->houseFileName() : QString();
+    return m_houseList ? m_houseList->houseFileName() : QString();
 }
 
 bool WindowSaveHouse::acceptsHouseName(const QString& name) const { return isPortableFileName(name); }

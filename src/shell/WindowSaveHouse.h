@@ -5,13 +5,19 @@
 
 #include "SaveHouseHost.h"
 
+#include <QPointer>
+
 namespace Zel {
 
-class OgreMainWindow;
+class HouseUnitView;
+class SceneSession;
+class ShellServices;
 
 class WindowSaveHouse : public SaveHouseHost {
 public:
-    explicit WindowSaveHouse(OgreMainWindow& window) : m_window(window) {}
+    // houseList: the house library whose last requested house the dialog
+    // names (it may go first).
+    WindowSaveHouse(const ShellServices& account, const SceneSession& session, HouseUnitView* houseList);
 
     QString serverUrl() const override;
     QString userName() const override;
@@ -23,7 +29,9 @@ public:
     void logLine(const QString& line) override;
 
 private:
-    OgreMainWindow& m_window;
+    const ShellServices& m_account;
+    const SceneSession& m_session;
+    QPointer<HouseUnitView> m_houseList;
 };
 
 } // namespace Zel

@@ -1,18 +1,19 @@
 #include "WindowScreenModes.h"
 
 #include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
+#include "SceneSession.h"
 
 #include <IZelEffectManager.h>
 
+#include <QMainWindow>
 #include <QMenuBar>
 
 namespace Zel {
 
 void WindowScreenModes::refreshShadows()
 {
-    if (ZelCore::OgreEditorSystem* engine = m_window.engine())
-        if (IZelEffectManager* effects = engine->getEffectsManager())
+    if (SceneSession* session = m_session())
+        if (IZelEffectManager* effects = session->engine().getEffectsManager())
             effects->refreshShadows(0);
 }
 

@@ -5,15 +5,23 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QMainWindow;
+
 namespace Zel {
 
-class OgreMainWindow;
+class SceneSession;
 
 class WindowScreenModes : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowScreenModes(OgreMainWindow& window) : m_window(window) {}
+    // session: the scene whose shadows are drawn again (null once torn down).
+    WindowScreenModes(QMainWindow& window, std::function<SceneSession*()> session)
+        : m_window(window), m_session(std::move(session))
+    {
+    }
 
     bool superFullScreen() const { return m_superFullScreen; }
 
@@ -28,7 +36,8 @@ public slots:
 private:
     void refreshShadows();
 
-    OgreMainWindow& m_window;
+    QMainWindow& m_window;
+    std::function<SceneSession*()> m_session;
     bool m_superFullScreen = false;
 };
 

@@ -1,14 +1,13 @@
 #include "WindowShellServices.h"
 
-#include "OgreEditorSystem.h"
-#include "OgreMainWindow.h"
 #include "OnlineRequest.h"
 
 #include <QCoreApplication>
 
 namespace Zel {
 
-WindowShellServices::WindowShellServices(OgreMainWindow& window) : m_window(window)
+WindowShellServices::WindowShellServices(std::function<void(const QString& user)> userNamed)
+    : m_userNamed(std::move(userNamed))
 {
     m_account.serverUrl = readServerUrl(QCoreApplication::applicationDirPath());
 }
@@ -16,8 +15,8 @@ WindowShellServices::WindowShellServices(OgreMainWindow& window) : m_window(wind
 void WindowShellServices::setUserName(const QString& name)
 {
     m_account.userName = name;
-    if (ZelCore::OgreEditorSystem* engine = m_window.engine())
-        engine->setCurrentUserName(name.toStdString());
+    if (m_userNamed)
+        m_userNamed(name);
 }
 
 } // namespace Zel

@@ -1,19 +1,20 @@
 // The main window as the online dialogs see it (ShellServices): the
 // service's address read from "serInfo.ini" in the program folder, the
-// signed-in user (the engine is told too), and the last sign-in's session
-// token, in memory only.
+// signed-in user (told on to whoever the window gives), and the last
+// sign-in's session token, in memory only.
 #pragma once
 
 #include "ShellServices.h"
 
-namespace Zel {
+#include <functional>
 
-class OgreMainWindow;
+namespace Zel {
 
 class WindowShellServices : public ShellServices
 {
 public:
-    explicit WindowShellServices(OgreMainWindow& window);
+    // userNamed: told each user that signs in (the engine keeps the name).
+    explicit WindowShellServices(std::function<void(const QString& user)> userNamed);
 
     QString serverUrl() const override { return m_account.serverUrl; }
     QString userName() const override { return m_account.userName; }
@@ -22,7 +23,7 @@ public:
     void setSessionToken(const QByteArray& token) override { m_account.sessionToken = token; }
 
 private:
-    OgreMainWindow& m_window;
+    std::function<void(const QString& user)> m_userNamed;
     struct Account {
         QString serverUrl;
         QString userName;

@@ -1,33 +1,34 @@
 #include "WindowToolButtons.h"
 
 #include "CameraCommands.h"
+#include "CommandWindow.h"
 #include "EditCommands.h"
-#include "OgreMainWindow.h"
-#include "OgreWidget.h"
 #include "OperateObject.h"
 #include "ProgramCommands.h"
 #include "SceneSaveCommands.h"
 #include "SceneSession.h"
-#include "WindowCommandHost.h"
+#include "ShellUi.h"
+#include "WindowCommands.h"
 #include "WindowScreenModes.h"
 
 namespace Zel {
 
 void WindowToolButtons::runToolButtonCommand(ToolButton::Id id)
 {
-    SceneSaveCommands* saves = m_window.sceneSaves();
-    EditCommands* edit = m_window.editCommands();
+    const CommandTargets targets = m_commands.targets();
+    SceneSaveCommands* saves = targets.saves;
+    EditCommands* edit = targets.edit;
     if (!saves || !edit)
         return;
     switch (id) {
     case ToolButton::SaveScene:
-        saves->saveScene(true);
+        saves->saveScene();
         break;
     case ToolButton::SaveSceneAs:
         saves->saveAsScene();
         break;
     case ToolButton::SaveSkins:
-        saves->saveSkin(true);
+        saves->saveSkin();
         break;
     case ToolButton::Undo:
         edit->undoOperate();
@@ -48,10 +49,12 @@ void WindowToolButtons::runToolButtonCommand(ToolButton::Id id)
         edit->startMaterialCopy();
         break;
     case ToolButton::FullScreen:
-        m_window.screenModes().toggleSuperFullScreen();
+        if (targets.screenModes)
+            targets.screenModes->toggleSuperFullScreen();
         break;
     case ToolButton::NextViewpoint:
-        m_window.cameraCommands()->showNextViewPoint();
+        if (targets.camera)
+            targets.camera->showNextViewPoint();
         break;
     case ToolButton::HouseList:
         edit->toggleHouseUnitView();
@@ -66,7 +69,8 @@ void WindowToolButtons::runToolButtonCommand(ToolButton::Id id)
         edit->toggleRecentSkins();
         break;
     case ToolButton::CustomerService:
-        m_window.programCommands().openCustomerService();
+        if (targets.program)
+            targets.program->openCustomerService();
         break;
     case ToolButton::StatsPanel:
         break;
@@ -75,7 +79,7 @@ void WindowToolButtons::runToolButtonCommand(ToolButton::Id id)
 
 QString WindowToolButtons::currentToolTip(ToolButton::Id id) const
 {
-    const EditCommands* edit = m_window.editCommands();
+    const EditCommands* edit = m_commands.targets().edit;
     if (!edit)
         return QString();
     if (id == ToolButton::Undo)
@@ -87,7 +91,7 @@ QString WindowToolButtons::currentToolTip(ToolButton::Id id) const
 
 void WindowToolButtons::restoreViewEditingState()
 {
-    SceneSession* session = m_window.session();
+    SceneSession* session = m_commands.targets().session;
     ZelCore::OperateObject* controller = session ? session->controller() : nullptr;
     if (m_resume.multiSelect) {
         if (controller)
@@ -97,7 +101,7 @@ void WindowToolButtons::restoreViewEditingState()
     if (m_resume.lock) {
         if (controller)
             controller->setIsLockObject(true);
-        if (EventHandlingOgreWidget* v = m_window.view())
+        if (QWidget* v = m_view())
             v->setCursor(Qt::ClosedHandCursor);
         m_resume.lock = false;
     }
@@ -105,25 +109,25 @@ void WindowToolButtons::restoreViewEditingState()
 
 void WindowToolButtons::activateView()
 {
-    if (EventHandlingOgreWidget* v = m_window.view())
+    if (QWidget* v = m_view())
         v->activateWindow();
 }
 
 void WindowToolButtons::endMaterialCopy()
 {
-    m_window.commandHost().endMaterialCopy();
+    m_commandWindow.endMaterialCopy();
 }
 
 void WindowToolButtons::hideToolWindows(bool hide)
 {
-    for (QImageButtonP* button : qAsConst(m_window.ui().toolButtons))
+    for (QImageButtonP* button : qAsConst(m_ui.toolButtons))
         button->setVisible(!hide);
     activateView();
 }
 
 void WindowToolButtons::toggleToolPanel()
 {
-    if (QImageButtonP* stats = m_window.ui().statsPanel)
+    if (QImageButtonP* stats = m_ui.statsPanel)
         stats->setVisible(stats->isHidden());
     activateView();
 }

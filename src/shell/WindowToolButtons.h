@@ -7,14 +7,25 @@
 
 #include "QImageButtonP.h"
 
+#include <functional>
+
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class WindowCommands;
+struct ShellUi;
 
 class WindowToolButtons : public ToolButtonHost
 {
 public:
-    explicit WindowToolButtons(OgreMainWindow& window) : m_window(window) {}
+    // The buttons are ui's; their commands run on the window's command
+    // objects (commands), the material copy ends through the commands'
+    // window; view: the 3D view (null once torn down).
+    WindowToolButtons(const ShellUi& ui, const WindowCommands& commands, CommandWindow& commandWindow,
+                      std::function<QWidget*()> view)
+        : m_ui(ui), m_commands(commands), m_commandWindow(commandWindow), m_view(std::move(view))
+    {
+    }
 
     void runToolButtonCommand(ToolButton::Id id) override;
     QString currentToolTip(ToolButton::Id id) const override;
@@ -32,7 +43,10 @@ public:
     void rememberMultiSelect(bool on) { m_resume.multiSelect = on; }
 
 private:
-    OgreMainWindow& m_window;
+    const ShellUi& m_ui;
+    const WindowCommands& m_commands;
+    CommandWindow& m_commandWindow;
+    std::function<QWidget*()> m_view;
     // The lock and multi-selection to give back to the 3D view.
     struct Resume {
         bool lock = false;

@@ -4,16 +4,23 @@
 // panels a drag hides until its drop.
 #pragma once
 
+#include "ShellLayout.h"
 #include "ViewDrags.h"
+
+class QWidget;
 
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class EntityViewWidget;
+struct ShellUi;
 
 class WindowViewDrags : public ViewDrags
 {
 public:
-    explicit WindowViewDrags(OgreMainWindow& window) : m_window(window) {}
+    // The panels come from ui; the light list's drags are told by the
+    // commands' panel content.
+    WindowViewDrags(const ShellUi& ui, const CommandWindow& commands) : m_ui(ui), m_commands(commands) {}
 
     DragSource dragSource(const QObject* source) const override;
     // The product panel's own flag: a click on one of its items clears it.
@@ -26,7 +33,11 @@ public:
     bool openProductLink(const QString& url) override;
 
 private:
-    OgreMainWindow& m_window;
+    QWidget* panelOf(ShellPanel which) const;
+    EntityViewWidget* productPanel() const;
+
+    const ShellUi& m_ui;
+    const CommandWindow& m_commands;
 };
 
 } // namespace Zel

@@ -1,31 +1,36 @@
-// The main window as the 3D view's host: the view's keys run the window's
-// commands, its state is the commands' state, and its panels, drags and
-// frame services are the window's (WindowViewPanels, WindowViewDrags,
-// WindowFrameServices).
+// The main window as the 3D view's host: the command a key of the view asks
+// for runs from the window's command table (WindowCommands), the view's
+// state is the commands' state, and its panels, drags and frame services
+// are the window's (WindowViewPanels, WindowViewDrags, WindowFrameServices).
 #pragma once
 
 #include "ViewHost.h"
-#include "WindowFrameServices.h"
-#include "WindowViewDrags.h"
-#include "WindowViewPanels.h"
 
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class WindowCommands;
+class WindowScreenModes;
+class WindowToolButtons;
 
 class WindowViewHost : public ViewHost
 {
 public:
-    explicit WindowViewHost(OgreMainWindow& window)
-        : m_window(window), m_panels(window), m_drags(window), m_frame(window)
+    WindowViewHost(WindowCommands& commands, CommandWindow& commandWindow, WindowScreenModes& screenModes,
+                   WindowToolButtons& toolButtons, ViewPanels& panels, ViewDrags& drags, ViewFrameServices& frame)
+        : m_commands(commands)
+        , m_commandWindow(commandWindow)
+        , m_screenModes(screenModes)
+        , m_toolButtons(toolButtons)
+        , m_panels(panels)
+        , m_drags(drags)
+        , m_frame(frame)
     {
     }
 
-    // Hands the command to the command object that runs it (the scene
-    // files, editing or camera commands) or to the window itself.
+    // The command's row of the window's table runs it.
     void runCommand(KeyCommand command) override;
 
-    SceneSource sceneSource() const override;
     PaintMode paintMode() const override;
     void setPaintMode(PaintMode mode) override;
     bool superFullScreen() const override;
@@ -40,10 +45,13 @@ public:
     ViewFrameServices* frameServices() override { return &m_frame; }
 
 private:
-    OgreMainWindow& m_window;
-    WindowViewPanels m_panels;
-    WindowViewDrags m_drags;
-    WindowFrameServices m_frame;
+    WindowCommands& m_commands;
+    CommandWindow& m_commandWindow;
+    WindowScreenModes& m_screenModes;
+    WindowToolButtons& m_toolButtons;
+    ViewPanels& m_panels;
+    ViewDrags& m_drags;
+    ViewFrameServices& m_frame;
 };
 
 } // namespace Zel

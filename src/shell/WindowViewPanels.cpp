@@ -1,87 +1,86 @@
 #include "WindowViewPanels.h"
 
 #include "EditCommands.h"
-#include "OgreMainWindow.h"
-#include "WindowCommandHost.h"
+#include "CommandWindow.h"
 #include "PanelContent.h"
+#include "ShellUi.h"
 
 #include <QWidget>
 
 namespace Zel {
 
+QWidget* WindowViewPanels::panelOf(ShellPanel which) const
+{
+    return m_ui.panels[static_cast<int>(which)];
+}
+
 void WindowViewPanels::fillLightTree(const std::vector<ZelCore::ZelLight*>& lights)
 {
-    m_window.commandHost().panelContent().fillLightTree(lights);
+    m_commands.panelContent().fillLightTree(lights);
 }
 
 void WindowViewPanels::addLightItem(const QString& name, bool bold, bool on)
 {
-    m_window.commandHost().panelContent().addLightItem(name, bold, on);
+    m_commands.panelContent().addLightItem(name, bold, on);
 }
 
-void WindowViewPanels::deleteLightItem(const QString& name) { m_window.commandHost().panelContent().removeLightItem(name); }
+void WindowViewPanels::deleteLightItem(const QString& name) { m_commands.panelContent().removeLightItem(name); }
 
-void WindowViewPanels::fillSkins(const std::vector<std::string>& skins) { m_window.commandHost().panelContent().fillSkins(skins); }
+void WindowViewPanels::fillSkins(const std::vector<std::string>& skins) { m_commands.panelContent().fillSkins(skins); }
 
 void WindowViewPanels::showLightProperties(Ogre::Light* light)
 {
-    m_window.commandHost().panelContent().showLightProperties(light);
-}
-
-void WindowViewPanels::undoStepTaken(bool redo, const Operate* step)
-{
-    if (EditCommands* edit = m_window.editCommands())
-        edit->undoStepTaken(redo, step);
+    m_commands.panelContent().showLightProperties(light);
 }
 
 void WindowViewPanels::buildObjectPage(Ogre::Entity* entity, int subIndex)
 {
-    m_window.commandHost().panelContent().buildObjectPage(entity, subIndex);
+    m_commands.panelContent().buildObjectPage(entity, subIndex);
 }
 
-void WindowViewPanels::clearProperties() { m_window.commandHost().panelContent().clearProperties(); }
+void WindowViewPanels::clearProperties() { m_commands.panelContent().clearProperties(); }
 
 void WindowViewPanels::showProduct(Ogre::Entity* entity, int subIndex)
 {
-    m_window.commandHost().panelContent().showProduct(entity, subIndex);
+    m_commands.panelContent().showProduct(entity, subIndex);
 }
 
 void WindowViewPanels::addMaterialToPalette(const ZelCore::ZelEntityEffect& record)
 {
-    m_window.commandHost().panelContent().addMaterialToPalette(record);
+    m_commands.panelContent().addMaterialToPalette(record);
 }
 
 void WindowViewPanels::removeFromPalette(const QString& entityName)
 {
-    m_window.commandHost().panelContent().removeFromPalette(entityName);
+    m_commands.panelContent().removeFromPalette(entityName);
 }
 
 bool WindowViewPanels::paletteCurrent(QString& entityName, int& subIndex) const
 {
-    return m_window.commandHost().panelContent().paletteCurrent(entityName, subIndex);
+    return m_commands.panelContent().paletteCurrent(entityName, subIndex);
 }
 
 bool WindowViewPanels::propertiesShown() const
 {
-    QWidget* panel = m_window.panel(ShellPanel::Properties);
+    QWidget* panel = panelOf(ShellPanel::Properties);
     return panel && panel->isVisible();
 }
 
 PropertyPage WindowViewPanels::propertiesPage() const
 {
-    EditCommands* edit = m_window.editCommands();
+    EditCommands* edit = m_editing();
     return edit ? edit->state().propertyPage : PropertyPage::None;
 }
 
 void WindowViewPanels::setPropertiesTitle(const QString& title)
 {
-    if (QWidget* panel = m_window.panel(ShellPanel::Properties))
+    if (QWidget* panel = panelOf(ShellPanel::Properties))
         panel->setWindowTitle(title);
 }
 
 bool WindowViewPanels::productDetailShown() const
 {
-    QWidget* panel = m_window.panel(ShellPanel::ProductDetail);
+    QWidget* panel = panelOf(ShellPanel::ProductDetail);
     return panel && panel->isVisible();
 }
 

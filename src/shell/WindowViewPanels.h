@@ -1,26 +1,36 @@
 // The main window's panels as the 3D view keeps them up to date: the light
 // list, the recent skins, the property panel, the product detail page and
-// the copy palette (through the window's PanelContent), and the undo step's
-// report (the editing commands).
+// the copy palette (through the commands' PanelContent), and the property
+// panel's page (the editing commands').
 #pragma once
 
+#include "ShellLayout.h"
 #include "ViewPanels.h"
+
+#include <functional>
+
+class QWidget;
 
 namespace Zel {
 
-class OgreMainWindow;
+class CommandWindow;
+class EditCommands;
+struct ShellUi;
 
 class WindowViewPanels : public ViewPanels
 {
 public:
-    explicit WindowViewPanels(OgreMainWindow& window) : m_window(window) {}
+    // editing: the editing commands (null once torn down).
+    WindowViewPanels(const ShellUi& ui, CommandWindow& commands, std::function<EditCommands*()> editing)
+        : m_ui(ui), m_commands(commands), m_editing(std::move(editing))
+    {
+    }
 
     void fillLightTree(const std::vector<ZelCore::ZelLight*>& lights) override;
     void addLightItem(const QString& name, bool bold, bool on) override;
     void deleteLightItem(const QString& name) override;
     void fillSkins(const std::vector<std::string>& skins) override;
     void showLightProperties(Ogre::Light* light) override;
-    void undoStepTaken(bool redo, const Operate* step) override;
     void buildObjectPage(Ogre::Entity* entity, int subIndex) override;
     void clearProperties() override;
     void showProduct(Ogre::Entity* entity, int subIndex) override;
@@ -33,7 +43,11 @@ public:
     bool productDetailShown() const override;
 
 private:
-    OgreMainWindow& m_window;
+    QWidget* panelOf(ShellPanel which) const;
+
+    const ShellUi& m_ui;
+    CommandWindow& m_commands;
+    std::function<EditCommands*()> m_editing;
 };
 
 } // namespace Zel

@@ -1,20 +1,18 @@
 #include "ZelPorter.h"
 
 #include "GraphicsSettingsWidget.h"
-#include "OgreMainWindow.h"
 
 namespace Zel {
 
 void ZelPorter::setRenderOptions(Ogre::ConfigOptionMap options)
 {
-    if (GraphicsSettingsWidget* settings = m_window.graphicsSettings())
-        settings->setRenderOptions(options);
+    if (m_settings)
+        m_settings->setRenderOptions(options);
 }
 
 std::string ZelPorter::storedSetting(const char* key) const
 {
-    GraphicsSettingsWidget* settings = m_window.graphicsSettings();
-    return settings ? settings->value(QString::fromLatin1(key)).toStdString() : std::string();
+    return m_settings ? m_settings->value(QString::fromLatin1(key)).toStdString() : std::string();
 }
 
 std::string ZelPorter::getFSAA()

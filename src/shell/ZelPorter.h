@@ -1,17 +1,17 @@
 // The shell's side of the engine's call-back interface: the main window's
-// display settings, reached through the window the porter is made for.
+// display settings.
 #pragma once
 
 #include "Poterlistener.h"
 
 namespace Zel {
 
-class OgreMainWindow;
+class GraphicsSettingsWidget;
 
 class ZelPorter : public ZelCore::Poterlistener
 {
 public:
-    explicit ZelPorter(OgreMainWindow& window) : m_window(window) {}
+    explicit ZelPorter(GraphicsSettingsWidget* settings) : m_settings(settings) {}
     void setRenderOptions(Ogre::ConfigOptionMap options) override;
     std::string getFSAA() override;
     std::string getVsync() override;
@@ -21,7 +21,7 @@ private:
     // A stored text setting of "settings.cfg" (empty when absent).
     std::string storedSetting(const char* key) const;
 
-    OgreMainWindow& m_window;
+    GraphicsSettingsWidget* m_settings;
 };
 
 } // namespace Zel

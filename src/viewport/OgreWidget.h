@@ -151,8 +151,7 @@ public:
     float rotateSpeed() const override { return m_motion.rotateSpeed; }
     void setMoveSpeed(float speed) override { m_motion.moveSpeed = speed; }
     void setRotateSpeed(float speed) override { m_motion.rotateSpeed = speed; }
-    bool runKeyCommand(KeyCommand command) override;
-    void undoOrRedo(bool redo) override;
+    bool isOnScreen() const override { return !visibleRegion().isEmpty(); }
 
     // The view takes no input while busy (a scene load, the track's play).
     void setBusy(bool on) { m_busy.store(on, std::memory_order_release); }

@@ -105,68 +105,11 @@ bool EventHandlingOgreWidget::event(QEvent* event)
     return OgreWidget::event(event);
 }
 
-bool EventHandlingOgreWidget::runKeyCommand(KeyCommand command)
-{
-    ViewHost& host = this->host();
-    // The file and property commands end a multiple selection; the tools,
-    // collision and the viewpoints keep it.
-    switch (command) {
-    case KeyCommand::SaveScene:
-        // A manual design has its own save; every other scene the
-        // plain save with its dialog.
-        host.runCommand(host.sceneSource() == SceneSource::ManualDesign ? KeyCommand::SaveCustomScene
-                                                                         : KeyCommand::SaveScene);
-        break;
-    case KeyCommand::OpenScene:
-    case KeyCommand::CloseScene:
-    case KeyCommand::SaveSkin:
-    case KeyCommand::SaveAsScene:
-    case KeyCommand::Quit:
-    case KeyCommand::ProductProperties:
-    case KeyCommand::SaveAsModel:
-    case KeyCommand::SaveSingleEffect:
-        host.runCommand(command);
-        break;
-    case KeyCommand::DeleteViewPoints: deleteAllViewPoints(); return true;
-    case KeyCommand::GlobalSettings:
-        host.runCommand(command);
-        setLockObject(false);
-        return true;
-    case KeyCommand::Undo: undoOrRedo(false); return true;
-    case KeyCommand::Redo: undoOrRedo(true); return true;
-    case KeyCommand::RecordViewPoint: recordViewPoint(); return true;
-    case KeyCommand::RecordTrack: startTrackRecording(); return true;
-    case KeyCommand::Resources: return false;
-    case KeyCommand::Collision:
-    case KeyCommand::ToolSelect:
-    case KeyCommand::ToolMove:
-    case KeyCommand::ToolRotate:
-    case KeyCommand::MaterialProperties:
-    case KeyCommand::ToolPanel:
-    case KeyCommand::LightManager:
-    case KeyCommand::CameraProperties:
-    case KeyCommand::Screenshot:
-    case KeyCommand::AxisSpace:
-    case KeyCommand::IndoorPlay:
-    // The commands without a key of the table, which the view asks for itself.
-    case KeyCommand::SaveCustomScene:
-    case KeyCommand::HideToolWindows:
-    case KeyCommand::ShowToolWindows:
-    case KeyCommand::ToggleToolPanel:
-    case KeyCommand::ToggleWebViewer:
-    case KeyCommand::ToggleSuperFullScreen:
-        host.runCommand(command);
-        return true;
-    }
-    setMultiSelectOff();
-    return true;
-}
-
 bool EventHandlingOgreWidget::runViewKey(const KeyRow& row)
 {
     ZelCore::OperateObject* ctl = controller();
     switch (row.does) {
-    case KeyAction::Command: runKeyCommand(row.command); break;
+    case KeyAction::Command: host().runCommand(row.command); break;
     case KeyAction::RecordViewPoint: recordViewPoint(); return true;
     case KeyAction::MultiSelect:
         if (ctl)
@@ -281,47 +224,17 @@ void EventHandlingOgreWidget::keyPressEvent(QKeyEvent* event)
         m_input.bareKeys.remove(key);
     else
         m_input.bareKeys.insert(key);
+    // A command of the window's key table: the host runs it.
     const KeyRow* row = commandKeyFor(key, event->modifiers());
-    if (row && row->moment == KeyMoment::Press && runKeyCommand(row->command))
+    if (row && row->viewRuns && row->moment == KeyMoment::Press) {
+        host().runCommand(row->command);
         return;
+    }
     if (const KeyRow* own = viewKeyFor(key, event->modifiers(), KeyMoment::Press, m_input.held(Qt::Key_Shift)))
         if (runViewKey(*own))
             return;
     m_input.keys[walkKeyFor(key)] = 1;
     view->keyPressEvent(event);
-}
-
-void EventHandlingOgreWidget::undoOrRedo(bool redo)
-{
-    ZelCore::OperateObject* ctl = controller();
-    ZelCore::ZelFileAccess* loader = engine() ? engine()->getSceneLoader() : nullptr;
-    if (!ctl || !loader)
-        return;
-    std::vector<std::string> before;
-    for (const ZelCore::ZelLight* light : loader->records().lights)
-        before.push_back(light->name);
-    const Operate* step = redo ? ctl->undoList().nextRedoRecord() : ctl->undoList().nextUndoRecord();
-    if (redo)
-        ctl->undoList().redo();
-    else
-        ctl->undoList().undo();
-    std::vector<std::string> after;
-    for (const ZelCore::ZelLight* light : loader->records().lights)
-        after.push_back(light->name);
-    ViewPanels* panels = host().panels();
-    if (!panels)
-        return;
-    if (after.size() > before.size()) {
-        panels->addLightItem(QString::fromStdString(after.back()), false, true);
-    } else if (after.size() < before.size()) {
-        // The light that is gone, and only that one.
-        for (const std::string& name : before)
-            if (std::find(after.begin(), after.end(), name) == after.end()) {
-                panels->deleteLightItem(QString::fromStdString(name));
-                break;
-            }
-    }
-    panels->undoStepTaken(redo, step);
 }
 
 void EventHandlingOgreWidget::makeSeeThrough()
@@ -410,7 +323,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
     // busy (a playing track is stopped so); the indoor play's key ends there.
     const KeyRow* row = commandKeyFor(key, event->modifiers());
     if (row && row->moment == KeyMoment::Release && !event->isAutoRepeat()) {
-        runKeyCommand(row->command);
+        host().runCommand(row->command);
         if (row->command == KeyCommand::IndoorPlay)
             return;
     }
@@ -426,7 +339,7 @@ void EventHandlingOgreWidget::keyReleaseEvent(QKeyEvent* event)
         const bool pressedWithControl = m_input.controlKey == key;
         m_input.controlKey = 0;
         if (controlOnly(event) || pressedWithControl) {
-            runKeyCommand(withControl->command);
+            host().runCommand(withControl->command);
             view->keyReleaseEvent(event);
             return;
         }

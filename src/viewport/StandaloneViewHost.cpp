@@ -3,6 +3,8 @@
 #include "OgreWidget.h"
 
 #include "MessageBoxes.h"
+#include "SceneUndo.h"
+#include "ViewPanels.h"
 
 #include <QString>
 
@@ -23,6 +25,29 @@ void StandaloneViewHost::runCommand(KeyCommand command)
         else
             m_view->startCameraAnimation(true);
         break;
+    case KeyCommand::RecordViewPoint:
+        m_view->recordViewPoint();
+        break;
+    case KeyCommand::DeleteViewPoints:
+        m_view->rewindViewPoints();
+        m_view->deleteAllViewPoints();
+        break;
+    case KeyCommand::RecordTrack:
+        m_view->startTrackRecording();
+        break;
+    case KeyCommand::Undo:
+    case KeyCommand::Redo: {
+        const std::optional<UndoStepTaken> taken = takeUndoStep(m_view->session(), command == KeyCommand::Redo);
+        // A light list of the host's own follows a light that came or went.
+        ViewPanels* lights = panels();
+        if (!taken || !lights)
+            break;
+        if (!taken->lightAdded.isEmpty())
+            lights->addLightItem(taken->lightAdded, false, true);
+        if (!taken->lightRemoved.isEmpty())
+            lights->deleteLightItem(taken->lightRemoved);
+        break;
+    }
     default:
         break;
     }

@@ -1,6 +1,7 @@
 // The host of a 3D view that runs without a main window (tests, tools, the
-// viewer): of the window's commands only collision and track play act, on
-// the view itself; the others have no window to act on and do nothing. Its
+// viewer): of the window's commands only those of the view and its scene
+// act (collision, the track's play and recording, the viewpoints, undo and
+// redo); the others have no window to act on and do nothing. Its
 // state is kept here, its messages are plain message boxes; it has no
 // panels, no drags and no frame services, which the view then leaves out.
 #pragma once
@@ -14,16 +15,15 @@ class EventHandlingOgreWidget;
 class StandaloneViewHost : public ViewHost
 {
 public:
-    // The view whose collision and track play this host switches (may be
-    // set after construction; without one those commands do nothing).
+    // The view whose own commands this host runs (may be set after
+    // construction; without one those commands do nothing).
     explicit StandaloneViewHost(EventHandlingOgreWidget* view = nullptr) : m_view(view) {}
     void setView(EventHandlingOgreWidget* view) { m_view = view; }
 
-    // Collision and the indoor play switch the view's own collision and
-    // track playback; the window's commands have nothing to act on here.
+    // The commands of the view and its scene act on the view and its
+    // session; the window's commands have nothing to act on here.
     void runCommand(KeyCommand command) override;
 
-    SceneSource sceneSource() const override { return SceneSource::None; }
     PaintMode paintMode() const override { return m_paintMode; }
     void setPaintMode(PaintMode mode) override { m_paintMode = mode; }
     bool superFullScreen() const override { return false; }

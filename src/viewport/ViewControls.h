@@ -6,8 +6,6 @@
 // its own. EventHandlingOgreWidget implements it.
 #pragma once
 
-#include "CommandKeys.h"
-
 namespace Zel {
 
 class ViewControls
@@ -64,13 +62,10 @@ public:
     virtual void setMoveSpeed(float speed) = 0;
     virtual void setRotateSpeed(float speed) = 0;
 
-    // ---- The view's keys -----------------------------------------------------------------
-    // Runs a command of the key table as its key does in the view (the view
-    // has the keyboard or not); false for a command the view does not run.
-    virtual bool runKeyCommand(KeyCommand command) = 0;
-    // One undo (redo false) or redo of the editing controller: the light
-    // list follows a light that came or went, and the host is told the step.
-    virtual void undoOrRedo(bool redo) = 0;
+    // ---- On screen ---------------------------------------------------------------------
+    // Some of the view shows on screen: its frames come (the plan editor
+    // takes its place while it is up).
+    virtual bool isOnScreen() const = 0;
 };
 
 } // namespace Zel

@@ -26,15 +26,14 @@ public:
     virtual ~ViewHost() = default;
 
     // ---- Window commands run by the view's keys ------------------------------
-    // Runs a window command: a command of the key table that the view does
-    // not run itself (the file commands, the tools, collision, the property
-    // pages, the screenshot, the axis space, the indoor play), or one the
-    // view asks for without a row of the table (the manual design's save,
-    // the tool windows, the tool panel, the web viewer, super full screen).
+    // Runs a command by its id: every command of the key table's window rows
+    // the view's keys ask for, and those the view's own keys ask for without
+    // a row of the window's (the tool windows, the tool panel, the web
+    // viewer, super full screen). The view knows nothing of what a command
+    // does.
     virtual void runCommand(KeyCommand command) = 0;
 
     // ---- The window's state ----------------------------------------------------
-    virtual SceneSource sceneSource() const = 0;
     virtual PaintMode paintMode() const = 0;
     virtual void setPaintMode(PaintMode mode) = 0;
     virtual bool superFullScreen() const = 0;

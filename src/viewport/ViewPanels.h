@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-struct Operate;
-
 class QString;
 
 namespace Ogre {
@@ -39,10 +37,6 @@ public:
     // Recent skins: the house's skin schemes once a load has finished.
     virtual void fillSkins(const std::vector<std::string>& skins) = 0;
     virtual void showLightProperties(Ogre::Light* light) = 0;
-    // An undo (redo false) or redo has been taken: the step it took back or
-    // applied again (null when there was none). The pages that show scene
-    // values show them as they are now, and the user is told which step it was.
-    virtual void undoStepTaken(bool redo, const Operate* step) = 0;
     virtual void buildObjectPage(Ogre::Entity* entity, int subIndex) = 0;
     virtual void clearProperties() = 0;
     virtual void showProduct(Ogre::Entity* entity, int subIndex) = 0;

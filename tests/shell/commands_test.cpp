@@ -59,7 +59,7 @@ public:
     }
     QAction* action(const QString&) const override { return nullptr; }
     QActionGroup* playActions() const override { return nullptr; }
-    Zel::EventHandlingOgreWidget* view() const override { return nullptr; }
+    Zel::ViewControls* view() const override { return nullptr; }
     Zel::PanelContent& panelContent() const override { return *content; }
     QString userName() const override { return QStringLiteral("tester"); }
     void centreOnScreen(QWidget* widget, int width, int height) override
@@ -76,15 +76,6 @@ public:
     void houseSaved(const QString&, const QString&) override { ++housesSaved; }
     void uploadWorkPicture(const QString&, const QString&, const Zel::ListedWork&,
                            std::function<void(bool, const QString&, Zel::TransferRefusal)>) override {}
-    Zel::LocalWorkRecord& workRecord() override
-    {
-        if (!record)
-            record = std::make_unique<Zel::LocalWorkRecord>(
-                Zel::LocalWorkRecord::fileOf(data.path() + "/Module/House"), data.path() + "/Module/House");
-        return *record;
-    }
-    QTemporaryDir data;
-    std::unique_ptr<Zel::LocalWorkRecord> record;
     Zel::SaveHouseInfoView* saveHouseDialog() const override { return nullptr; }
     bool exportGeneratedHouse(const QString&, const QString&) override { return false; }
     void showStatus(const QString& text) override { statusLines << text; }

@@ -160,7 +160,7 @@ protected:
         copy.work = {id, QStringLiteral("demo")};
         copy.madeForWork = made;
         QString error;
-        ASSERT_TRUE(w.commandHost().workRecord().record(copy, &error)) << error.toStdString();
+        ASSERT_TRUE(w.session()->workRecord().record(copy, &error)) << error.toStdString();
     }
 
     QString houseFolder;

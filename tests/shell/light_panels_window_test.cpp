@@ -19,7 +19,8 @@
 #include "SceneSession.h"
 #include "SceneTreeWidget.h"
 #include "SceneViewWidget.h"
-#include "WindowViewDrags.h"
+#include "ViewDrags.h"
+#include "ViewHost.h"
 
 #include <qtvariantproperty.h>
 
@@ -327,7 +328,8 @@ TEST_F(LightPanelsWindow, AfterEveryUndoAndRedoTheLightPageShowsTheLightsValueAn
 
 TEST_F(LightPanelsWindow, ADragFromTheLightIconIsALightDrag)
 {
-    Zel::WindowViewDrags host(*w);
+    ASSERT_NE(w->view()->host().drags(), nullptr);
+    Zel::ViewDrags& host = *w->view()->host().drags();
     EXPECT_EQ(host.dragSource(lights->lightIcons()), Zel::DragSource::LightList);
     EXPECT_EQ(host.dragSource(lights->lightIcons()->viewport()), Zel::DragSource::LightList);
     EXPECT_EQ(host.dragSource(lights->tree()), Zel::DragSource::Other);

@@ -149,7 +149,7 @@ TEST_F(SaveWindowTest, AWorkMadeFromAHouseOfTheUsersOwnIsThatHouseWhereverItIsOp
         << "a folder was made for a fetch";
     EXPECT_FALSE(w->transfers()->downloadPump()->isDownloading());
     EXPECT_EQ(fileBytesBelow(folder), linsBefore);
-    EXPECT_EQ(w->commandHost().workRecord().houseOf({id, "lin"}).sceneFile(), scene);
+    EXPECT_EQ(w->session()->workRecord().houseOf({id, "lin"}).sceneFile(), scene);
     library->hide();
     w->session()->document().panelEdited();
     ASSERT_TRUE(ctrlS());
@@ -260,8 +260,8 @@ TEST_F(SaveWindowTest, AnotherUsersCopyOfAWorkIsKnownToEveryUserAndASaveOfItWrit
     EXPECT_EQ(readScene(demoScene)->records().findEntity("20005_2"), nullptr);
     ASSERT_EQ(worksOf("demo").size(), demoBefore.size() + 1);
     const QString demoWork = worksOf("demo").last();
-    EXPECT_EQ(w->commandHost().workRecord().houseOf({demoWork, "demo"}).sceneFile(), demoScene);
-    EXPECT_EQ(w->commandHost().workRecord().houseOf({linWork, "lin"}).sceneFile(), linScene);
+    EXPECT_EQ(w->session()->workRecord().houseOf({demoWork, "demo"}).sceneFile(), demoScene);
+    EXPECT_EQ(w->session()->workRecord().houseOf({linWork, "lin"}).sceneFile(), linScene);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->uploadDialog()->isRunning(); }, 30000));
 }
 
@@ -356,7 +356,7 @@ TEST_F(SaveWindowTest, AListedSaveWhoseRecordCannotBeWrittenSaysSo)
         << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("再保存会把它登记为另一个作品"))) << boxes[0].toStdString();
     EXPECT_EQ(worksOf("demo").size(), works.size() + 1);
-    EXPECT_TRUE(w->commandHost().workRecord().entryOfHouse(scene, "demo") == std::nullopt);
+    EXPECT_TRUE(w->session()->workRecord().entryOfHouse(scene, "demo") == std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->transfers()->uploadDialog()->isRunning(); }, 30000));
 }
 

@@ -200,7 +200,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
     openCopy(QStringLiteral("SaveRefused"));
     auto before = fileBytesBelow(house("SaveRefused"));
     const std::function<void()> commands[] = {
-        [&] { w->sceneSaves()->saveScene(true); },   [&] { w->sceneSaves()->saveAsScene(); },
+        [&] { w->sceneSaves()->saveScene(); },   [&] { w->sceneSaves()->saveAsScene(); },
         [&] { w->sceneSaves()->saveCustomScene(); }, [&] { w->sceneSaves()->saveSkin(true); },
         [&] { w->sceneSaves()->saveAsModel(); },     [&] { w->sceneSaves()->saveSingleEffect(); },
     };
@@ -253,7 +253,7 @@ TEST_F(SaveWindowTest, EachFailureSaysSoAndLeavesTheFilesAsTheyWere)
         before = fileBytesBelow(house(name));
         w->sceneSaves()->setSceneOpen(true);
         boxes.clear();
-        ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveScene(true); }, [&] { return !boxes.isEmpty(); }));
+        ASSERT_TRUE(runUntil([&] { w->sceneSaves()->saveScene(); }, [&] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes.size(), 1);
         EXPECT_TRUE(told(QString::fromUtf8("场景未保存"))) << boxes.join(" | ").toStdString();
         EXPECT_TRUE(boxes.value(0).contains(QString::fromUtf8(full ? "（磁盘已满）" : "（文件夹无法写入）")))

@@ -46,11 +46,10 @@ inline std::string callName(Zel::KeyCommand command)
     case K::CloseScene: return "closeScene";
     case K::SaveSkin: return "saveSkin";
     case K::SaveScene: return "saveScene";
-    case K::SaveCustomScene: return "saveCustomScene";
     case K::SaveAsScene: return "saveAsScene";
     case K::SaveAsModel: return "saveAsModel";
     case K::SaveSingleEffect: return "saveSingleEffect";
-    case K::Quit: return "closeWindow";
+    case K::Quit: return "quit";
     case K::ToolSelect: return "setToolSelect";
     case K::ToolMove: return "setToolMove";
     case K::ToolRotate: return "setToolRotate";
@@ -68,15 +67,13 @@ inline std::string callName(Zel::KeyCommand command)
     case K::ToggleSuperFullScreen: return "toggleSuperFullScreen";
     case K::Screenshot: return "readyPrintScreen";
     case K::AxisSpace: return "transWorld";
-    case K::IndoorPlay: return "animationControl";
-    // The view runs these itself: one reaching the host is recorded as such.
-    case K::Resources:
-    case K::DeleteViewPoints:
-    case K::Undo:
-    case K::Redo:
-    case K::RecordViewPoint:
-    case K::RecordTrack:
-        break;
+    case K::IndoorPlay: return "toggleIndoorPlay";
+    case K::Resources: return "setResources";
+    case K::DeleteViewPoints: return "delAllView";
+    case K::Undo: return "undoOperate";
+    case K::Redo: return "redoOperate";
+    case K::RecordViewPoint: return "recView";
+    case K::RecordTrack: return "recordPlay";
     }
     return "view's own command " + std::to_string(static_cast<int>(command));
 }
@@ -90,7 +87,6 @@ public:
     std::vector<std::string> calls;
     std::vector<QString> infos;
     std::vector<QString> messages;
-    Zel::SceneSource source = Zel::SceneSource::None;
 
     // Each window command by the name of the window's call that runs it.
     void runCommand(Zel::KeyCommand command) override
@@ -98,7 +94,6 @@ public:
         calls.push_back(callName(command));
         StandaloneViewHost::runCommand(command);
     }
-    Zel::SceneSource sceneSource() const override { return source; }
     void showInfo(const QString& text) override { infos.push_back(text); }
     void showMessage(const QString& text, int) override { messages.push_back(text); }
 
@@ -108,7 +103,6 @@ public:
     void deleteLightItem(const QString& name) override { calls.push_back("deleteLightItem " + name.toStdString()); }
     void fillSkins(const std::vector<std::string>&) override {}
     void showLightProperties(Ogre::Light*) override {}
-    void undoStepTaken(bool, const Operate*) override {}
     void buildObjectPage(Ogre::Entity*, int) override {}
     void clearProperties() override {}
     void showProduct(Ogre::Entity*, int) override {}

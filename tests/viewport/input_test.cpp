@@ -16,7 +16,6 @@ struct KeyRow {
     Qt::KeyboardModifiers modifiers;
     bool onRelease;           // the row acts when the key is released
     std::vector<std::string> expected;   // commands, in order; empty for none
-    Zel::SceneSource source = Zel::SceneSource::None; // the main window's scene source
 };
 
 std::string describe(const KeyRow& row)
@@ -36,10 +35,9 @@ TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
         {Qt::Key_O, ctrl, false, {"openScene"}},
         {Qt::Key_F4, ctrl, false, {"closeScene"}},
         {Qt::Key_I, ctrl, false, {"saveSkin"}},
-        {Qt::Key_S, ctrl, false, {"saveScene"}, Zel::SceneSource::Opened},
-        {Qt::Key_S, ctrl, false, {"saveCustomScene"}, Zel::SceneSource::ManualDesign},
+        {Qt::Key_S, ctrl, false, {"saveScene"}},
         {Qt::Key_A, ctrl, false, {"saveAsScene"}},
-        {Qt::Key_Q, ctrl, false, {"closeWindow"}},
+        {Qt::Key_Q, ctrl, false, {"quit"}},
         {Qt::Key_S, alt, false, {"setToolSelect"}},
         {Qt::Key_Y, alt, false, {"setToolMove"}},
         {Qt::Key_R, alt, false, {"setToolRotate"}},
@@ -73,7 +71,6 @@ TEST_F(DemoView, KeyTableTriggersExactlyItsCommand)
     };
     for (const KeyRow& row : table) {
         commands.calls.clear();
-        commands.source = row.source;
         widget->forgetHeldKeys();
         if (row.onRelease) {
             QTest::keyPress(widget.get(), static_cast<Qt::Key>(row.key), row.modifiers);
@@ -130,7 +127,7 @@ TEST_F(DemoView, KeyTableRecordsHeldKeysAndButtons)
     EXPECT_TRUE(commands.calls.empty());
     // ... except F1, which still reaches the main window.
     QTest::keyRelease(widget.get(), Qt::Key_F1);
-    EXPECT_EQ(commands.calls, std::vector<std::string>{"animationControl"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"toggleIndoorPlay"});
     widget->setBusy(false);
 }
 
@@ -219,7 +216,8 @@ TEST_F(DemoView, RightButtonEndsPaintMode)
 }
 
 // Delete removes the selection from the scene, the copy palette and the
-// light list; Control + Z brings a deleted light back into the list.
+// light list; Control + Z asks the host for the undo, which brings the
+// deleted light back into the scene and the host's light list.
 TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
 {
     openDemoHouse();
@@ -236,7 +234,7 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     commands.calls.clear();
     pressAndRelease(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(scene->hasEntity("light_2"));
-    EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate", "addLightItem light_2"}));
 
     // Control let go before Z (a quick hand, or a key-sending tool) still
     // undoes; Z alone does not.
@@ -251,7 +249,7 @@ TEST_F(DemoView, DeleteAndUndoKeepTheLightListInStep)
     QTest::keyPress(widget.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyRelease(widget.get(), Qt::Key_Z, Qt::NoModifier);
     EXPECT_TRUE(scene->hasEntity("light_2"));
-    EXPECT_EQ(commands.calls, (std::vector<std::string>{"addLightItem light_2"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"undoOperate", "addLightItem light_2"}));
 }
 
 // A key pressed with a modifier never also runs the command of the bare

@@ -1,9 +1,10 @@
 #include "CameraCommands.h"
 
 #include "CommandGuards.h"
+#include "CommandKeys.h"
 #include "CommandWindow.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
+#include "ViewControls.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "SceneSession.h"
@@ -19,15 +20,18 @@ namespace Zel {
 
 namespace {
 
-const char* const kIndoorPlayText = "室内播放   F1";
-const char* const kIndoorStopText = "室内停止播放   F1";
+// The play actions' texts; the indoor play's key follows its text.
+const char* const kIndoorPlayText = "室内播放   ";
+const char* const kIndoorStopText = "室内停止播放   ";
 const char* const kOutdoorPlayText = "室外播放";
 const char* const kOutdoorStopText = "室外停止播放";
 
 void setText(QAction* action, const char* text)
 {
-    if (action)
-        action->setText(QString::fromUtf8(text));
+    if (!action)
+        return;
+    const bool indoor = text == kIndoorPlayText || text == kIndoorStopText;
+    action->setText(QString::fromUtf8(text) + (indoor ? menuKeyText(KeyCommand::IndoorPlay) : QString()));
 }
 
 } // namespace
@@ -49,10 +53,6 @@ bool CameraCommands::loadUnderWay() const
     return !m_window.view() || m_session.isLoading();
 }
 
-bool CameraCommands::commandIdle()
-{
-    return Zel::commandIdle(m_window, sender());
-}
 
 // ---- Camera modes and viewpoints ----------------------------------------------------------
 
@@ -152,6 +152,18 @@ void CameraCommands::stopAnimation()
     stopAnimation(true);
 }
 
+void CameraCommands::toggleIndoorPlay()
+{
+    if (QAction* indoor = m_window.action(QStringLiteral("indoorPlayAction")))
+        animationControl(indoor);
+}
+
+void CameraCommands::toggleOutdoorPlay()
+{
+    if (QAction* outdoor = m_window.action(QStringLiteral("outdoorPlayAction")))
+        animationControl(outdoor);
+}
+
 void CameraCommands::animationControl(QAction* play)
 {
     QAction* indoorAction = m_window.action(QStringLiteral("indoorPlayAction"));
@@ -193,7 +205,8 @@ void CameraCommands::transWorld()
         return;
     ctl->gizmo().setWorldSpace(!ctl->gizmo().worldSpace());
     if (QAction* a = m_window.action(QStringLiteral("axisSpaceAction")))
-        a->setText(QString::fromUtf8(ctl->gizmo().worldSpace() ? "世界坐标系    F5" : "本地坐标系    F5"));
+        a->setText(QString::fromUtf8(ctl->gizmo().worldSpace() ? "世界坐标系    " : "本地坐标系    ")
+                   + menuKeyText(KeyCommand::AxisSpace));
 }
 
 void CameraCommands::enableCollision()
@@ -226,9 +239,13 @@ void CameraCommands::setShadow()
 
 void CameraCommands::showMeasurement(const char* actionName, void (ZelCore::Selection::*show)(bool))
 {
-    if (!commandIdle())
-        return;
     QAction* a = m_window.action(QString::fromLatin1(actionName));
+    if (!viewIdle()) {
+        // The action checked or unchecked itself before its command came.
+        if (a)
+            a->setChecked(!a->isChecked());
+        return;
+    }
     if (ZelCore::OperateObject* ctl = m_session.controller())
         (ctl->selection().*show)(a && a->isChecked());
 }

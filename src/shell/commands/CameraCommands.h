@@ -39,7 +39,11 @@ public slots:
     void pauseAnimation();
     void stopAnimation(bool indoor);
     void stopAnimation();
+    // The play action's command: its play (the indoor track, or the outdoor
+    // flight) started, or stopped when one runs.
     void animationControl(QAction* play);
+    void toggleIndoorPlay();
+    void toggleOutdoorPlay();
     void transWorld();
     void enableCollision();
     void setShadow();
@@ -52,11 +56,9 @@ private:
     // play commands use this alone: the busy mark also covers a playing
     // camera track, which they must be able to stop.
     bool loadUnderWay() const;
-    // The busy guard of a check action's command: false (and the action's
-    // toggle put back) while the 3D view is missing or busy.
-    bool commandIdle();
     void uncheckPlayActions();
-    // A measurement label switch follows its action's check mark.
+    // A measurement label switch follows its action's check mark (put back
+    // while the 3D view is busy).
     void showMeasurement(const char* actionName, void (ZelCore::Selection::*show)(bool));
 
     SceneSession& m_session;

@@ -3,8 +3,6 @@
 // once the question for a scene that needs saving was answered.
 #pragma once
 
-class QObject;
-
 namespace Zel {
 
 class CommandWindow;
@@ -13,10 +11,6 @@ class SceneSession;
 
 // The window has its view and the view is not busy.
 bool viewIdle(const CommandWindow& window);
-
-// viewIdle(); when the view is busy, a check action that toggled itself
-// before its command ran (the sender) is put back.
-bool commandIdle(const CommandWindow& window, QObject* sender);
 
 // A scene load is requested or still running (or the 3D view is busy):
 // the command is refused and says so in the log.

@@ -19,10 +19,9 @@ class QWidget;
 
 namespace Zel {
 
-class EventHandlingOgreWidget;
-class LocalWorkRecord;
 class PanelContent;
 class SaveHouseInfoView;
+class ViewControls;
 
 class CommandWindow
 {
@@ -38,8 +37,9 @@ public:
     // actions (null when gone).
     virtual QAction* action(const QString& member) const = 0;
     virtual QActionGroup* playActions() const = 0;
-    // The 3D view (null before it exists and after the teardown).
-    virtual EventHandlingOgreWidget* view() const = 0;
+    // What the commands may ask of the 3D view (null before it exists and
+    // after the teardown).
+    virtual ViewControls* view() const = 0;
     // What the panels of later parts show.
     virtual PanelContent& panelContent() const = 0;
     // The signed-in user.
@@ -73,9 +73,6 @@ public:
     virtual void uploadWorkPicture(
         const QString& picture, const QString& listedName, const ListedWork& work,
         std::function<void(bool sent, const QString& why, TransferRefusal refusal)> ended) = 0;
-    // Which house on this machine is the copy of which listed work (read
-    // from the program's data folder when first asked for).
-    virtual LocalWorkRecord& workRecord() = 0;
     // A line on the window's status bar that confirms what a command did.
     virtual void showStatus(const QString& text) = 0;
     // The save-house dialog (null until it exists).

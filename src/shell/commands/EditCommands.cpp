@@ -4,10 +4,11 @@
 #include "CommandWindow.h"
 #include "EngineLog.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
+#include "ViewControls.h"
 #include "OperateObject.h"
 #include "PanelContent.h"
 #include "SceneSession.h"
+#include "SceneUndo.h"
 #include "UndoStepNames.h"
 
 #include <OgreEntity.h>
@@ -62,10 +63,6 @@ bool EditCommands::viewIdle() const
     return Zel::viewIdle(m_window);
 }
 
-bool EditCommands::commandIdle()
-{
-    return Zel::commandIdle(m_window, sender());
-}
 
 ZelCore::OperateObject* EditCommands::controller() const
 {
@@ -114,7 +111,7 @@ void EditCommands::togglePanel(ShellPanel which)
 
 void EditCommands::setToolSelect()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     setTool(kToolSelect);
     setPropertyPage(PropertyPage::None);
@@ -122,7 +119,7 @@ void EditCommands::setToolSelect()
 
 void EditCommands::setGizmoTool(unsigned tool, int axes)
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     setTool(tool);
     ZelCore::OperateObject* ctl = controller();
@@ -153,7 +150,7 @@ bool EditCommands::closeIfToolChosen(unsigned tool)
 
 void EditCommands::setToolPanel()
 {
-    if (!commandIdle() || closeIfToolChosen(kToolColourPanel))
+    if (!viewIdle() || closeIfToolChosen(kToolColourPanel))
         return;
     setTool(kToolColourPanel);
     hidePropertyPanel();
@@ -164,7 +161,7 @@ void EditCommands::setToolPanel()
 
 void EditCommands::setToolSelMaterial()
 {
-    if (!commandIdle() || closeIfToolChosen(kToolMaterialPick))
+    if (!viewIdle() || closeIfToolChosen(kToolMaterialPick))
         return;
     ZelCore::OperateObject* ctl = controller();
     setTool(kToolMaterialPick);
@@ -188,7 +185,7 @@ void EditCommands::setToolSelMaterial()
 
 void EditCommands::closeProerDialog()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     setTool(kToolSelect);
     setPropertyPage(PropertyPage::None);
@@ -209,7 +206,7 @@ void EditCommands::resetPropertyPanel()
 
 void EditCommands::setCameraProperties()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     setPropertyPage(PropertyPage::Camera);
     setPropertiesTitle("摄像机设置");
@@ -220,7 +217,7 @@ void EditCommands::setCameraProperties()
 
 void EditCommands::setScenemanger()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     showPropertyPanel("全局设置");
     setPropertyPage(PropertyPage::Scene);
@@ -229,7 +226,7 @@ void EditCommands::setScenemanger()
 
 void EditCommands::setLightProperties()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     ZelCore::OperateObject* ctl = controller();
     if (!ctl || ctl->GetEditorTool() != kToolSceneProperties) {
@@ -241,11 +238,12 @@ void EditCommands::setLightProperties()
     } else {
         closeProerDialog();
     }
+    m_window.view()->setLockObject(false);
 }
 
 void EditCommands::setProperties()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     ZelCore::OperateObject* ctl = controller();
     m_window.panelContent().showProduct(ctl ? ctl->selection().currentEntity() : nullptr, ctl ? ctl->selection().currentSubIndex() : 0);
@@ -255,7 +253,7 @@ void EditCommands::setProperties()
 
 void EditCommands::setResources()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     m_window.panelContent().scanUserFolders();
     if (QWidget* products = m_window.panel(ShellPanel::ProductPanel))
@@ -265,7 +263,7 @@ void EditCommands::setResources()
 
 void EditCommands::addLight()
 {
-    if (!commandIdle())
+    if (!viewIdle())
         return;
     if (QWidget* lights = m_window.panel(ShellPanel::LightList))
         lights->show();
@@ -324,34 +322,28 @@ void EditCommands::displayHouse()
 
 void EditCommands::undoOperate()
 {
-    if (!viewIdle())
-        return;
-    ZelCore::OperateObject* ctl = controller();
-    if (!ctl)
-        return;
-    if (EventHandlingOgreWidget* view = m_window.view()) {
-        view->undoOrRedo(false);
-        return;
-    }
-    const Operate* step = ctl->undoList().nextUndoRecord();
-    ctl->undoList().undo();
-    undoStepTaken(false, step);
+    takeUndoStep(false);
 }
 
 void EditCommands::redoOperate()
 {
+    takeUndoStep(true);
+}
+
+void EditCommands::takeUndoStep(bool redo)
+{
     if (!viewIdle())
         return;
-    ZelCore::OperateObject* ctl = controller();
-    if (!ctl)
+    const std::optional<UndoStepTaken> taken = Zel::takeUndoStep(m_session, redo);
+    if (!taken)
         return;
-    if (EventHandlingOgreWidget* view = m_window.view()) {
-        view->undoOrRedo(true);
-        return;
-    }
-    const Operate* step = ctl->undoList().nextRedoRecord();
-    ctl->undoList().redo();
-    undoStepTaken(true, step);
+    // The light list follows a light the step brought back or took away.
+    PanelContent& panels = m_window.panelContent();
+    if (!taken->lightAdded.isEmpty())
+        panels.addLightItem(taken->lightAdded, false, true);
+    if (!taken->lightRemoved.isEmpty())
+        panels.removeLightItem(taken->lightRemoved);
+    undoStepTaken(redo, taken->step);
 }
 
 void EditCommands::undoStepTaken(bool redo, const Operate* step)

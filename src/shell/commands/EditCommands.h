@@ -58,11 +58,6 @@ public:
     // edit an undo really reverts.
     QString undoToolTip() const;
     QString redoToolTip() const;
-    // An undo or redo has been taken (from the view's keys, the menu or the
-    // tool buttons): the object page and the light page show the scene as it
-    // is now, and the status bar names the step (or says there was none).
-    void undoStepTaken(bool redo, const Operate* step);
-
     // Shows the panel when hidden, hides it when shown.
     void toggleWebViewer();
     void toggleRecentSkins();
@@ -91,6 +86,10 @@ public slots:
     void setResources();
     void addLight();
     void openNetProducts();
+    // One step back or forth on the scene's undo list (the menu, the keys
+    // and the tool buttons): the light list follows a light that came or
+    // went, the object page and the light page show the scene as it is now,
+    // and the status bar names the step (or says there was none).
     void undoOperate();
     void redoOperate();
     void showPriceList();
@@ -100,9 +99,10 @@ public slots:
     void BrightnessValueChanged(int value);
 
 private:
-    // The busy guard of a command: false (and a check action that toggled
-    // itself put back) while the 3D view is missing or busy.
-    bool commandIdle();
+    void takeUndoStep(bool redo);
+    // An undo or redo has been taken: what the pages and the status bar say.
+    void undoStepTaken(bool redo, const Operate* step);
+    // The busy guard of a command: false while the 3D view is missing or busy.
     bool viewIdle() const;
     ZelCore::OperateObject* controller() const;
     void setTool(unsigned tool);

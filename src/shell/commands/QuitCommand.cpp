@@ -57,6 +57,12 @@ bool QuitCommand::mayQuit()
     return m_window.showMessage(QString::fromUtf8("确定要退出当前场景么?"), 1) == 0;
 }
 
+void QuitCommand::quit()
+{
+    if (mayQuit())
+        m_links.quitNow();
+}
+
 bool QuitCommand::uploadRunning() const
 {
     const HttpUpload* upload = m_links.uploadWindow();

@@ -36,6 +36,11 @@ public:
     // when the program may quit now.
     bool mayQuit();
 
+public slots:
+    // The quit command: the question, then the teardown and the window
+    // closed (the program ends) when the answer lets it quit now.
+    void quit();
+
 private:
     // Quits without asking once the house picture a save sent is up (or
     // after a few seconds); from the event loop.

@@ -9,7 +9,7 @@
 #include "HouseImport.h"
 #include "MessageBoxes.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
+#include "ViewControls.h"
 #include "OperateObject.h"
 #include "SceneFileNames.h"
 #include "SceneFileProblemText.h"
@@ -189,7 +189,7 @@ bool SceneFileCommands::finishInterruptedSave(const QString& path)
 
 bool SceneFileCommands::createEmptyScene()
 {
-    EventHandlingOgreWidget* view = m_window.view();
+    ViewControls* view = m_window.view();
     // The light list is refilled by the next load.
     if ((view && view->isBusy()) || !m_session.close())
         return false;
@@ -366,7 +366,7 @@ void SceneFileCommands::openWorkCopy(const LocalWorkRecord::Entry& copy)
         || !acceptSceneFile(copy.sceneFile))
         return;
     putFirstInRecentFiles(copy.sceneFile);
-    const QString notRecorded = recordWorkCopy(m_window.workRecord(), copy);
+    const QString notRecorded = recordWorkCopy(m_session.workRecord(), copy);
     prepareSceneSwitch();
     m_session.open(copy.sceneFile, SceneSession::Naming::Named, std::move(m_checkedScene));
     // The work of another user the list showed is known by the copy the
@@ -390,7 +390,7 @@ void SceneFileCommands::takeRecordedWork()
     if (document.file().isEmpty())
         return;
     const std::optional<LocalWorkRecord::Entry> entry =
-        m_window.workRecord().entryOfHouse(document.file(), m_window.userName());
+        m_session.workRecord().entryOfHouse(document.file(), m_window.userName());
     if (!entry)
         return;
     document.setWork(entry->work);

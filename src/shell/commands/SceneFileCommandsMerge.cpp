@@ -13,7 +13,7 @@
 #include "OgreEditorSystem.h"
 #include "PanelContent.h"
 #include "SceneDocument.h"
-#include "OgreWidget.h"
+#include "ViewControls.h"
 #include "OperateObject.h"
 #include "ZelFileAccess.h"
 
@@ -49,8 +49,8 @@ void SceneFileCommands::combineScene()
     // With the 3D view off screen (the plan editor takes its place) no frame
     // comes: the merge runs once the event loop is back instead of when the
     // plan goes.
-    EventHandlingOgreWidget* view = m_window.view();
-    if (!view || view->visibleRegion().isEmpty())
+    ViewControls* view = m_window.view();
+    if (!view || !view->isOnScreen())
         QTimer::singleShot(0, this, [this] { runPendingMerge(); });
 }
 

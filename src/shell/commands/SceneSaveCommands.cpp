@@ -6,7 +6,6 @@
 #include "MessageBoxes.h"
 #include "EngineLog.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
 #include "SaveHouseInfoView.h"
 #include "SceneSession.h"
 #include "SceneFileNames.h"
@@ -312,7 +311,7 @@ QString SceneSaveCommands::othersCopyOwner() const
     if (document.file().isEmpty() || ownListedWork())
         return QString();
     const QVector<ListedWork> others =
-        m_window.workRecord().othersWorksIn(QFileInfo(document.file()).absolutePath(), m_window.userName());
+        m_session.workRecord().othersWorksIn(QFileInfo(document.file()).absolutePath(), m_window.userName());
     return others.isEmpty() ? QString() : others.first().owner;
 }
 
@@ -320,7 +319,7 @@ SceneSaveCommands::SaveStart SceneSaveCommands::listOrKeepHere()
 {
     // The record was kept aside as unreadable: the house may be a work it
     // held, and listing it again would make a second work.
-    const QString aside = m_window.workRecord().keptAside();
+    const QString aside = m_session.workRecord().keptAside();
     if (!aside.isEmpty()) {
         switch (m_window.showMessage(listWhileRecordAsideQuestion(aside), 2)) {
         case 0:
@@ -338,12 +337,10 @@ SceneSaveCommands::SaveStart SceneSaveCommands::listOrKeepHere()
     return askHouseName(HouseSaveMode::InPlace, m_session.document().name());
 }
 
-void SceneSaveCommands::saveScene(bool)
+void SceneSaveCommands::saveScene()
 {
     startSave();
 }
-
-void SceneSaveCommands::saveScene() { saveScene(true); }
 
 void SceneSaveCommands::saveAsScene()
 {
@@ -479,7 +476,7 @@ void SceneSaveCommands::workRegistrationEnded(bool listed, const QString& listed
             copy.work = work;
             copy.listedName = m_session.document().listedName();
             copy.madeForWork = m_houseSave.madeFolder;
-            const QString notRecorded = recordWorkCopy(m_window.workRecord(), copy);
+            const QString notRecorded = recordWorkCopy(m_session.workRecord(), copy);
             if (!notRecorded.isEmpty())
                 note = QString::fromUtf8(kNotRecordedNote).arg(notRecorded);
         } else {

@@ -81,7 +81,6 @@ public slots:
     bool saveSkin(bool ask, const QString& note);
     bool saveSkin(bool ask);
     bool saveSkin();
-    void saveScene(bool ask);
     void saveScene();
     void saveAsScene();
     void saveAsModel();

@@ -4,7 +4,7 @@
 #include "EngineLog.h"
 #include "HttpUpload.h"
 #include "OgreEditorSystem.h"
-#include "OgreWidget.h"
+#include "ScenePictureView.h"
 #include "PanelContent.h"
 #include "SceneSession.h"
 #include "ScreenshotFile.h"
@@ -92,7 +92,7 @@ void ScreenshotCommands::saveScreenshot()
         // A room's picture for the house library is the scene as the house
         // picture shows it, without the editor's marks. It stays for the
         // upload, which removes it once sent.
-        EventHandlingOgreWidget* view = m_window.view();
+        ScenePictureView* view = m_session.pictureView();
         const QImage room = view ? view->drawHousePicture() : QImage();
         if (room.isNull() || !room.save(picture, "JPG")) {
             logError(QStringLiteral("the room picture could not be written to %1").arg(picture));

@@ -1,10 +1,35 @@
 #include "WorkCopyRecord.h"
 
+#include "MessageBoxes.h"
 #include "ZelLogView.h"
 
 #include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace Zel {
+
+void startWorkRecord(LocalWorkRecord& record)
+{
+    record.setAsideHandler([file = record.file()](const QString& keptAs) {
+        logLine(QStringLiteral("The record of listed works \"%1\" cannot be read; it is kept as \"%2\"").arg(file, keptAs),
+                LogWarning);
+        QTimer::singleShot(0, [file, keptAs] { showInfoMessage(recordSetAsideText(file, keptAs)); });
+    });
+    for (const QString& left : record.sweepLeftovers())
+        logLine(QStringLiteral("A file left by a write of the record of listed works that was cut short is removed: \"%1\"")
+                    .arg(left),
+                LogNormal);
+    // An earlier version kept the record in the user's data folder.
+    QString error;
+    if (!record.adopt(LocalWorkRecord::userFileIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
+                      &error))
+        logLine(QStringLiteral("The earlier record of this user's listed works was not taken over: %1").arg(error),
+                LogWarning);
+    // Read now: a record that cannot be read is found at the start, not at
+    // the first save.
+    record.entries();
+}
 
 QString recordWorkCopy(LocalWorkRecord& record, const LocalWorkRecord::Entry& copy)
 {

@@ -12,6 +12,13 @@
 
 namespace Zel {
 
+// The record made ready at the program's start and read once: a record
+// that cannot be read is kept aside and told (once, from the event loop,
+// whichever command found it), what writes of it that were cut short left
+// is removed, and the record an earlier version kept in the user's data
+// folder is taken over.
+void startWorkRecord(LocalWorkRecord& record);
+
 // The record keeps `copy`. Empty when it did; else the failure, logged, in
 // the user's words (recordFailureText).
 QString recordWorkCopy(LocalWorkRecord& record, const LocalWorkRecord::Entry& copy);

@@ -77,6 +77,8 @@ public:
         properties->setLightPropertyManager(lights->lightPropertyManager());
         lights->setPropertiesView(properties.get());
         lights->setView(widget.get());
+        // The view's own commands (undo among them) act on this view.
+        host.setView(widget.get());
         host.lights = lights.get();
         host.skins = skins.get();
         skins->resize(400, 300);
